@@ -1,0 +1,17 @@
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    // Hot keys, panel placement and other windows' titles need X11; Wayland
+    // sessions run the app through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PelkTask"));
+    QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Until the shell lands the program starts and quits cleanly.
+    QTimer::singleShot(0, &app, &QApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,465 @@
+#include "Json.h"
+
+#include "time/IsoDate.h"
+#include "util/CoreFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Json {
+
+namespace {
+
+[[noreturn]] void mismatch(const char *expected)
+{
+    throw DecodeError(DecodeError::Kind::TypeMismatch, std::string("Expected to decode ") + expected + " but found another type.");
+}
+
+QString fromView(std::string_view v)
+{
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Value
+
+bool Value::isInteger() const
+{
+    switch (m_e.type()) {
+    case simdjson::dom::element_type::INT64:
+        return true;
+    case simdjson::dom::element_type::UINT64:
+        return uint64_t(m_e.get_uint64().value_unsafe()) <= uint64_t(INT64_MAX);
+    case simdjson::dom::element_type::DOUBLE: {
+        const double d = m_e.get_double().value_unsafe();
+        return std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+    }
+    default:
+        return false;
+    }
+}
+
+std::string_view Value::stringView() const
+{
+    std::string_view v;
+    if (m_e.get_string().get(v))
+        mismatch("String");
+    return v;
+}
+
+QString Value::toString() const
+{
+    return fromView(stringView());
+}
+
+qint64 Value::toInteger() const
+{
+    if (!isInteger())
+        mismatch("Int");
+    switch (m_e.type()) {
+    case simdjson::dom::element_type::INT64:
+        return m_e.get_int64().value_unsafe();
+    case simdjson::dom::element_type::UINT64:
+        return qint64(m_e.get_uint64().value_unsafe());
+    default:
+        return qint64(m_e.get_double().value_unsafe());
+    }
+}
+
+double Value::toDouble() const
+{
+    switch (m_e.type()) {
+    case simdjson::dom::element_type::INT64:
+        return double(m_e.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return double(m_e.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE:
+        return m_e.get_double().value_unsafe();
+    default:
+        mismatch("Double");
+    }
+}
+
+bool Value::toBool() const
+{
+    bool b;
+    if (m_e.get_bool().get(b))
+        mismatch("Bool");
+    return b;
+}
+
+QDateTime Value::toDate() const
+{
+    const std::string_view text = stringView();
+    if (auto d = IsoDate::parse(text))
+        return *d;
+    throw DecodeError(DecodeError::Kind::DataCorrupted, "Expected date string to be ISO8601-formatted.");
+}
+
+QUuid Value::toUuid() const
+{
+    const QString text = toString();
+    if (auto u = CoreFormat::parseUuid(text))
+        return *u;
+    throw DecodeError(DecodeError::Kind::DataCorrupted, "Attempted to decode UUID from invalid UUID string.");
+}
+
+Object Value::toObject() const
+{
+    simdjson::dom::object o;
+    if (m_e.get_object().get(o))
+        mismatch("Dictionary<String, Any>");
+    return Object(o);
+}
+
+Array Value::toArray() const
+{
+    simdjson::dom::array a;
+    if (m_e.get_array().get(a))
+        mismatch("Array<Any>");
+    return Array(a);
+}
+
+// ---------------------------------------------------------------- Object
+
+std::optional<Value> Object::get(std::string_view key) const
+{
+    simdjson::dom::element e;
+    if (m_o.at_key(key).get(e) || e.is_null())
+        return std::nullopt;
+    return Value(e);
+}
+
+bool Object::hasKey(std::string_view key) const
+{
+    simdjson::dom::element e;
+    return !m_o.at_key(key).get(e);
+}
+
+QString Object::string(std::string_view key, const QString &fallback) const
+{
+    if (auto v = get(key))
+        return v->toString();
+    return fallback;
+}
+
+qint64 Object::integer(std::string_view key, qint64 fallback) const
+{
+    if (auto v = get(key))
+        return v->toInteger();
+    return fallback;
+}
+
+double Object::number(std::string_view key, double fallback) const
+{
+    if (auto v = get(key))
+        return v->toDouble();
+    return fallback;
+}
+
+bool Object::boolean(std::string_view key, bool fallback) const
+{
+    if (auto v = get(key))
+        return v->toBool();
+    return fallback;
+}
+
+QDateTime Object::date(std::string_view key, const QDateTime &fallback) const
+{
+    if (auto v = get(key))
+        return v->toDate();
+    return fallback;
+}
+
+QUuid Object::uuid(std::string_view key, const QUuid &fallback) const
+{
+    if (auto v = get(key))
+        return v->toUuid();
+    return fallback;
+}
+
+std::optional<QString> Object::optionalString(std::string_view key) const
+{
+    if (auto v = get(key))
+        return v->toString();
+    return std::nullopt;
+}
+
+std::optional<qint64> Object::optionalInteger(std::string_view key) const
+{
+    if (auto v = get(key))
+        return v->toInteger();
+    return std::nullopt;
+}
+
+std::optional<double> Object::optionalNumber(std::string_view key) const
+{
+    if (auto v = get(key))
+        return v->toDouble();
+    return std::nullopt;
+}
+
+std::optional<bool> Object::optionalBoolean(std::string_view key) const
+{
+    if (auto v = get(key))
+        return v->toBool();
+    return std::nullopt;
+}
+
+std::optional<QDateTime> Object::optionalDate(std::string_view key) const
+{
+    if (auto v = get(key))
+        return v->toDate();
+    return std::nullopt;
+}
+
+std::optional<QUuid> Object::optionalUuid(std::string_view key) const
+{
+    if (auto v = get(key))
+        return v->toUuid();
+    return std::nullopt;
+}
+
+QStringList Object::stringList(std::string_view key) const
+{
+    QStringList out;
+    if (auto v = get(key)) {
+        const Array a = v->toArray();
+        out.reserve(qsizetype(a.size()));
+        for (Value e : a)
+            out.append(e.toString());
+    }
+    return out;
+}
+
+Value Object::require(std::string_view key) const
+{
+    if (auto v = get(key))
+        return *v;
+    if (hasKey(key))
+        throw DecodeError(DecodeError::Kind::ValueNotFound, "Expected value for key \"" + std::string(key) + "\" but found null instead.");
+    throw DecodeError(DecodeError::Kind::KeyNotFound, "No value associated with key \"" + std::string(key) + "\".");
+}
+
+// ---------------------------------------------------------------- Document
+
+Document::Document() = default;
+Document::~Document() = default;
+Document::Document(Document &&) noexcept = default;
+Document &Document::operator=(Document &&) noexcept = default;
+
+bool Document::parse(const char *data, size_t size)
+{
+    if (!m_parser)
+        m_parser = std::make_unique<simdjson::dom::parser>();
+    // simdjson reads a little past the end; copy into a padded buffer.
+    const simdjson::padded_string padded(data, size);
+    auto result = m_parser->parse(padded);
+    if (result.error()) {
+        m_error = QString::fromUtf8(simdjson::error_message(result.error()));
+        m_root = simdjson::dom::element();
+        return false;
+    }
+    m_root = result.value_unsafe();
+    m_error.clear();
+    return true;
+}
+
+Value Document::root() const
+{
+    return Value(m_root);
+}
+
+// ---------------------------------------------------------------- Node
+
+Node::Node(const QDateTime &date) : m_type(Type::String)
+{
+    IsoDate::appendUtf8(m_string, date);
+}
+
+Node::Node(const QUuid &uuid) : m_type(Type::String), m_string(CoreFormat::uuidText(uuid).toStdString()) {}
+
+Node::Node(const QStringList &list) : m_type(Type::Array)
+{
+    m_elements.reserve(size_t(list.size()));
+    for (const QString &s : list)
+        m_elements.emplace_back(s);
+}
+
+Node &Node::set(std::string key, Node value)
+{
+    for (auto &m : m_members) {
+        if (m.first == key) {
+            m.second = std::move(value);
+            return *this;
+        }
+    }
+    m_members.emplace_back(std::move(key), std::move(value));
+    return *this;
+}
+
+Node &Node::push(Node value)
+{
+    m_elements.push_back(std::move(value));
+    return *this;
+}
+
+const Node *Node::find(std::string_view key) const
+{
+    for (const auto &m : m_members)
+        if (m.first == key)
+            return &m.second;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- writing
+
+void appendEscaped(std::string &out, std::string_view s, bool escapeSlashes)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    size_t runStart = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const char *rep = nullptr;
+        char buf[7];
+        switch (c) {
+        case '"': rep = "\\\""; break;
+        case '\\': rep = "\\\\"; break;
+        case '\n': rep = "\\n"; break;
+        case '\r': rep = "\\r"; break;
+        case '\t': rep = "\\t"; break;
+        case '\b': rep = "\\b"; break;
+        case '\f': rep = "\\f"; break;
+        case '/':
+            if (escapeSlashes)
+                rep = "\\/";
+            break;
+        default:
+            if (c < 0x20) {
+                buf[0] = '\\'; buf[1] = 'u'; buf[2] = '0'; buf[3] = '0';
+                buf[4] = hex[c >> 4]; buf[5] = hex[c & 15]; buf[6] = 0;
+                rep = buf;
+            }
+        }
+        if (rep) {
+            out.append(s.data() + runStart, i - runStart);
+            out.append(rep);
+            runStart = i + 1;
+        }
+    }
+    out.append(s.data() + runStart, s.size() - runStart);
+    out.push_back('"');
+}
+
+namespace {
+
+void indent(std::string &out, int level)
+{
+    out.push_back('\n');
+    out.append(size_t(level) * 2, ' ');
+}
+
+void writeNode(std::string &out, const Node &n, const WriteOptions &o, int level)
+{
+    switch (n.type()) {
+    case Node::Type::Null:
+        out += "null";
+        return;
+    case Node::Type::Bool:
+        out += n.boolValue() ? "true" : "false";
+        return;
+    case Node::Type::Integer: {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, n.intValue());
+        out.append(buf, r.ptr);
+        return;
+    }
+    case Node::Type::Double: {
+        const double d = n.doubleValue();
+        if (!std::isfinite(d))
+            throw EncodeError("Unable to encode a non-finite number.");
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, d);
+        out.append(buf, r.ptr);
+        return;
+    }
+    case Node::Type::String:
+        appendEscaped(out, n.stringValue(), o.escapeSlashes);
+        return;
+    case Node::Type::Array: {
+        const auto &els = n.elements();
+        if (els.empty()) {
+            out += "[]";
+            return;
+        }
+        out.push_back('[');
+        bool first = true;
+        for (const Node &e : els) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            if (o.pretty)
+                indent(out, level + 1);
+            writeNode(out, e, o, level + 1);
+        }
+        if (o.pretty)
+            indent(out, level);
+        out.push_back(']');
+        return;
+    }
+    case Node::Type::Object: {
+        const auto &ms = n.members();
+        if (ms.empty()) {
+            out += "{}";
+            return;
+        }
+        // Sort an index, not the members: nodes can be large.
+        const std::pair<std::string, Node> *small[32];
+        std::vector<const std::pair<std::string, Node> *> big;
+        const std::pair<std::string, Node> **order = small;
+        if (ms.size() > 32) {
+            big.resize(ms.size());
+            order = big.data();
+        }
+        for (size_t i = 0; i < ms.size(); ++i)
+            order[i] = &ms[i];
+        if (o.sortKeys)
+            std::sort(order, order + ms.size(), [](auto *a, auto *b) { return a->first < b->first; });
+        out.push_back('{');
+        for (size_t i = 0; i < ms.size(); ++i) {
+            if (i)
+                out.push_back(',');
+            if (o.pretty)
+                indent(out, level + 1);
+            appendEscaped(out, order[i]->first, o.escapeSlashes);
+            out += o.pretty ? " : " : ":";
+            writeNode(out, order[i]->second, o, level + 1);
+        }
+        if (o.pretty)
+            indent(out, level);
+        out.push_back('}');
+        return;
+    }
+    }
+}
+
+} // namespace
+
+std::string write(const Node &node, const WriteOptions &options)
+{
+    std::string out;
+    out.reserve(256);
+    writeNode(out, node, options, 0);
+    return out;
+}
+
+QByteArray writeBytes(const Node &node, const WriteOptions &options)
+{
+    const std::string s = write(node, options);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+} // namespace Json

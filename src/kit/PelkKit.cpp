@@ -1,0 +1,8 @@
+#include "PelkKit.h"
+
+namespace PelkKit {
+const char *name()
+{
+    return "PelkKit";
+}
+}

@@ -1,0 +1,204 @@
+#include "json/Json.h"
+#include "time/IsoDate.h"
+#include "util/CoreFormat.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using Json::DecodeError;
+
+class JsonTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lenientAndStrict_data();
+    void lenientAndStrict();
+    void integersAreStrict_data();
+    void integersAreStrict();
+    void notJsonIsRejected();
+    void writerSortsKeysAndEscapes();
+    void writerOutputReadsBackWithIndependentParser();
+    void compactOutputAndOptionalsOmitted();
+    void nonFiniteNumberFailsToEncode();
+    void helpers();
+};
+
+// Each row: a JSON object, the key, the accessor, and the expectation.
+// "lenient" accessors use defaults for missing/null; "strict" ones require the key.
+void JsonTest::lenientAndStrict_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("accessor");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("lenient missing → default") << QByteArray(R"({})") << "string" << false << "dflt";
+    QTest::newRow("lenient null → default") << QByteArray(R"({"k":null})") << "string" << false << "dflt";
+    QTest::newRow("lenient present") << QByteArray(R"({"k":"v"})") << "string" << false << "v";
+    QTest::newRow("lenient wrong type fails") << QByteArray(R"({"k":5})") << "string" << true << "";
+    QTest::newRow("lenient bool as string fails") << QByteArray(R"({"k":true})") << "string" << true << "";
+    QTest::newRow("strict missing fails") << QByteArray(R"({})") << "requireString" << true << "";
+    QTest::newRow("strict null fails") << QByteArray(R"({"k":null})") << "requireString" << true << "";
+    QTest::newRow("strict present") << QByteArray(R"({"k":"v"})") << "requireString" << false << "v";
+    QTest::newRow("date good") << QByteArray(R"({"k":"2026-03-29T01:30:00Z"})") << "date" << false << "2026-03-29T01:30:00Z";
+    QTest::newRow("date offset") << QByteArray(R"({"k":"2026-03-29T04:30:00+03:00"})") << "date" << false << "2026-03-29T01:30:00Z";
+    QTest::newRow("date bad fails") << QByteArray(R"({"k":"yesterday"})") << "date" << true << "";
+    QTest::newRow("date missing → default") << QByteArray(R"({})") << "date" << false << "1970-01-01T00:00:00Z";
+    QTest::newRow("uuid good upper") << QByteArray(R"({"k":"3f2504e0-4f89-11d3-9a0c-0305e82c3301"})") << "uuid" << false << "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+    QTest::newRow("uuid braces fail") << QByteArray(R"({"k":"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"})") << "uuid" << true << "";
+    QTest::newRow("uuid short fails") << QByteArray(R"({"k":"3F2504E0"})") << "uuid" << true << "";
+    QTest::newRow("string list") << QByteArray(R"({"k":["a","ü"]})") << "stringList" << false << "a|ü";
+    QTest::newRow("string list with number fails") << QByteArray(R"({"k":["a",1]})") << "stringList" << true << "";
+}
+
+void JsonTest::lenientAndStrict()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, accessor);
+    QFETCH(bool, fails);
+    QFETCH(QString, expected);
+
+    Json::Document doc;
+    QVERIFY(doc.parse(json));
+    const Json::Object o = doc.root().toObject();
+    QString got;
+    bool threw = false;
+    try {
+        if (accessor == "string")
+            got = o.string("k", "dflt");
+        else if (accessor == "requireString")
+            got = o.requireString("k");
+        else if (accessor == "date")
+            got = IsoDate::format(o.date("k", QDateTime::fromSecsSinceEpoch(0, Qt::UTC)));
+        else if (accessor == "uuid")
+            got = CoreFormat::uuidText(o.uuid("k", QUuid()));
+        else if (accessor == "stringList")
+            got = o.stringList("k").join('|');
+    } catch (const DecodeError &) {
+        threw = true;
+    }
+    QCOMPARE(threw, fails);
+    if (!fails)
+        QCOMPARE(got, expected);
+}
+
+void JsonTest::integersAreStrict_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("int") << QByteArray("42") << true << qint64(42);
+    QTest::newRow("negative") << QByteArray("-7") << true << qint64(-7);
+    QTest::newRow("integral double") << QByteArray("3.0") << true << qint64(3);
+    QTest::newRow("fraction") << QByteArray("3.5") << false << qint64(0);
+    QTest::newRow("bool") << QByteArray("true") << false << qint64(0);
+    QTest::newRow("string") << QByteArray("\"4\"") << false << qint64(0);
+    QTest::newRow("max") << QByteArray("9223372036854775807") << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("beyond int64") << QByteArray("9223372036854775808") << false << qint64(0);
+}
+
+void JsonTest::integersAreStrict()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, ok);
+    QFETCH(qint64, expected);
+    Json::Document doc;
+    QVERIFY(doc.parse("{\"n\":" + value + "}"));
+    const Json::Object o = doc.root().toObject();
+    try {
+        const qint64 n = o.integer("n", -1);
+        QVERIFY(ok);
+        QCOMPARE(n, expected);
+    } catch (const DecodeError &e) {
+        QVERIFY2(!ok, e.what());
+        QCOMPARE(e.kind(), DecodeError::Kind::TypeMismatch);
+    }
+}
+
+void JsonTest::notJsonIsRejected()
+{
+    Json::Document doc;
+    QVERIFY(!doc.parse(QByteArray("{\"a\":")));
+    QVERIFY(!doc.error().isEmpty());
+    auto r = Json::decodeBytes(QByteArray("{\"a\":1}"), [](const Json::Value &v) { return v.toObject().requireString("a"); });
+    QVERIFY(!r.has_value()); // wrong type → no record, no exception
+    auto ok = Json::decodeBytes(QByteArray("{\"a\":\"x\"}"), [](const Json::Value &v) { return v.toObject().requireString("a"); });
+    QCOMPARE(ok.value(), QStringLiteral("x"));
+}
+
+void JsonTest::writerSortsKeysAndEscapes()
+{
+    Json::Node n = Json::Node::object();
+    n.set("zeta", 1);
+    n.set("alpha", QString::fromUtf8("İnceleme \"q\" \\ / \n\t\x01 😀"));
+    n.set("list", Json::Node::array().push(true).push(nullptr).push(2.5));
+    n.set("empty", Json::Node::object());
+    const std::string out = Json::write(n);
+    const std::string expected = "{\n"
+                                 "  \"alpha\" : \"İnceleme \\\"q\\\" \\\\ \\/ \\n\\t\\u0001 😀\",\n"
+                                 "  \"empty\" : {},\n"
+                                 "  \"list\" : [\n"
+                                 "    true,\n"
+                                 "    null,\n"
+                                 "    2.5\n"
+                                 "  ],\n"
+                                 "  \"zeta\" : 1\n"
+                                 "}";
+    QCOMPARE(QString::fromStdString(out), QString::fromStdString(expected));
+
+    // Round trip through our own reader restores the exact text.
+    Json::Document doc;
+    QVERIFY(doc.parse(out));
+    QCOMPARE(doc.root().toObject().string("alpha"), QString::fromUtf8("İnceleme \"q\" \\ / \n\t\x01 😀"));
+}
+
+void JsonTest::writerOutputReadsBackWithIndependentParser()
+{
+    Json::Node n = Json::Node::object();
+    n.set("text", QString::fromUtf8("Tamamlandı / \"x\" \x1f"));
+    n.set("n", qint64(-9007199254740993LL));
+    n.set("d", 0.1);
+    const QByteArray bytes = Json::writeBytes(n);
+    const auto r = QProcess::execute("python3", {"-c",
+        "import json,sys; d=json.loads(sys.argv[1]); "
+        "assert d['text']=='Tamamlandı / \"x\" \\x1f', d; assert d['n']==-9007199254740993; assert d['d']==0.1",
+        QString::fromUtf8(bytes)});
+    if (r == -2)
+        QSKIP("python3 not available");
+    QCOMPARE(r, 0);
+}
+
+void JsonTest::compactOutputAndOptionalsOmitted()
+{
+    Json::Node n = Json::Node::object();
+    n.set("b", 1);
+    n.setOptional("missing", std::optional<QString>());
+    n.setOptional("present", std::optional<QString>(QStringLiteral("p")));
+    n.set("a", Json::Node::array());
+    QCOMPARE(QString::fromStdString(Json::write(n, Json::compact())), QStringLiteral(R"({"a":[],"b":1,"present":"p"})"));
+}
+
+void JsonTest::nonFiniteNumberFailsToEncode()
+{
+    Json::Node n = Json::Node::object().set("x", std::numeric_limits<double>::infinity());
+    QVERIFY_THROWS_EXCEPTION(Json::EncodeError, Json::write(n));
+}
+
+void JsonTest::helpers()
+{
+    QCOMPARE(CoreFormat::roundHalfAway(2.5), qint64(3));
+    QCOMPARE(CoreFormat::roundHalfAway(-2.5), qint64(-3));
+    QCOMPARE(CoreFormat::roundHalfAway(0.49999), qint64(0));
+    // A comma-decimal process locale never leaks into the text.
+    setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    QCOMPARE(CoreFormat::fixed(12.5, 2), QStringLiteral("12.50"));
+    setlocale(LC_NUMERIC, "C");
+    QCOMPARE(CoreFormat::padded(9, 2), QStringLiteral("09"));
+    QCOMPARE(CoreFormat::padded(-5, 3), QStringLiteral("-05"));
+    QCOMPARE(CoreFormat::padded(12345, 4), QStringLiteral("12345"));
+    const QUuid u = CoreFormat::newUuid();
+    QCOMPARE(CoreFormat::uuidText(u), CoreFormat::uuidText(u).toUpper());
+    QCOMPARE(CoreFormat::parseUuid(CoreFormat::uuidText(u).toLower()), std::optional<QUuid>(u));
+}
+
+QTEST_GUILESS_MAIN(JsonTest)
+#include "tst_json.moc"

@@ -1,0 +1,76 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace PelkTest {
+
+TempHome::TempHome()
+{
+    for (const QString &sub : {QStringLiteral("data"), QStringLiteral("config"), QStringLiteral("cache")})
+        QDir().mkpath(m_dir.path() + u'/' + sub);
+    qputenv("HOME", m_dir.path().toUtf8());
+    qputenv("XDG_DATA_HOME", dataHome().toUtf8());
+    qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
+    qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
+}
+
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QStringList &environment,
+                         const QByteArray &input, int timeoutMs)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : environment) {
+        const qsizetype eq = entry.indexOf(u'=');
+        env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    ProcessResult r;
+    if (!p.waitForStarted(timeoutMs))
+        return r;
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+ProcessResult runCli(const QStringList &arguments, const QStringList &environment)
+{
+    return runProcess(QStringLiteral(PELKTASK_CLI_PATH), arguments, environment);
+}
+
+QString sharedFixture(const QString &relative)
+{
+    return QStringLiteral(PELK_SHARED_FIXTURES_DIR) + u'/' + relative;
+}
+
+QString testFixture(const QString &relative)
+{
+    return QStringLiteral(PELK_TEST_FIXTURES_DIR) + u'/' + relative;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QTimeZone zone(const char *ianaId)
+{
+    return QTimeZone(QByteArray(ianaId));
+}
+
+} // namespace PelkTest

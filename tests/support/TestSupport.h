@@ -1,0 +1,43 @@
+#pragma once
+// Shared helpers for the test executables.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+namespace PelkTest {
+
+// A temporary HOME with XDG folders inside; restores nothing on purpose: each
+// test executable already runs with its own home (see tests/CMakeLists.txt).
+class TempHome {
+public:
+    TempHome();
+    QString path() const { return m_dir.path(); }
+    QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
+    QString cacheHome() const { return m_dir.path() + QStringLiteral("/cache"); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+struct ProcessResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs a program with extra environment entries ("NAME=value") and optional stdin.
+ProcessResult runProcess(const QString &program, const QStringList &arguments,
+                         const QStringList &environment = {}, const QByteArray &input = {}, int timeoutMs = 30000);
+// Runs the built `pelktask` binary.
+ProcessResult runCli(const QStringList &arguments, const QStringList &environment = {});
+
+QString sharedFixture(const QString &relative);   // ../shared/fixtures/<relative>
+QString testFixture(const QString &relative);     // tests/fixtures/<relative>
+QByteArray readFile(const QString &path);
+QTimeZone zone(const char *ianaId);
+
+} // namespace PelkTest
