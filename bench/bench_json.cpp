@@ -42,23 +42,28 @@ QByteArray makeDocument(int tasks)
     return Json::writeBytes(root);
 }
 
+// Built before main so profilers that collect only inside the benchmark
+// functions don't count the fixture.
+const QByteArray g_document = makeDocument(8000);
+
 const QByteArray &document()
 {
-    static const QByteArray doc = makeDocument(8000);
-    return doc;
+    return g_document;
 }
 
 Json::Node copyValue(const Json::Value &v)
 {
     if (v.isObject()) {
-        Json::Node n = Json::Node::object();
-        for (auto [k, e] : v.toObject())
+        const Json::Object o = v.toObject();
+        Json::Node n = Json::Node::object(o.size());
+        for (auto [k, e] : o)
             n.set(std::string(k), copyValue(e));
         return n;
     }
     if (v.isArray()) {
-        Json::Node n = Json::Node::array();
-        for (Json::Value e : v.toArray())
+        const Json::Array a = v.toArray();
+        Json::Node n = Json::Node::array(a.size());
+        for (Json::Value e : a)
             n.push(copyValue(e));
         return n;
     }

@@ -4,8 +4,10 @@
 #include "util/CoreFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace Json {
 
@@ -245,18 +247,77 @@ Value Object::require(std::string_view key) const
 
 // ---------------------------------------------------------------- Document
 
+struct Document::Slot {
+    simdjson::dom::parser parser;
+    std::vector<char> buffer;
+    Slot *next = nullptr;
+};
+
+namespace {
+struct SlotPool {
+    Document::Slot *free = nullptr;
+    ~SlotPool()
+    {
+        while (free) {
+            Document::Slot *n = free->next;
+            delete free;
+            free = n;
+        }
+    }
+};
+thread_local SlotPool t_pool;
+} // namespace
+
 Document::Document() = default;
-Document::~Document() = default;
-Document::Document(Document &&) noexcept = default;
-Document &Document::operator=(Document &&) noexcept = default;
+
+Document::~Document()
+{
+    if (m_slot) {
+        // Keep the pool from pinning the memory of one huge document forever.
+        if (m_slot->buffer.capacity() > (64u << 20)) {
+            delete m_slot;
+        } else {
+            m_slot->next = t_pool.free;
+            t_pool.free = m_slot;
+        }
+    }
+}
+
+Document::Document(Document &&o) noexcept
+    : m_slot(std::exchange(o.m_slot, nullptr))
+    , m_root(o.m_root)
+    , m_error(std::move(o.m_error))
+{
+}
+
+Document &Document::operator=(Document &&o) noexcept
+{
+    if (this != &o) {
+        std::swap(m_slot, o.m_slot);
+        m_root = o.m_root;
+        m_error = std::move(o.m_error);
+    }
+    return *this;
+}
 
 bool Document::parse(const char *data, size_t size)
 {
-    if (!m_parser)
-        m_parser = std::make_unique<simdjson::dom::parser>();
-    // simdjson reads a little past the end; copy into a padded buffer.
-    const simdjson::padded_string padded(data, size);
-    auto result = m_parser->parse(padded);
+    if (!m_slot) {
+        if (t_pool.free) {
+            m_slot = t_pool.free;
+            t_pool.free = m_slot->next;
+            m_slot->next = nullptr;
+        } else {
+            m_slot = new Slot;
+        }
+    }
+    // simdjson reads a little past the end: parse from a padded copy.
+    std::vector<char> &buf = m_slot->buffer;
+    if (buf.size() < size + simdjson::SIMDJSON_PADDING)
+        buf.resize(size + simdjson::SIMDJSON_PADDING);
+    std::memcpy(buf.data(), data, size);
+    std::memset(buf.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    auto result = m_slot->parser.parse(reinterpret_cast<const uint8_t *>(buf.data()), size, false);
     if (result.error()) {
         m_error = QString::fromUtf8(simdjson::error_message(result.error()));
         m_root = simdjson::dom::element();
@@ -316,38 +377,45 @@ const Node *Node::find(std::string_view key) const
 
 // ---------------------------------------------------------------- writing
 
+namespace {
+// 1 for bytes that need an escape in a JSON string ('/' handled separately).
+constexpr auto kEscapeTable = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[size_t(c)] = 1;
+    t['"'] = 1;
+    t['\\'] = 1;
+    t['/'] = 2;
+    return t;
+}();
+} // namespace
+
 void appendEscaped(std::string &out, std::string_view s, bool escapeSlashes)
 {
     static const char hex[] = "0123456789abcdef";
+    const uint8_t slashMark = escapeSlashes ? 2 : 0xff;
     out.push_back('"');
     size_t runStart = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        const char *rep = nullptr;
-        char buf[7];
+        const uint8_t mark = kEscapeTable[c];
+        if (mark == 0 || (mark == 2 && slashMark != 2))
+            continue;
+        out.append(s.data() + runStart, i - runStart);
+        runStart = i + 1;
         switch (c) {
-        case '"': rep = "\\\""; break;
-        case '\\': rep = "\\\\"; break;
-        case '\n': rep = "\\n"; break;
-        case '\r': rep = "\\r"; break;
-        case '\t': rep = "\\t"; break;
-        case '\b': rep = "\\b"; break;
-        case '\f': rep = "\\f"; break;
-        case '/':
-            if (escapeSlashes)
-                rep = "\\/";
-            break;
-        default:
-            if (c < 0x20) {
-                buf[0] = '\\'; buf[1] = 'u'; buf[2] = '0'; buf[3] = '0';
-                buf[4] = hex[c >> 4]; buf[5] = hex[c & 15]; buf[6] = 0;
-                rep = buf;
-            }
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: {
+            const char buf[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(buf, 6);
         }
-        if (rep) {
-            out.append(s.data() + runStart, i - runStart);
-            out.append(rep);
-            runStart = i + 1;
         }
     }
     out.append(s.data() + runStart, s.size() - runStart);
@@ -448,18 +516,31 @@ void writeNode(std::string &out, const Node &n, const WriteOptions &o, int level
 
 } // namespace
 
+namespace {
+// Output is built in a per-thread scratch buffer that keeps its capacity, then
+// copied out once at its exact size: growing a fresh multi-megabyte string
+// costs more in reallocation and page faults than the serialisation itself.
+template <typename Out>
+Out writeVia(const Node &node, const WriteOptions &options)
+{
+    thread_local std::string scratch;
+    scratch.clear();
+    writeNode(scratch, node, options, 0);
+    Out out(scratch.data(), decltype(std::declval<Out>().size())(scratch.size()));
+    if (scratch.capacity() > (64u << 20))
+        std::string().swap(scratch);
+    return out;
+}
+} // namespace
+
 std::string write(const Node &node, const WriteOptions &options)
 {
-    std::string out;
-    out.reserve(256);
-    writeNode(out, node, options, 0);
-    return out;
+    return writeVia<std::string>(node, options);
 }
 
 QByteArray writeBytes(const Node &node, const WriteOptions &options)
 {
-    const std::string s = write(node, options);
-    return QByteArray(s.data(), qsizetype(s.size()));
+    return writeVia<QByteArray>(node, options);
 }
 
 } // namespace Json

@@ -195,8 +195,12 @@ public:
     Value root() const;
     QString error() const { return m_error; }
 
+    struct Slot;
+
 private:
-    std::unique_ptr<simdjson::dom::parser> m_parser;
+    // Parsers (and their padded input buffers) are pooled per thread: a fresh
+    // parser costs page faults on every parse of a large workspace.
+    Slot *m_slot = nullptr;
     simdjson::dom::element m_root;
     QString m_error;
 };
@@ -241,8 +245,20 @@ public:
     Node(const QUuid &uuid);       // upper-case canonical text
     Node(const QStringList &list); // array of strings
 
-    static Node object() { Node n; n.m_type = Type::Object; return n; }
-    static Node array() { Node n; n.m_type = Type::Array; return n; }
+    static Node object(size_t reserve = 0)
+    {
+        Node n;
+        n.m_type = Type::Object;
+        n.m_members.reserve(reserve);
+        return n;
+    }
+    static Node array(size_t reserve = 0)
+    {
+        Node n;
+        n.m_type = Type::Array;
+        n.m_elements.reserve(reserve);
+        return n;
+    }
 
     Type type() const { return m_type; }
 
