@@ -1,5 +1,6 @@
 #include "TaskRecurrenceRule.h"
 
+#include "json/JsonNodeBuilder.h"
 #include "models/EnumText.h"
 
 namespace {
@@ -35,10 +36,18 @@ QList<TaskRecurrenceRule> TaskRecurrenceRule::standardCases()
 
 Json::Node TaskRecurrenceRule::toJson() const
 {
-    Json::Node inner = Json::Node::object();
+    return Json::toNode(*this);
+}
+
+void TaskRecurrenceRule::writeJson(Json::Sink &sink) const
+{
+    sink.beginObject();
+    sink.key(kNames[m_kind]);
+    sink.beginObject();
     if (m_kind == customDays)
-        inner.set("_0", Json::Node(m_days));
-    return Json::Node::object().set(kNames[m_kind], std::move(inner));
+        sink.member("_0", m_days);
+    sink.endObject();
+    sink.endObject();
 }
 
 TaskRecurrenceRule TaskRecurrenceRule::fromJson(const Json::Value &value)

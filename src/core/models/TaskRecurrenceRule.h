@@ -3,6 +3,7 @@
 // {"weekly":{}} or {"customDays":{"_0":N}}.
 
 #include "json/Json.h"
+#include "json/JsonSink.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -34,6 +35,7 @@ public:
     friend size_t qHash(const TaskRecurrenceRule &r, size_t seed = 0) { return qHashMulti(seed, int(r.m_kind), r.m_days); }
 
     Json::Node toJson() const;
+    void writeJson(Json::Sink &sink) const;
     // Throws Json::DecodeError.
     static TaskRecurrenceRule fromJson(const Json::Value &value);
 

@@ -1,0 +1,76 @@
+#pragma once
+// One way to write a record's JSON form, many destinations: a record emits
+// its members once through a Sink, and the sink either builds a Json::Node
+// tree (NodeBuilder, for callers that compose documents) or streams text
+// straight into a buffer (StreamWriter, for the hot store path).
+//
+// Records emit object members in ascending byte order of their keys, the
+// order the stores write; StreamWriter relies on it when asked to sort.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <string_view>
+
+namespace Json {
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+
+    virtual void beginObject() = 0;
+    virtual void endObject() = 0;
+    virtual void beginArray() = 0;
+    virtual void endArray() = 0;
+    // The key of the next value inside an object. Must stay alive until the
+    // enclosing object ends (string literals in practice).
+    virtual void key(std::string_view key) = 0;
+
+    virtual void boolean(bool value) = 0;
+    virtual void integer(qint64 value) = 0;
+    // Throws EncodeError for a value that is not finite.
+    virtual void number(double value) = 0;
+    virtual void string(std::string_view utf8) = 0;
+    virtual void string(QStringView text) = 0;
+    virtual void date(const QDateTime &instant) = 0;   // "yyyy-MM-ddTHH:mm:ssZ"
+    virtual void uuid(const QUuid &uuid) = 0;          // upper-case canonical text
+
+    // Member helpers: key followed by value.
+    void member(std::string_view k, bool v) { key(k); boolean(v); }
+    void member(std::string_view k, int v) { key(k); integer(v); }
+    void member(std::string_view k, qint64 v) { key(k); integer(v); }
+    void member(std::string_view k, double v) { key(k); number(v); }
+    void member(std::string_view k, const char *utf8) { key(k); string(std::string_view(utf8)); }
+    void member(std::string_view k, const QString &v) { key(k); string(QStringView(v)); }
+    void member(std::string_view k, const QDateTime &v) { key(k); date(v); }
+    void member(std::string_view k, const QUuid &v) { key(k); uuid(v); }
+    void member(std::string_view k, const QStringList &list)
+    {
+        key(k);
+        beginArray();
+        for (const QString &s : list)
+            string(QStringView(s));
+        endArray();
+    }
+    void member(std::string_view k, const QList<QUuid> &list)
+    {
+        key(k);
+        beginArray();
+        for (const QUuid &u : list)
+            uuid(u);
+        endArray();
+    }
+    // Absent optionals are left out, never written as null.
+    template <typename T>
+    void optionalMember(std::string_view k, const std::optional<T> &v)
+    {
+        if (v)
+            member(k, *v);
+    }
+};
+
+} // namespace Json

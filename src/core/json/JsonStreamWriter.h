@@ -1,0 +1,52 @@
+#pragma once
+// A Sink that writes JSON text straight into a buffer, without building a
+// tree: the store's encoder for whole workspaces. Output is byte-identical to
+// Json::write of the same values with the same options.
+//
+// With sortKeys set the caller must emit each object's keys in ascending
+// byte order (records do); a key out of order throws std::logic_error rather
+// than writing a file another reader might not expect.
+
+#include "json/Json.h"
+#include "json/JsonSink.h"
+
+#include <string>
+#include <vector>
+
+namespace Json {
+
+class StreamWriter final : public Sink {
+public:
+    explicit StreamWriter(std::string &out, WriteOptions options = prettySorted());
+
+    void beginObject() override;
+    void endObject() override;
+    void beginArray() override;
+    void endArray() override;
+    void key(std::string_view key) override;
+    void boolean(bool value) override;
+    void integer(qint64 value) override;
+    void number(double value) override;
+    void string(std::string_view utf8) override;
+    void string(QStringView text) override;
+    void date(const QDateTime &instant) override;
+    void uuid(const QUuid &uuid) override;
+
+private:
+    struct Frame {
+        bool isObject;
+        int count;
+        std::string_view lastKey;
+    };
+    void beforeValue();
+    void open(char bracket, bool isObject);
+    void close(char bracket);
+    void newline(size_t level);
+
+    std::string &m_out;
+    WriteOptions m_options;
+    std::vector<Frame> m_frames;
+    bool m_afterKey = false;
+};
+
+} // namespace Json

@@ -1,0 +1,94 @@
+#include "TaskProject.h"
+
+#include "json/JsonNodeBuilder.h"
+#include "models/RecordJson.h"
+
+#include <QHashFunctions>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+double rateOrZero(double rate)
+{
+    return rate >= 0 ? rate : 0.0;   // false for NaN too
+}
+
+} // namespace
+
+TaskProject::TaskProject(QUuid id_, QString name_, QString summary_, quint32 colorHex_, QString symbolName_,
+                         bool isBillable_, double hourlyRate_, FocusCategory focusCategory_,
+                         QString linkedBundleContains_, QString linkedTitleContains_, bool isArchived_,
+                         QDateTime createdAt_)
+    : id(id_)
+    , name(std::move(name_))
+    , summary(std::move(summary_))
+    , colorHex(colorHex_)
+    , symbolName(std::move(symbolName_))
+    , isBillable(isBillable_)
+    , hourlyRate(rateOrZero(hourlyRate_))
+    , focusCategory(focusCategory_)
+    , linkedBundleContains(std::move(linkedBundleContains_))
+    , linkedTitleContains(std::move(linkedTitleContains_))
+    , isArchived(isArchived_)
+    , createdAt(std::move(createdAt_))
+{
+}
+
+TaskProject TaskProject::fromJson(const Json::Value &value, const RecordContext &context)
+{
+    const Json::Object o = value.toObject();
+    const QUuid id = RecordJson::idOrNew(o, "id", context);
+    QString name = o.string("name", QStringLiteral("Project"));
+    QString summary = o.string("summary");
+    quint32 color = 0x5CC4FF;
+    if (auto v = o.get("colorHex")) {
+        // An integer that fits 32 unsigned bits; -1, 1.5 or text fail.
+        const qint64 c = v->toInteger();
+        if (c < 0 || c > qint64(std::numeric_limits<quint32>::max()))
+            throw Json::DecodeError(Json::DecodeError::Kind::DataCorrupted,
+                                    "Parsed JSON number <" + std::to_string(c) + "> does not fit in UInt32.");
+        color = quint32(c);
+    }
+    QString symbol = o.string("symbolName", QStringLiteral("folder.fill"));
+    const bool billable = o.boolean("isBillable", true);
+    const double rate = o.number("hourlyRate", 90);
+    const FocusCategory category = o.enumeration<FocusCategory>("focusCategory", FocusCategory::deepWork, "FocusCategory");
+    QString bundle = o.string("linkedBundleContains");
+    QString titlePattern = o.string("linkedTitleContains");
+    const bool archived = o.boolean("isArchived", false);
+    QDateTime createdAt = o.date("createdAt", context.now);
+    return TaskProject(id, std::move(name), std::move(summary), color, std::move(symbol), billable, rate, category,
+                       std::move(bundle), std::move(titlePattern), archived, std::move(createdAt));
+}
+
+Json::Node TaskProject::toJson() const
+{
+    return Json::toNode(*this);
+}
+
+void TaskProject::writeJson(Json::Sink &sink) const
+{
+    sink.beginObject();
+    sink.member("colorHex", qint64(colorHex));
+    sink.member("createdAt", createdAt);
+    sink.member("focusCategory", focusCategory.rawValue());
+    sink.member("hourlyRate", hourlyRate);
+    sink.member("id", id);
+    sink.member("isArchived", isArchived);
+    sink.member("isBillable", isBillable);
+    sink.member("linkedBundleContains", linkedBundleContains);
+    sink.member("linkedTitleContains", linkedTitleContains);
+    sink.member("name", name);
+    sink.member("summary", summary);
+    sink.member("symbolName", symbolName);
+    sink.endObject();
+}
+
+size_t qHash(const TaskProject &p, size_t seed)
+{
+    return qHashMulti(seed, p.id, p.name, p.summary, p.colorHex, p.symbolName, p.isBillable, p.hourlyRate,
+                      int(p.focusCategory.value), p.linkedBundleContains, p.linkedTitleContains, p.isArchived,
+                      p.createdAt);
+}

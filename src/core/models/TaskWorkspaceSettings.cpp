@@ -1,0 +1,89 @@
+#include "TaskWorkspaceSettings.h"
+
+#include "json/JsonNodeBuilder.h"
+
+#include <algorithm>
+
+namespace {
+
+double clampVolume(double v)
+{
+    if (v <= 0.05)
+        v = 0.05;
+    if (v > 1.0)
+        v = 1.0;
+    return v;
+}
+
+} // namespace
+
+TaskWorkspaceSettings::TaskWorkspaceSettings(qint64 capacity, qint64 pomodoro, qint64 wip, bool launchFocus,
+                                             bool switchToMini, bool shieldUrgent, bool syncRules, bool breakBuffer,
+                                             qint64 startHour, qint64 endHour, bool hideDock, bool menuBarOnly,
+                                             AmbientSoundProfile ambient, double volume, std::optional<double> originX,
+                                             std::optional<double> originY, bool compact)
+    : dailyCapacityMinutes(std::clamp<qint64>(capacity, 60, 960))
+    , defaultPomodoroMinutes(std::clamp<qint64>(pomodoro, 5, 120))
+    , wipLimitInProgress(std::clamp<qint64>(wip, 1, 12))
+    , autoLaunchPelkFocus(launchFocus)
+    , autoSwitchToMiniOnFocus(switchToMini)
+    , autoEngageShieldForUrgent(shieldUrgent)
+    , autoSyncProjectsToFocusRules(syncRules)
+    , autoCreateBreakBufferInTimebox(breakBuffer)
+    , workdayStartHour(std::clamp<qint64>(startHour, 5, 14))
+    , workdayEndHour(std::min<qint64>(std::max<qint64>(endHour, workdayStartHour + 2), 23))
+    , hideDockIcon(hideDock)
+    , startInMenuBarOnly(menuBarOnly)
+    , standaloneAmbientProfile(ambient)
+    , standaloneAmbientVolume(clampVolume(volume))
+    , miniPanelOriginX(originX)
+    , miniPanelOriginY(originY)
+    , miniPanelCompact(compact)
+{
+}
+
+TaskWorkspaceSettings TaskWorkspaceSettings::fromJson(const Json::Value &value)
+{
+    const Json::Object o = value.toObject();
+    const TaskWorkspaceSettings d;
+    // Missing keys take the defaults, which already lie in range, so passing
+    // them through the clamping constructor leaves them unchanged.
+    return TaskWorkspaceSettings(
+        o.integer("dailyCapacityMinutes", d.dailyCapacityMinutes), o.integer("defaultPomodoroMinutes", d.defaultPomodoroMinutes),
+        o.integer("wipLimitInProgress", d.wipLimitInProgress), o.boolean("autoLaunchPelkFocus", true),
+        o.boolean("autoSwitchToMiniOnFocus", true), o.boolean("autoEngageShieldForUrgent", true),
+        o.boolean("autoSyncProjectsToFocusRules", true), o.boolean("autoCreateBreakBufferInTimebox", true),
+        o.integer("workdayStartHour", d.workdayStartHour), o.integer("workdayEndHour", d.workdayEndHour),
+        o.boolean("hideDockIcon", false), o.boolean("startInMenuBarOnly", false),
+        o.enumeration<AmbientSoundProfile>("standaloneAmbientProfile", AmbientSoundProfile::deepOcean, "AmbientSoundProfile"),
+        o.number("standaloneAmbientVolume", d.standaloneAmbientVolume), o.optionalNumber("miniPanelOriginX"),
+        o.optionalNumber("miniPanelOriginY"), o.boolean("miniPanelCompact", false));
+}
+
+Json::Node TaskWorkspaceSettings::toJson() const
+{
+    return Json::toNode(*this);
+}
+
+void TaskWorkspaceSettings::writeJson(Json::Sink &sink) const
+{
+    sink.beginObject();
+    sink.member("autoCreateBreakBufferInTimebox", autoCreateBreakBufferInTimebox);
+    sink.member("autoEngageShieldForUrgent", autoEngageShieldForUrgent);
+    sink.member("autoLaunchPelkFocus", autoLaunchPelkFocus);
+    sink.member("autoSwitchToMiniOnFocus", autoSwitchToMiniOnFocus);
+    sink.member("autoSyncProjectsToFocusRules", autoSyncProjectsToFocusRules);
+    sink.member("dailyCapacityMinutes", dailyCapacityMinutes);
+    sink.member("defaultPomodoroMinutes", defaultPomodoroMinutes);
+    sink.member("hideDockIcon", hideDockIcon);
+    sink.member("miniPanelCompact", miniPanelCompact);
+    sink.optionalMember("miniPanelOriginX", miniPanelOriginX);
+    sink.optionalMember("miniPanelOriginY", miniPanelOriginY);
+    sink.member("standaloneAmbientProfile", standaloneAmbientProfile.rawValue());
+    sink.member("standaloneAmbientVolume", standaloneAmbientVolume);
+    sink.member("startInMenuBarOnly", startInMenuBarOnly);
+    sink.member("wipLimitInProgress", wipLimitInProgress);
+    sink.member("workdayEndHour", workdayEndHour);
+    sink.member("workdayStartHour", workdayStartHour);
+    sink.endObject();
+}

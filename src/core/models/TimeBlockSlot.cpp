@@ -1,0 +1,87 @@
+#include "TimeBlockSlot.h"
+
+#include "json/JsonNodeBuilder.h"
+#include "models/RecordJson.h"
+#include "services/DayKey.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+TimeBlockSlot::TimeBlockSlot(QUuid id_, std::optional<QUuid> taskID_, QString title_, std::optional<QUuid> projectID_,
+                             QString dayKey_, qint64 startMinuteOfDay_, qint64 durationMinutes_, bool isCompleted_)
+    : id(id_)
+    , taskID(taskID_)
+    , title(std::move(title_))
+    , projectID(projectID_)
+    , dayKey(std::move(dayKey_))
+    , startMinuteOfDay(std::clamp<qint64>(startMinuteOfDay_, 0, kLastStart))
+    , durationMinutes(std::clamp(durationMinutes_, kMinDuration, kMaxDuration))
+    , isCompleted(isCompleted_)
+{
+}
+
+qint64 TimeBlockSlot::endMinuteOfDay() const
+{
+    // Assigned fields are not clamped: keep the sum from overflowing.
+    const qint64 start = std::clamp<qint64>(startMinuteOfDay, -1440, 1440);
+    const qint64 duration = std::clamp<qint64>(durationMinutes, -2880, 2880);
+    return std::min<qint64>(start + duration, 1440);
+}
+
+QString TimeBlockSlot::formatMinutes(qint64 minutes)
+{
+    const qint64 m = std::clamp<qint64>(minutes, 0, 1440);
+    return QString::asprintf("%02d:%02d", int(m / 60), int(m % 60));
+}
+
+QString TimeBlockSlot::formattedRange() const
+{
+    const qint64 start = std::clamp<qint64>(startMinuteOfDay, -1440, 1440);
+    const qint64 duration = std::clamp<qint64>(durationMinutes, -2880, 2880);
+    return formatMinutes(startMinuteOfDay) + QStringLiteral(" \u2013 ") + formatMinutes(start + duration);
+}
+
+TimeBlockSlot TimeBlockSlot::fromJson(const Json::Value &value, const RecordContext &context)
+{
+    const Json::Object o = value.toObject();
+    const QUuid id = RecordJson::idOrNew(o, "id", context);
+    const auto taskID = o.optionalUuid("taskID");
+    QString title = o.string("title");
+    const auto projectID = o.optionalUuid("projectID");
+    QString dayKey;
+    if (auto v = o.get("dayKey"))
+        dayKey = v->toString();
+    else
+        dayKey = DayKey::dayKey(context.now, context.calendar);
+    const qint64 start = o.integer("startMinuteOfDay", 540);
+    const qint64 duration = o.integer("durationMinutes", 30);
+    const bool completed = o.boolean("isCompleted", false);
+    return TimeBlockSlot(id, taskID, std::move(title), projectID, std::move(dayKey), start, duration, completed);
+}
+
+Json::Node TimeBlockSlot::toJson() const
+{
+    return Json::toNode(*this);
+}
+
+void TimeBlockSlot::writeJson(Json::Sink &sink) const
+{
+    sink.beginObject();
+    sink.member("dayKey", dayKey);
+    sink.member("durationMinutes", durationMinutes);
+    sink.member("id", id);
+    sink.member("isCompleted", isCompleted);
+    sink.optionalMember("projectID", projectID);
+    sink.member("startMinuteOfDay", startMinuteOfDay);
+    sink.optionalMember("taskID", taskID);
+    sink.member("title", title);
+    sink.endObject();
+}
+
+size_t qHash(const TimeBlockSlot &b, size_t seed)
+{
+    return qHashMulti(seed, b.id, b.taskID.value_or(QUuid()), b.taskID.has_value(), b.title,
+                      b.projectID.value_or(QUuid()), b.projectID.has_value(), b.dayKey, b.startMinuteOfDay,
+                      b.durationMinutes, b.isCompleted);
+}
