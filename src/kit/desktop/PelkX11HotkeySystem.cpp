@@ -57,7 +57,12 @@ PelkX11HotkeySystem::~PelkX11HotkeySystem()
         return;
     delete m_notifier;
     xcb_key_symbols_free(m_keySymbols);
-    // Closing the connection releases every grab it holds.
+    // Closing the connection would release the grabs too, but only once the
+    // server notices; releasing them here frees the keys for whoever grabs next.
+    for (const auto &[reference, grab] : m_grabs) {
+        Q_UNUSED(reference);
+        ungrab(grab);
+    }
     xcb_disconnect(m_connection);
 }
 
@@ -169,7 +174,8 @@ void PelkX11HotkeySystem::ungrab(const Grab &grab)
 {
     for (const quint16 variant : lockVariants())
         xcb_ungrab_key(m_connection, grab.keycode, m_root, quint16(grab.modifiers | variant));
-    xcb_flush(m_connection);
+    // Wait for the server, so the keys are free when this returns.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void PelkX11HotkeySystem::unregisterHotKey(Reference reference)
