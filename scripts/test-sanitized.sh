@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the given tests (default: the decoders of untrusted input) with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them. Expects the
+# packages that setup.sh installs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${PELK_SANITIZE_BUILD_DIR:-$root/build-asan}"
+tests=("$@")
+[ ${#tests[@]} -eq 0 ] && tests=(kit_tst_lzfse)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELK_SANITIZE=address,undefined \
+  -DPELK_BUILD_BENCHMARKS=OFF ${PELK_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
+regex=$(IFS='|'; echo "^(${tests[*]})\$")
+cd "$build"
+ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -R "$regex"
