@@ -197,8 +197,13 @@ bool isAsciiDigit(QChar c)
 // whatever the user's keyboard), then locale-independent lower case.
 QString normalisedToken(QStringView raw)
 {
-    if (isAscii(raw))
-        return raw.toString().toLower();
+    if (isAscii(raw)) {
+        QString lower(raw.size(), Qt::Uninitialized);
+        QChar *out = lower.data();
+        for (QChar c : raw)
+            *out++ = (c >= u'A' && c <= u'Z') ? QChar(char16_t(c.unicode() + 32)) : c;
+        return lower;
+    }
     QString s = raw.toString().normalized(QString::NormalizationForm_C);
     s.replace(QChar(0x0130), QLatin1Char('i'));
     s.replace(QLatin1Char('I'), QLatin1Char('i'));
@@ -347,19 +352,64 @@ qint64 saturatingMultiply(qint64 a, qint64 b)
 // ---------------------------------------------------------------------------
 // Rules.
 
+// What the date rules need to know about `now`, asked of the calendar only
+// when a line names a date or a time: zone lookups are the dominant cost of a
+// parse, and most lines name neither.
+class Today {
+public:
+    Today(const QDateTime &now, const Calendar &calendar)
+        : m_now(now)
+        , m_calendar(calendar)
+    {
+    }
+    const Calendar &calendar() const { return m_calendar; }
+    const QDateTime &now() const { return m_now; }
+
+    // today0: the calendar's start of the day that contains `now`.
+    QDateTime start()
+    {
+        if (!m_start)
+            m_start = m_calendar.startOfDay(m_now);
+        return *m_start;
+    }
+    // The local date and weekday (1 = Sunday … 7 = Saturday) of `now`, which
+    // are also those of today0.
+    QDate date() { return QDate(parts().year, parts().month, parts().day); }
+    int weekday() { return parts().weekday; }
+
+    bool contains(const QDateTime &instant) { return m_calendar.localDate(instant) == date(); }
+
+    // at17(plus(today0, days)). plus() keeps today0's wall clock, so only its
+    // date matters, and at17 asks the calendar for 17:00 on that date.
+    QDateTime at17(qint64 days) { return m_calendar.instant(date().addDays(days), QTime(kDueHour, 0)); }
+
+private:
+    const CalendarDateComponents &parts()
+    {
+        if (!m_parts)
+            m_parts = m_calendar.components(m_now);
+        return *m_parts;
+    }
+
+    const QDateTime &m_now;
+    const Calendar &m_calendar;
+    std::optional<CalendarDateComponents> m_parts;
+    std::optional<QDateTime> m_start;
+};
+
 struct PhraseMatch {
     std::optional<TaskRecurrenceRule> recurrence;
     std::optional<QDateTime> date;
 };
 
-std::optional<PhraseMatch> matchTwoWordPhrase(const QString &phrase, const QDateTime &today0, const Calendar &calendar)
+std::optional<PhraseMatch> matchTwoWordPhrase(const QString &phrase, Today &today)
 {
     const PhraseRow *row = phrases().value(phrase);
     if (!row)
         return std::nullopt;
     PhraseMatch match;
     if (row->nextWeek)
-        match.date = calendar.addingDays(today0, 7);
+        match.date = today.calendar().addingDays(today.start(), 7);
     else
         match.recurrence = TaskRecurrenceRule(row->recurrence);
     return match;
@@ -445,11 +495,6 @@ std::optional<TimeOfDay> parseTimeOfDay(QStringView token)
     return TimeOfDay{int(*hour), int(*minute)};
 }
 
-QDateTime at17(const QDateTime &day, const Calendar &calendar)
-{
-    return calendar.dateBySetting(kDueHour, 0, 0, day);
-}
-
 // "2025-03-14", "2025-1-5"; the year 2000…2100, the day 1…31 whatever the
 // month. A day past the month's end runs on into the next month (2025-02-30
 // is 2 March), as a lenient calendar conversion does.
@@ -469,19 +514,18 @@ std::optional<QDateTime> parseIsoDate(QStringView token, const Calendar &calenda
     return calendar.instant(date, QTime(kDueHour, 0));
 }
 
-std::optional<QDateTime> parseDateKeyword(QStringView token, const Keyword *keyword, const QDateTime &today0,
-                                          const Calendar &calendar)
+std::optional<QDateTime> parseDateKeyword(QStringView token, const Keyword *keyword, Today &today)
 {
     if (keyword && keyword->kind == KeywordKind::DaysAhead)
-        return at17(calendar.addingDays(today0, keyword->value), calendar);
+        return today.at17(keyword->value);
     if (keyword && keyword->kind == KeywordKind::Weekday) {
         // Always strictly after today: a week ahead when today is that day.
-        int days = keyword->value - calendar.weekday(today0);
+        int days = keyword->value - today.weekday();
         if (days < 1)
             days += 7;
-        return at17(calendar.addingDays(today0, days), calendar);
+        return today.at17(days);
     }
-    return parseIsoDate(token, calendar);
+    return parseIsoDate(token, today.calendar());
 }
 
 } // namespace
@@ -523,7 +567,7 @@ ParsedTaskDraft parse(const QString &text, const QDateTime &now, const Calendar 
     for (QStringView r : raw)
         tokens.append(normalisedToken(r));
 
-    const QDateTime today0 = calendar.startOfDay(now);
+    Today today(now, calendar);
     QVarLengthArray<QStringView, 16> titleWords;
     QStringList tagKeys; // tags in NFC, so canonically equal tags count once
     std::optional<TimeOfDay> timeOfDay;
@@ -536,7 +580,7 @@ ParsedTaskDraft parse(const QString &text, const QDateTime &now, const Calendar 
             keyword = &found.value();
 
         if (keyword && keyword->kind == KeywordKind::PhraseStart && i + 1 < count) {
-            if (const auto match = matchTwoWordPhrase(token % u' ' % tokens[i + 1], today0, calendar)) {
+            if (const auto match = matchTwoWordPhrase(token % u' ' % tokens[i + 1], today)) {
                 if (match->recurrence)
                     draft.recurrence = *match->recurrence;
                 if (match->date)
@@ -586,9 +630,9 @@ ParsedTaskDraft parse(const QString &text, const QDateTime &now, const Calendar 
             timeOfDay = time;
             continue;
         }
-        if (const auto date = parseDateKeyword(token, keyword, today0, calendar)) {
+        if (const auto date = parseDateKeyword(token, keyword, today)) {
             draft.dueDate = date;
-            if (calendar.isSameDay(*date, now))
+            if (today.contains(*date))
                 draft.isPinnedToday = true;
             continue;
         }
@@ -597,9 +641,9 @@ ParsedTaskDraft parse(const QString &text, const QDateTime &now, const Calendar 
 
     // The time goes to the last date of the line, wherever the time stood.
     if (timeOfDay) {
-        const QDateTime base = draft.dueDate.value_or(now);
-        draft.dueDate = calendar.dateBySetting(timeOfDay->hour, timeOfDay->minute, 0, base);
-        if (calendar.isSameDay(*draft.dueDate, now))
+        const QDate day = draft.dueDate ? calendar.localDate(*draft.dueDate) : today.date();
+        draft.dueDate = calendar.instant(day, QTime(timeOfDay->hour, timeOfDay->minute));
+        if (today.contains(*draft.dueDate))
             draft.isPinnedToday = true;
     }
 

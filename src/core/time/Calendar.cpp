@@ -90,7 +90,12 @@ QDateTime Calendar::instant(const QDate &date, const QTime &time) const
     // zone's offset at that instant is the one used to compute it.
     const int candidates[3] = {offsetAt(local - 2 * kSecsPerDay), offsetAt(local), offsetAt(local + 2 * kSecsPerDay)};
     std::optional<qint64> best;
-    for (int o : candidates) {
+    for (int i = 0; i < 3; ++i) {
+        const int o = candidates[i];
+        // Away from a transition the three agree; each zone lookup is costly
+        // (a few hundred nanoseconds), so an offset is checked only once.
+        if ((i > 0 && o == candidates[0]) || (i > 1 && o == candidates[1]))
+            continue;
         const qint64 t = local - o;
         if (offsetAt(t) == o && (!best || t < *best))
             best = t;
