@@ -1,0 +1,104 @@
+#include "AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace AtomicFile {
+
+namespace {
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+QByteArray privateName(const QString &path, const char *tag)
+{
+    const QFileInfo info(path);
+    return QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName()) + tag + "XXXXXX";
+}
+
+} // namespace
+
+bool write(const QString &path, const QByteArray &data, mode_t mode)
+{
+    QByteArray temp = privateName(path, ".tmp-");
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data.constData(), size_t(data.size())) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    ::unlink(temp.constData());
+    return false;
+}
+
+std::optional<QByteArray> read(const QString &path)
+{
+    // O_NONBLOCK keeps a FIFO planted at the path from hanging the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        ::close(fd);
+        if (n < 0)
+            return std::nullopt;
+        return bytes;
+    }
+}
+
+std::optional<QByteArray> take(const QString &path, bool *taken)
+{
+    if (taken)
+        *taken = false;
+    // mkostemp reserves a private name; rename then replaces that placeholder.
+    QByteArray claimed = privateName(path, ".taken-");
+    const int fd = ::mkostemp(claimed.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    if (::rename(QFile::encodeName(path).constData(), claimed.constData()) != 0) {
+        ::unlink(claimed.constData());
+        return std::nullopt;
+    }
+    if (taken)
+        *taken = true;
+    std::optional<QByteArray> bytes = read(QFile::decodeName(claimed));
+    ::unlink(claimed.constData());
+    return bytes;
+}
+
+} // namespace AtomicFile

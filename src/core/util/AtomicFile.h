@@ -1,0 +1,28 @@
+#pragma once
+// Files other processes read are replaced whole: a temporary file in the same
+// folder, flushed to disk, renamed over the old one. A reader sees the old or
+// the new complete file, never a mix.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+#include <sys/types.h>
+
+namespace AtomicFile {
+
+// Replaces `path`. A symbolic link at `path` is replaced, never followed.
+bool write(const QString &path, const QByteArray &data, mode_t mode = 0644);
+
+// Reads a regular file; a symbolic link (or anything but a regular file) at
+// `path` reads as nothing.
+std::optional<QByteArray> read(const QString &path);
+
+// Takes the file away and returns what it held: it is first renamed to a
+// private name, so a newer file written at `path` meanwhile stays untouched,
+// then read as read() does and deleted. Nothing when there was no file.
+// `taken` reports whether a file was removed from `path`, readable or not.
+std::optional<QByteArray> take(const QString &path, bool *taken = nullptr);
+
+} // namespace AtomicFile

@@ -1,0 +1,124 @@
+#include "PelkSuiteApp.h"
+
+#include "PelkDesktopEntry.h"
+#include "models/EnumText.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+// Declaration order; one row per application: raw value, symbol.
+const char *const kNames[] = {
+    "PelkFocus", "PelkTask", "PelkRAM", "PelkKill", "PelkPulse", "PelkMusic", "PelkMixer", "PelkVM", "PelkDownloader",
+    "PelkClip", "PelkShot", "PelkNet", "PelkDNS", "PelkVPN", "PelkWifi", "PelkBattery", "PelkDisk", "PelkClean",
+    "PelkBackup", "PelkSync", "PelkVault", "PelkNote", "PelkCal", "PelkMail", "PelkRead", "PelkTranslate", "PelkOCR",
+    "PelkPhoto", "PelkVideo", "PelkCast", "PelkRadio", "PelkPodcast", "PelkVoice", "PelkSQL", "PelkBox", "PelkGit",
+    "PelkTerm", "PelkAPI", "PelkFind", "PelkZip", "PelkDict", "PelkColor", "PelkFont", "PelkIcon", "PelkJSON",
+    "PelkRegex", "PelkRename", "PelkWindow", "PelkKeys",
+};
+const char *const kSymbols[] = {
+    "timer", "checklist.checked", "memorychip.fill", "xmark.octagon.fill", "waveform.path.ecg", "music.note.list",
+    "slider.horizontal.3", "desktopcomputer.and.macbook", "arrow.down.to.line.circle.fill",
+    "doc.on.clipboard", "camera.viewfinder", "network", "globe", "lock.shield", "wifi", "battery.100",
+    "internaldrive", "sparkles", "clock.arrow.circlepath", "arrow.triangle.2.circlepath", "lock.rectangle.stack",
+    "note.text", "calendar", "envelope", "book", "character.bubble", "text.viewfinder", "photo", "film",
+    "airplayvideo", "radio", "mic", "waveform", "cylinder.split.1x2", "shippingbox", "arrow.triangle.branch",
+    "terminal", "bolt.horizontal", "magnifyingglass", "doc.zipper", "text.book.closed", "eyedropper",
+    "textformat", "app.badge", "curlybraces", "asterisk", "pencil.line", "macwindow", "keyboard",
+};
+static_assert(std::size(kNames) == 49 && std::size(kSymbols) == 49);
+
+bool anyProcessRuns(const QString &rawValue)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        char target[4096];
+        const QByteArray link = QFile::encodeName(QStringLiteral("/proc/") + entry + QStringLiteral("/exe"));
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        QString path = QFile::decodeName(QByteArray(target, n));
+        // A replaced executable reads as "<path> (deleted)".
+        if (path.endsWith(QStringLiteral(" (deleted)")))
+            path.chop(10);
+        if (QFileInfo(path).fileName().compare(rawValue, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PELK_ENUM_RAW_IMPL(PelkSuiteApp, kNames)
+
+QString PelkSuiteApp::symbolName() const
+{
+    return QLatin1String(kSymbols[value]);
+}
+
+QString PelkSuiteApp::bundleIdentifier() const
+{
+    return QStringLiteral("com.quespoon.") + lowercasedName();
+}
+
+QStringList PelkSuiteApp::applicationsDirectories()
+{
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.startsWith(u'/'))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    QStringList out{dataHome + QStringLiteral("/applications")};
+    for (const QString &dir : dataDirs.split(u':', Qt::SkipEmptyParts))
+        if (dir.startsWith(u'/')) // relative entries are invalid and ignored
+            out << dir + QStringLiteral("/applications");
+    return out;
+}
+
+std::optional<QString> PelkSuiteApp::installedURL(const QStringList &applicationsDirectories) const
+{
+    for (const QString &dir : applicationsDirectories) {
+        const QString candidate = dir + u'/' + desktopEntryName();
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+bool PelkSuiteApp::isRunning() const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(bundleIdentifier()).value())
+        return true;
+    return anyProcessRuns(rawValue());
+}
+
+bool PelkSuiteApp::launch() const
+{
+    if (isRunning())
+        return true;
+    const auto entry = installedURL();
+    return entry && PelkDesktopEntry::launch(*entry);
+}
+
+bool PelkSuiteApp::claimBusName() const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const auto reply = bus.interface()->registerService(bundleIdentifier(), QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+}
