@@ -64,6 +64,25 @@ private Q_SLOTS:
     void emptyObjectsDecodeToDefaults();
     void badValueFailsWholeDocument_data();
     void badValueFailsWholeDocument();
+    void badValueInOtherRecordsFailsDocument_data();
+    void badValueInOtherRecordsFailsDocument();
+    void documentKeysAndVersion();
+    void writtenFileReadsWithPython();
+    void taskClamps_data();
+    void taskClamps();
+    void taskDecodingOrder();
+    void blockClampsAndRange_data();
+    void blockClampsAndRange();
+    void projectRate();
+    void settingsClamps_data();
+    void settingsClamps();
+    void settingsAssignmentDoesNotClamp();
+    void dueDerivedValues_data();
+    void dueDerivedValues();
+    void effortDerivedValues_data();
+    void effortDerivedValues();
+    void nonFiniteNumbersFailEncoding();
+    void equalRecordsHashEqually();
 };
 
 void TaskRecordsTest::fullDocumentRoundTrips()
@@ -169,6 +188,391 @@ void TaskRecordsTest::badValueFailsWholeDocument()
     const QByteArray doc = "{\"tasks\":[" + good + "," + task + "," + good + "]}";
     QVERIFY(!TaskWorkspaceSnapshot::decode(doc, kNow));
     QVERIFY(TaskWorkspaceSnapshot::decode("{\"tasks\":[" + good + "," + good + "]}", kNow));
+}
+
+void TaskRecordsTest::badValueInOtherRecordsFailsDocument_data()
+{
+    QTest::addColumn<QByteArray>("doc");
+    QTest::newRow("colour -1") << QByteArray(R"({"projects":[{"colorHex":-1}]})");
+    QTest::newRow("colour 1.5") << QByteArray(R"({"projects":[{"colorHex":1.5}]})");
+    QTest::newRow("colour text") << QByteArray(R"({"projects":[{"colorHex":"5CC4FF"}]})");
+    QTest::newRow("colour above 32 bits") << QByteArray(R"({"projects":[{"colorHex":4294967296}]})");
+    QTest::newRow("unknown category") << QByteArray(R"({"projects":[{"focusCategory":"DeepWork"}]})");
+    QTest::newRow("fractional minute") << QByteArray(R"({"timeBlocks":[{"startMinuteOfDay":540.5}]})");
+    QTest::newRow("day key not text") << QByteArray(R"({"timeBlocks":[{"dayKey":20260314}]})");
+    QTest::newRow("bad task link") << QByteArray(R"({"timeBlocks":[{"taskID":"123"}]})");
+    QTest::newRow("settings wrong type") << QByteArray(R"({"settings":[]})");
+    QTest::newRow("settings fractional") << QByteArray(R"({"settings":{"wipLimitInProgress":2.5}})");
+    QTest::newRow("settings bool as text") << QByteArray(R"({"settings":{"hideDockIcon":"true"}})");
+    QTest::newRow("settings unknown sound") << QByteArray(R"({"settings":{"standaloneAmbientProfile":"rain"}})");
+    QTest::newRow("tasks not a list") << QByteArray(R"({"tasks":{}})");
+    QTest::newRow("version as text") << QByteArray(R"({"schemaVersion":"1"})");
+    QTest::newRow("updatedAt garbage") << QByteArray(R"({"updatedAt":"yesterday"})");
+    QTest::newRow("root not an object") << QByteArray(R"([])");
+    QTest::newRow("not JSON") << QByteArray(R"({"tasks":[)");
+}
+
+void TaskRecordsTest::badValueInOtherRecordsFailsDocument()
+{
+    QFETCH(QByteArray, doc);
+    QVERIFY(!TaskWorkspaceSnapshot::decode(doc, kNow));
+}
+
+void TaskRecordsTest::documentKeysAndVersion()
+{
+    // Nulls count as missing; unknown keys are ignored; the version is kept, not checked.
+    const auto doc = TaskWorkspaceSnapshot::decode(
+        R"({"schemaVersion":7,"updatedAt":null,"settings":null,"extra":{"x":1},)"
+        R"("tasks":[{"title":"a","status":null,"createdAt":"2026-03-01T08:00:00+03:00"}]})",
+        fixedContext());
+    QVERIFY(doc);
+    QCOMPARE(doc->schemaVersion, 7);
+    QCOMPARE(doc->updatedAt, kNow);
+    QVERIFY(doc->settings == TaskWorkspaceSettings());
+    QCOMPARE(doc->tasks.first().status, TaskStatus::todo);
+    // An offset date is read as its instant; updatedAt follows createdAt.
+    QCOMPARE(doc->tasks.first().createdAt, utc(2026, 3, 1, 5));
+    QCOMPARE(doc->tasks.first().updatedAt, utc(2026, 3, 1, 5));
+    QVERIFY(doc->encode().contains("\"schemaVersion\" : 7"));
+
+    const QByteArray empty = TaskWorkspaceSnapshot::empty(kNow).encode();
+    QVERIFY(empty.contains("\"projects\" : []"));
+    QVERIFY(empty.contains("\"tasks\" : []"));
+    QVERIFY(empty.contains("\"timeBlocks\" : []"));
+    QVERIFY(empty.contains("\"wipLimitInProgress\" : 3"));
+    QVERIFY(!empty.contains("miniPanelOrigin"));
+}
+
+void TaskRecordsTest::writtenFileReadsWithPython()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QSKIP("python3 not installed");
+    TaskWorkspaceSnapshot doc = fullDocument();
+    doc.tasks.append(doc.tasks.first());
+    doc.tasks[1].dueDate = QDateTime(QDate(2026, 7, 1), QTime(23, 30, 15), PelkTest::zone("Europe/Istanbul"));
+    doc.tasks[1].projectID.reset();
+    doc.tasks[1].completedAt.reset();
+    const QByteArray script = R"PY(
+import json, re, sys
+raw = sys.stdin.read()
+uuid = re.compile(r'^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$')
+date = re.compile(r'^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z$')
+def walk(v, key=None):
+    if isinstance(v, dict):
+        keys = list(v.keys())
+        assert keys == sorted(keys, key=lambda k: k.encode()), keys
+        for k, x in v.items():
+            walk(x, k)
+    elif isinstance(v, list):
+        for x in v:
+            walk(x, key)
+    elif key is not None and key.endswith('At') or key == 'dueDate':
+        assert date.match(v), (key, v)
+    elif key is not None and (key == 'id' or key.endswith('ID') or key == 'blockedByTaskIDs'):
+        assert uuid.match(v), (key, v)
+d = json.loads(raw)
+walk(d)
+assert raw == json.dumps(d, indent=2, sort_keys=True, ensure_ascii=False, separators=(',', ' : ')).replace('/', '\\/')
+t = d['tasks'][1]
+assert t['dueDate'] == '2026-07-01T20:30:15Z', t['dueDate']
+assert 'projectID' not in t and 'completedAt' not in t
+assert d['tasks'][0]['title'] == 'Ship API cache \U0001F680'
+assert d['settings']['miniPanelOriginY'] == -40.0
+print(len(d['tasks']))
+)PY";
+    const auto r = PelkTest::runProcess(python, {QStringLiteral("-c"), QString::fromUtf8(script)}, {}, doc.encode());
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(r.out.trimmed(), QByteArray("2"));
+}
+
+void TaskRecordsTest::taskClamps_data()
+{
+    QTest::addColumn<qint64>("estimate");
+    QTest::addColumn<double>("tracked");
+    QTest::addColumn<qint64>("pomodoros");
+    QTest::addColumn<qint64>("wantEstimate");
+    QTest::addColumn<double>("wantTracked");
+    QTest::addColumn<qint64>("wantPomodoros");
+    QTest::newRow("below") << qint64(0) << -30.0 << qint64(-1) << qint64(5) << 0.0 << qint64(0);
+    QTest::newRow("lower edges") << qint64(5) << 0.0 << qint64(0) << qint64(5) << 0.0 << qint64(0);
+    QTest::newRow("one under") << qint64(4) << -0.5 << qint64(-1) << qint64(5) << 0.0 << qint64(0);
+    QTest::newRow("inside") << qint64(25) << 12.75 << qint64(3) << qint64(25) << 12.75 << qint64(3);
+    QTest::newRow("upper edge") << qint64(960) << 1e9 << qint64(1000) << qint64(960) << 1e9 << qint64(1000);
+    QTest::newRow("above") << qint64(2000) << 1.0 << qint64(1) << qint64(960) << 1.0 << qint64(1);
+    QTest::newRow("extreme") << std::numeric_limits<qint64>::min() << 0.0 << std::numeric_limits<qint64>::min()
+                             << qint64(5) << 0.0 << qint64(0);
+}
+
+void TaskRecordsTest::taskClamps()
+{
+    QFETCH(qint64, estimate);
+    QFETCH(double, tracked);
+    QFETCH(qint64, pomodoros);
+    QFETCH(qint64, wantEstimate);
+    QFETCH(double, wantTracked);
+    QFETCH(qint64, wantPomodoros);
+    const PelkTaskItem built(QUuid(), {}, {}, TaskStatus::todo, TaskPriority::medium, std::nullopt, TaskEnergyLevel::medium,
+                             std::nullopt, {}, {}, {}, estimate, tracked, pomodoros, std::nullopt, {}, {}, false, kNow, kNow);
+    QCOMPARE(built.estimatedMinutes, wantEstimate);
+    QCOMPARE(built.trackedFocusSeconds, wantTracked);
+    QCOMPARE(built.completedPomodoros, wantPomodoros);
+
+    const QByteArray json = QStringLiteral(R"({"estimatedMinutes":%1,"trackedFocusSeconds":%2,"completedPomodoros":%3})")
+                                .arg(estimate).arg(tracked, 0, 'g', 17).arg(pomodoros).toUtf8();
+    const auto decoded = Json::decodeBytes(json, [](const Json::Value &v) { return PelkTaskItem::fromJson(v, fixedContext()); });
+    QVERIFY(decoded);
+    QCOMPARE(decoded->estimatedMinutes, wantEstimate);
+    QCOMPARE(decoded->trackedFocusSeconds, wantTracked);
+    QCOMPARE(decoded->completedPomodoros, wantPomodoros);
+}
+
+void TaskRecordsTest::taskDecodingOrder()
+{
+    const auto decode = [](const QByteArray &json) {
+        return Json::decodeBytes(json, [](const Json::Value &v) { return PelkTaskItem::fromJson(v, fixedContext()); });
+    };
+    // The quadrant default follows the priority; a present quadrant wins.
+    QCOMPARE(decode(R"({"priority":"urgent"})")->quadrant, EisenhowerQuadrant::doNow);
+    QCOMPARE(decode(R"({"priority":"low"})")->quadrant, EisenhowerQuadrant::eliminate);
+    QCOMPARE(decode(R"({"priority":"low","quadrant":"doNow"})")->quadrant, EisenhowerQuadrant::doNow);
+    // Subtask estimates: at least 1, 10 when missing.
+    const auto t = decode(R"({"subtasks":[{"estimatedMinutes":0},{"estimatedMinutes":-5},{"estimatedMinutes":null},{"estimatedMinutes":600}]})");
+    QCOMPARE(t->subtasks.size(), 4);
+    QCOMPARE(t->subtasks[0].estimatedMinutes, 1);
+    QCOMPARE(t->subtasks[1].estimatedMinutes, 1);
+    QCOMPARE(t->subtasks[2].estimatedMinutes, 10);
+    QCOMPARE(t->subtasks[3].estimatedMinutes, 600);
+    QCOMPARE(TaskSubtask(QUuid(), {}, false, 0).estimatedMinutes, 1);
+    // Two decodings of {} get different identifiers from the random source.
+    const auto a = Json::decodeBytes("{}", [](const Json::Value &v) { return PelkTaskItem::fromJson(v, RecordContext::at(kNow)); });
+    const auto b = Json::decodeBytes("{}", [](const Json::Value &v) { return PelkTaskItem::fromJson(v, RecordContext::at(kNow)); });
+    QVERIFY(a->id != b->id && !a->id.isNull());
+    // Encoding leaves out what is absent; decoding it gives the task back.
+    const QByteArray written = Json::writeBytes(a->toJson());
+    QVERIFY(!written.contains("projectID") && !written.contains("dueDate") && !written.contains("completedAt"));
+    QVERIFY(!written.contains("null"));
+    QVERIFY(written.contains("\"recurrence\" : {\n    \"none\" : {}\n  }"));
+    const auto again = Json::decodeBytes(written, [](const Json::Value &v) { return PelkTaskItem::fromJson(v, fixedContext()); });
+    QVERIFY(*again == *a);
+}
+
+void TaskRecordsTest::blockClampsAndRange_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<qint64>("wantStart");
+    QTest::addColumn<qint64>("wantDuration");
+    QTest::addColumn<qint64>("wantEnd");
+    QTest::addColumn<QString>("range");
+    QTest::newRow("nine for half an hour") << qint64(540) << qint64(30) << qint64(540) << qint64(30) << qint64(570) << "09:00 – 09:30";
+    QTest::newRow("negative start, short") << qint64(-20) << qint64(5) << qint64(0) << qint64(10) << qint64(10) << "00:00 – 00:10";
+    QTest::newRow("lower edges") << qint64(0) << qint64(10) << qint64(0) << qint64(10) << qint64(10) << "00:00 – 00:10";
+    QTest::newRow("one under") << qint64(-1) << qint64(9) << qint64(0) << qint64(10) << qint64(10) << "00:00 – 00:10";
+    QTest::newRow("upper edges") << qint64(1425) << qint64(480) << qint64(1425) << qint64(480) << qint64(1440) << "23:45 – 24:00";
+    QTest::newRow("above") << qint64(1500) << qint64(600) << qint64(1425) << qint64(480) << qint64(1440) << "23:45 – 24:00";
+    QTest::newRow("one over") << qint64(1426) << qint64(481) << qint64(1425) << qint64(480) << qint64(1440) << "23:45 – 24:00";
+}
+
+void TaskRecordsTest::blockClampsAndRange()
+{
+    QFETCH(qint64, start);
+    QFETCH(qint64, duration);
+    QFETCH(qint64, wantStart);
+    QFETCH(qint64, wantDuration);
+    QFETCH(qint64, wantEnd);
+    QFETCH(QString, range);
+    const TimeBlockSlot built(QUuid(), std::nullopt, {}, std::nullopt, QStringLiteral("2026-03-14"), start, duration, false);
+    const QByteArray json = QStringLiteral(R"({"startMinuteOfDay":%1,"durationMinutes":%2})").arg(start).arg(duration).toUtf8();
+    const auto decoded = Json::decodeBytes(json, [](const Json::Value &v) { return TimeBlockSlot::fromJson(v, fixedContext()); });
+    for (const TimeBlockSlot &b : {built, *decoded}) {
+        QCOMPARE(b.startMinuteOfDay, wantStart);
+        QCOMPARE(b.durationMinutes, wantDuration);
+        QCOMPARE(b.endMinuteOfDay(), wantEnd);
+        QCOMPARE(b.formattedRange(), range);
+    }
+    QCOMPARE(TimeBlockSlot::formatMinutes(75), QStringLiteral("01:15"));
+    QCOMPARE(TimeBlockSlot::formatMinutes(-30), QStringLiteral("00:00"));
+    QCOMPARE(TimeBlockSlot::formatMinutes(2000), QStringLiteral("24:00"));
+    // An absent link is an omitted key.
+    const QByteArray written = Json::writeBytes(built.toJson());
+    QVERIFY(!written.contains("taskID") && !written.contains("projectID"));
+}
+
+void TaskRecordsTest::projectRate()
+{
+    const auto decodeRate = [](const char *json) {
+        return Json::decodeBytes(json, [](const Json::Value &v) { return TaskProject::fromJson(v, fixedContext()); })->hourlyRate;
+    };
+    QCOMPARE(decodeRate(R"({"hourlyRate":-5})"), 0.0);
+    QCOMPARE(decodeRate(R"({"hourlyRate":12.5})"), 12.5);
+    QCOMPARE(decodeRate(R"({"hourlyRate":null})"), 90.0);
+    const auto make = [](double rate) {
+        return TaskProject(QUuid(), {}, {}, 0, {}, true, rate, FocusCategory::neutral, {}, {}, false, kNow).hourlyRate;
+    };
+    QCOMPARE(make(12.5), 12.5);
+    QCOMPARE(make(-0.01), 0.0);
+    QCOMPARE(make(std::nan("")), 0.0);
+    // The colour is written as a plain integer.
+    QVERIFY(Json::writeBytes(fullDocument().projects.first().toJson()).contains("\"colorHex\" : 11111423"));
+}
+
+void TaskRecordsTest::settingsClamps_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QList<qint64>>("want");   // capacity, pomodoro, wip, start, end
+    QTest::addColumn<double>("volume");
+    QTest::newRow("defaults") << QByteArray("{}") << QList<qint64>{360, 25, 3, 9, 18} << 0.35;
+    QTest::newRow("lows") << QByteArray(R"({"dailyCapacityMinutes":30,"defaultPomodoroMinutes":4,"wipLimitInProgress":0,"standaloneAmbientVolume":0})")
+                          << QList<qint64>{60, 5, 1, 9, 18} << 0.05;
+    QTest::newRow("lower edges") << QByteArray(R"({"dailyCapacityMinutes":60,"defaultPomodoroMinutes":5,"wipLimitInProgress":1,"standaloneAmbientVolume":0.05})")
+                                 << QList<qint64>{60, 5, 1, 9, 18} << 0.05;
+    QTest::newRow("highs") << QByteArray(R"({"dailyCapacityMinutes":2000,"defaultPomodoroMinutes":200,"wipLimitInProgress":13,"standaloneAmbientVolume":1.5})")
+                           << QList<qint64>{960, 120, 12, 9, 18} << 1.0;
+    QTest::newRow("upper edges") << QByteArray(R"({"dailyCapacityMinutes":960,"defaultPomodoroMinutes":120,"wipLimitInProgress":12,"standaloneAmbientVolume":1})")
+                                 << QList<qint64>{960, 120, 12, 9, 18} << 1.0;
+    QTest::newRow("start 3 end 4") << QByteArray(R"({"workdayStartHour":3,"workdayEndHour":4})") << QList<qint64>{360, 25, 3, 5, 7} << 0.35;
+    QTest::newRow("start 20 end missing") << QByteArray(R"({"workdayStartHour":20})") << QList<qint64>{360, 25, 3, 14, 18} << 0.35;
+    QTest::newRow("start 14 end 15") << QByteArray(R"({"workdayStartHour":14,"workdayEndHour":15})") << QList<qint64>{360, 25, 3, 14, 16} << 0.35;
+    QTest::newRow("end above 23") << QByteArray(R"({"workdayStartHour":14,"workdayEndHour":30})") << QList<qint64>{360, 25, 3, 14, 23} << 0.35;
+}
+
+void TaskRecordsTest::settingsClamps()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QList<qint64>, want);
+    QFETCH(double, volume);
+    const auto s = Json::decodeBytes(json, [](const Json::Value &v) { return TaskWorkspaceSettings::fromJson(v); });
+    QVERIFY(s);
+    const QList<qint64> got{s->dailyCapacityMinutes, s->defaultPomodoroMinutes, s->wipLimitInProgress, s->workdayStartHour,
+                            s->workdayEndHour};
+    QCOMPARE(got, want);
+    QCOMPARE(s->standaloneAmbientVolume, volume);
+    // The initialiser clamps the same way.
+    const TaskWorkspaceSettings built(s->dailyCapacityMinutes, s->defaultPomodoroMinutes, s->wipLimitInProgress, true, true,
+                                      true, true, true, s->workdayStartHour, s->workdayEndHour, false, false,
+                                      AmbientSoundProfile::deepOcean, s->standaloneAmbientVolume, std::nullopt, std::nullopt,
+                                      false);
+    QVERIFY(built == *s);
+}
+
+void TaskRecordsTest::settingsAssignmentDoesNotClamp()
+{
+    const TaskWorkspaceSettings built(5, 1, 100, true, true, true, true, true, 20, 4, false, false,
+                                      AmbientSoundProfile::brownNoise, -1, std::nullopt, 12.0, false);
+    QCOMPARE(built.dailyCapacityMinutes, 60);
+    QCOMPARE(built.defaultPomodoroMinutes, 5);
+    QCOMPARE(built.wipLimitInProgress, 12);
+    QCOMPARE(built.workdayStartHour, 14);
+    QCOMPARE(built.workdayEndHour, 16);
+    QCOMPARE(built.standaloneAmbientVolume, 0.05);
+    TaskWorkspaceSettings s = built;
+    s.dailyCapacityMinutes = 5;
+    QCOMPARE(s.dailyCapacityMinutes, 5);
+    // ...until the settings pass through the file again.
+    const auto back = Json::decodeBytes(Json::writeBytes(s.toJson()), [](const Json::Value &v) { return TaskWorkspaceSettings::fromJson(v); });
+    QCOMPARE(back->dailyCapacityMinutes, 60);
+    QVERIFY(!back->miniPanelOriginX);
+    QCOMPARE(back->miniPanelOriginY, std::optional<double>(12.0));
+}
+
+void TaskRecordsTest::dueDerivedValues_data()
+{
+    // The calendar is Istanbul (UTC+3); `now` is 10:00 local on 14 March 2026.
+    QTest::addColumn<QDateTime>("due");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("overdue");
+    QTest::addColumn<bool>("dueToday");
+    const QTimeZone ist = PelkTest::zone("Europe/Istanbul");
+    QTest::newRow("midnight today") << QDateTime(QDate(2026, 3, 14), QTime(0, 0), ist) << "todo" << false << true;
+    QTest::newRow("last second yesterday") << QDateTime(QDate(2026, 3, 13), QTime(23, 59, 59), ist) << "todo" << true << false;
+    QTest::newRow("last second today") << QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59), ist) << "inProgress" << false << true;
+    QTest::newRow("tomorrow") << QDateTime(QDate(2026, 3, 15), QTime(0, 0), ist) << "todo" << false << false;
+    QTest::newRow("done last week") << QDateTime(QDate(2026, 3, 7), QTime(9, 0), ist) << "done" << false << false;
+    QTest::newRow("archived today") << QDateTime(QDate(2026, 3, 14), QTime(8, 0), ist) << "archived" << false << true;
+    QTest::newRow("blocked yesterday") << QDateTime(QDate(2026, 3, 13), QTime(12, 0), ist) << "blocked" << true << false;
+    // 22:30 UTC on the 13th is already 01:30 on the 14th in Istanbul.
+    QTest::newRow("utc yesterday, local today") << utc(2026, 3, 13, 22, 30) << "todo" << false << true;
+    QTest::newRow("no due date") << QDateTime() << "todo" << false << false;
+}
+
+void TaskRecordsTest::dueDerivedValues()
+{
+    QFETCH(QDateTime, due);
+    QFETCH(QString, status);
+    QFETCH(bool, overdue);
+    QFETCH(bool, dueToday);
+    const Calendar calendar(PelkTest::zone("Europe/Istanbul"));
+    const QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(10, 0), PelkTest::zone("Europe/Istanbul"));
+    const PelkTaskItem t(QUuid(), {}, {}, *TaskStatus::fromRaw(status), TaskPriority::medium, std::nullopt,
+                         TaskEnergyLevel::medium, std::nullopt, {}, {}, {}, 25, 0, 0,
+                         due.isValid() ? std::optional<QDateTime>(due) : std::nullopt, {}, {}, false, kNow, kNow);
+    QCOMPARE(t.isOverdue(now, calendar), overdue);
+    QCOMPARE(t.isDueToday(now, calendar), dueToday);
+}
+
+void TaskRecordsTest::effortDerivedValues_data()
+{
+    QTest::addColumn<qint64>("estimate");
+    QTest::addColumn<double>("tracked");
+    QTest::addColumn<qint64>("trackedMinutes");
+    QTest::addColumn<qint64>("remaining");
+    QTest::addColumn<qint64>("pomodoros");
+    QTest::newRow("29.9 s") << qint64(25) << 29.9 << qint64(0) << qint64(25) << qint64(1);
+    QTest::newRow("30 s") << qint64(26) << 30.0 << qint64(1) << qint64(25) << qint64(2);
+    QTest::newRow("90 s") << qint64(5) << 90.0 << qint64(2) << qint64(5) << qint64(1);
+    QTest::newRow("overrun") << qint64(60) << 5400.0 << qint64(90) << qint64(5) << qint64(3);
+    QTest::newRow("part done") << qint64(120) << 1800.0 << qint64(30) << qint64(90) << qint64(5);
+    QTest::newRow("max estimate") << qint64(960) << 0.0 << qint64(0) << qint64(960) << qint64(39);
+    QTest::newRow("huge tracked") << qint64(960) << 1e300 << std::numeric_limits<qint64>::max() << qint64(5) << qint64(39);
+    QTest::newRow("infinite tracked") << qint64(50) << qInf() << std::numeric_limits<qint64>::max() << qint64(5) << qint64(2);
+}
+
+void TaskRecordsTest::effortDerivedValues()
+{
+    QFETCH(qint64, estimate);
+    QFETCH(double, tracked);
+    QFETCH(qint64, trackedMinutes);
+    QFETCH(qint64, remaining);
+    QFETCH(qint64, pomodoros);
+    const PelkTaskItem t(QUuid(), {}, {}, TaskStatus::todo, TaskPriority::medium, std::nullopt, TaskEnergyLevel::medium,
+                         std::nullopt, {}, {}, {}, estimate, tracked, 0, std::nullopt, {}, {}, false, kNow, kNow);
+    QCOMPARE(t.trackedMinutes(), trackedMinutes);
+    QCOMPARE(t.remainingEstimatedMinutes(), remaining);
+    QCOMPARE(t.estimatedPomodoros(), pomodoros);
+}
+
+void TaskRecordsTest::nonFiniteNumbersFailEncoding()
+{
+    TaskWorkspaceSnapshot doc = fullDocument();
+    doc.tasks.first().trackedFocusSeconds = qInf();
+    QVERIFY_THROWS_EXCEPTION(Json::EncodeError, doc.encode());
+    doc = fullDocument();
+    doc.settings.miniPanelOriginX = qQNaN();
+    QVERIFY_THROWS_EXCEPTION(Json::EncodeError, doc.encode());
+
+    // Completion ratio: by status without subtasks, by ticks with them.
+    PelkTaskItem t = fullDocument().tasks.first();
+    t.subtasks.clear();
+    t.status = TaskStatus::done;
+    QCOMPARE(t.subtaskCompletionRatio(), 1.0);
+    t.status = TaskStatus::todo;
+    QCOMPARE(t.subtaskCompletionRatio(), 0.0);
+    for (int i = 0; i < 3; ++i)
+        t.subtasks.append(TaskSubtask(QUuid(), {}, i == 1, 10));
+    QCOMPARE(t.subtaskCompletionRatio(), 1.0 / 3.0);
+}
+
+void TaskRecordsTest::equalRecordsHashEqually()
+{
+    const TaskWorkspaceSnapshot a = fullDocument();
+    TaskWorkspaceSnapshot b = *TaskWorkspaceSnapshot::decode(a.encode(), kNow);
+    QCOMPARE(qHash(a.tasks.first()), qHash(b.tasks.first()));
+    QCOMPARE(qHash(a.projects.first()), qHash(b.projects.first()));
+    QCOMPARE(qHash(a.timeBlocks.first()), qHash(b.timeBlocks.first()));
+    b.tasks.first().tags.append(QStringLiteral("x"));
+    QVERIFY(!(a == b));
+    QVERIFY(qHash(a.tasks.first()) != qHash(b.tasks.first()));
 }
 
 QTEST_GUILESS_MAIN(TaskRecordsTest)

@@ -88,3 +88,65 @@ QByteArray TaskWorkspaceSnapshot::encode() const
     writeJson(writer);
     return QByteArray(out.data(), qsizetype(out.size()));
 }
+
+TaskWorkspaceSnapshot TaskWorkspaceSnapshot::seededStarterWorkspace(const QDateTime &now)
+{
+    return seededStarterWorkspace(RecordContext::at(now));
+}
+
+TaskWorkspaceSnapshot TaskWorkspaceSnapshot::seededStarterWorkspace(const RecordContext &context)
+{
+    const QDateTime &now = context.now;
+    const auto project = [&](const char *name, const char *summary, quint32 color, const char *symbol, bool billable,
+                             double rate, FocusCategory category, const char *bundle, const char *title) {
+        return TaskProject(context.newId(), QString::fromUtf8(name), QString::fromUtf8(summary), color,
+                           QString::fromUtf8(symbol), billable, rate, category, QString::fromUtf8(bundle),
+                           QString::fromUtf8(title), false, now);
+    };
+    QList<TaskProject> projects{
+        project("QuespoOn", "Core native macOS productivity suite", 0x5CC4FF, "cpu.fill", true, 95, FocusCategory::deepWork,
+                "xcode", "QuespoOn"),
+        project("Design & UX", "Dave Vuz Urodo UI & visual polish", 0xA98BFF, "paintbrush.pointed.fill", true, 85,
+                FocusCategory::design, "figma", "Design"),
+        project("Operations", "Weekly reviews, releases & personal planning", 0x47E6C1, "checklist", false, 0,
+                FocusCategory::research, "", ""),
+    };
+
+    // "now plus n days" keeps the time of day in the user's calendar.
+    const auto dueIn = [&](qint64 days) -> std::optional<QDateTime> {
+        const QDateTime d = days == 0 ? now : context.calendar.addingDays(now, days);
+        if (!d.isValid())
+            return std::nullopt;
+        return d;
+    };
+    const auto task = [&](const char *title, const char *notes, TaskStatus status, TaskPriority priority,
+                          EisenhowerQuadrant quadrant, TaskEnergyLevel energy, int projectIndex, QStringList tags,
+                          QList<TaskSubtask> subtasks, qint64 estimate, qint64 dueDays, TaskRecurrenceRule recurrence,
+                          bool pinned) {
+        return PelkTaskItem(context.newId(), QString::fromUtf8(title), QString::fromUtf8(notes), status, priority, quadrant,
+                            energy, projects[projectIndex].id, std::move(tags), std::move(subtasks), {}, estimate, 0, 0,
+                            dueIn(dueDays), recurrence, TaskFocusShieldProfile(), pinned, now, now);
+    };
+
+    QList<TaskSubtask> firstChecklist;
+    for (auto [title, minutes] : {std::pair{"Prioritize urgent P1 tasks", 10}, std::pair{"Auto-Timebox today's schedule", 5},
+                                  std::pair{"Start first focus block in PelkFocus", 25}})
+        firstChecklist.append(TaskSubtask(context.newId(), QString::fromUtf8(title), false, minutes));
+
+    QList<PelkTaskItem> tasks;
+    tasks.append(task("Plan today's top 3 deep-focus deliverables",
+                      "Review deadlines, assign estimates, and click Focus to engage PelkFocus.", TaskStatus::todo,
+                      TaskPriority::urgent, EisenhowerQuadrant::doNow, TaskEnergyLevel::deep, 0,
+                      {QStringLiteral("planning"), QStringLiteral("deepwork")}, firstChecklist, 25, 0,
+                      TaskRecurrenceRule::none, true));
+    tasks.append(task("Refine Dave Vuz Urodo component tokens", "Audit contrast and spacing across dark glass surfaces.",
+                      TaskStatus::todo, TaskPriority::high, EisenhowerQuadrant::schedule, TaskEnergyLevel::deep, 1,
+                      {QStringLiteral("ui"), QStringLiteral("design")}, {}, 50, 1, TaskRecurrenceRule::none, true));
+    tasks.append(task("Weekly workspace review & archive cleanup",
+                      "Review estimation accuracy and export weekly Markdown report.", TaskStatus::inbox,
+                      TaskPriority::medium, EisenhowerQuadrant::schedule, TaskEnergyLevel::low, 2,
+                      {QStringLiteral("review")}, {}, 30, 3, TaskRecurrenceRule::weekly, false));
+
+    return TaskWorkspaceSnapshot(kCurrentSchemaVersion, now, std::move(projects), std::move(tasks), {},
+                                 TaskWorkspaceSettings());
+}
