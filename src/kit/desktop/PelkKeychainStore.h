@@ -1,0 +1,34 @@
+#pragma once
+// Short secrets of a suite application in the user's keyring (the Secret
+// Service, or KWallet on KDE), addressed by service and account. There is no
+// fallback to a plain file: without a keyring, saving fails.
+//
+// Each call waits for the keyring, running a local event loop; it needs a
+// QCoreApplication.
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class PelkKeychainError : public std::runtime_error {
+public:
+    explicit PelkKeychainError(int status);
+    // The keyring's error code (QKeychain::Error), never 0.
+    int status() const { return m_status; }
+
+private:
+    int m_status;
+};
+
+namespace PelkKeychainStore {
+
+// Replaces any earlier item of the pair; throws PelkKeychainError when the
+// keyring refuses, and then no item of the pair is left.
+void save(const QString &secret, const QString &service, const QString &account);
+// Nothing when there is no item, no keyring, or the stored bytes are not UTF-8.
+std::optional<QString> load(const QString &service, const QString &account);
+// Removes the pair's item; a missing item or keyring is no error.
+void deleteItem(const QString &service, const QString &account);
+
+} // namespace PelkKeychainStore

@@ -1,0 +1,217 @@
+// Against a real Secret Service: a private session bus and a keyring daemon
+// with an unlocked test keyring, both started and stopped here. What is
+// stored is checked over the Secret Service's own D-Bus interface.
+
+#include "desktop/PelkKeychainStore.h"
+
+#include "TestSupport.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+struct SecretValue {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const SecretValue &secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, SecretValue &secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+const QString kService = QStringLiteral("com.quespoon.pelktask.test");
+
+} // namespace
+
+Q_DECLARE_METATYPE(SecretValue)
+
+class KeychainServiceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void saveReplaceLoadDelete();
+    void accountsOfOneServiceAreIndependent();
+    void secretsRoundTrip_data();
+    void secretsRoundTrip();
+
+private:
+    struct StoredItem {
+        QMap<QString, QString> attributes;
+        QByteArray value;
+    };
+    // Items of the default collection whose attributes name both texts.
+    QList<StoredItem> storedItems(const QString &service, const QString &account);
+
+    std::unique_ptr<PelkTest::TempHome> m_home;
+    QProcess m_bus;
+    QProcess m_keyring;
+    QString m_address;
+};
+
+void KeychainServiceTest::initTestCase()
+{
+    const QString keyringDaemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    const QString busDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (keyringDaemon.isEmpty() || busDaemon.isEmpty())
+        QSKIP("gnome-keyring-daemon or dbus-daemon is not installed");
+    qDBusRegisterMetaType<SecretValue>();
+
+    m_home = std::make_unique<PelkTest::TempHome>();
+    const QString runtime = m_home->path() + QStringLiteral("/runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    qunsetenv("DISPLAY");
+
+    // A bus without activatable services: only what this test starts is on it.
+    QFile config(m_home->path() + QStringLiteral("/bus.conf"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                 "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                 "<busconfig><type>session</type><listen>unix:dir=" + runtime.toUtf8() + "</listen>"
+                 "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    config.close();
+    m_bus.start(busDaemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--print-address=1"),
+                            QStringLiteral("--nofork")});
+    QVERIFY(m_bus.waitForStarted());
+    QTRY_VERIFY(m_bus.canReadLine());
+    m_address = QString::fromUtf8(m_bus.readLine().trimmed());
+    QVERIFY(!m_address.isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+
+    m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_keyring.start(keyringDaemon, {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
+    QVERIFY(m_keyring.waitForStarted());
+    m_keyring.write("test-keyring-password");
+    m_keyring.closeWriteChannel();
+
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("check"));
+    QVERIFY(bus.isConnected());
+    QTRY_VERIFY(bus.interface()->isServiceRegistered(kSecrets));
+    QDBusInterface service(kSecrets, QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"), bus);
+    QTRY_COMPARE(QDBusReply<QDBusObjectPath>(service.call(QStringLiteral("ReadAlias"), QStringLiteral("default"))).value().path(),
+                 QStringLiteral("/org/freedesktop/secrets/collection/login"));
+}
+
+void KeychainServiceTest::cleanupTestCase()
+{
+    QDBusConnection::disconnectFromBus(QStringLiteral("check"));
+    for (QProcess *process : {&m_keyring, &m_bus}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+}
+
+QList<KeychainServiceTest::StoredItem> KeychainServiceTest::storedItems(const QString &service, const QString &account)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("check"));
+    QDBusInterface secrets(kSecrets, QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"), bus);
+    const QDBusMessage opened = secrets.call(QStringLiteral("OpenSession"), QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString())));
+    if (opened.type() != QDBusMessage::ReplyMessage)
+        return {};
+    const QDBusObjectPath session = opened.arguments().at(1).value<QDBusObjectPath>();
+
+    QDBusInterface properties(kSecrets, QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+    const QDBusMessage itemsReply = properties.call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Items"));
+    const auto items = qdbus_cast<QList<QDBusObjectPath>>(itemsReply.arguments().at(0).value<QDBusVariant>().variant());
+
+    QList<StoredItem> found;
+    for (const QDBusObjectPath &item : items) {
+        QDBusInterface itemProperties(kSecrets, item.path(), QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+        const QDBusMessage attributesReply =
+            itemProperties.call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.Secret.Item"), QStringLiteral("Attributes"));
+        const auto attributes = qdbus_cast<QMap<QString, QString>>(attributesReply.arguments().at(0).value<QDBusVariant>().variant());
+        const QStringList values = attributes.values();
+        if (!values.contains(service) || !values.contains(account))
+            continue;
+        QDBusInterface secretItem(kSecrets, item.path(), QStringLiteral("org.freedesktop.Secret.Item"), bus);
+        const QDBusMessage secretReply = secretItem.call(QStringLiteral("GetSecret"), QVariant::fromValue(session));
+        const SecretValue secret = qdbus_cast<SecretValue>(secretReply.arguments().at(0));
+        found.append({attributes, secret.value});
+    }
+    QDBusInterface(kSecrets, session.path(), QStringLiteral("org.freedesktop.Secret.Session"), bus).call(QStringLiteral("Close"));
+    return found;
+}
+
+void KeychainServiceTest::saveReplaceLoadDelete()
+{
+    const QString account = QStringLiteral("api-key");
+    PelkKeychainStore::save(QStringLiteral("first-secret"), kService, account);
+    QCOMPARE(PelkKeychainStore::load(kService, account), std::optional<QString>(QStringLiteral("first-secret")));
+
+    PelkKeychainStore::save(QStringLiteral("second-secret"), kService, account);
+    QCOMPARE(PelkKeychainStore::load(kService, account), std::optional<QString>(QStringLiteral("second-secret")));
+    const QList<StoredItem> stored = storedItems(kService, account);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value, QByteArray("second-secret"));
+
+    PelkKeychainStore::deleteItem(kService, account);
+    QCOMPARE(PelkKeychainStore::load(kService, account), std::nullopt);
+    QVERIFY(storedItems(kService, account).isEmpty());
+    PelkKeychainStore::deleteItem(kService, account);
+    QCOMPARE(PelkKeychainStore::load(kService, QStringLiteral("never-saved")), std::nullopt);
+}
+
+void KeychainServiceTest::accountsOfOneServiceAreIndependent()
+{
+    PelkKeychainStore::save(QStringLiteral("alpha"), kService, QStringLiteral("a"));
+    PelkKeychainStore::save(QStringLiteral("beta"), kService, QStringLiteral("b"));
+    PelkKeychainStore::save(QStringLiteral("gamma"), QStringLiteral("com.quespoon.other"), QStringLiteral("a"));
+    PelkKeychainStore::deleteItem(kService, QStringLiteral("a"));
+    QCOMPARE(PelkKeychainStore::load(kService, QStringLiteral("a")), std::nullopt);
+    QCOMPARE(PelkKeychainStore::load(kService, QStringLiteral("b")), std::optional<QString>(QStringLiteral("beta")));
+    QCOMPARE(PelkKeychainStore::load(QStringLiteral("com.quespoon.other"), QStringLiteral("a")), std::optional<QString>(QStringLiteral("gamma")));
+}
+
+void KeychainServiceTest::secretsRoundTrip_data()
+{
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("turkish") << QStringLiteral("şifre-ĞÜİıöç");
+    QTest::newRow("emoji") << QStringLiteral("key 🔑 with spaces");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("embedded NUL") << QString::fromUtf8("before\0after", 12);
+}
+
+void KeychainServiceTest::secretsRoundTrip()
+{
+    QFETCH(QString, secret);
+    PelkKeychainStore::save(secret, kService, QStringLiteral("roundtrip"));
+    QCOMPARE(PelkKeychainStore::load(kService, QStringLiteral("roundtrip")), std::optional<QString>(secret));
+}
+
+QTEST_GUILESS_MAIN(KeychainServiceTest)
+#include "tst_keychain_service_desktop.moc"
