@@ -26,14 +26,8 @@ QStringList fixtureFolders()
 // A script runner that records the scripts it is given.
 QString recordingRunner(const QTemporaryDir &dir, const QString &log)
 {
-    const QString path = dir.filePath(QStringLiteral("runner"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write runner");
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + log.toUtf8() + "'\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
+    return PelkTest::writeShellScript(dir.filePath(QStringLiteral("runner")),
+                                      "printf '%s\\n' \"$2\" >> '" + log.toUtf8() + "'\n");
 }
 
 } // namespace

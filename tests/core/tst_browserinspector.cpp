@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "services/BrowserDomainInspector.h"
 
 #include <QtTest>
@@ -8,17 +9,9 @@ using namespace BrowserDomainInspector;
 
 namespace {
 
-// Writes an executable shell script standing in for the script runner.
 QString fakeRunner(const QTemporaryDir &dir, const QString &name, const QByteArray &body)
 {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write fake runner");
-    file.write("#!/bin/sh\n" + body);
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
+    return PelkTest::writeShellScript(dir.filePath(name), body);
 }
 
 } // namespace

@@ -73,4 +73,15 @@ QTimeZone zone(const char *ianaId)
     return QTimeZone(QByteArray(ianaId));
 }
 
+QString writeShellScript(const QString &path, const QByteArray &body)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
 } // namespace PelkTest

@@ -35,6 +35,9 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments,
 // Runs the built `pelktask` binary.
 ProcessResult runCli(const QStringList &arguments, const QStringList &environment = {});
 
+// Writes an executable "#!/bin/sh" script (a fake program for tests) and returns its path.
+QString writeShellScript(const QString &path, const QByteArray &body);
+
 QString sharedFixture(const QString &relative);   // ../shared/fixtures/<relative>
 QString testFixture(const QString &relative);     // tests/fixtures/<relative>
 QByteArray readFile(const QString &path);
