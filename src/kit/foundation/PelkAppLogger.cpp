@@ -1,0 +1,291 @@
+#include "PelkAppLogger.h"
+
+#include "PelkFileError.h"
+#include "PelkJsonLines.h"
+#include "util/CoreFormat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint64 kMinimumFileBytes = 4096;
+constexpr quint64 kSharedMaxFileBytes = 2 * 1024 * 1024;
+constexpr qint64 kSharedRotatedFiles = 5;
+
+QString errorText(const char *operation, const QString &path, int errorNumber)
+{
+    return PelkFileError(QLatin1String(operation), path, errorNumber).description();
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Creates the folder and any missing parents, owner-only. Returns 0 or errno.
+int makeOwnerOnlyPath(const QString &path)
+{
+    struct stat st;
+    if (::stat(native(path).constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const QString parent = QFileInfo(path).path();
+    if (parent != path) {
+        if (const int e = makeOwnerOnlyPath(parent))
+            return e;
+    }
+    if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
+// write(2) until everything is out. Returns 0 or errno.
+int writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+// "YYYY-MM-DDTHH:MM:SS.mmmZ" of the present moment, in UTC.
+QString timestampNow()
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    qint64 days = ms / 86'400'000;
+    qint64 rest = ms % 86'400'000;
+    if (rest < 0) {
+        rest += 86'400'000;
+        --days;
+    }
+    const QDate date = QDate(1970, 1, 1).addDays(days);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year(), date.month(), date.day(),
+                  int(rest / 3'600'000), int(rest / 60'000 % 60), int(rest / 1000 % 60), int(rest % 1000));
+    return QString::fromLatin1(buf);
+}
+
+struct Redaction {
+    QRegularExpression pattern;
+    QString replacement;
+};
+
+// Compiled once per thread: matching shares no state between threads.
+const std::vector<Redaction> &redactions()
+{
+    thread_local const std::vector<Redaction> table = [] {
+        // \s and \b follow Unicode, as the patterns were written for.
+        const auto options = QRegularExpression::UseUnicodePropertiesOption;
+        const std::pair<const char *, const char *> source[] = {
+            {R"((?i)(bearer\s+)[A-Za-z0-9._\-]{8,})", R"(\1[REDACTED])"},
+            {R"(\b(sk-[A-Za-z0-9_\-]{10,})\b)", "[REDACTED_KEY]"},
+            {R"(\b(AIza[0-9A-Za-z\-_]{16,})\b)", "[REDACTED_KEY]"},
+            {R"((?i)((?:api[_-]?key|token|secret|password)\s*[=:]\s*)[^\s,;"']+)", R"(\1[REDACTED])"},
+        };
+        std::vector<Redaction> out;
+        for (const auto &[pattern, replacement] : source) {
+            QRegularExpression re(QString::fromLatin1(pattern), options);
+            if (!re.isValid())
+                continue;
+            re.optimize();
+            out.push_back({std::move(re), QString::fromLatin1(replacement)});
+        }
+        return out;
+    }();
+    return table;
+}
+
+} // namespace
+
+PelkAppLogger &PelkAppLogger::shared(const QString &appName, VersionProvider versionProvider)
+{
+    static std::mutex registryLock;
+    static std::map<QString, std::unique_ptr<PelkAppLogger>> registry;
+    std::lock_guard guard(registryLock);
+    auto it = registry.find(appName);
+    if (it == registry.end()) {
+        if (!versionProvider)
+            versionProvider = [] { return PelkAppVersion::current(PelkBundle::main()); };
+        auto logger = std::make_unique<PelkAppLogger>(appName, std::nullopt, kSharedMaxFileBytes, kSharedRotatedFiles,
+                                                      std::move(versionProvider));
+        it = registry.emplace(appName, std::move(logger)).first;
+    }
+    return *it->second;
+}
+
+PelkAppLogger::PelkAppLogger(QString appName, std::optional<QString> directory, quint64 maxFileBytes,
+                             qint64 maxRotatedFiles, VersionProvider versionProvider,
+                             PelkSystemLog::Sink systemLogSink, PelkFileViewer fileViewer)
+    : m_appName(std::move(appName)),
+      m_logDirectory(directory ? *directory : defaultLogDirectory(m_appName)),
+      m_currentFile(m_logDirectory + u'/' + slug(m_appName) + QStringLiteral(".log")),
+      m_maxFileBytes(std::max(maxFileBytes, kMinimumFileBytes)),
+      m_maxRotatedFiles(std::max<qint64>(maxRotatedFiles, 1)),
+      m_systemLog(QStringLiteral("com.quespoon.") + slug(m_appName), QStringLiteral("runtime"),
+                  std::move(systemLogSink)),
+      m_versionProvider(std::move(versionProvider)),
+      m_fileViewer(std::move(fileViewer))
+{
+}
+
+QString PelkAppLogger::slug(const QString &appName)
+{
+    QString s = appName.toLower();
+    s.replace(u' ', u'-');
+    return s;
+}
+
+QString PelkAppLogger::defaultLogDirectory(const QString &appName)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/QuespoOn/") + appName + QStringLiteral("/logs");
+}
+
+QString PelkAppLogger::redactSecrets(const QString &text)
+{
+    QString out = text;
+    for (const Redaction &r : redactions())
+        out.replace(r.pattern, r.replacement);
+    return out;
+}
+
+void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QString &message)
+{
+    const PelkAppVersion version = m_versionProvider ? m_versionProvider() : PelkAppVersion::current(PelkBundle());
+    const QString redacted = redactSecrets(message);
+    const PelkLogEntry entry(CoreFormat::uuidText(CoreFormat::newUuid()), timestampNow(), level, category, redacted,
+                             version.shortVersion, version.buildNumber);
+    m_systemLog.write(level, category, redacted);
+    std::string line;
+    line.reserve(size_t(200 + redacted.size() + category.size()));
+    entry.appendJsonLine(line);
+
+    std::lock_guard guard(m_lock);
+    if (const int e = makeOwnerOnlyPath(m_logDirectory)) {
+        reportWriteFailure(errorText("Cannot create the folder", m_logDirectory, e));
+        return;
+    }
+    rotateIfNeededLocked();
+
+    const QByteArray path = native(m_currentFile);
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+        const int e = writeAll(fd, line.data(), line.size());
+        ::close(fd);
+        if (e)
+            reportWriteFailure(errorText("Cannot write to", m_currentFile, e));
+        return;
+    }
+    if (errno != ENOENT) {
+        reportWriteFailure(errorText("Cannot open", m_currentFile, errno));
+        return;
+    }
+
+    // A fresh file appears whole or not at all: written beside it, then renamed.
+    QByteArray temp = native(m_logDirectory + u"/." + slug(m_appName) + QStringLiteral(".log.XXXXXX"));
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);   // created 0600
+    if (fd < 0) {
+        reportWriteFailure(errorText("Cannot create a file in", m_logDirectory, errno));
+        return;
+    }
+    int e = writeAll(fd, line.data(), line.size());
+    if (!e && ::fsync(fd) != 0)
+        e = errno;
+    ::close(fd);
+    if (!e && ::rename(temp.constData(), path.constData()) != 0)
+        e = errno;
+    if (e) {
+        ::unlink(temp.constData());
+        reportWriteFailure(errorText("Cannot write", m_currentFile, e));
+    }
+}
+
+void PelkAppLogger::rotateIfNeededLocked()
+{
+    struct stat st;
+    if (::stat(native(m_currentFile).constData(), &st) != 0 || st.st_size < 0)
+        return;
+    if (quint64(st.st_size) < m_maxFileBytes)
+        return;
+    ::unlink(native(rotatedLogFilePath(m_maxRotatedFiles)).constData());
+    for (qint64 i = m_maxRotatedFiles - 1; i >= 1; --i)
+        ::rename(native(rotatedLogFilePath(i)).constData(), native(rotatedLogFilePath(i + 1)).constData());
+    ::rename(native(m_currentFile).constData(), native(rotatedLogFilePath(1)).constData());
+}
+
+void PelkAppLogger::reportWriteFailure(const QString &description) const
+{
+    // One write(2), so lines from several threads never mix.
+    const QByteArray line = (u"[PelkAppLogger:" + m_appName + u"] write failed: " + description + u'\n').toUtf8();
+    writeAll(STDERR_FILENO, line.constData(), size_t(line.size()));
+}
+
+QList<PelkLogEntry> PelkAppLogger::recentEntries(int limit, PelkLogLevel minimumLevel) const
+{
+    QList<PelkLogEntry> result;
+    if (limit <= 0)
+        return result;
+    std::lock_guard guard(m_lock);
+    QFile file(m_currentFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QByteArray bytes = file.readAll();
+    // Each line is checked on its own (the JSON parser rejects invalid
+    // UTF-8), so one torn line cannot hide the rest of the log.
+    PelkJsonLines::forEachReversed(bytes, [&](QByteArrayView line) {
+        const std::optional<PelkLogEntry> entry = PelkLogEntry::decode(line);
+        if (entry && entry->level >= minimumLevel)
+            result.append(*entry);
+        return result.size() < limit;
+    });
+    return result;
+}
+
+QString PelkAppLogger::exportPlainText(int limit, PelkLogLevel minimumLevel) const
+{
+    const QList<PelkLogEntry> entries = recentEntries(limit, minimumLevel);
+    QStringList lines;
+    lines.reserve(entries.size());
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        lines.append(it->plainTextLine());
+    return lines.join(u'\n');
+}
+
+void PelkAppLogger::clear()
+{
+    std::lock_guard guard(m_lock);
+    ::unlink(native(m_currentFile).constData());
+    for (qint64 k = 1; k <= m_maxRotatedFiles; ++k)
+        ::unlink(native(rotatedLogFilePath(k)).constData());
+}
+
+void PelkAppLogger::revealInFinder() const
+{
+    makeOwnerOnlyPath(m_logDirectory);
+    if (QFileInfo::exists(m_currentFile))
+        m_fileViewer.revealFile(m_currentFile);
+    else
+        m_fileViewer.openFolder(m_logDirectory);
+}
