@@ -1,3 +1,6 @@
+#include "PelkTaskBuildInfo.h"
+#include "foundation/PelkBundle.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -11,6 +14,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("PelkTask"));
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
     QApplication::setQuitOnLastWindowClosed(false);
+    PelkBundle::setMain(PelkBundle::forVersion(QStringLiteral(PELK_SHORT_VERSION), QStringLiteral(PELK_BUILD_NUMBER)));
     // Until the shell lands the program starts and quits cleanly.
     QTimer::singleShot(0, &app, &QApplication::quit);
     return app.exec();

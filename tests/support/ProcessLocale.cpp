@@ -1,5 +1,6 @@
 #include "ProcessLocale.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
@@ -23,7 +24,8 @@ bool setProcessLocale(const QString &name)
     const QByteArray full = (name + QStringLiteral(".UTF-8")).toUtf8();
     if (applyCLocale(full))
         return true;
-    const QString folder = QDir::homePath() + QStringLiteral("/locales");
+    // Beside the test executables, so it is built once per build tree.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-locales");
     QDir().mkpath(folder);
     if (!QDir(folder + u'/' + QString::fromUtf8(full)).exists()) {
         QProcess localedef;

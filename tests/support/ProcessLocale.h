@@ -1,7 +1,7 @@
 #pragma once
 // Switches the whole process (C library and Qt default) to a locale such as
 // "de_DE" or "tr_TR", so tests can show that formatting ignores it. When the
-// machine lacks the locale it is compiled once into the test's home folder.
+// machine lacks the locale it is compiled once into the build tree.
 
 #include <QString>
 

@@ -60,6 +60,13 @@ QString testFixture(const QString &relative)
     return QStringLiteral(PELK_TEST_FIXTURES_DIR) + u'/' + relative;
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

@@ -41,6 +41,8 @@ QString writeShellScript(const QString &path, const QByteArray &body);
 QString sharedFixture(const QString &relative);   // ../shared/fixtures/<relative>
 QString testFixture(const QString &relative);     // tests/fixtures/<relative>
 QByteArray readFile(const QString &path);
+// Writes the whole file; stops the test program when that fails.
+void writeFile(const QString &path, const QByteArray &bytes);
 QTimeZone zone(const char *ianaId);
 
 } // namespace PelkTest

@@ -139,6 +139,7 @@ PelkAppLogger::PelkAppLogger(QString appName, std::optional<QString> directory, 
     : m_appName(std::move(appName)),
       m_logDirectory(directory ? *directory : defaultLogDirectory(m_appName)),
       m_currentFile(m_logDirectory + u'/' + slug(m_appName) + QStringLiteral(".log")),
+      m_currentFileNative(native(m_currentFile)),
       m_maxFileBytes(std::max(maxFileBytes, kMinimumFileBytes)),
       m_maxRotatedFiles(std::max<qint64>(maxRotatedFiles, 1)),
       m_systemLog(QStringLiteral("com.quespoon.") + slug(m_appName), QStringLiteral("runtime"),
@@ -183,14 +184,15 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
     entry.appendJsonLine(line);
 
     std::lock_guard guard(m_lock);
-    if (const int e = makeOwnerOnlyPath(m_logDirectory)) {
-        reportWriteFailure(errorText("Cannot create the folder", m_logDirectory, e));
-        return;
-    }
-    rotateIfNeededLocked();
-
-    const QByteArray path = native(m_currentFile);
+    // The folder check, the size test and the append share one open file:
+    // the file's existence proves the folder's, and fstat on the descriptor
+    // spares a second path lookup. This keeps a line at four system calls.
+    const QByteArray &path = m_currentFileNative;
     int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0 && rotateIfNeededLocked(fd)) {
+        ::close(fd);
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
     if (fd >= 0) {
         const int e = writeAll(fd, line.data(), line.size());
         ::close(fd);
@@ -198,8 +200,13 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
             reportWriteFailure(errorText("Cannot write to", m_currentFile, e));
         return;
     }
-    if (errno != ENOENT) {
-        reportWriteFailure(errorText("Cannot open", m_currentFile, errno));
+    const int openError = errno;
+    if (const int e = makeOwnerOnlyPath(m_logDirectory)) {
+        reportWriteFailure(errorText("Cannot create the folder", m_logDirectory, e));
+        return;
+    }
+    if (openError != ENOENT) {
+        reportWriteFailure(errorText("Cannot open", m_currentFile, openError));
         return;
     }
 
@@ -222,17 +229,18 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
     }
 }
 
-void PelkAppLogger::rotateIfNeededLocked()
+bool PelkAppLogger::rotateIfNeededLocked(int currentFd)
 {
     struct stat st;
-    if (::stat(native(m_currentFile).constData(), &st) != 0 || st.st_size < 0)
-        return;
+    if (::fstat(currentFd, &st) != 0 || st.st_size < 0)
+        return false;
     if (quint64(st.st_size) < m_maxFileBytes)
-        return;
+        return false;
     ::unlink(native(rotatedLogFilePath(m_maxRotatedFiles)).constData());
     for (qint64 i = m_maxRotatedFiles - 1; i >= 1; --i)
         ::rename(native(rotatedLogFilePath(i)).constData(), native(rotatedLogFilePath(i + 1)).constData());
-    ::rename(native(m_currentFile).constData(), native(rotatedLogFilePath(1)).constData());
+    ::rename(m_currentFileNative.constData(), native(rotatedLogFilePath(1)).constData());
+    return true;
 }
 
 void PelkAppLogger::reportWriteFailure(const QString &description) const

@@ -72,12 +72,15 @@ public:
     static QString defaultLogDirectory(const QString &appName);
 
 private:
-    void rotateIfNeededLocked();
+    // Rotates when the open current file has reached the threshold; true
+    // when the caller must open the current file again.
+    bool rotateIfNeededLocked(int currentFd);
     void reportWriteFailure(const QString &description) const;
 
     const QString m_appName;
     const QString m_logDirectory;
     const QString m_currentFile;
+    const QByteArray m_currentFileNative;
     const quint64 m_maxFileBytes;
     const qint64 m_maxRotatedFiles;
     mutable std::mutex m_lock;
