@@ -27,16 +27,16 @@ private Q_SLOTS:
 
 void AppLockRecordsTest::identityIsLowerCasedButValueKeepsCase()
 {
-    const LockedAppEntry safari("com.apple.Safari", "Safari", "/Applications/Safari.app");
-    QCOMPARE(safari.id(), QStringLiteral("com.apple.safari"));
-    const QByteArray text = Json::writeBytes(safari.toJson(), Json::compact());
-    QVERIFY(text.contains("\"bundleIdentifier\":\"com.apple.Safari\""));
+    const LockedAppEntry browser("org.example.Browser", "Browser", "/usr/share/applications/browser.desktop");
+    QCOMPARE(browser.id(), QStringLiteral("org.example.browser"));
+    const QByteArray text = Json::writeBytes(browser.toJson(), Json::compact());
+    QVERIFY(text.contains("\"bundleIdentifier\":\"org.example.Browser\""));
 
     // Same identity, different values: a list or set may hold both.
-    const LockedAppEntry lower("com.apple.safari", "Safari", "/Applications/Safari.app");
-    QCOMPARE(lower.id(), safari.id());
-    QVERIFY(!(lower == safari));
-    QCOMPARE(QSet<LockedAppEntry>({safari, lower, safari}).size(), 2);
+    const LockedAppEntry lower("org.example.browser", "Browser", "/usr/share/applications/browser.desktop");
+    QCOMPARE(lower.id(), browser.id());
+    QVERIFY(!(lower == browser));
+    QCOMPARE(QSet<LockedAppEntry>({browser, lower, browser}).size(), 2);
 
     // Full Unicode lower-casing, nothing trimmed.
     QCOMPARE(LockedAppEntry(QString::fromUtf8(" ÇAY.App "), "", "").id(), QString::fromUtf8(" çay.app "));

@@ -146,7 +146,7 @@ void FocusEnginesTest::classify_data()
     row("bundle rule found in app name", "GIMP 2.10", "org.example.painter", "", "Art", FocusCategory::design, false, 50);
     row("rule needs both conditions", "Writer", "org.example.writer", "letter", "Writer", FocusCategory::neutral, false, 0);
     row("rule with both conditions", "Writer", "org.example.writer", "Draft spec", "Docs", FocusCategory::research, true, 60);
-    row("rule beats blocked app", "Discord", "com.hnc.Discord", "", "Community", FocusCategory::communication, true, 10);
+    row("rule beats blocked app", "Discord", "org.example.Discord", "", "Community", FocusCategory::communication, true, 10);
     // 2. blocked applications: whole lower-cased name, untrimmed
     row("blocked app beats engineering", "GHOSTTY", "org.example.ghostty", "a — b — c", "GHOSTTY", FocusCategory::distraction, false, 0);
     row("blocked name must match whole", "Ghostty ", "org.example.ghostty", "", "Engineering", FocusCategory::deepWork, true, 80);
