@@ -208,7 +208,7 @@ QString normalisedToken(QStringView raw)
     s.replace(QChar(0x0130), QLatin1Char('i'));
     s.replace(QLatin1Char('I'), QLatin1Char('i'));
     // Lower-casing a composed text can leave it uncomposed in rare cases.
-    return s.toLower().normalized(QString::NormalizationForm_C);
+    return std::move(s).toLower().normalized(QString::NormalizationForm_C);
 }
 
 // True when the token's first character is exactly `sigil` and at least one
@@ -514,18 +514,27 @@ std::optional<QDateTime> parseIsoDate(QStringView token, const Calendar &calenda
     return calendar.instant(date, QTime(kDueHour, 0));
 }
 
-std::optional<QDateTime> parseDateKeyword(QStringView token, const Keyword *keyword, Today &today)
+struct DateKeyword {
+    QDateTime instant;
+    // False when the date is known to fall after today: 17:00 on a later day
+    // resolves to that day or later, so the zone need not be asked.
+    bool mayBeToday;
+};
+
+std::optional<DateKeyword> parseDateKeyword(QStringView token, const Keyword *keyword, Today &today)
 {
     if (keyword && keyword->kind == KeywordKind::DaysAhead)
-        return today.at17(keyword->value);
+        return DateKeyword{today.at17(keyword->value), keyword->value == 0};
     if (keyword && keyword->kind == KeywordKind::Weekday) {
         // Always strictly after today: a week ahead when today is that day.
         int days = keyword->value - today.weekday();
         if (days < 1)
             days += 7;
-        return today.at17(days);
+        return DateKeyword{today.at17(days), false};
     }
-    return parseIsoDate(token, today.calendar());
+    if (auto date = parseIsoDate(token, today.calendar()))
+        return DateKeyword{*date, true};
+    return std::nullopt;
 }
 
 } // namespace
@@ -631,8 +640,8 @@ ParsedTaskDraft parse(const QString &text, const QDateTime &now, const Calendar 
             continue;
         }
         if (const auto date = parseDateKeyword(token, keyword, today)) {
-            draft.dueDate = date;
-            if (today.contains(*date))
+            draft.dueDate = date->instant;
+            if (date->mayBeToday && today.contains(date->instant))
                 draft.isPinnedToday = true;
             continue;
         }
