@@ -40,7 +40,10 @@ TaskWorkspaceSnapshot fullDocument()
                         QStringLiteral("paintbrush.pointed.fill"), false, 12.5, FocusCategory::design,
                         QStringLiteral("figma"), QStringLiteral("Design"), true, utc(2025, 1, 2, 3, 4, 5));
     const QUuid taskId = uuid("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
-    PelkTaskItem task(taskId, QStringLiteral("Ship API cache 🚀"), QStringLiteral("# Notes\n\t- one"), TaskStatus::inProgress,
+    // Long enough to cross the encoder's buffer, with escapes and control characters on the way.
+    QString notes = QStringLiteral("# Notes\n\t- one \x01 / \\ \"");
+    notes += QString(300, QChar(u'ş')) + QStringLiteral("\r\b\f") + QString(200, u'/');
+    PelkTaskItem task(taskId, QStringLiteral("Ship API cache 🚀"), notes, TaskStatus::inProgress,
                       TaskPriority::low, EisenhowerQuadrant(EisenhowerQuadrant::doNow), TaskEnergyLevel::deep, projectId,
                       {QStringLiteral("backend"), QStringLiteral("çay")},
                       {TaskSubtask(uuid("11111111-2222-3333-4444-555555555555"), QStringLiteral("Sub"), true, 7)},
@@ -100,6 +103,13 @@ void TaskRecordsTest::fullDocumentRoundTrips()
     QVERIFY(back->settings == doc.settings);
     QVERIFY(*back == doc);
     QCOMPARE(back->encode(), bytes);
+
+    // Text that UTF-8 cannot carry (an unpaired surrogate) is written as
+    // QString::toUtf8 writes it, by both writers.
+    TaskWorkspaceSnapshot odd = doc;
+    odd.tasks.first().title = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDFFF);
+    QCOMPARE(odd.encode(), Json::writeBytes(odd.toJson()));
+    QCOMPARE(TaskWorkspaceSnapshot::decode(odd.encode(), kNow)->tasks.first().title, QStringLiteral("a?b?"));
 }
 
 void TaskRecordsTest::emptyObjectsDecodeToDefaults()

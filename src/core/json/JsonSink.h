@@ -46,6 +46,7 @@ public:
     void member(std::string_view k, double v) { key(k); number(v); }
     void member(std::string_view k, const char *utf8) { key(k); string(std::string_view(utf8)); }
     void member(std::string_view k, const QString &v) { key(k); string(QStringView(v)); }
+    void member(std::string_view k, QStringView v) { key(k); string(v); }
     void member(std::string_view k, const QDateTime &v) { key(k); date(v); }
     void member(std::string_view k, const QUuid &v) { key(k); uuid(v); }
     void member(std::string_view k, const QStringList &list)

@@ -3,6 +3,7 @@
 #include "time/IsoDate.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,63 +11,88 @@ namespace Json {
 
 namespace {
 
-// UTF-16 → UTF-8 with JSON escaping in one pass. Unpaired surrogates become
-// U+FFFD, as QString::toUtf8 writes them.
+// UTF-16 → UTF-8 with JSON escaping in one pass, through a stack buffer so
+// the output string grows in a few bulk appends. Unpaired surrogates become
+// '?', as QString::toUtf8 writes them.
 void appendEscapedUtf16(std::string &out, QStringView text, bool escapeSlashes)
 {
     static const char hex[] = "0123456789abcdef";
-    out.push_back('"');
+    char buf[512];
+    size_t n = 0;
+    buf[n++] = '"';
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
+        if (n > sizeof buf - 8) {
+            out.append(buf, n);
+            n = 0;
+        }
         char32_t c = *p++;
         if (c < 0x80) {
+            const char *rep = nullptr;
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"': rep = "\\\""; break;
+            case '\\': rep = "\\\\"; break;
+            case '\n': rep = "\\n"; break;
+            case '\r': rep = "\\r"; break;
+            case '\t': rep = "\\t"; break;
+            case '\b': rep = "\\b"; break;
+            case '\f': rep = "\\f"; break;
             case '/':
                 if (escapeSlashes)
-                    out += "\\/";
-                else
-                    out.push_back('/');
+                    rep = "\\/";
                 break;
             default:
                 if (c < 0x20) {
-                    const char buf[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                    out.append(buf, 6);
-                } else {
-                    out.push_back(char(c));
+                    const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                    std::memcpy(buf + n, esc, 6);
+                    n += 6;
+                    continue;
                 }
+            }
+            if (rep) {
+                buf[n++] = rep[0];
+                buf[n++] = rep[1];
+            } else {
+                buf[n++] = char(c);
             }
             continue;
         }
         if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
-            else
-                c = 0xFFFD;
+            } else {
+                buf[n++] = '?';
+                continue;
+            }
         }
         if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            buf[n++] = char(0xC0 | (c >> 6));
+            buf[n++] = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            buf[n++] = char(0xE0 | (c >> 12));
+            buf[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            buf[n++] = char(0x80 | (c & 0x3F));
         } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            buf[n++] = char(0xF0 | (c >> 18));
+            buf[n++] = char(0x80 | ((c >> 12) & 0x3F));
+            buf[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            buf[n++] = char(0x80 | (c & 0x3F));
         }
     }
-    out.push_back('"');
+    buf[n++] = '"';
+    out.append(buf, n);
 }
+
+bool isPlainKey(std::string_view key)
+{
+    for (const char c : key)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\' || c == '/')
+            return false;
+    return true;
+}
+
+constexpr size_t kMaxIndentLevel = 32;
 
 } // namespace
 
@@ -77,8 +103,13 @@ StreamWriter::StreamWriter(std::string &out, WriteOptions options) : m_out(out),
 
 void StreamWriter::newline(size_t level)
 {
-    m_out.push_back('\n');
-    m_out.append(level * 2, ' ');
+    static const std::string kIndent = '\n' + std::string(kMaxIndentLevel * 2, ' ');
+    if (level <= kMaxIndentLevel) {
+        m_out.append(kIndent.data(), 1 + level * 2);
+    } else {
+        m_out.push_back('\n');
+        m_out.append(level * 2, ' ');
+    }
 }
 
 void StreamWriter::beforeValue()
@@ -106,13 +137,32 @@ void StreamWriter::key(std::string_view key)
     if (m_options.sortKeys && f.count && !(f.lastKey < key))
         throw std::logic_error("JSON keys out of order: " + std::string(key));
     f.lastKey = key;
-    if (f.count++)
+    const size_t level = m_frames.size();
+    const bool comma = f.count++ > 0;
+    m_afterKey = true;
+    // The common case (pretty, shallow, a plain key) in one append.
+    char buf[160];
+    if (m_options.pretty && level <= kMaxIndentLevel && key.size() <= 64 && isPlainKey(key)) {
+        size_t n = 0;
+        if (comma)
+            buf[n++] = ',';
+        buf[n++] = '\n';
+        std::memset(buf + n, ' ', level * 2);
+        n += level * 2;
+        buf[n++] = '"';
+        std::memcpy(buf + n, key.data(), key.size());
+        n += key.size();
+        std::memcpy(buf + n, "\" : ", 4);
+        n += 4;
+        m_out.append(buf, n);
+        return;
+    }
+    if (comma)
         m_out.push_back(',');
     if (m_options.pretty)
-        newline(m_frames.size());
+        newline(level);
     appendEscaped(m_out, key, m_options.escapeSlashes);
     m_out += m_options.pretty ? " : " : ":";
-    m_afterKey = true;
 }
 
 void StreamWriter::open(char bracket, bool isObject)

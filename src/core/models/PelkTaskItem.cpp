@@ -98,35 +98,41 @@ double PelkTaskItem::subtaskCompletionRatio() const
 
 PelkTaskItem PelkTaskItem::fromJson(const Json::Value &value, const RecordContext &context)
 {
-    const Json::Object o = value.toObject();
+    enum Key { Id, Title, Notes, Status, Priority, Quadrant, Energy, Project, Tags, Subtasks, BlockedBy, Estimate,
+               Tracked, Pomodoros, Due, Recurrence, Profile, Pinned, Created, Updated, Completed };
+    static constexpr std::array<std::string_view, 21> kKeys{
+        "id", "title", "notes", "status", "priority", "quadrant", "energyLevel", "projectID", "tags", "subtasks",
+        "blockedByTaskIDs", "estimatedMinutes", "trackedFocusSeconds", "completedPomodoros", "dueDate", "recurrence",
+        "focusProfile", "isPinnedToday", "createdAt", "updatedAt", "completedAt"};
+    const RecordJson::Fields<21> f(value, kKeys);
     // Keys are read in declaration order: the quadrant default follows the
     // final priority, and updatedAt falls back to the final createdAt.
-    const QUuid id = RecordJson::idOrNew(o, "id", context);
-    QString title = o.string("title");
-    QString notes = o.string("notes");
-    const TaskStatus status = o.enumeration<TaskStatus>("status", TaskStatus::todo, "TaskStatus");
-    const TaskPriority priority = o.enumeration<TaskPriority>("priority", TaskPriority::medium, "TaskPriority");
-    const auto quadrant = o.optionalEnumeration<EisenhowerQuadrant>("quadrant", "EisenhowerQuadrant");
-    const TaskEnergyLevel energy = o.enumeration<TaskEnergyLevel>("energyLevel", TaskEnergyLevel::medium, "TaskEnergyLevel");
-    const auto projectID = o.optionalUuid("projectID");
-    QStringList tags = o.stringList("tags");
+    const QUuid id = f.idOrNew(Id, context);
+    QString title = f.string(Title);
+    QString notes = f.string(Notes);
+    const TaskStatus status = f.enumeration<TaskStatus>(Status, TaskStatus::todo, "TaskStatus");
+    const TaskPriority priority = f.enumeration<TaskPriority>(Priority, TaskPriority::medium, "TaskPriority");
+    const auto quadrant = f.optionalEnumeration<EisenhowerQuadrant>(Quadrant, "EisenhowerQuadrant");
+    const TaskEnergyLevel energy = f.enumeration<TaskEnergyLevel>(Energy, TaskEnergyLevel::medium, "TaskEnergyLevel");
+    const auto projectID = f.optionalUuid(Project);
+    QStringList tags = f.stringList(Tags);
     QList<TaskSubtask> subtasks =
-        RecordJson::list<TaskSubtask>(o, "subtasks", [&context](const Json::Value &e) { return TaskSubtask::fromJson(e, context); });
-    QList<QUuid> blockedBy = RecordJson::uuidList(o, "blockedByTaskIDs");
-    const qint64 estimate = o.integer("estimatedMinutes", 25);
-    const double tracked = o.number("trackedFocusSeconds", 0);
-    const qint64 pomodoros = o.integer("completedPomodoros", 0);
-    auto dueDate = o.optionalDate("dueDate");
+        f.list<TaskSubtask>(Subtasks, [&context](const Json::Value &e) { return TaskSubtask::fromJson(e, context); });
+    QList<QUuid> blockedBy = f.uuidList(BlockedBy);
+    const qint64 estimate = f.integer(Estimate, 25);
+    const double tracked = f.number(Tracked, 0);
+    const qint64 pomodoros = f.integer(Pomodoros, 0);
+    auto dueDate = f.optionalDate(Due);
     TaskRecurrenceRule recurrence;
-    if (auto r = o.get("recurrence"))
+    if (const auto &r = f.get(Recurrence))
         recurrence = TaskRecurrenceRule::fromJson(*r);
     TaskFocusShieldProfile profile;
-    if (auto p = o.get("focusProfile"))
+    if (const auto &p = f.get(Profile))
         profile = TaskFocusShieldProfile::fromJson(*p);
-    const bool pinned = o.boolean("isPinnedToday", false);
-    QDateTime createdAt = o.date("createdAt", context.now);
-    QDateTime updatedAt = o.date("updatedAt", createdAt);
-    auto completedAt = o.optionalDate("completedAt");
+    const bool pinned = f.boolean(Pinned, false);
+    QDateTime createdAt = f.date(Created, context.now);
+    QDateTime updatedAt = f.date(Updated, createdAt);
+    auto completedAt = f.optionalDate(Completed);
     return PelkTaskItem(id, std::move(title), std::move(notes), status, priority, quadrant, energy, projectID,
                         std::move(tags), std::move(subtasks), std::move(blockedBy), estimate, tracked, pomodoros,
                         std::move(dueDate), recurrence, profile, pinned, std::move(createdAt), std::move(updatedAt),
@@ -147,19 +153,19 @@ void PelkTaskItem::writeJson(Json::Sink &sink) const
     sink.member("completedPomodoros", completedPomodoros);
     sink.member("createdAt", createdAt);
     sink.optionalMember("dueDate", dueDate);
-    sink.member("energyLevel", energyLevel.rawValue());
+    sink.member("energyLevel", RecordJson::rawText(energyLevel));
     sink.member("estimatedMinutes", estimatedMinutes);
     sink.key("focusProfile");
     focusProfile.writeJson(sink);
     sink.member("id", id);
     sink.member("isPinnedToday", isPinnedToday);
     sink.member("notes", notes);
-    sink.member("priority", priority.rawValue());
+    sink.member("priority", RecordJson::rawText(priority));
     sink.optionalMember("projectID", projectID);
-    sink.member("quadrant", quadrant.rawValue());
+    sink.member("quadrant", RecordJson::rawText(quadrant));
     sink.key("recurrence");
     recurrence.writeJson(sink);
-    sink.member("status", status.rawValue());
+    sink.member("status", RecordJson::rawText(status));
     sink.key("subtasks");
     sink.beginArray();
     for (const TaskSubtask &s : subtasks)

@@ -1,39 +1,152 @@
 #pragma once
-// Decoding helpers shared by the task-side records.
+// Decoding helpers shared by the task-side records. Decoders look their keys
+// up in a Fields table filled by one pass over the object: simdjson finds a
+// key by walking the object from its start, which for a 21-key task costs
+// more than the rest of the decoding together.
 
 #include "json/Json.h"
 #include "models/RecordContext.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUuid>
+
+#include <array>
+#include <optional>
+#include <string_view>
 
 namespace RecordJson {
 
-// The identifier under `key`, or a fresh one when the key is missing or null.
-inline QUuid idOrNew(const Json::Object &o, std::string_view key, const RecordContext &context)
+namespace detail {
+// Canonical 36-character UUID text (any letter case) without a QString on the way.
+std::optional<QUuid> parseUuid(std::string_view text);
+// Case names are short ASCII: look them up through a stack copy, not a QString.
+template <typename T>
+std::optional<T> enumFromRaw(std::string_view text)
 {
-    if (auto v = o.get(key))
-        return v->toUuid();
-    return context.newId();
-}
-
-// Every element decoded with `decode`; a failing element fails the list.
-template <typename T, typename F>
-QList<T> list(const Json::Object &o, std::string_view key, F &&decode)
-{
-    QList<T> out;
-    if (auto v = o.get(key)) {
-        const Json::Array a = v->toArray();
-        out.reserve(qsizetype(a.size()));
-        for (Json::Value e : a)
-            out.append(decode(e));
+    char16_t buf[32];
+    if (text.size() > std::size(buf))
+        return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return std::nullopt;
+        buf[i] = char16_t(text[i]);
     }
-    return out;
+    return T::fromRaw(QStringView(buf, qsizetype(text.size())));
+}
+} // namespace detail
+
+inline QUuid toUuid(const Json::Value &v)
+{
+    if (auto u = detail::parseUuid(v.stringView()))
+        return *u;
+    return v.toUuid();   // throws the layer's error
 }
 
-inline QList<QUuid> uuidList(const Json::Object &o, std::string_view key)
+template <typename T>
+T toEnum(const Json::Value &v, const char *typeName)
 {
-    return list<QUuid>(o, key, [](const Json::Value &e) { return e.toUuid(); });
+    if (auto e = detail::enumFromRaw<T>(v.stringView()))
+        return *e;
+    return v.toEnum<T>(typeName);   // throws the layer's error
 }
+
+// The case name of an enumeration value without building a new QString each
+// time (encoding writes four of them per task).
+template <typename T>
+QStringView rawText(T value)
+{
+    static const QList<QString> names = [] {
+        QList<QString> out;
+        for (T c : T::allCases())
+            out.append(c.rawValue());
+        return out;
+    }();
+    return names[qsizetype(value.value)];
+}
+
+// The members of one object, looked up by index into a fixed key list. As
+// with Json::Object, a key that is missing or null is absent, the first of
+// duplicate keys counts, and accessors throw Json::DecodeError on a present
+// value of the wrong type.
+template <size_t N>
+class Fields {
+public:
+    Fields(const Json::Value &value, const std::array<std::string_view, N> &keys)
+    {
+        const Json::Object o = value.toObject();
+        std::array<bool, N> seen{};
+        for (auto [key, v] : o) {
+            for (size_t i = 0; i < N; ++i) {
+                // First byte before memcmp: most keys differ there.
+                if (!seen[i] && keys[i].size() == key.size() && !key.empty() && keys[i][0] == key[0] && keys[i] == key) {
+                    seen[i] = true;
+                    if (!v.isNull())
+                        m_values[i] = v;
+                    break;
+                }
+            }
+        }
+    }
+
+    const std::optional<Json::Value> &get(size_t i) const { return m_values[i]; }
+
+    QString string(size_t i, const QString &fallback = {}) const { return m_values[i] ? m_values[i]->toString() : fallback; }
+    qint64 integer(size_t i, qint64 fallback) const { return m_values[i] ? m_values[i]->toInteger() : fallback; }
+    double number(size_t i, double fallback) const { return m_values[i] ? m_values[i]->toDouble() : fallback; }
+    bool boolean(size_t i, bool fallback) const { return m_values[i] ? m_values[i]->toBool() : fallback; }
+    QDateTime date(size_t i, const QDateTime &fallback) const { return m_values[i] ? m_values[i]->toDate() : fallback; }
+    std::optional<QDateTime> optionalDate(size_t i) const
+    {
+        return m_values[i] ? std::optional<QDateTime>(m_values[i]->toDate()) : std::nullopt;
+    }
+    std::optional<double> optionalNumber(size_t i) const
+    {
+        return m_values[i] ? std::optional<double>(m_values[i]->toDouble()) : std::nullopt;
+    }
+    std::optional<QUuid> optionalUuid(size_t i) const
+    {
+        return m_values[i] ? std::optional<QUuid>(toUuid(*m_values[i])) : std::nullopt;
+    }
+    // The identifier, or a fresh one when the key is missing or null.
+    QUuid idOrNew(size_t i, const RecordContext &context) const
+    {
+        return m_values[i] ? toUuid(*m_values[i]) : context.newId();
+    }
+    template <typename T>
+    T enumeration(size_t i, T fallback, const char *typeName) const
+    {
+        return m_values[i] ? toEnum<T>(*m_values[i], typeName) : fallback;
+    }
+    template <typename T>
+    std::optional<T> optionalEnumeration(size_t i, const char *typeName) const
+    {
+        return m_values[i] ? std::optional<T>(toEnum<T>(*m_values[i], typeName)) : std::nullopt;
+    }
+    // Every element decoded with `decode`; a failing element fails the list.
+    template <typename T, typename F>
+    QList<T> list(size_t i, F &&decode) const
+    {
+        QList<T> out;
+        if (m_values[i]) {
+            const Json::Array a = m_values[i]->toArray();
+            out.reserve(qsizetype(a.size()));
+            for (Json::Value e : a)
+                out.append(decode(e));
+        }
+        return out;
+    }
+    QStringList stringList(size_t i) const
+    {
+        return list<QString>(i, [](const Json::Value &e) { return e.toString(); });
+    }
+    QList<QUuid> uuidList(size_t i) const
+    {
+        return list<QUuid>(i, [](const Json::Value &e) { return toUuid(e); });
+    }
+
+private:
+    std::array<std::optional<Json::Value>, N> m_values;
+};
 
 } // namespace RecordJson

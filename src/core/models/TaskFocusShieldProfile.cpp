@@ -1,6 +1,7 @@
 #include "TaskFocusShieldProfile.h"
 
 #include "json/JsonNodeBuilder.h"
+#include "models/RecordJson.h"
 
 #include <QHashFunctions>
 
@@ -18,11 +19,13 @@ TaskFocusShieldProfile::TaskFocusShieldProfile(bool appLock, bool domainShield, 
 
 TaskFocusShieldProfile TaskFocusShieldProfile::fromJson(const Json::Value &value)
 {
-    const Json::Object o = value.toObject();
-    return TaskFocusShieldProfile(o.boolean("autoEngageAppLock", true), o.boolean("autoEngageDomainShield", true),
-                                  o.boolean("enableStrictMode", false), o.boolean("autoStartAmbient", false),
-                                  o.optionalEnumeration<AmbientSoundProfile>("preferredAmbientProfile", "AmbientSoundProfile"),
-                                  o.optionalEnumeration<FocusSessionMode>("preferredSessionMode", "FocusSessionMode"));
+    static constexpr std::array<std::string_view, 6> kKeys{"autoEngageAppLock", "autoEngageDomainShield",
+                                                           "enableStrictMode",  "autoStartAmbient",
+                                                           "preferredAmbientProfile", "preferredSessionMode"};
+    const RecordJson::Fields<6> f(value, kKeys);
+    return TaskFocusShieldProfile(f.boolean(0, true), f.boolean(1, true), f.boolean(2, false), f.boolean(3, false),
+                                  f.optionalEnumeration<AmbientSoundProfile>(4, "AmbientSoundProfile"),
+                                  f.optionalEnumeration<FocusSessionMode>(5, "FocusSessionMode"));
 }
 
 Json::Node TaskFocusShieldProfile::toJson() const
@@ -38,9 +41,9 @@ void TaskFocusShieldProfile::writeJson(Json::Sink &sink) const
     sink.member("autoStartAmbient", autoStartAmbient);
     sink.member("enableStrictMode", enableStrictMode);
     if (preferredAmbientProfile)
-        sink.member("preferredAmbientProfile", preferredAmbientProfile->rawValue());
+        sink.member("preferredAmbientProfile", RecordJson::rawText(*preferredAmbientProfile));
     if (preferredSessionMode)
-        sink.member("preferredSessionMode", preferredSessionMode->rawValue());
+        sink.member("preferredSessionMode", RecordJson::rawText(*preferredSessionMode));
     sink.endObject();
 }
 

@@ -38,12 +38,16 @@ TaskProject::TaskProject(QUuid id_, QString name_, QString summary_, quint32 col
 
 TaskProject TaskProject::fromJson(const Json::Value &value, const RecordContext &context)
 {
-    const Json::Object o = value.toObject();
-    const QUuid id = RecordJson::idOrNew(o, "id", context);
-    QString name = o.string("name", QStringLiteral("Project"));
-    QString summary = o.string("summary");
+    enum Key { Id, Name, Summary, Color, Symbol, Billable, Rate, Category, Bundle, TitlePattern, Archived, Created };
+    static constexpr std::array<std::string_view, 12> kKeys{
+        "id", "name", "summary", "colorHex", "symbolName", "isBillable", "hourlyRate", "focusCategory",
+        "linkedBundleContains", "linkedTitleContains", "isArchived", "createdAt"};
+    const RecordJson::Fields<12> f(value, kKeys);
+    const QUuid id = f.idOrNew(Id, context);
+    QString name = f.string(Name, QStringLiteral("Project"));
+    QString summary = f.string(Summary);
     quint32 color = 0x5CC4FF;
-    if (auto v = o.get("colorHex")) {
+    if (const auto &v = f.get(Color)) {
         // An integer that fits 32 unsigned bits; -1, 1.5 or text fail.
         const qint64 c = v->toInteger();
         if (c < 0 || c > qint64(std::numeric_limits<quint32>::max()))
@@ -51,14 +55,14 @@ TaskProject TaskProject::fromJson(const Json::Value &value, const RecordContext 
                                     "Parsed JSON number <" + std::to_string(c) + "> does not fit in UInt32.");
         color = quint32(c);
     }
-    QString symbol = o.string("symbolName", QStringLiteral("folder.fill"));
-    const bool billable = o.boolean("isBillable", true);
-    const double rate = o.number("hourlyRate", 90);
-    const FocusCategory category = o.enumeration<FocusCategory>("focusCategory", FocusCategory::deepWork, "FocusCategory");
-    QString bundle = o.string("linkedBundleContains");
-    QString titlePattern = o.string("linkedTitleContains");
-    const bool archived = o.boolean("isArchived", false);
-    QDateTime createdAt = o.date("createdAt", context.now);
+    QString symbol = f.string(Symbol, QStringLiteral("folder.fill"));
+    const bool billable = f.boolean(Billable, true);
+    const double rate = f.number(Rate, 90);
+    const FocusCategory category = f.enumeration<FocusCategory>(Category, FocusCategory::deepWork, "FocusCategory");
+    QString bundle = f.string(Bundle);
+    QString titlePattern = f.string(TitlePattern);
+    const bool archived = f.boolean(Archived, false);
+    QDateTime createdAt = f.date(Created, context.now);
     return TaskProject(id, std::move(name), std::move(summary), color, std::move(symbol), billable, rate, category,
                        std::move(bundle), std::move(titlePattern), archived, std::move(createdAt));
 }
@@ -73,7 +77,7 @@ void TaskProject::writeJson(Json::Sink &sink) const
     sink.beginObject();
     sink.member("colorHex", qint64(colorHex));
     sink.member("createdAt", createdAt);
-    sink.member("focusCategory", focusCategory.rawValue());
+    sink.member("focusCategory", RecordJson::rawText(focusCategory));
     sink.member("hourlyRate", hourlyRate);
     sink.member("id", id);
     sink.member("isArchived", isArchived);

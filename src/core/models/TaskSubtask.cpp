@@ -14,8 +14,10 @@ TaskSubtask::TaskSubtask(QUuid id_, QString title_, bool isCompleted_, qint64 es
 
 TaskSubtask TaskSubtask::fromJson(const Json::Value &value, const RecordContext &context)
 {
-    const Json::Object o = value.toObject();
-    return TaskSubtask(RecordJson::idOrNew(o, "id", context), o.string("title"), o.boolean("isCompleted", false), o.integer("estimatedMinutes", 10));
+    static constexpr std::array<std::string_view, 4> kKeys{"id", "title", "isCompleted", "estimatedMinutes"};
+    const RecordJson::Fields<4> f(value, kKeys);
+    const QUuid id = f.idOrNew(0, context);
+    return TaskSubtask(id, f.string(1), f.boolean(2, false), f.integer(3, 10));
 }
 
 Json::Node TaskSubtask::toJson() const

@@ -1,6 +1,7 @@
 #include "TaskWorkspaceSettings.h"
 
 #include "json/JsonNodeBuilder.h"
+#include "models/RecordJson.h"
 
 #include <algorithm>
 
@@ -44,20 +45,21 @@ TaskWorkspaceSettings::TaskWorkspaceSettings(qint64 capacity, qint64 pomodoro, q
 
 TaskWorkspaceSettings TaskWorkspaceSettings::fromJson(const Json::Value &value)
 {
-    const Json::Object o = value.toObject();
+    static constexpr std::array<std::string_view, 17> kKeys{
+        "dailyCapacityMinutes", "defaultPomodoroMinutes", "wipLimitInProgress", "autoLaunchPelkFocus",
+        "autoSwitchToMiniOnFocus", "autoEngageShieldForUrgent", "autoSyncProjectsToFocusRules",
+        "autoCreateBreakBufferInTimebox", "workdayStartHour", "workdayEndHour", "hideDockIcon", "startInMenuBarOnly",
+        "standaloneAmbientProfile", "standaloneAmbientVolume", "miniPanelOriginX", "miniPanelOriginY", "miniPanelCompact"};
+    const RecordJson::Fields<17> f(value, kKeys);
     const TaskWorkspaceSettings d;
     // Missing keys take the defaults, which already lie in range, so passing
     // them through the clamping constructor leaves them unchanged.
     return TaskWorkspaceSettings(
-        o.integer("dailyCapacityMinutes", d.dailyCapacityMinutes), o.integer("defaultPomodoroMinutes", d.defaultPomodoroMinutes),
-        o.integer("wipLimitInProgress", d.wipLimitInProgress), o.boolean("autoLaunchPelkFocus", true),
-        o.boolean("autoSwitchToMiniOnFocus", true), o.boolean("autoEngageShieldForUrgent", true),
-        o.boolean("autoSyncProjectsToFocusRules", true), o.boolean("autoCreateBreakBufferInTimebox", true),
-        o.integer("workdayStartHour", d.workdayStartHour), o.integer("workdayEndHour", d.workdayEndHour),
-        o.boolean("hideDockIcon", false), o.boolean("startInMenuBarOnly", false),
-        o.enumeration<AmbientSoundProfile>("standaloneAmbientProfile", AmbientSoundProfile::deepOcean, "AmbientSoundProfile"),
-        o.number("standaloneAmbientVolume", d.standaloneAmbientVolume), o.optionalNumber("miniPanelOriginX"),
-        o.optionalNumber("miniPanelOriginY"), o.boolean("miniPanelCompact", false));
+        f.integer(0, d.dailyCapacityMinutes), f.integer(1, d.defaultPomodoroMinutes), f.integer(2, d.wipLimitInProgress),
+        f.boolean(3, true), f.boolean(4, true), f.boolean(5, true), f.boolean(6, true), f.boolean(7, true),
+        f.integer(8, d.workdayStartHour), f.integer(9, d.workdayEndHour), f.boolean(10, false), f.boolean(11, false),
+        f.enumeration<AmbientSoundProfile>(12, AmbientSoundProfile::deepOcean, "AmbientSoundProfile"),
+        f.number(13, d.standaloneAmbientVolume), f.optionalNumber(14), f.optionalNumber(15), f.boolean(16, false));
 }
 
 Json::Node TaskWorkspaceSettings::toJson() const
@@ -79,7 +81,7 @@ void TaskWorkspaceSettings::writeJson(Json::Sink &sink) const
     sink.member("miniPanelCompact", miniPanelCompact);
     sink.optionalMember("miniPanelOriginX", miniPanelOriginX);
     sink.optionalMember("miniPanelOriginY", miniPanelOriginY);
-    sink.member("standaloneAmbientProfile", standaloneAmbientProfile.rawValue());
+    sink.member("standaloneAmbientProfile", RecordJson::rawText(standaloneAmbientProfile));
     sink.member("standaloneAmbientVolume", standaloneAmbientVolume);
     sink.member("startInMenuBarOnly", startInMenuBarOnly);
     sink.member("wipLimitInProgress", wipLimitInProgress);

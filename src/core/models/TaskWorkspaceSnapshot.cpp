@@ -23,17 +23,19 @@ TaskWorkspaceSnapshot TaskWorkspaceSnapshot::empty(const QDateTime &now)
 
 TaskWorkspaceSnapshot TaskWorkspaceSnapshot::fromJson(const Json::Value &value, const RecordContext &context)
 {
-    const Json::Object o = value.toObject();
-    const qint64 version = o.integer("schemaVersion", kCurrentSchemaVersion);
-    QDateTime updatedAt = o.date("updatedAt", context.now);
+    static constexpr std::array<std::string_view, 6> kKeys{"schemaVersion", "updatedAt", "projects",
+                                                           "tasks",         "timeBlocks", "settings"};
+    const RecordJson::Fields<6> f(value, kKeys);
+    const qint64 version = f.integer(0, kCurrentSchemaVersion);
+    QDateTime updatedAt = f.date(1, context.now);
     QList<TaskProject> projects =
-        RecordJson::list<TaskProject>(o, "projects", [&context](const Json::Value &e) { return TaskProject::fromJson(e, context); });
+        f.list<TaskProject>(2, [&context](const Json::Value &e) { return TaskProject::fromJson(e, context); });
     QList<PelkTaskItem> tasks =
-        RecordJson::list<PelkTaskItem>(o, "tasks", [&context](const Json::Value &e) { return PelkTaskItem::fromJson(e, context); });
-    QList<TimeBlockSlot> blocks = RecordJson::list<TimeBlockSlot>(
-        o, "timeBlocks", [&context](const Json::Value &e) { return TimeBlockSlot::fromJson(e, context); });
+        f.list<PelkTaskItem>(3, [&context](const Json::Value &e) { return PelkTaskItem::fromJson(e, context); });
+    QList<TimeBlockSlot> blocks =
+        f.list<TimeBlockSlot>(4, [&context](const Json::Value &e) { return TimeBlockSlot::fromJson(e, context); });
     TaskWorkspaceSettings settings;
-    if (auto s = o.get("settings"))
+    if (const auto &s = f.get(5))
         settings = TaskWorkspaceSettings::fromJson(*s);
     return TaskWorkspaceSnapshot(version, std::move(updatedAt), std::move(projects), std::move(tasks), std::move(blocks),
                                  std::move(settings));

@@ -44,19 +44,22 @@ QString TimeBlockSlot::formattedRange() const
 
 TimeBlockSlot TimeBlockSlot::fromJson(const Json::Value &value, const RecordContext &context)
 {
-    const Json::Object o = value.toObject();
-    const QUuid id = RecordJson::idOrNew(o, "id", context);
-    const auto taskID = o.optionalUuid("taskID");
-    QString title = o.string("title");
-    const auto projectID = o.optionalUuid("projectID");
+    enum Key { Id, Task, Title, Project, Day, Start, Duration, Completed };
+    static constexpr std::array<std::string_view, 8> kKeys{"id",     "taskID",           "title",           "projectID",
+                                                           "dayKey", "startMinuteOfDay", "durationMinutes", "isCompleted"};
+    const RecordJson::Fields<8> f(value, kKeys);
+    const QUuid id = f.idOrNew(Id, context);
+    const auto taskID = f.optionalUuid(Task);
+    QString title = f.string(Title);
+    const auto projectID = f.optionalUuid(Project);
     QString dayKey;
-    if (auto v = o.get("dayKey"))
+    if (const auto &v = f.get(Day))
         dayKey = v->toString();
     else
         dayKey = DayKey::dayKey(context.now, context.calendar);
-    const qint64 start = o.integer("startMinuteOfDay", 540);
-    const qint64 duration = o.integer("durationMinutes", 30);
-    const bool completed = o.boolean("isCompleted", false);
+    const qint64 start = f.integer(Start, 540);
+    const qint64 duration = f.integer(Duration, 30);
+    const bool completed = f.boolean(Completed, false);
     return TimeBlockSlot(id, taskID, std::move(title), projectID, std::move(dayKey), start, duration, completed);
 }
 
