@@ -1,5 +1,6 @@
 #include "PelkTaskBuildInfo.h"
 #include "foundation/PelkBundle.h"
+#include "suite/PelkSuiteApp.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,6 +16,9 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
     QApplication::setQuitOnLastWindowClosed(false);
     PelkBundle::setMain(PelkBundle::forVersion(QStringLiteral(PELK_SHORT_VERSION), QStringLiteral(PELK_BUILD_NUMBER)));
+    // The suite tests whether PelkTask runs by this name's owner. A second
+    // instance finds it taken (what it does then is the shell's decision).
+    [[maybe_unused]] const bool firstInstance = PelkSuiteApp(PelkSuiteApp::pelkTask).claimBusName();
     // Until the shell lands the program starts and quits cleanly.
     QTimer::singleShot(0, &app, &QApplication::quit);
     return app.exec();

@@ -20,6 +20,32 @@ PelkProcessResult runShell(const QString &script, bool full = false, PelkProcess
     return PelkProcessRunner::run(sh, {QStringLiteral("-c"), script}, std::nullopt, std::nullopt, full, token, onOutput);
 }
 
+// Runs a script that prints "ready" once it is set up; a watchdog thread
+// cancels the token at that moment, the way a caller's time limit does.
+// True when the run failed with `cancelled`.
+bool runCancelledOnceStarted(const QString &script)
+{
+    PelkProcessCancellation token;
+    std::atomic<bool> started{false};
+    std::thread watchdog([&] {
+        while (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        token.cancel();
+    });
+    bool cancelled = false;
+    try {
+        runShell(script, false, &token, [&](const QString &chunk) {
+            if (chunk.contains(QStringLiteral("ready")))
+                started = true;
+        });
+    } catch (const PelkProcessError &e) {
+        cancelled = e.kind() == PelkProcessError::cancelled;
+    }
+    started = true; // releases the watchdog when the script never got going
+    watchdog.join();
+    return cancelled;
+}
+
 QByteArray seqOutput(int last)
 {
     QByteArray out;
@@ -150,46 +176,16 @@ void ProcessRunnerTest::cancelWhileRunningWaitsForExit()
     // waited for it to finish.
     QTemporaryDir dir;
     const QString marker = dir.filePath(QStringLiteral("terminated"));
-    PelkProcessCancellation token;
-    std::atomic<bool> started{false};
-    std::thread watchdog([&] {
-        while (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        token.cancel();
-    });
-    bool cancelled = false;
-    try {
-        runShell(QStringLiteral("trap 'sleep 0.2; touch \"%1\"; exit 0' TERM; echo ready; while :; do sleep 0.05; done").arg(marker),
-                 false, &token, [&](const QString &chunk) {
-                     if (chunk.contains(QStringLiteral("ready")))
-                         started = true;
-                 });
-    } catch (const PelkProcessError &e) {
-        cancelled = e.kind() == PelkProcessError::cancelled;
-    }
-    watchdog.join();
-    QVERIFY(cancelled);
+    QVERIFY(runCancelledOnceStarted(
+        QStringLiteral("trap 'sleep 0.2; touch \"%1\"; exit 0' TERM; echo ready; while :; do sleep 0.05; done").arg(marker)));
     QVERIFY(QFile::exists(marker));
 }
 
 void ProcessRunnerTest::childIgnoringTerminationIsKilled()
 {
-    PelkProcessCancellation token;
-    std::atomic<bool> started{false};
-    std::thread watchdog([&] {
-        while (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        token.cancel();
-    });
-    bool cancelled = false;
-    try {
-        // exec keeps the ignoring process the one the runner signals.
-        runShell(QStringLiteral("trap '' TERM; echo ready; exec sleep 60"), false, &token, [&](const QString &) { started = true; });
-    } catch (const PelkProcessError &e) {
-        cancelled = e.kind() == PelkProcessError::cancelled;
-    }
-    watchdog.join();
-    QVERIFY(cancelled);
+    // exec keeps the ignoring process the one the runner signals; without
+    // the SIGKILL after the grace period this run would last a minute.
+    QVERIFY(runCancelledOnceStarted(QStringLiteral("trap '' TERM; echo ready; exec sleep 60")));
 }
 
 void ProcessRunnerTest::grandchildHoldingPipeDoesNotBlock()

@@ -1,0 +1,442 @@
+#include "TestSupport.h"
+#include "services/PelkDistributedNotification.h"
+#include "suite/PelkSuiteApp.h"
+#include "suite/PelkSuiteCommandBus.h"
+#include "util/AtomicFile.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class SuiteBusTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void runningAndLaunching();
+    void routing_data();
+    void routing();
+    void listenerDeliversFreshOwnCommandsOnce();
+    void listenerTakesWaitingCommandAfterStart_data();
+    void listenerTakesWaitingCommandAfterStart();
+    void peekLeavesTheFile();
+    void newerCommandReplacesUnconsumedOne();
+    void commandFilesAreOwnerOnlyAndNeverFollowLinks();
+    void dataChangedObserver();
+};
+
+namespace {
+
+enum State { neither, installed, running };
+
+// A suite application that owns its bus name in a process of its own.
+class FakeRunningApp {
+public:
+    explicit FakeRunningApp(PelkSuiteApp app)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PELK_TEST_OWN_BUS_NAME"), app.rawValue());
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(), {});
+        m_process.waitForStarted();
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        }
+        m_answer = m_process.readLine().trimmed();
+    }
+    ~FakeRunningApp()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(5000);
+    }
+    QByteArray answer() const { return m_answer; }
+
+private:
+    QProcess m_process;
+    QByteArray m_answer;
+};
+
+PelkSuiteCommandEnvelope envelopeFor(PelkSuiteApp target, qint64 ageSeconds, PelkSuiteCommandKind kind = PelkSuiteCommandKind::taskOpenToday)
+{
+    const QDateTime stamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - ageSeconds, Qt::UTC);
+    return PelkSuiteCommandEnvelope(QUuid::createUuid(), stamp, PelkSuiteApp::pelkFocus, target, kind);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+void settle(int ms = 300)
+{
+    QTest::qWait(ms);
+}
+
+} // namespace
+
+struct Fixture {
+    QTemporaryDir root;
+    QString marker() const { return root.filePath(QStringLiteral("launched")); }
+    QString userApps() const { return root.filePath(QStringLiteral("data/applications")); }
+
+    void install(PelkSuiteApp app) const
+    {
+        QDir().mkpath(userApps());
+        QFile f(userApps() + u'/' + app.desktopEntryName());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=Fake\nExec=touch \"" + QFile::encodeName(marker()) + "\" %U\n");
+    }
+};
+
+static Fixture *fx = nullptr;
+
+void SuiteBusTest::init()
+{
+    fx = new Fixture;
+    qputenv("XDG_DATA_HOME", fx->root.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_DATA_DIRS", fx->root.filePath(QStringLiteral("sys")).toUtf8());
+}
+
+void SuiteBusTest::cleanup()
+{
+    delete fx;
+    fx = nullptr;
+}
+
+void SuiteBusTest::runningAndLaunching()
+{
+    const PelkSuiteApp music = PelkSuiteApp::pelkMusic;
+    QVERIFY(!music.isRunning());
+    QVERIFY(!music.launch()); // neither running nor installed: nothing opens
+    {
+        FakeRunningApp app(music);
+        QCOMPARE(app.answer(), QByteArray("ready"));
+        QVERIFY(music.isRunning());
+        // Running: true, and nothing is started even without an installed copy.
+        QVERIFY(music.launch());
+        settle();
+        QVERIFY(!QFile::exists(fx->marker()));
+        // The name belongs to one process at a time: the single-instance basis.
+        FakeRunningApp second(music);
+        QCOMPARE(second.answer(), QByteArray("taken"));
+    }
+    QTRY_VERIFY(!music.isRunning());
+
+    // Without the bus name a process running the application's executable
+    // (any letter case) counts.
+    const QString copy = fx->root.filePath(QStringLiteral("PelkMUSIC"));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    QProcess sleeper;
+    sleeper.start(copy, {QStringLiteral("30")});
+    QVERIFY(sleeper.waitForStarted());
+    QVERIFY(music.isRunning());
+    sleeper.kill();
+    sleeper.waitForFinished();
+    QVERIFY(!music.isRunning());
+
+    fx->install(music);
+    QVERIFY(music.launch());
+    QTRY_VERIFY(QFile::exists(fx->marker()));
+
+    QVERIFY(PelkSuiteApp(PelkSuiteApp::pelkVault).claimBusName());
+    QVERIFY(PelkSuiteApp(PelkSuiteApp::pelkVault).isRunning());
+}
+
+void SuiteBusTest::routing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("launchIfNeeded");
+    QTest::addColumn<bool>("bringToFront");
+    QTest::addColumn<int>("targetPID"); // 0: none
+    QTest::addColumn<bool>("toolAvailable");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<bool>("fileWritten");
+    QTest::addColumn<bool>("notified");
+    QTest::addColumn<bool>("launched");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("transport");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("summary");
+
+    using K = PelkSuiteCommandKind;
+    using T = PelkSuiteCommandTransport;
+    const int O = K::taskOpenMiniCompanion, U = K::taskOpenToday, H = K::taskRefreshFromFocus;
+    const QString notInstalled = QStringLiteral("PelkTask is not installed or unavailable.");
+    // clang-format off
+    QTest::newRow("overlay, running, front asked") << O << int(running) << true << true << 0 << false
+        << true << true << true << false << 0 << int(T::liveDaemonSilentIPC) << "" << "Dispatched taskOpenMiniCompanion to PelkTask.";
+    QTest::newRow("window, running, front") << U << int(running) << false << true << 0 << false
+        << true << true << true << false << 0 << int(T::liveDaemonSilentIPC) << "" << "Dispatched taskOpenToday to PelkTask.";
+    QTest::newRow("overlay, installed, launch") << O << int(installed) << true << false << 0 << false
+        << true << true << false << true << 0 << int(T::guiLaunch) << "" << "Dispatched taskOpenMiniCompanion to PelkTask.";
+    QTest::newRow("window, installed, launch, front") << U << int(installed) << true << true << 0 << false
+        << true << true << false << true << 0 << int(T::guiLaunch) << "" << "Dispatched taskOpenToday to PelkTask.";
+    QTest::newRow("window, installed, no launch") << U << int(installed) << false << true << 0 << false
+        << false << false << false << false << 1 << int(T::unavailable) << notInstalled << "PelkTask is not installed.";
+    QTest::newRow("overlay, neither") << O << int(neither) << true << true << 0 << false
+        << false << false << false << false << 1 << int(T::unavailable) << notInstalled << "PelkTask is not installed.";
+    QTest::newRow("headless, running, no tool") << H << int(running) << false << false << 0 << false
+        << true << true << true << false << 0 << int(T::liveDaemonSilentIPC) << "" << "Sent taskRefreshFromFocus silently to running PelkTask.";
+    QTest::newRow("headless, installed only: never launched") << H << int(installed) << true << true << 0 << false
+        << false << false << false << false << 127 << int(T::unavailable)
+        << "PelkTask CLI is unavailable and PelkTask is not running." << "PelkTask CLI not found and app is not running in background.";
+    QTest::newRow("headless, tool, running target") << H << int(running) << true << false << 0 << true
+        << true << false << false << false << 0 << int(T::cli) << "" << "tool ran";
+    QTest::newRow("headless, tool, neither") << H << int(neither) << false << false << 0 << true
+        << true << false << false << false << 0 << int(T::cli) << "" << "tool ran";
+    QTest::newRow("pid 1 refused") << O << int(running) << true << false << 1 << false
+        << false << false << false << false << 2 << int(T::unavailable) << "Invalid target PID." << "Invalid target process ID.";
+    QTest::newRow("negative pid refused") << H << int(running) << true << false << -5 << true
+        << false << false << false << false << 2 << int(T::unavailable) << "Invalid target PID." << "Invalid target process ID.";
+    QTest::newRow("pid 2 accepted") << O << int(running) << true << false << 2 << false
+        << true << true << true << false << 0 << int(T::liveDaemonSilentIPC) << "" << "Dispatched taskOpenMiniCompanion to PelkTask.";
+    // clang-format on
+}
+
+void SuiteBusTest::routing()
+{
+    QFETCH(int, kind);
+    QFETCH(int, state);
+    QFETCH(bool, launchIfNeeded);
+    QFETCH(bool, bringToFront);
+    QFETCH(int, targetPID);
+    QFETCH(bool, toolAvailable);
+    QFETCH(bool, sent);
+    QFETCH(bool, fileWritten);
+    QFETCH(bool, notified);
+    QFETCH(bool, launched);
+    QFETCH(int, exitCode);
+    QFETCH(int, transport);
+    QFETCH(QString, error);
+    QFETCH(QString, summary);
+
+    const PelkSuiteApp target = PelkSuiteApp::pelkTask;
+    const std::optional<qint32> pid = targetPID ? std::optional<qint32>(targetPID) : std::nullopt;
+    std::unique_ptr<FakeRunningApp> app;
+    if (state == running)
+        app = std::make_unique<FakeRunningApp>(target);
+    if (state == installed)
+        fx->install(target);
+
+    PelkSuiteCommandBus bus(fx->root.filePath(QStringLiteral("suite")));
+    std::atomic<int> toolRuns{0};
+    if (toolAvailable) {
+        PelkSuiteCommandLineRoute route;
+        route.isAvailable = [](const PelkSuiteCommandEnvelope &) { return true; };
+        route.run = [&toolRuns](const PelkSuiteCommandEnvelope &, const QStringList &, double) {
+            ++toolRuns;
+            return std::optional<PelkSuiteCommandResult>(PelkSuiteCommandResult(
+                true, 0, QStringLiteral("{}"), {}, PelkSuiteCommandTransport::viaCLI(QStringLiteral("pelktask")), QStringLiteral("tool ran")));
+        };
+        bus.setCommandLineRoute(route);
+    }
+    int notifications = 0;
+    PelkDistributedNotification observer(PelkSuiteCommandBus::notificationName(target), [&](const auto &) { ++notifications; });
+    const QString file = bus.commandFilePath(target);
+
+    // send
+    QCOMPARE(bus.send(PelkSuiteCommandKind::Case(kind), PelkSuiteApp::pelkFocus, target, pid, std::nullopt, QStringLiteral("p"),
+                      launchIfNeeded, bringToFront),
+             sent);
+    QCOMPARE(QFile::exists(file), fileWritten);
+    if (fileWritten) {
+        const auto written = bus.peekPendingCommand(target, QDateTime::currentDateTimeUtc());
+        QVERIFY(written);
+        QCOMPARE(written->kind, PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)));
+        QCOMPARE(written->targetPID, pid);
+        QCOMPARE(written->payload, std::optional<QString>(QStringLiteral("p")));
+    }
+    if (toolAvailable && sent)
+        QTRY_COMPARE(toolRuns.load(), 1);
+    if (launched)
+        QTRY_VERIFY(QFile::exists(fx->marker()));
+    if (notified)
+        QTRY_COMPARE(notifications, 1);
+    settle();
+    QCOMPARE(notifications, notified ? 1 : 0);
+    QCOMPARE(QFile::exists(fx->marker()), launched);
+
+    // execute: the same decisions, with a result
+    QFile::remove(file);
+    QFile::remove(fx->marker());
+    notifications = 0;
+    QFuture<PelkSuiteCommandResult> future = bus.execute(PelkSuiteCommandKind::Case(kind), PelkSuiteApp::pelkFocus, target, pid,
+                                                         std::nullopt, std::nullopt, launchIfNeeded, bringToFront, {}, 45);
+    QTRY_VERIFY(future.isFinished());
+    const PelkSuiteCommandResult r = future.result();
+    QCOMPARE(r.succeeded, exitCode == 0);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(int(r.transport.kind), transport);
+    QCOMPARE(r.stderr, error);
+    QCOMPARE(r.summary, summary);
+    QCOMPARE(QFile::exists(file), fileWritten);
+    if (launched)
+        QTRY_VERIFY(QFile::exists(fx->marker()));
+    if (notified)
+        QTRY_COMPARE(notifications, 1);
+    settle();
+    QCOMPARE(notifications, notified ? 1 : 0);
+    QCOMPARE(QFile::exists(fx->marker()), launched);
+}
+
+void SuiteBusTest::listenerDeliversFreshOwnCommandsOnce()
+{
+    const PelkSuiteApp me = PelkSuiteApp::pelkTask;
+    PelkSuiteCommandBus bus(fx->root.filePath(QStringLiteral("suite")));
+    QList<PelkSuiteCommandEnvelope> got;
+    auto token = bus.startListening(me, [&](const PelkSuiteCommandEnvelope &e) { got << e; });
+    settle(500); // past the first consumption, which finds nothing
+    const QString wake = PelkSuiteCommandBus::notificationName(me);
+
+    const PelkSuiteCommandEnvelope fresh = envelopeFor(me, 2);
+    QVERIFY(bus.enqueue(fresh));
+    PelkDistributedNotification::post(wake);
+    PelkDistributedNotification::post(wake); // a second wake-up finds no file
+    QTRY_COMPARE(got.size(), 1);
+    QCOMPARE(got.first(), fresh);
+    QVERIFY(!QFile::exists(bus.commandFilePath(me)));
+
+    // Stale, or addressed to someone else inside our file: deleted, ignored.
+    const PelkSuiteCommandEnvelope stale = envelopeFor(me, 26);
+    PelkSuiteCommandEnvelope foreign = envelopeFor(PelkSuiteApp::pelkFocus, 1);
+    for (const QByteArray &json : {stale.toJson(), foreign.toJson(), QByteArray("{not json")}) {
+        QVERIFY(AtomicFile::write(bus.commandFilePath(me), json));
+        PelkDistributedNotification::post(wake);
+        QTRY_VERIFY(!QFile::exists(bus.commandFilePath(me)));
+    }
+    settle();
+    QCOMPARE(got.size(), 1);
+
+    // A stopped listener takes nothing.
+    token.reset();
+    QVERIFY(bus.enqueue(envelopeFor(me, 0)));
+    PelkDistributedNotification::post(wake);
+    settle();
+    QVERIFY(QFile::exists(bus.commandFilePath(me)));
+    QCOMPARE(got.size(), 1);
+}
+
+void SuiteBusTest::listenerTakesWaitingCommandAfterStart_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("written 20 s before") << 20 << true;
+    QTest::newRow("written 30 s before") << 30 << false;
+    QTest::newRow("slightly in the future") << -3 << true;
+}
+
+void SuiteBusTest::listenerTakesWaitingCommandAfterStart()
+{
+    QFETCH(int, age);
+    QFETCH(bool, delivered);
+    const PelkSuiteApp me = PelkSuiteApp::pelkTask;
+    PelkSuiteCommandBus bus(fx->root.filePath(QStringLiteral("suite")));
+    QVERIFY(bus.enqueue(envelopeFor(me, age)));
+    int got = 0;
+    auto token = bus.startListening(me, [&](const PelkSuiteCommandEnvelope &) { ++got; });
+    QCOMPARE(got, 0); // not before the delay
+    QTRY_VERIFY(!QFile::exists(bus.commandFilePath(me)));
+    QCOMPARE(got, delivered ? 1 : 0);
+}
+
+void SuiteBusTest::peekLeavesTheFile()
+{
+    const PelkSuiteApp me = PelkSuiteApp::pelkTask;
+    PelkSuiteCommandBus bus(fx->root.filePath(QStringLiteral("suite")));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QCOMPARE(bus.peekPendingCommand(me, now), std::optional<PelkSuiteCommandEnvelope>());
+
+    const PelkSuiteCommandEnvelope e = envelopeFor(me, 1);
+    QVERIFY(bus.enqueue(e));
+    QCOMPARE(bus.peekPendingCommand(me, now), e);
+    QCOMPARE(bus.peekPendingCommand(me, now), e);
+    QCOMPARE(bus.peekPendingCommand(PelkSuiteApp::pelkFocus, now), std::optional<PelkSuiteCommandEnvelope>());
+    QCOMPARE(bus.consumePendingCommand(me, now), e);
+    QVERIFY(!QFile::exists(bus.commandFilePath(me)));
+
+    QVERIFY(bus.enqueue(envelopeFor(me, 26)));
+    QCOMPARE(bus.peekPendingCommand(me, now), std::optional<PelkSuiteCommandEnvelope>());
+    QVERIFY(QFile::exists(bus.commandFilePath(me)));
+    QCOMPARE(bus.consumePendingCommand(me, now), std::optional<PelkSuiteCommandEnvelope>());
+    QVERIFY(!QFile::exists(bus.commandFilePath(me)));
+}
+
+void SuiteBusTest::newerCommandReplacesUnconsumedOne()
+{
+    const PelkSuiteApp target = PelkSuiteApp::pelkTask;
+    FakeRunningApp app(target);
+    PelkSuiteCommandBus bus(fx->root.filePath(QStringLiteral("suite")));
+    QVERIFY(bus.send(PelkSuiteCommandKind::taskSelectTask, PelkSuiteApp::pelkFocus, target, std::nullopt, std::nullopt, QStringLiteral("first")));
+    QVERIFY(bus.send(PelkSuiteCommandKind::taskSelectTask, PelkSuiteApp::pelkFocus, target, std::nullopt, std::nullopt, QStringLiteral("second")));
+    const auto got = bus.consumePendingCommand(target, QDateTime::currentDateTimeUtc());
+    QVERIFY(got);
+    QCOMPARE(got->payload, std::optional<QString>(QStringLiteral("second")));
+    QCOMPARE(bus.consumePendingCommand(target, QDateTime::currentDateTimeUtc()), std::optional<PelkSuiteCommandEnvelope>());
+}
+
+void SuiteBusTest::commandFilesAreOwnerOnlyAndNeverFollowLinks()
+{
+    const PelkSuiteApp me = PelkSuiteApp::pelkTask;
+    PelkSuiteCommandBus bus(fx->root.filePath(QStringLiteral("suite")));
+    QCOMPARE(bus.commandsDirectory(), fx->root.filePath(QStringLiteral("suite/Commands")));
+    QVERIFY(bus.enqueue(envelopeFor(me, 0)));
+    QCOMPARE(modeOf(bus.commandsDirectory()), 0700);
+    QCOMPARE(modeOf(bus.commandFilePath(me)), 0600);
+    QCOMPARE(QDir(bus.commandsDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pelktask-cmd.json")});
+
+    // A link planted at a command file is neither read nor written through.
+    const QString victim = fx->root.filePath(QStringLiteral("victim.json"));
+    const QByteArray valid = envelopeFor(me, 0).toJson();
+    QVERIFY(AtomicFile::write(victim, valid));
+    const QString file = bus.commandFilePath(me);
+    QFile::remove(file);
+    QVERIFY(QFile::link(victim, file));
+    QCOMPARE(bus.peekPendingCommand(me, QDateTime::currentDateTimeUtc()), std::optional<PelkSuiteCommandEnvelope>());
+    QCOMPARE(bus.consumePendingCommand(me, QDateTime::currentDateTimeUtc()), std::optional<PelkSuiteCommandEnvelope>());
+    QVERIFY(!QFileInfo(file).isSymLink() && !QFile::exists(file));
+    QCOMPARE(PelkTest::readFile(victim), valid);
+
+    QVERIFY(QFile::link(victim, file));
+    QVERIFY(bus.enqueue(envelopeFor(me, 5)));
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(PelkTest::readFile(victim), valid);
+
+    // The standard folder sits in the suite's data folder.
+    PelkSuiteCommandBus standard;
+    QCOMPARE(standard.commandsDirectory(), fx->root.filePath(QStringLiteral("data/QuespoOn/SuiteTelemetry/Commands")));
+}
+
+void SuiteBusTest::dataChangedObserver()
+{
+    PelkSuiteCommandBus bus(fx->root.filePath(QStringLiteral("suite")));
+    int calls = 0;
+    auto token = bus.observeDataChanged(PelkSuiteApp::pelkRAM, [&] { ++calls; });
+    PelkDistributedNotification::post(QStringLiteral("com.quespoon.suite.datachanged.pelkmusic"));
+    PelkDistributedNotification::post(QStringLiteral("com.quespoon.suite.datachanged.pelkram"));
+    QTRY_COMPARE(calls, 1);
+}
+
+int main(int argc, char **argv)
+{
+    // Helper mode: own an application's bus name until the test closes our input.
+    const QString name = qEnvironmentVariable("PELK_TEST_OWN_BUS_NAME");
+    if (!name.isEmpty()) {
+        QCoreApplication application(argc, argv);
+        const auto app = PelkSuiteApp::fromRaw(name);
+        const bool ok = app && app->claimBusName();
+        [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, ok ? "ready\n" : "taken\n", 6);
+        char c;
+        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        }
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    SuiteBusTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_suitebus_dbus.moc"
