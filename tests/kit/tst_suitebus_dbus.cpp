@@ -238,49 +238,46 @@ void SuiteBusTest::routing()
     PelkDistributedNotification observer(PelkSuiteCommandBus::notificationName(target), [&](const auto &) { ++notifications; });
     const QString file = bus.commandFilePath(target);
 
-    // send
-    QCOMPARE(bus.send(PelkSuiteCommandKind::Case(kind), PelkSuiteApp::pelkFocus, target, pid, std::nullopt, QStringLiteral("p"),
-                      launchIfNeeded, bringToFront),
-             sent);
-    QCOMPARE(QFile::exists(file), fileWritten);
-    if (fileWritten) {
-        const auto written = bus.peekPendingCommand(target, QDateTime::currentDateTimeUtc());
-        QVERIFY(written);
-        QCOMPARE(written->kind, PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)));
-        QCOMPARE(written->targetPID, pid);
-        QCOMPARE(written->payload, std::optional<QString>(QStringLiteral("p")));
+    // First send, then execute: the same decisions, the second with a result.
+    for (const bool viaExecute : {false, true}) {
+        QFile::remove(file);
+        QFile::remove(fx->marker());
+        notifications = 0;
+        toolRuns = 0;
+        if (!viaExecute) {
+            QCOMPARE(bus.send(PelkSuiteCommandKind::Case(kind), PelkSuiteApp::pelkFocus, target, pid, std::nullopt,
+                              QStringLiteral("p"), launchIfNeeded, bringToFront),
+                     sent);
+        } else {
+            QFuture<PelkSuiteCommandResult> future = bus.execute(PelkSuiteCommandKind::Case(kind), PelkSuiteApp::pelkFocus, target,
+                                                                 pid, std::nullopt, QStringLiteral("p"), launchIfNeeded,
+                                                                 bringToFront, {}, 45);
+            QTRY_VERIFY(future.isFinished());
+            const PelkSuiteCommandResult r = future.result();
+            QCOMPARE(r.succeeded, exitCode == 0);
+            QCOMPARE(r.exitCode, exitCode);
+            QCOMPARE(int(r.transport.kind), transport);
+            QCOMPARE(r.stderr, error);
+            QCOMPARE(r.summary, summary);
+        }
+        QCOMPARE(QFile::exists(file), fileWritten);
+        if (fileWritten) {
+            const auto written = bus.peekPendingCommand(target, QDateTime::currentDateTimeUtc());
+            QVERIFY(written);
+            QCOMPARE(written->kind, PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)));
+            QCOMPARE(written->targetPID, pid);
+            QCOMPARE(written->payload, std::optional<QString>(QStringLiteral("p")));
+        }
+        if (toolAvailable && sent)
+            QTRY_COMPARE(toolRuns.load(), 1);
+        if (launched)
+            QTRY_VERIFY(QFile::exists(fx->marker()));
+        if (notified)
+            QTRY_COMPARE(notifications, 1);
+        settle();
+        QCOMPARE(notifications, notified ? 1 : 0);
+        QCOMPARE(QFile::exists(fx->marker()), launched);
     }
-    if (toolAvailable && sent)
-        QTRY_COMPARE(toolRuns.load(), 1);
-    if (launched)
-        QTRY_VERIFY(QFile::exists(fx->marker()));
-    if (notified)
-        QTRY_COMPARE(notifications, 1);
-    settle();
-    QCOMPARE(notifications, notified ? 1 : 0);
-    QCOMPARE(QFile::exists(fx->marker()), launched);
-
-    // execute: the same decisions, with a result
-    QFile::remove(file);
-    QFile::remove(fx->marker());
-    notifications = 0;
-    QFuture<PelkSuiteCommandResult> future = bus.execute(PelkSuiteCommandKind::Case(kind), PelkSuiteApp::pelkFocus, target, pid,
-                                                         std::nullopt, std::nullopt, launchIfNeeded, bringToFront, {}, 45);
-    QTRY_VERIFY(future.isFinished());
-    const PelkSuiteCommandResult r = future.result();
-    QCOMPARE(r.succeeded, exitCode == 0);
-    QCOMPARE(r.exitCode, exitCode);
-    QCOMPARE(int(r.transport.kind), transport);
-    QCOMPARE(r.stderr, error);
-    QCOMPARE(r.summary, summary);
-    QCOMPARE(QFile::exists(file), fileWritten);
-    if (launched)
-        QTRY_VERIFY(QFile::exists(fx->marker()));
-    if (notified)
-        QTRY_COMPARE(notifications, 1);
-    settle();
-    QCOMPARE(notifications, notified ? 1 : 0);
-    QCOMPARE(QFile::exists(fx->marker()), launched);
 }
 
 void SuiteBusTest::listenerDeliversFreshOwnCommandsOnce()
