@@ -1,4 +1,6 @@
 #include "foundation/PelkBinaryLocator.h"
+#include "foundation/PelkBundle.h"
+#include "localization/PelkLanguage.h"
 #include "foundation/PelkProcessCancellation.h"
 #include "foundation/PelkProcessError.h"
 #include "foundation/PelkProcessRunner.h"
@@ -90,6 +92,7 @@ private Q_SLOTS:
     void launchFailureIsPlatformError();
     void errorDescriptions_data();
     void errorDescriptions();
+    void errorDescriptionsFollowTheInterfaceLanguage();
     void locatorOrder();
     void locatorSkipsRelativePathAndNonPrograms();
 };
@@ -250,6 +253,17 @@ void ProcessRunnerTest::errorDescriptions()
     QCOMPARE(errors[which].description(), description);
 }
 
+void ProcessRunnerTest::errorDescriptionsFollowTheInterfaceLanguage()
+{
+    PelkLanguage::setCurrent(PelkLanguage::tr);
+    QCOMPARE(PelkProcessError::makeCancelled().description(), QString::fromUtf8("İşlem iptal edildi."));
+    QCOMPARE(PelkProcessError::makeBinaryNotFound(QStringLiteral("pelkfocus")).description(),
+             QString::fromUtf8("Gerekli 'pelkfocus' aracı bulunamadı."));
+    // The fallback sentence is English in every language.
+    QCOMPARE(PelkProcessError::makeNonZeroExit(2, QString()).description(), QStringLiteral("Process exited with code 2."));
+    PelkLanguage::setCurrent(PelkLanguage::en);
+}
+
 void ProcessRunnerTest::locatorOrder()
 {
     QTemporaryDir dir;
@@ -265,6 +279,9 @@ void ProcessRunnerTest::locatorOrder()
     QCOMPARE(PelkBinaryLocator::locate(name, std::nullopt, {dir.filePath(QStringLiteral("none")), extra}), extra + u'/' + name);
     writeExecutable(bundle + u'/' + name);
     QCOMPARE(PelkBinaryLocator::locate(name, bundle, {extra}), bundle + u'/' + name);
+    QCOMPARE(PelkBinaryLocator::locate(name, PelkBundle({}, bundle), {extra}), bundle + u'/' + name);
+    // Resources compiled into the program are no folder to run anything from.
+    QCOMPARE(PelkBinaryLocator::locate(name, PelkBundle(), {extra}), extra + u'/' + name);
     writeExecutable(bundle + QStringLiteral("/bin/") + name);
     QCOMPARE(PelkBinaryLocator::locate(name, bundle, {extra}), bundle + QStringLiteral("/bin/") + name);
     QCOMPARE(PelkBinaryLocator::locate(QStringLiteral("sh"), std::nullopt, {}), QStringLiteral("/usr/bin/sh"));

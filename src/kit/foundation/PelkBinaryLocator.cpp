@@ -1,6 +1,7 @@
 #include "PelkBinaryLocator.h"
 
-#include <QCoreApplication>
+#include "PelkBundle.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,17 +10,6 @@
 
 namespace PelkBinaryLocator {
 
-std::optional<QString> mainBundleResourcesDirectory()
-{
-    if (!QCoreApplication::instance())
-        return std::nullopt;
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/")
-                                        + QCoreApplication::applicationName().toLower());
-    if (QFileInfo(dir).isDir())
-        return dir;
-    return std::nullopt;
-}
-
 bool isExecutableFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -27,6 +17,13 @@ bool isExecutableFile(const QString &path)
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return ::access(native.constData(), X_OK) == 0;
+}
+
+std::optional<QString> locate(const QString &name, const PelkBundle &bundle, const QStringList &extraSearchDirectories)
+{
+    const QString root = bundle.resourceRoot();
+    const bool onDisk = !root.isEmpty() && !root.startsWith(u':') && QFileInfo(root).isDir();
+    return locate(name, onDisk ? std::optional<QString>(root) : std::nullopt, extraSearchDirectories);
 }
 
 std::optional<QString> locate(const QString &name, const std::optional<QString> &bundleResourcesDirectory,

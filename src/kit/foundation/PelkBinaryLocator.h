@@ -7,15 +7,14 @@
 
 #include <optional>
 
+class PelkBundle;
+
 namespace PelkBinaryLocator {
 
-// The resources folder of the running program (<prefix>/share/<program>),
-// when it exists.
-std::optional<QString> mainBundleResourcesDirectory();
-
-// `bundleResourcesDirectory` is the application's resources folder (none: the
-// search starts with the extra folders). Returns the first candidate that is a
-// regular file the user may execute.
+// Returns the first candidate that is a regular file the user may execute.
+// A bundle whose resources are compiled in (no folder on disk) contributes
+// nothing: the search then starts with the extra folders.
+std::optional<QString> locate(const QString &name, const PelkBundle &bundle, const QStringList &extraSearchDirectories);
 std::optional<QString> locate(const QString &name, const std::optional<QString> &bundleResourcesDirectory,
                               const QStringList &extraSearchDirectories);
 

@@ -1,9 +1,9 @@
 #include "PelkKitText.h"
 
+#include "localization/PelkLanguage.h"
+#include "localization/PelkLocalizationStore.h"
+
 QString pelkKitText(const QString &en, const QString &tr)
 {
-    // Until the interface-language choice is available to the kit, English is
-    // the language every text falls back to.
-    Q_UNUSED(tr);
-    return en;
+    return pelkText(en, tr, PelkLanguage::current());
 }
