@@ -134,9 +134,11 @@ void StreamWriter::key(std::string_view key)
     if (m_frames.empty() || !m_frames.back().isObject || m_afterKey)
         throw std::logic_error("JSON key outside an object");
     Frame &f = m_frames.back();
+#ifndef NDEBUG
     if (m_options.sortKeys && f.count && !(f.lastKey < key))
         throw std::logic_error("JSON keys out of order: " + std::string(key));
     f.lastKey = key;
+#endif
     const size_t level = m_frames.size();
     const bool comma = f.count++ > 0;
     m_afterKey = true;

@@ -4,8 +4,9 @@
 // Json::write of the same values with the same options.
 //
 // With sortKeys set the caller must emit each object's keys in ascending
-// byte order (records do); a key out of order throws std::logic_error rather
-// than writing a file another reader might not expect.
+// byte order (records do). Debug builds throw std::logic_error on a key out of
+// order; the record tests compare this writer's output with Json::write's,
+// which sorts, so release builds skip the check on the hot path.
 
 #include "json/Json.h"
 #include "json/JsonSink.h"

@@ -83,12 +83,17 @@ std::optional<TaskWorkspaceSnapshot> TaskWorkspaceSnapshot::decode(const QByteAr
 
 QByteArray TaskWorkspaceSnapshot::encode() const
 {
-    std::string out;
-    // Roughly what a task takes on disk; one allocation for typical files.
-    out.reserve(size_t(2048 + tasks.size() * 1400 + projects.size() * 500 + timeBlocks.size() * 300));
-    Json::StreamWriter writer(out, Json::prettySorted());
+    // A per-thread buffer that keeps its capacity between writes: growing a
+    // fresh multi-megabyte string costs more in page faults than the writing.
+    thread_local std::string scratch;
+    scratch.clear();
+    scratch.reserve(size_t(2048 + tasks.size() * 1400 + projects.size() * 500 + timeBlocks.size() * 300));
+    Json::StreamWriter writer(scratch, Json::prettySorted());
     writeJson(writer);
-    return QByteArray(out.data(), qsizetype(out.size()));
+    QByteArray out(scratch.data(), qsizetype(scratch.size()));
+    if (scratch.capacity() > (64u << 20))
+        std::string().swap(scratch);
+    return out;
 }
 
 TaskWorkspaceSnapshot TaskWorkspaceSnapshot::seededStarterWorkspace(const QDateTime &now)
