@@ -49,12 +49,8 @@ private Q_SLOTS:
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
         // A stand-in for xdg-open that records the URL it was given.
         m_openerLog = m_dir.filePath(QStringLiteral("opened.txt"));
-        m_opener = m_dir.filePath(QStringLiteral("opener.sh"));
-        QFile script(m_opener);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(m_openerLog) + "'\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_opener = PelkTest::writeShellScript(m_dir.filePath(QStringLiteral("opener.sh")),
+                                              "printf '%s\\n' \"$1\" >> '" + QFile::encodeName(m_openerLog) + "'\n");
     }
 
     void withoutFileManagerTheFolderOpens()
