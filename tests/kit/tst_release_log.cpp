@@ -156,8 +156,9 @@ private Q_SLOTS:
         const auto r = PelkReleaseLogRecord::decode(
             R"({"summary":"Base","details":["Base line"],"summary_i18n":{"tr":"Özet"},"details_i18n":{"en":["English line"]}})");
         QVERIFY(r);
-        QCOMPARE(r->localizedSummary(u"tr"), QStringLiteral("Özet"));
-        QCOMPARE(r->localizedDetails(u"tr"), QStringList{QStringLiteral("English line")});
+        QCOMPARE(r->localizedSummary(PelkLanguage::tr), QStringLiteral("Özet"));
+        QCOMPARE(r->localizedDetails(PelkLanguage::tr), QStringList{QStringLiteral("English line")});
+        QCOMPARE(r->localizedSummary(PelkLanguage::ptPT), QStringLiteral("Base"));
     }
 
     void shippedReleaseLogIsReadable()

@@ -3,6 +3,7 @@
 // detail lines in the languages the release was translated into.
 
 #include "json/Json.h"
+#include "localization/PelkLanguage.h"
 
 #include <QMap>
 #include <QString>
@@ -40,6 +41,8 @@ struct PelkReleaseLogRecord {
     // the parent variant for pt-PT and zh-Hant, then English, then the base.
     QString localizedSummary(QStringView languageCode) const;
     QStringList localizedDetails(QStringView languageCode) const;
+    QString localizedSummary(PelkLanguage language) const { return localizedSummary(language.rawValue()); }
+    QStringList localizedDetails(PelkLanguage language) const { return localizedDetails(language.rawValue()); }
 
     // Every key is optional (absent or null takes the default above); a value
     // of the wrong type throws Json::DecodeError.
