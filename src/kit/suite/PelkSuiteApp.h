@@ -52,6 +52,14 @@ struct PelkSuiteApp {
     // false when there is none or it cannot be started.
     bool launch() const;
 
+    // The names its command-line tool is sought under, in search order.
+    QStringList cliBinaryNames() const;
+    // The first executable tool: in the extra folders, then beside the
+    // installed application's program and in <prefix>/libexec/<lower-cased
+    // name>, then ~/.local/bin, then where the executable locator looks.
+    std::optional<QString> cliExecutableURL(const QStringList &extraSearchDirectories = {}) const;
+    bool isCLIAvailable() const { return cliExecutableURL().has_value(); }
+
     // Claims the application's session-bus name for this process; false when
     // there is no bus or another process holds it.
     bool claimBusName() const;

@@ -1,7 +1,8 @@
 #include "PelkSuiteCommandLineRoute.h"
 
+#include "PelkSuiteCLIBridge.h"
+
 PelkSuiteCommandLineRoute PelkSuiteCommandLineRoute::standard()
 {
-    // No sibling tools are known yet: headless commands go by command file.
-    return {};
+    return PelkSuiteCLIBridge::commandLineRoute();
 }
