@@ -3,6 +3,7 @@
 #include "PelkDesktopEntry.h"
 #include "PelkSuiteCommandBus.h"
 #include "foundation/PelkBinaryLocator.h"
+#include "foundation/PelkBundle.h"
 #include "foundation/PelkKitText.h"
 #include "foundation/PelkProcessCancellation.h"
 #include "foundation/PelkProcessError.h"
@@ -65,9 +66,9 @@ std::optional<QString> PelkSuiteApp::cliExecutableURL(const QStringList &extraSe
             if (PelkBinaryLocator::isExecutableFile(candidate))
                 return QDir::cleanPath(candidate);
         }
-    const auto resources = PelkBinaryLocator::mainBundleResourcesDirectory();
+    const PelkBundle bundle = PelkBundle::main();
     for (const QString &name : names)
-        if (auto found = PelkBinaryLocator::locate(name, resources, {}))
+        if (auto found = PelkBinaryLocator::locate(name, bundle, {}))
             return found;
     return std::nullopt;
 }
