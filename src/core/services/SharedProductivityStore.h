@@ -1,0 +1,115 @@
+#pragma once
+// The only code that reads or writes the shared task workspace file
+// ("workspace.json"). The app, the CLI and the sibling focus app each build a
+// store over the same file and read, change and write the whole document.
+//
+// Within a process every operation holds one non-recursive mutex for its
+// whole read-change-write; a change that calls the store again is a bug and
+// aborts loudly instead of deadlocking. Between processes an advisory lock
+// on "workspace.json.lock" serialises read-change-write turns (waiting at
+// most five seconds, then going ahead unlocked), so concurrent writers no
+// longer lose each other's changes. Readers need no lock: files are replaced
+// atomically.
+//
+// I/O errors are swallowed at this API, as callers expect, but the outcome of
+// the last write is kept (lastWriteOutcome) so callers can tell the user. A
+// file that exists but cannot be decoded reads as the empty workspace and is
+// moved aside to "workspace.json.unreadable-<time>" before anything is
+// written over it: a task, once written, is never silently destroyed.
+
+#include "models/PelkTaskItem.h"
+#include "models/TaskWorkspaceSnapshot.h"
+#include "time/Calendar.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class PelkDistributedNotification;
+
+struct TaskCompletionResult {
+    std::optional<PelkTaskItem> completed;
+    std::optional<PelkTaskItem> nextRecurrence;
+    QList<PelkTaskItem> newlyUnblocked;
+};
+
+struct WorkspaceWriteOutcome {
+    bool ok = true;
+    QString error;                          // empty when ok
+    std::optional<QString> keptUnreadableFile; // set when an unreadable file was moved aside
+};
+
+class SharedProductivityStore final {
+public:
+    using Clock = std::function<QDateTime()>;
+    using CalendarSource = std::function<Calendar()>;
+
+    static const QString workspaceDidChangeNotification; // "com.quespoon.productivity.workspaceDidChange"
+    static const QString workspaceFileName;              // "workspace.json"
+
+    // No directory: $XDG_DATA_HOME/QuespoOn/SharedProductivity. A given
+    // directory is the folder itself. The clock and calendar default to the
+    // system's; tests pass their own.
+    explicit SharedProductivityStore(const std::optional<QString> &directory = std::nullopt, Clock clock = {},
+                                     CalendarSource calendar = {});
+    ~SharedProductivityStore();
+    SharedProductivityStore(const SharedProductivityStore &) = delete;
+    SharedProductivityStore &operator=(const SharedProductivityStore &) = delete;
+
+    // The process-wide store at the standard location.
+    static SharedProductivityStore &shared();
+
+    QString baseDirectory() const { return m_baseDirectory; }
+    QString workspacePath() const { return m_workspacePath; }
+
+    bool hasPersistedWorkspace() const;
+    TaskWorkspaceSnapshot loadWorkspace(bool seedStarterIfMissing);
+    // Writes a copy stamped with the current time; the caller's snapshot keeps its own updatedAt.
+    void saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers);
+    TaskWorkspaceSnapshot mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,
+                                          const std::function<void(TaskWorkspaceSnapshot &)> &change);
+
+    // Runs `handler` on the main thread (queued) for every change notification
+    // that another process posts. Keep the token; destroying it stops observing.
+    std::unique_ptr<PelkDistributedNotification> observeExternalChanges(std::function<void()> handler) const;
+
+    // Single-task operations, each one read-change-write turn with seeding off.
+    std::optional<PelkTaskItem> quickCapture(const QString &rawInput, TaskStatus defaultStatus, const QDateTime &now,
+                                             bool notifyPeers);
+    TaskCompletionResult markTaskCompleted(const QUuid &taskID, const QDateTime &completedAt, bool notifyPeers);
+    std::optional<PelkTaskItem> toggleSubtask(const QUuid &taskID, const QUuid &subtaskID, bool notifyPeers);
+    std::optional<PelkTaskItem> recordCompletedFocusSession(const QUuid &forTaskID, double durationSeconds,
+                                                            bool incrementPomodoro, bool notifyPeers);
+
+    // What happened to the most recent write of this store (any thread).
+    WorkspaceWriteOutcome lastWriteOutcome() const;
+
+    static QString standardDirectory();
+
+private:
+    class Turn;
+    struct ReadResult {
+        TaskWorkspaceSnapshot snapshot;
+        bool fellBack = false;
+        bool fileWasUnreadable = false;
+    };
+    ReadResult readDocument(bool seedStarterIfMissing) const;
+    bool writeDocument(const TaskWorkspaceSnapshot &snapshot, bool moveUnreadableAside);
+    void postChange() const;
+    QDateTime now() const;
+    Calendar calendar() const;
+
+    QString m_baseDirectory;
+    QString m_workspacePath;
+    QString m_lockPath;
+    Clock m_clock;
+    CalendarSource m_calendar;
+    std::mutex m_mutex;
+    mutable std::mutex m_outcomeMutex;
+    WorkspaceWriteOutcome m_lastOutcome;
+};
