@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     if (mode == u"loop") {
         // Captures until killed; each printed title was reported stored.
         for (int i = 0;; ++i) {
-            const auto task = store.quickCapture(QStringLiteral("loop item ") + QString::number(i), TaskStatus::todo,
+            const auto task = store.quickCapture(args.value(3) + QStringLiteral(" loop item ") + QString::number(i), TaskStatus::todo,
                                                  QDateTime::currentDateTimeUtc(), false);
             if (task && store.lastWriteOutcome().ok)
                 say(QStringLiteral("done ") + task->title);

@@ -8,6 +8,9 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <QSet>
+#include <QThread>
+
 #include <csignal>
 
 namespace {
@@ -215,6 +218,209 @@ void WorkspaceStoreTest::reenteringTheStoreAbortsLoudly()
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     QVERIFY(p.readAllStandardError().contains("called the store again"));
+}
+
+void WorkspaceStoreTest::quickCaptureOperations()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), [] { return Calendar(PelkTest::zone("Europe/Istanbul")); });
+    const QDateTime now = at("2026-12-14T07:00:00Z");
+
+    // Blank input touches nothing.
+    QVERIFY(!store.quickCapture(QStringLiteral(" \n\t "), TaskStatus::inbox, now, false));
+    QVERIFY(!store.hasPersistedWorkspace());
+
+    const auto first = store.quickCapture(QStringLiteral("Write intro #Docs ~2m"), TaskStatus::inbox, now, false);
+    QVERIFY(first);
+    QCOMPARE(first->status, TaskStatus(TaskStatus::inbox)); // no date, no pin: the default status
+    QCOMPARE(first->estimatedMinutes, qint64(5));           // clamped up
+    QCOMPARE(first->createdAt, now);
+    QVERIFY(first->focusProfile.autoEngageAppLock && first->focusProfile.autoEngageDomainShield);
+    TaskWorkspaceSnapshot ws = store.loadWorkspace(false);
+    QCOMPARE(ws.projects.size(), 1);
+    const TaskProject &docs = ws.projects.first();
+    QCOMPARE(docs.name, QStringLiteral("Docs"));
+    QCOMPARE(docs.colorHex, 0x5CC4FFu);
+    QCOMPARE(docs.symbolName, QStringLiteral("folder.fill"));
+    QVERIFY(docs.isBillable);
+    QCOMPARE(docs.hourlyRate, 90.0);
+    QCOMPARE(docs.focusCategory, FocusCategory(FocusCategory::deepWork));
+    QCOMPARE(ws.updatedAt, clock.now); // the document carries the write time, the task the argument
+
+    // Same project in other letter case, archived or not: no second project.
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.projects.first().isArchived = true; });
+    const auto second = store.quickCapture(QStringLiteral("Review #DOCS tomorrow ~2000m"), TaskStatus::inbox, now, false);
+    QVERIFY(second);
+    QCOMPARE(second->status, TaskStatus(TaskStatus::todo)); // dated → todo
+    QCOMPARE(second->estimatedMinutes, qint64(960));
+    ws = store.loadWorkspace(false);
+    QCOMPARE(ws.projects.size(), 1);
+    QCOMPARE(second->projectID, std::optional<QUuid>(docs.id));
+    QCOMPARE(ws.tasks.first().id, second->id); // newest first
+    QCOMPARE(ws.tasks.size(), 2);
+}
+
+void WorkspaceStoreTest::completionUnblocksRecursAndMarksBlocks()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), [] { return Calendar(PelkTest::zone("America/New_York")); });
+    const QDateTime now = at("2026-12-14T15:00:00Z");
+    const auto base = store.quickCapture(QStringLiteral("Base daily"), TaskStatus::todo, now, false);
+    const auto blockedDep = store.quickCapture(QStringLiteral("Blocked dependant"), TaskStatus::todo, now, false);
+    const auto activeDep = store.quickCapture(QStringLiteral("Active dependant"), TaskStatus::todo, now, false);
+    const auto other = store.quickCapture(QStringLiteral("Other"), TaskStatus::todo, now, false);
+    QVERIFY(base && blockedDep && activeDep && other);
+    const QDateTime due = at("2026-12-14T14:00:00Z");
+    store.mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &ws) {
+        for (PelkTaskItem &t : ws.tasks) {
+            if (t.id == base->id) {
+                t.recurrence = TaskRecurrenceRule::daily;
+                t.dueDate = due;
+            }
+            if (t.id == blockedDep->id) {
+                t.status = TaskStatus::blocked;
+                t.blockedByTaskIDs = {base->id};
+            }
+            if (t.id == activeDep->id) {
+                t.status = TaskStatus::inProgress;
+                t.blockedByTaskIDs = {base->id};
+            }
+        }
+        ws.timeBlocks.append(TimeBlockSlot(QUuid::createUuid(), base->id, "b", std::nullopt, "2026-12-14", 540, 30, false));
+        ws.timeBlocks.append(TimeBlockSlot(QUuid::createUuid(), other->id, "o", std::nullopt, "2026-12-14", 600, 30, false));
+        ws.timeBlocks.append(TimeBlockSlot(QUuid::createUuid(), std::nullopt, "free", std::nullopt, "2026-12-14", 660, 30, false));
+    });
+
+    const QDateTime doneAt = at("2026-12-16T20:00:00Z");
+    const TaskCompletionResult r = store.markTaskCompleted(base->id, doneAt, false);
+    QVERIFY(r.completed);
+    QCOMPARE(r.completed->status, TaskStatus(TaskStatus::done));
+    QCOMPARE(r.completed->completedAt, std::optional<QDateTime>(doneAt));
+    QCOMPARE(r.newlyUnblocked.size(), 2);
+    QCOMPARE(r.newlyUnblocked.first().status, TaskStatus(TaskStatus::inProgress)); // values from before the change
+    QVERIFY(r.nextRecurrence);
+    // Stepped from the due date, not from the completion.
+    QCOMPARE(r.nextRecurrence->dueDate, std::optional<QDateTime>(at("2026-12-15T14:00:00Z")));
+
+    const TaskWorkspaceSnapshot ws = store.loadWorkspace(false);
+    QCOMPARE(ws.tasks.first().id, r.nextRecurrence->id);
+    for (const PelkTaskItem &t : ws.tasks) {
+        if (t.id == blockedDep->id)
+            QCOMPARE(t.status, TaskStatus(TaskStatus::todo));
+        if (t.id == activeDep->id)
+            QCOMPARE(t.status, TaskStatus(TaskStatus::inProgress));
+    }
+    QCOMPARE(ws.timeBlocks[0].isCompleted, true);
+    QCOMPARE(ws.timeBlocks[1].isCompleted, false);
+    QCOMPARE(ws.timeBlocks[2].isCompleted, false);
+
+    // An unknown id changes no task but still rewrites the file.
+    clock.now = clock.now.addSecs(5);
+    const TaskCompletionResult none = store.markTaskCompleted(QUuid::createUuid(), doneAt, false);
+    QVERIFY(!none.completed && !none.nextRecurrence && none.newlyUnblocked.isEmpty());
+    QCOMPARE(store.loadWorkspace(false).updatedAt, clock.now);
+}
+
+void WorkspaceStoreTest::completingACompletedTaskDoesNothing()
+{
+    QTemporaryDir dir;
+    SharedProductivityStore store(dir.path());
+    const QDateTime now = at("2026-12-14T15:00:00Z");
+    const auto task = store.quickCapture(QStringLiteral("Stand-up daily"), TaskStatus::todo, now, false);
+    QVERIFY(task && task->recurrence.isRecurring());
+    QVERIFY(store.markTaskCompleted(task->id, now, false).nextRecurrence);
+    const TaskCompletionResult again = store.markTaskCompleted(task->id, now.addSecs(60), false);
+    QVERIFY(again.completed);
+    QCOMPARE(again.completed->completedAt, std::optional<QDateTime>(now));
+    QVERIFY(!again.nextRecurrence);
+    QCOMPARE(store.loadWorkspace(false).tasks.size(), 2); // one occurrence, not two
+}
+
+void WorkspaceStoreTest::subtaskToggleAndFocusSessions()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    const auto task = store.quickCapture(QStringLiteral("Checklist"), TaskStatus::todo, clock.now, false);
+    const QUuid subID = QUuid::createUuid();
+    store.mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &ws) {
+        ws.tasks.first().subtasks.append(TaskSubtask(subID, "step", false, 10));
+    });
+    clock.now = clock.now.addSecs(10);
+    auto toggled = store.toggleSubtask(task->id, subID, false);
+    QVERIFY(toggled && toggled->subtasks.first().isCompleted);
+    QCOMPARE(toggled->updatedAt, clock.now);
+    QCOMPARE(toggled->status, TaskStatus(TaskStatus::todo));
+    clock.now = clock.now.addSecs(10);
+    toggled = store.toggleSubtask(task->id, subID, false);
+    QVERIFY(toggled && !toggled->subtasks.first().isCompleted);
+    QCOMPARE(toggled->updatedAt, clock.now);
+    QVERIFY(!store.toggleSubtask(task->id, QUuid::createUuid(), false));
+
+    auto recorded = store.recordCompletedFocusSession(task->id, 1500, true, false);
+    QCOMPARE(recorded->trackedFocusSeconds, 1500.0);
+    QCOMPARE(recorded->completedPomodoros, qint64(1));
+    recorded = store.recordCompletedFocusSession(task->id, -30, true, false);
+    QCOMPARE(recorded->trackedFocusSeconds, 1500.0);
+    QCOMPARE(recorded->completedPomodoros, qint64(2));
+    recorded = store.recordCompletedFocusSession(task->id, std::nan(""), false, false);
+    QCOMPARE(recorded->trackedFocusSeconds, 1500.0);
+    QVERIFY(!store.recordCompletedFocusSession(QUuid::createUuid(), 60, true, false));
+}
+
+void WorkspaceStoreTest::concurrentProcessesLoseNoCapture()
+{
+    QTemporaryDir dir;
+    QList<QProcess *> writers;
+    for (int w = 0; w < 4; ++w) {
+        auto *p = new QProcess(this);
+        p->start(probe(), {QStringLiteral("capture"), dir.path(), QStringLiteral("25"), QStringLiteral("writer%1").arg(w)});
+        writers.append(p);
+    }
+    for (QProcess *p : writers) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    const auto ws = decodeFile(dir.filePath("workspace.json"));
+    QVERIFY(ws);
+    QCOMPARE(ws->tasks.size(), 100);
+    QSet<QString> titles;
+    for (const PelkTaskItem &t : ws->tasks)
+        titles.insert(t.title);
+    QCOMPARE(titles.size(), 100);
+}
+
+void WorkspaceStoreTest::killedWriterNeverLeavesABrokenFile()
+{
+    QTemporaryDir dir;
+    QSet<QString> reported;
+    auto *rng = QRandomGenerator::global();
+    for (int kill = 0; kill < 50; ++kill) {
+        QProcess p;
+        p.start(probe(), {QStringLiteral("loop"), dir.path(), QStringLiteral("run%1").arg(kill)});
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(rng->bounded(5, 60));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        // The kill can cut the last line short: only whole lines count.
+        QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+        lines.removeLast();
+        for (const QByteArray &line : std::as_const(lines))
+            if (line.startsWith("done "))
+                reported.insert(QString::fromUtf8(line.mid(5)));
+        const auto ws = decodeFile(dir.filePath("workspace.json"));
+        if (!QFile::exists(dir.filePath("workspace.json")))
+            continue; // killed before its first write
+        QVERIFY2(ws, "the file must always decode");
+        QSet<QString> stored;
+        for (const PelkTaskItem &t : ws->tasks)
+            stored.insert(t.title);
+        for (const QString &title : std::as_const(reported))
+            QVERIFY2(stored.contains(title), qPrintable(title));
+    }
+    QVERIFY(!reported.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(WorkspaceStoreTest)

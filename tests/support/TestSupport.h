@@ -38,7 +38,7 @@ ProcessResult runCli(const QStringList &arguments, const QStringList &environmen
 // Writes an executable "#!/bin/sh" script (a fake program for tests) and returns its path.
 QString writeShellScript(const QString &path, const QByteArray &body);
 
-QString sharedFixture(const QString &relative);   // ../shared/fixtures/<relative>
+QString sharedFixture(const QString &relative);   // the team's shared fixtures, copied into tests/fixtures/shared
 QString testFixture(const QString &relative);     // tests/fixtures/<relative>
 QByteArray readFile(const QString &path);
 // Writes the whole file; stops the test program when that fails.

@@ -1,6 +1,6 @@
 #include "FocusStorageService.h"
 
-#include "services/AtomicFile.h"
+#include "util/AtomicFile.h"
 #include "services/DayKey.h"
 
 #include <QDir>

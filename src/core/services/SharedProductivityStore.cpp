@@ -1,6 +1,6 @@
 #include "SharedProductivityStore.h"
 
-#include "services/AtomicFile.h"
+#include "util/AtomicFile.h"
 #include "services/PelkDistributedNotification.h"
 
 #include <QCoreApplication>
@@ -162,10 +162,9 @@ bool SharedProductivityStore::writeDocument(const TaskWorkspaceSnapshot &snapsho
         }
     }
     if (outcome.ok) {
-        if (auto error = AtomicFile::write(m_workspacePath, bytes)) {
+        // The workspace holds private data: owner-only.
+        if (!AtomicFile::write(m_workspacePath, bytes, 0600, &outcome.error))
             outcome.ok = false;
-            outcome.error = *error;
-        }
     }
     std::lock_guard guard(m_outcomeMutex);
     m_lastOutcome = outcome;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,18 +38,41 @@ QByteArray privateName(const QString &path, const char *tag)
 
 } // namespace
 
-bool write(const QString &path, const QByteArray &data, mode_t mode)
+bool write(const QString &path, const QByteArray &data, mode_t mode, QString *error)
 {
+    const auto fail = [&](const char *what) {
+        if (error)
+            *error = QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
     QByteArray temp = privateName(path, ".tmp-");
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data.constData(), size_t(data.size())) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    ::unlink(temp.constData());
-    return false;
+        return fail("create temporary file");
+    const char *failed = nullptr;
+    if (::fchmod(fd, mode) != 0)
+        failed = "set permissions";
+    else if (!writeAll(fd, data.constData(), size_t(data.size())))
+        failed = "write";
+    else if (::fsync(fd) != 0)
+        failed = "flush to disk";
+    if (::close(fd) != 0 && !failed)
+        failed = "close";
+    if (!failed && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+        failed = "replace";
+    if (failed) {
+        const int saved = errno;
+        ::unlink(temp.constData());
+        errno = saved;
+        return fail(failed);
+    }
+    // The rename itself must survive a power cut too.
+    const int dfd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
 }
 
 std::optional<QByteArray> read(const QString &path)
@@ -99,6 +123,19 @@ std::optional<QByteArray> take(const QString &path, bool *taken)
     std::optional<QByteArray> bytes = read(QFile::decodeName(claimed));
     ::unlink(claimed.constData());
     return bytes;
+}
+
+std::optional<QString> keepUnreadable(const QString &path, const QDateTime &now)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const QString base = path + QStringLiteral(".unreadable-") + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = base;
+    for (int i = 2; QFileInfo::exists(target); ++i)
+        target = base + u'-' + QString::number(i);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        return std::nullopt;
+    return target;
 }
 
 } // namespace AtomicFile

@@ -4,6 +4,7 @@
 // the new complete file, never a mix.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -13,7 +14,9 @@
 namespace AtomicFile {
 
 // Replaces `path`. A symbolic link at `path` is replaced, never followed.
-bool write(const QString &path, const QByteArray &data, mode_t mode = 0644);
+// On failure the previous file stays in place and `error` (when given) says
+// what failed.
+bool write(const QString &path, const QByteArray &data, mode_t mode = 0644, QString *error = nullptr);
 
 // Reads a regular file; a symbolic link (or anything but a regular file) at
 // `path` reads as nothing.
@@ -24,5 +27,10 @@ std::optional<QByteArray> read(const QString &path);
 // then read as read() does and deleted. Nothing when there was no file.
 // `taken` reports whether a file was removed from `path`, readable or not.
 std::optional<QByteArray> take(const QString &path, bool *taken = nullptr);
+
+// Moves a file that could not be read as its format aside, so the next write
+// does not destroy it: "<path>.unreadable-<UTC yyyyMMddTHHmmssZ>" (with a
+// counter when that name exists). Returns the new path, or nothing.
+std::optional<QString> keepUnreadable(const QString &path, const QDateTime &now);
 
 } // namespace AtomicFile

@@ -1,0 +1,97 @@
+#include "services/PelkDistributedNotification.h"
+#include "services/SharedProductivityStore.h"
+
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+QString probe()
+{
+    return QStringLiteral(PELK_PROBE_DIR "/probe_workspace_store");
+}
+} // namespace
+
+class WorkspaceStoreBusTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void anotherProcessSeesTheChangeWithTheWritersPid();
+    void ownNotificationsAreIgnored();
+    void failedWritesPostNothing();
+};
+
+void WorkspaceStoreBusTest::anotherProcessSeesTheChangeWithTheWritersPid()
+{
+    QTemporaryDir dir;
+    // Listen for the raw signal to see the pid it carries.
+    QStringList objects;
+    PelkDistributedNotification raw(SharedProductivityStore::workspaceDidChangeNotification,
+                                    [&](const std::optional<QString> &object) { objects << object.value_or("<none>"); });
+    if (!raw.isObserving())
+        QSKIP("no session bus");
+    // A second process observing; it must report a change we make here.
+    QProcess observer;
+    observer.start(probe(), {QStringLiteral("observe"), dir.path(), QStringLiteral("4000")});
+    QVERIFY(observer.waitForReadyRead(10000));
+    QCOMPARE(observer.readLine().trimmed(), QByteArray("ready"));
+
+    SharedProductivityStore store(dir.path());
+    store.mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
+    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(QString::number(::getpid())), 5000);
+    QByteArray seen;
+    QTRY_VERIFY_WITH_TIMEOUT((seen += observer.readAllStandardOutput()).contains("changed"), 5000);
+    observer.kill();
+    observer.waitForFinished();
+
+    // And a writer in another process is announced with its own pid.
+    QProcess writer;
+    writer.start(probe(), {QStringLiteral("post"), dir.path()});
+    QVERIFY(writer.waitForFinished(10000));
+    const QString writerPid = QString::fromUtf8(writer.readAllStandardOutput().trimmed());
+    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(writerPid), 5000);
+}
+
+void WorkspaceStoreBusTest::ownNotificationsAreIgnored()
+{
+    QTemporaryDir dir;
+    SharedProductivityStore store(dir.path());
+    int calls = 0;
+    auto token = store.observeExternalChanges([&] { ++calls; });
+    if (!token->isObserving())
+        QSKIP("no session bus");
+    store.mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
+    QTest::qWait(400);
+    QCOMPARE(calls, 0);
+    // Another process's pid, and no object at all, both reach the handler.
+    PelkDistributedNotification::post(SharedProductivityStore::workspaceDidChangeNotification, QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+    PelkDistributedNotification::post(SharedProductivityStore::workspaceDidChangeNotification, std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 5000);
+}
+
+void WorkspaceStoreBusTest::failedWritesPostNothing()
+{
+    if (::geteuid() == 0)
+        QSKIP("running as root: folder permissions are not enforced");
+    QTemporaryDir dir;
+    SharedProductivityStore store(dir.path());
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    int seen = 0;
+    PelkDistributedNotification raw(SharedProductivityStore::workspaceDidChangeNotification,
+                                    [&](const std::optional<QString> &) { ++seen; });
+    if (!raw.isObserving())
+        QSKIP("no session bus");
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    store.mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!store.lastWriteOutcome().ok);
+    QTest::qWait(300);
+    QCOMPARE(seen, 0);
+}
+
+QTEST_GUILESS_MAIN(WorkspaceStoreBusTest)
+#include "tst_workspace_store_dbus.moc"
