@@ -193,21 +193,17 @@ void WorkspaceStoreTest::givenFolderHoldsTheFileDirectly()
 void WorkspaceStoreTest::failedWriteIsReported()
 {
     QTemporaryDir dir;
-    SharedProductivityStore store(dir.filePath("ro"));
+    SharedProductivityStore store(dir.filePath("folder"));
     store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
     QVERIFY(store.lastWriteOutcome().ok);
-    QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(dir.filePath("ro")).isWritable() || ::geteuid() == 0) {
-        QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QSKIP("running as root: folder permissions are not enforced");
-    }
-    const auto before = PelkTest::readFile(store.workspacePath());
+    // Replace the folder by a plain file: no write can succeed, even as root.
+    QVERIFY(QDir(dir.filePath("folder")).removeRecursively());
+    PelkTest::writeFile(dir.filePath("folder"), "not a folder");
     store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 480; });
     const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
-    QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!outcome.ok);
     QVERIFY(!outcome.error.isEmpty());
-    QCOMPARE(PelkTest::readFile(store.workspacePath()), before);
+    QCOMPARE(PelkTest::readFile(dir.filePath("folder")), QByteArray("not a folder"));
 }
 
 void WorkspaceStoreTest::reenteringTheStoreAbortsLoudly()
@@ -401,7 +397,10 @@ void WorkspaceStoreTest::killedWriterNeverLeavesABrokenFile()
         QProcess p;
         p.start(probe(), {QStringLiteral("loop"), dir.path(), QStringLiteral("run%1").arg(kill)});
         QVERIFY(p.waitForStarted());
-        QThread::msleep(rng->bounded(5, 60));
+        // Start the random delay once the writer is up, so a slow start on a
+        // busy machine does not turn every run into a kill before any write.
+        p.waitForReadyRead(10000);
+        QThread::msleep(rng->bounded(0, 40));
         ::kill(pid_t(p.processId()), SIGKILL);
         p.waitForFinished();
         // The kill can cut the last line short: only whole lines count.

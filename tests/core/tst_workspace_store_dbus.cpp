@@ -75,19 +75,17 @@ void WorkspaceStoreBusTest::ownNotificationsAreIgnored()
 
 void WorkspaceStoreBusTest::failedWritesPostNothing()
 {
-    if (::geteuid() == 0)
-        QSKIP("running as root: folder permissions are not enforced");
     QTemporaryDir dir;
-    SharedProductivityStore store(dir.path());
-    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    SharedProductivityStore store(dir.filePath("folder"));
     int seen = 0;
     PelkDistributedNotification raw(SharedProductivityStore::workspaceDidChangeNotification,
                                     [&](const std::optional<QString> &) { ++seen; });
     if (!raw.isObserving())
         QSKIP("no session bus");
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    // A plain file where the folder should be: the write fails even as root.
+    QVERIFY(QDir(dir.filePath("folder")).removeRecursively());
+    PelkTest::writeFile(dir.filePath("folder"), "x");
     store.mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!store.lastWriteOutcome().ok);
     QTest::qWait(300);
     QCOMPARE(seen, 0);

@@ -126,8 +126,17 @@ void SuiteBusTest::runningAndLaunching()
     QTRY_VERIFY(!music.isRunning());
 
     // Without the bus name a process running the application's executable
-    // (any letter case) counts.
-    const QString copy = fx->root.filePath(QStringLiteral("PelkMUSIC"));
+    // counts; the name must match exactly, so the "pelktask" tool is never
+    // mistaken for the "PelkTask" app.
+    const QString other = fx->root.filePath(QStringLiteral("pelkmusic"));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), other));
+    QProcess tool;
+    tool.start(other, {QStringLiteral("30")});
+    QVERIFY(tool.waitForStarted());
+    QVERIFY(!music.isRunning());
+    tool.kill();
+    tool.waitForFinished();
+    const QString copy = fx->root.filePath(QStringLiteral("PelkMusic"));
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copy));
     QProcess sleeper;
     sleeper.start(copy, {QStringLiteral("30")});

@@ -1,6 +1,5 @@
 #include "CompletedFocusSession.h"
 
-#include "models/RecordJson.h"
 
 #include <cmath>
 
@@ -28,7 +27,8 @@ CompletedFocusSession::CompletedFocusSession(QUuid id, QDateTime startedAt, QDat
 CompletedFocusSession CompletedFocusSession::fromJson(const Json::Value &value, const RecordContext &context)
 {
     const Json::Object o = value.toObject();
-    const QUuid id = RecordJson::idOrNew(o, "id", context);
+    const std::optional<QUuid> storedId = o.optionalUuid("id");
+    const QUuid id = storedId ? *storedId : context.newId();
     const QDateTime endedAt = o.date("endedAt", context.now);
     const std::optional<double> readDuration = o.optionalNumber("durationSeconds");
     QDateTime startedAt;

@@ -52,7 +52,9 @@ bool anyProcessRuns(const QString &rawValue)
         // A replaced executable reads as "<path> (deleted)".
         if (path.endsWith(QStringLiteral(" (deleted)")))
             path.chop(10);
-        if (QFileInfo(path).fileName().compare(rawValue, Qt::CaseInsensitive) == 0)
+        // Exact case: the app "PelkTask" must not be confused with its
+        // command-line tool "pelktask".
+        if (QFileInfo(path).fileName() == rawValue)
             return true;
     }
     return false;
