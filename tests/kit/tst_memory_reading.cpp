@@ -2,6 +2,7 @@
 // kernel figures (zswap, zram, encrypted and plain swap, pressure), temporary
 // pool folders and mount roots for the memory manager's volumes, and one check
 // of this machine's /proc against `free -b`.
+#include "suite/PelkSuiteTelemetryBus.h"
 #include "suite/PelkSystemMemory.h"
 
 #include "TestSupport.h"
@@ -15,6 +16,9 @@
 #include <QtTest>
 
 #include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,28 @@ void makeFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
         qFatal("cannot create %s", qPrintable(path));
+}
+
+constexpr qint64 GiB = 1LL << 30;
+
+// The memory manager's record as the merge tests publish it: 32 GiB of
+// memory, a pool, a sparse image, a RAM disk and two frozen applications.
+PelkRAMLiveStatus ramStatus(const QDateTime &stamp, qint32 pid, qint64 physicalTotal = 32 * GiB,
+                            qint64 swapTotal = 1 * GiB)
+{
+    return PelkRAMLiveStatus(stamp, pid, physicalTotal, 0, 3 * GiB, 40.5, swapTotal, 6 * GiB, 3, false,
+                             QStringLiteral("elevated"), 77, 1, 64 * GiB, 5 * GiB, {QStringLiteral("Main Pool")}, 1,
+                             20 * GiB, 2 * GiB, {QStringLiteral("Scratch")}, 1, 4 * GiB, {QStringLiteral("RAMDisk")}, 2,
+                             {811, 812}, 700 * 1024 * 1024, std::nullopt);
+}
+
+pid_t exitedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
 }
 
 // Writes a file, creating its folders first.
@@ -308,6 +334,95 @@ private slots:
                                                 0, {}, 2, 3000, 1200, {QStringLiteral("A"), QStringLiteral("B")}, 0,
                                                 0, {}, 0, {}, 0);
         QCOMPARE(PelkSystemMemory::kernelSummary(kernel, disks), expected);
+    }
+
+    void memoryManagerRecordFreshOrNot_data()
+    {
+        QTest::addColumn<qint64>("ageMs");
+        QTest::addColumn<int>("writer"); // 0 this process, 1 an exited one, 2 process id 0
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("18 s old") << 18'000LL << 0 << true;
+        QTest::newRow("18 s ahead") << -18'000LL << 0 << true;
+        QTest::newRow("18.5 s old") << 18'500LL << 0 << false;
+        QTest::newRow("writer exited") << 1'000LL << 1 << false;
+        QTest::newRow("process id 0") << 0LL << 2 << false;
+    }
+
+    void memoryManagerRecordFreshOrNot()
+    {
+        QFETCH(qint64, ageMs);
+        QFETCH(int, writer);
+        QFETCH(bool, merged);
+
+        // Kernel figures of the zswap fixture; one pool volume mounted on disk.
+        Machine m;
+        PelkMemorySources sources = m.sources();
+        sources.procRoot = PelkTest::testFixture(QStringLiteral("memory/zswap-crypt/proc"));
+        sources.sysRoot = PelkTest::testFixture(QStringLiteral("memory/zswap-crypt/sys"));
+        m.bundle(m.pools(), QStringLiteral("Offload.sparsebundle"));
+        makeFolder(m.media() + QStringLiteral("/Offload"));
+
+        const QDateTime stamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+        const qint32 pid = writer == 0 ? qint32(::getpid()) : writer == 1 ? qint32(exitedProcess()) : 0;
+        const PelkSuiteTelemetryBus bus(m.dir.filePath(QStringLiteral("Telemetry")));
+        bus.publishRAMStatus(ramStatus(stamp, pid), false);
+
+        const PelkVirtualMemorySummary summary = bus.readVirtualMemorySummary(stamp.addMSecs(ageMs), sources);
+        const PelkKernelMemoryFigures kernel = PelkSystemMemory::readKernelMemoryAndSwap(sources);
+        if (merged) {
+            // Physical used 0 in the record leaves the kernel's; the kernel's
+            // swap total (4 GiB) beats the record's 1 GiB, the record's 6 GiB
+            // used beats the kernel's 2 GiB.
+            const PelkVirtualMemorySummary expected(
+                32 * GiB, kernel.physicalUsedBytes, 3 * GiB, kernel.swapTotalBytes, 6 * GiB, 3, false,
+                QStringLiteral("elevated"), true, 1, 64 * GiB, 5 * GiB, {QStringLiteral("Main Pool")}, 1, 20 * GiB,
+                2 * GiB, {QStringLiteral("Scratch")}, 1, 4 * GiB, {QStringLiteral("RAMDisk")}, 2, {811, 812},
+                700 * 1024 * 1024);
+            QCOMPARE(summary, expected);
+            QCOMPARE(summary.compactBadgeText(),
+                     QStringLiteral("Pool 68.72 GB + vDisk 21.47 GB + RAMDisk 4.29 GB + Swap 6.44 GB"));
+        } else {
+            QCOMPARE(summary, PelkSystemMemory::kernelSummary(kernel, PelkSystemMemory::detectMountedPelkRAMSparseDisks(sources)));
+            QVERIFY(!summary.isPelkRAMRunning);
+            QCOMPARE(summary.sparseDiskNames, QStringList{QStringLiteral("Offload")});
+            QCOMPARE(summary.swapEncrypted, true);
+            QCOMPARE(summary.pressureLevel, QStringLiteral("warning"));
+        }
+    }
+
+    void memoryManagerFiguresOnlyWhereTheyTell()
+    {
+        const PelkKernelMemoryFigures kernel{16 * GiB, 9 * GiB, GiB / 2, 8 * GiB, GiB, true, QStringLiteral("critical")};
+        const PelkVirtualMemorySummary merged = PelkSystemMemory::mergedSummary(kernel, ramStatus({}, 1, 0, 2 * GiB));
+        QCOMPARE(merged.physicalTotalBytes, 16 * GiB);
+        QCOMPARE(merged.physicalUsedBytes, 9 * GiB);
+        QCOMPARE(merged.compressedBytes, 3 * GiB);
+        QCOMPARE(merged.swapTotalBytes, 8 * GiB);
+        QCOMPARE(merged.swapUsedBytes, 6 * GiB);
+        // Encryption and pressure are the record's, whatever the kernel says.
+        QCOMPARE(merged.swapEncrypted, false);
+        QCOMPARE(merged.pressureLevel, QStringLiteral("elevated"));
+    }
+
+    void withoutARecordOrAFolderTheKernelStands()
+    {
+        Machine m;
+        PelkMemorySources sources = m.sources();
+        sources.procRoot = PelkTest::testFixture(QStringLiteral("memory/zram/proc"));
+        sources.sysRoot = PelkTest::testFixture(QStringLiteral("memory/zram/sys"));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const PelkKernelMemoryFigures kernel = PelkSystemMemory::readKernelMemoryAndSwap(sources);
+        const PelkVirtualMemorySummary expected = PelkSystemMemory::kernelSummary(kernel, {});
+
+        const PelkSuiteTelemetryBus missing(m.dir.filePath(QStringLiteral("no folder")));
+        QCOMPARE(missing.readVirtualMemorySummary(now, sources), expected);
+
+        // An undecodable record counts as no record.
+        const QString folder = m.dir.filePath(QStringLiteral("Telemetry"));
+        place(folder + QStringLiteral("/pelkram-live.json"), "{\"timestamp\":\"now\"}");
+        QCOMPARE(PelkSuiteTelemetryBus(folder).readVirtualMemorySummary(now, sources), expected);
+        QCOMPARE(expected.pressureLevel, QStringLiteral("critical"));
+        QCOMPARE(expected.compressedBytes, 270532608);
     }
 
     void systemSourcesFollowTheUserFolders()

@@ -1,6 +1,7 @@
 #include "PelkSuiteTelemetryBus.h"
 
 #include "PelkLiveRecord.h"
+#include "PelkSystemMemory.h"
 #include "services/PelkDistributedNotification.h"
 #include "util/AtomicFile.h"
 
@@ -280,4 +281,13 @@ std::optional<QString> PelkSuiteTelemetryBus::detectDockDropTarget(const QRectF 
     if (studioTarget && takes(dragged, studioTarget->normalized()))
         return QStringLiteral("studio");
     return std::nullopt;
+}
+
+PelkVirtualMemorySummary PelkSuiteTelemetryBus::readVirtualMemorySummary(const QDateTime &now,
+                                                                         const PelkMemorySources &sources) const
+{
+    const PelkKernelMemoryFigures kernel = PelkSystemMemory::readKernelMemoryAndSwap(sources);
+    if (const std::optional<PelkRAMLiveStatus> status = readRAMStatus(now, memoryManagerMaxAgeSeconds))
+        return PelkSystemMemory::mergedSummary(kernel, *status);
+    return PelkSystemMemory::kernelSummary(kernel, PelkSystemMemory::detectMountedPelkRAMSparseDisks(sources));
 }

@@ -14,12 +14,14 @@
 #include "PelkFocusLiveStatus.h"
 #include "PelkKillLiveStatus.h"
 #include "PelkLiveActivityTile.h"
+#include "PelkMemorySources.h"
 #include "PelkMixerLiveStatus.h"
 #include "PelkMusicLiveStatus.h"
 #include "PelkPulseLiveStatus.h"
 #include "PelkRAMLiveStatus.h"
 #include "PelkSuiteApp.h"
 #include "PelkTaskLiveStatus.h"
+#include "PelkVirtualMemorySummary.h"
 
 #include <QDateTime>
 #include <QList>
@@ -96,6 +98,16 @@ public:
                                                        const std::optional<QRectF> &studioTarget);
 
     static bool isPIDAlive(qint32 pid);
+
+    // The memory manager's record counts for the memory summary while it is
+    // at most this old (either side of `now`) and its writer runs.
+    static constexpr double memoryManagerMaxAgeSeconds = 18;
+    // The machine's memory read from `sources` (the kernel's figures, see
+    // PelkSystemMemory), completed by the memory manager's fresh record, or
+    // without one by its sparse-bundle volumes found mounted. Never fails;
+    // blocks for the file reads.
+    PelkVirtualMemorySummary readVirtualMemorySummary(const QDateTime &now,
+                                                      const PelkMemorySources &sources = PelkMemorySources::system()) const;
 
 private:
     template <typename Record>

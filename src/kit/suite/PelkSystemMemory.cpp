@@ -366,4 +366,18 @@ PelkVirtualMemorySummary kernelSummary(const PelkKernelMemoryFigures &kernel, co
                                     disks.usedBytes, disks.names, 0, 0, {}, 0, {}, 0);
 }
 
+PelkVirtualMemorySummary mergedSummary(const PelkKernelMemoryFigures &kernel, const PelkRAMLiveStatus &status)
+{
+    const auto positiveOr = [](qint64 preferred, qint64 fallback) { return preferred > 0 ? preferred : fallback; };
+    return PelkVirtualMemorySummary(
+        positiveOr(status.physicalTotalBytes, kernel.physicalTotalBytes),
+        positiveOr(status.physicalUsedBytes, kernel.physicalUsedBytes),
+        positiveOr(status.compressedBytes, kernel.compressedBytes), std::max(status.swapTotalBytes, kernel.swapTotalBytes),
+        std::max(status.swapUsedBytes, kernel.swapUsedBytes), status.swapFileCount, status.swapEncrypted,
+        status.pressureLevel, true, status.activeDiskPoolCount, status.diskPoolVirtualBytes,
+        status.diskPoolActualDiskBytes, status.diskPoolNames, status.mountedSparseDiskCount, status.sparseDiskVirtualBytes,
+        status.sparseDiskActualBytes, status.sparseDiskNames, status.mountedRAMDiskCount, status.ramDiskTotalBytes,
+        status.ramDiskNames, status.frozenAppCount, status.frozenPIDs, status.reclaimedFromFrozenBytes);
+}
+
 } // namespace PelkSystemMemory

@@ -20,6 +20,7 @@
 #include "PelkKernelMemoryFigures.h"
 #include "PelkMemorySources.h"
 #include "PelkMountedSparseDisks.h"
+#include "PelkRAMLiveStatus.h"
 #include "PelkVirtualMemorySummary.h"
 
 #include <QByteArray>
@@ -48,5 +49,10 @@ PelkMountedSparseDisks detectMountedPelkRAMSparseDisks(const PelkMemorySources &
 // The summary when the memory manager has no fresh record: kernel figures
 // plus the volumes found on disk.
 PelkVirtualMemorySummary kernelSummary(const PelkKernelMemoryFigures &kernel, const PelkMountedSparseDisks &disks);
+
+// The summary from the memory manager's fresh record: its physical figures
+// where they are above 0 (else the kernel's), the larger swap total and used
+// of the two, and everything else as the record says.
+PelkVirtualMemorySummary mergedSummary(const PelkKernelMemoryFigures &kernel, const PelkRAMLiveStatus &status);
 
 } // namespace PelkSystemMemory
