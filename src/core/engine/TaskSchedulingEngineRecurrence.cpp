@@ -2,36 +2,9 @@
 
 #include "util/CoreFormat.h"
 
-#include <QHash>
-#include <QSet>
-
 #include <algorithm>
 
 namespace TaskSchedulingEngine {
-
-QList<PelkTaskItem> tasksNewlyUnblocked(const QUuid &completedTaskID, const QList<PelkTaskItem> &tasks)
-{
-    // One lookup of which ids are open, built once: the check per dependant is
-    // then linear in its own prerequisites.
-    QHash<QUuid, bool> openById;
-    openById.reserve(tasks.size());
-    for (const PelkTaskItem &t : tasks)
-        openById.insert(t.id, !t.status.isCompleted());
-    QList<PelkTaskItem> out;
-    for (const PelkTaskItem &t : tasks) {
-        if (t.status.isCompleted() || !t.blockedByTaskIDs.contains(completedTaskID))
-            continue;
-        const bool stillBlocked = std::any_of(t.blockedByTaskIDs.cbegin(), t.blockedByTaskIDs.cend(), [&](const QUuid &id) {
-            if (id == completedTaskID)
-                return false;
-            const auto it = openById.constFind(id);
-            return it != openById.cend() && it.value();
-        });
-        if (!stillBlocked)
-            out.append(t);
-    }
-    return out;
-}
 
 std::optional<PelkTaskItem> nextRecurringOccurrence(const PelkTaskItem &task, const QDateTime &completedAt,
                                                     const Calendar &calendar, const std::function<QUuid()> &newId)
@@ -50,9 +23,14 @@ std::optional<PelkTaskItem> nextRecurringOccurrence(const PelkTaskItem &task, co
         break;
     case TaskRecurrenceRule::weekdays:
         next = calendar.addingDays(base, 1);
-        // A calendar with every day as weekend must not spin forever.
-        for (int guard = 0; next.isValid() && calendar.isWeekend(next) && guard < 7; ++guard)
-            next = calendar.addingDays(next, 1);
+        // A failed step keeps the day reached so far. A calendar with every
+        // day as weekend must not spin forever.
+        for (int guard = 0; next.isValid() && calendar.isWeekend(next) && guard < 7; ++guard) {
+            const QDateTime later = calendar.addingDays(next, 1);
+            if (!later.isValid())
+                break;
+            next = later;
+        }
         break;
     case TaskRecurrenceRule::weekly:
         next = calendar.addingDays(base, 7);
@@ -75,6 +53,39 @@ std::optional<PelkTaskItem> nextRecurringOccurrence(const PelkTaskItem &task, co
                         task.projectID, task.tags, subtasks, {}, task.estimatedMinutes, 0, 0,
                         next.isValid() ? std::optional<QDateTime>(next) : std::nullopt, task.recurrence, task.focusProfile,
                         false, completedAt, completedAt, std::nullopt);
+}
+
+QList<ProjectRule> mergeProjectRules(const QList<TaskProject> &projects, const QList<ProjectRule> &rules,
+                                     const std::function<QUuid()> &newId)
+{
+    QList<ProjectRule> merged = rules;
+    for (const TaskProject &project : projects) {
+        if (project.isArchived)
+            continue;
+        const QString bundle = project.linkedBundleContains.trimmed();
+        const QString title = project.linkedTitleContains.trimmed();
+        const auto existing = std::find_if(merged.begin(), merged.end(), [&](const ProjectRule &rule) {
+            return QString::compare(rule.projectName, project.name, Qt::CaseInsensitive) == 0;
+        });
+        if (existing != merged.end()) {
+            // A pattern the project leaves empty keeps the one the user may have
+            // typed into the focus application.
+            existing->category = project.focusCategory;
+            existing->isBillable = project.isBillable;
+            existing->hourlyRate = project.hourlyRate;
+            if (!bundle.isEmpty())
+                existing->bundleIDContains = bundle;
+            if (!title.isEmpty())
+                existing->titleContains = title;
+            continue;
+        }
+        // Without any pattern the project's name in a window title is the
+        // best guess at its activity.
+        merged.append(ProjectRule(newId ? newId() : CoreFormat::newUuid(), project.name, bundle,
+                                  bundle.isEmpty() && title.isEmpty() ? project.name : title, project.focusCategory,
+                                  project.isBillable, project.hourlyRate));
+    }
+    return merged;
 }
 
 } // namespace TaskSchedulingEngine
