@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -382,7 +383,12 @@ private slots:
             QCOMPARE(summary.compactBadgeText(),
                      QStringLiteral("Pool 68.72 GB + vDisk 21.47 GB + RAMDisk 4.29 GB + Swap 6.44 GB"));
         } else {
-            QCOMPARE(summary, PelkSystemMemory::kernelSummary(kernel, PelkSystemMemory::detectMountedPelkRAMSparseDisks(sources)));
+            PelkVirtualMemorySummary expected =
+                PelkSystemMemory::kernelSummary(kernel, PelkSystemMemory::detectMountedPelkRAMSparseDisks(sources));
+            // The volume's used space may move between the two readings.
+            QVERIFY(qAbs(summary.sparseDiskActualBytes - expected.sparseDiskActualBytes) <= 64 * 1024 * 1024);
+            expected.sparseDiskActualBytes = summary.sparseDiskActualBytes;
+            QCOMPARE(summary, expected);
             QVERIFY(!summary.isPelkRAMRunning);
             QCOMPARE(summary.sparseDiskNames, QStringList{QStringLiteral("Offload")});
             QCOMPARE(summary.swapEncrypted, true);
@@ -433,9 +439,11 @@ private slots:
         QCOMPARE(sources.cachesDirectory, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
         QCOMPARE(sources.applicationSupportDirectory,
                  std::optional(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
-        QCOMPARE(sources.mountRoots.size(), 2);
-        QVERIFY(sources.mountRoots.at(0).startsWith(QStringLiteral("/media/")));
-        QVERIFY(sources.mountRoots.at(1).startsWith(QStringLiteral("/run/media/")));
+        // A process whose user has no name (no passwd entry, no $USER) has no mount roots.
+        if (const passwd *entry = getpwuid(geteuid()); entry && entry->pw_name && *entry->pw_name) {
+            const QString user = QString::fromLocal8Bit(entry->pw_name);
+            QCOMPARE(sources.mountRoots, (QStringList{"/media/" + user, "/run/media/" + user}));
+        }
     }
 
     void thisMachineAgreesWithFree()
