@@ -1,0 +1,41 @@
+#pragma once
+// Smart lenses, the combined task filter, fuzzy matching, the tag cloud and
+// the daily shutdown review. Pure functions: the time and the calendar come
+// from the caller.
+
+#include "models/PelkTaskItem.h"
+#include "models/TagCloudEntry.h"
+#include "models/TaskEnums.h"
+#include "models/TaskProject.h"
+#include "models/TaskSmartLens.h"
+#include "time/Calendar.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace TaskSmartFilterEngine {
+
+// The tasks of `tasks` that pass the lens, the project, the priority, the tag
+// and the search text, in input order; archived tasks never pass. Blockers are
+// looked up in `allTasks`, project names (for the search) in `projects`.
+QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTaskItem> &allTasks,
+                           const QList<TaskProject> &projects, TaskSmartLens lens,
+                           const std::optional<QUuid> &projectID, const std::optional<TaskPriority> &priority,
+                           const std::optional<QString> &tag, const QString &query, const QDateTime &now,
+                           const Calendar &calendar);
+
+// 200 for the whole text, 150 for a prefix, 100 for a substring, else a
+// subsequence score (0 when the query's characters do not all appear in
+// order). Compares lower-cased user-perceived characters; a blank query
+// scores 1.
+qint64 fuzzyScore(const QString &query, const QString &candidate);
+
+// The tags of open tasks, trimmed and lower-cased, most used first, equal
+// counts in code-point order; at most max(limit, 1) entries.
+QList<TagCloudEntry> tagCloud(const QList<PelkTaskItem> &tasks, qint64 limit);
+
+} // namespace TaskSmartFilterEngine

@@ -1,0 +1,19 @@
+#pragma once
+// Sums of stored counts that stop at the 64-bit limits instead of wrapping:
+// a corrupt or absurd record must not turn a total negative.
+
+#include <QtGlobal>
+
+#include <limits>
+
+namespace SaturatingMath {
+
+inline qint64 add(qint64 a, qint64 b)
+{
+    qint64 sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+} // namespace SaturatingMath

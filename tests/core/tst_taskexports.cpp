@@ -1,0 +1,205 @@
+#include "AnalyticsTestData.h"
+#include "TestSupport.h"
+
+#include "engine/TaskAnalyticsEngine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+#include <limits>
+
+using namespace PelkTest;
+
+namespace {
+
+// Two projects (one billable), an archived project that still names its
+// tasks in the CSV, and tasks of every kind the exports treat differently.
+TaskWorkspaceSnapshot goldenWorkspace()
+{
+    TaskProject client = makeProject(1, QStringLiteral("Client | Web"), true, 90);
+    TaskProject internal = makeProject(2, QStringLiteral("+Internal"));
+    TaskProject old = makeProject(3, QStringLiteral("Old"));
+    old.isArchived = true;
+
+    PelkTaskItem a = makeTask(11, QStringLiteral("Ship API cache"));
+    a.priority = TaskPriority::urgent;
+    a.quadrant = EisenhowerQuadrant::doNow;
+    a.projectID = client.id;
+    a.tags = {QStringLiteral("a"), QStringLiteral("b")};
+    a.estimatedMinutes = 25;
+    a.trackedFocusSeconds = 600;
+    a.completedPomodoros = 1;
+    a.dueDate = utc("2026-03-14T15:00:00Z");
+    a.recurrence = TaskRecurrenceRule::weekdays;
+
+    PelkTaskItem b = makeTask(12, QStringLiteral("=SUM(A1), then \"check\""));
+    b.projectID = internal.id;
+    b.tags = {QStringLiteral("-x")};
+    b.recurrence = TaskRecurrenceRule::every(0);
+
+    PelkTaskItem c = makeTask(13, QStringLiteral("Written up"), TaskStatus::done);
+    c.priority = TaskPriority::low;
+    c.quadrant = EisenhowerQuadrant::eliminate;
+    c.projectID = old.id;
+    c.trackedFocusSeconds = 89;
+    c.completedAt = utc("2026-03-13T08:30:00Z");
+
+    PelkTaskItem d = makeTask(14, QStringLiteral("-5 kg"), TaskStatus::inProgress);
+    d.priority = TaskPriority::high;
+    d.quadrant = EisenhowerQuadrant::schedule;
+    d.projectID = fixedId(99); // no such project
+    d.recurrence = TaskRecurrenceRule::every(3);
+    d.trackedFocusSeconds = 90; // 1.5 minutes: halves away from zero
+
+    PelkTaskItem e = makeTask(15, QStringLiteral("Old chore"), TaskStatus::archived);
+    e.priority = TaskPriority::low;
+    e.recurrence = TaskRecurrenceRule::biweekly;
+
+    return makeWorkspace({client, internal, old}, {a, b, c, d, e});
+}
+
+CombinedProductivityMetrics goldenMetrics()
+{
+    return CombinedProductivityMetrics(
+        3, 1, 4, 2, 95, 360, 26, 67, 42, 7,
+        {ProjectProductivityRollup(fixedId(1), QStringLiteral("Client | Web"), 0x5CC4FF, 2, 1, 55, 10, 1830, true, 90),
+         ProjectProductivityRollup(fixedId(2), QStringLiteral("+Internal"), 0xFFB84D, 1, 0, 30, 0, 0, false, 40),
+         ProjectProductivityRollup(fixedId(4), QStringLiteral("Pro bono"), 0x47E6C1, 0, 0, 0, 2, 0, true, 0)});
+}
+
+FocusSummary summaryOf(double total, double productive)
+{
+    FocusSummary s;
+    s.totalSeconds = total;
+    s.productiveSeconds = productive;
+    return s;
+}
+
+} // namespace
+
+class TaskExportsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void markdownGolden();
+    void markdownWithoutProjectsOrOpenTasks();
+    void markdownScoreLine_data();
+    void markdownScoreLine();
+    void markdownListsFirstFortyOpenTasks();
+    void csvGolden();
+    void csvReadBack();
+    void csvEdgeCases();
+};
+
+void TaskExportsTest::markdownGolden()
+{
+    const QString md = TaskAnalyticsEngine::exportMarkdownReport(goldenWorkspace(), goldenMetrics(),
+                                                                 summaryOf(3725, 2980), QStringLiteral("2026-03-14"),
+                                                                 QStringLiteral("₺"));
+    QCOMPARE(md, QString::fromUtf8(readFile(testFixture("analytics/report.md"))));
+}
+
+void TaskExportsTest::markdownWithoutProjectsOrOpenTasks()
+{
+    PelkTaskItem done = makeTask(1, QStringLiteral("Done"), TaskStatus::done);
+    const QString md = TaskAnalyticsEngine::exportMarkdownReport(makeWorkspace({}, {done}), CombinedProductivityMetrics(),
+                                                                 std::nullopt, QStringLiteral("x"), QStringLiteral("$"));
+    QVERIFY(md.endsWith(QStringLiteral("\n## Projects\n\n| Project | Done / Total | Estimated | Tracked Focus | Billable |\n"
+                                       "|---|---:|---:|---:|---:|\n")));
+    QVERIFY(!md.contains(QStringLiteral("Score")));
+}
+
+void TaskExportsTest::markdownScoreLine_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("productive");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("nothing tracked") << 0.0 << 0.0 << QStringLiteral("- **PelkFocus Score:** 0% · **Tracked Today:** 0s\n");
+    QTest::newRow("half rounds up") << 200.0 << 1.0 << QStringLiteral("- **PelkFocus Score:** 1% · **Tracked Today:** 3m 20s\n");
+    QTest::newRow("all productive") << 7200.0 << 7200.0 << QStringLiteral("- **PelkFocus Score:** 100% · **Tracked Today:** 2h 00m\n");
+}
+
+void TaskExportsTest::markdownScoreLine()
+{
+    QFETCH(double, total);
+    QFETCH(double, productive);
+    QFETCH(QString, line);
+    const QString md = TaskAnalyticsEngine::exportMarkdownReport(makeWorkspace({}, {}), CombinedProductivityMetrics(),
+                                                                 summaryOf(total, productive), QStringLiteral("d"),
+                                                                 QStringLiteral("$"));
+    QVERIFY2(md.contains(u"(0%)\n- **Estimation Accuracy:** 0% · **Completed Pomodoros:** 0\n" + line + u"\n## Projects"),
+             qPrintable(md));
+}
+
+void TaskExportsTest::markdownListsFirstFortyOpenTasks()
+{
+    QList<PelkTaskItem> tasks;
+    tasks << makeTask(0, QStringLiteral("finished"), TaskStatus::done);
+    for (int i = 1; i <= 41; ++i)
+        tasks << makeTask(i, QStringLiteral("Task %1").arg(i));
+    const QString md = TaskAnalyticsEngine::exportMarkdownReport(makeWorkspace({}, tasks), CombinedProductivityMetrics(),
+                                                                 std::nullopt, QStringLiteral("d"), QStringLiteral("$"));
+    QCOMPARE(md.count(QStringLiteral("- [ ] ")), 40);
+    QVERIFY(md.endsWith(QStringLiteral("- [ ] **[P3]** Task 40 (`~30m` · tracked `0m`)\n")));
+    QVERIFY(!md.contains(QStringLiteral("finished")));
+}
+
+void TaskExportsTest::csvGolden()
+{
+    QCOMPARE(TaskAnalyticsEngine::exportTasksCSV(goldenWorkspace()),
+             QString::fromUtf8(readFile(testFixture("analytics/tasks.csv"))));
+    QCOMPARE(TaskAnalyticsEngine::exportTasksCSV(makeWorkspace({}, {})),
+             QStringLiteral("ID,Title,Status,Priority,Quadrant,Project,Tags,EstimatedMinutes,TrackedMinutes,Pomodoros,"
+                            "DueDate,Recurrence,CompletedAt\n"));
+}
+
+void TaskExportsTest::csvReadBack()
+{
+    TempHome home;
+    const QString path = home.path() + QStringLiteral("/tasks.csv");
+    writeFile(path, TaskAnalyticsEngine::exportTasksCSV(goldenWorkspace()).toUtf8());
+    const ProcessResult r = runProcess(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys\n"
+                        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                        "    print(json.dumps(list(csv.DictReader(f))))\n"),
+         path});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
+    QCOMPARE(rows.size(), 5);
+    const auto field = [&](int row, const char *column) { return rows[row].toObject()[QLatin1String(column)].toString(); };
+    QCOMPARE(field(0, "ID"), QStringLiteral("00000000-0000-4000-8000-000000000011"));
+    QCOMPARE(field(0, "Tags"), QStringLiteral("a;b"));
+    QCOMPARE(field(0, "Project"), QStringLiteral("Client | Web"));
+    QCOMPARE(field(0, "DueDate"), QStringLiteral("2026-03-14T15:00:00Z"));
+    QCOMPARE(field(0, "Recurrence"), QString::fromUtf8("Weekdays (Mon–Fri)"));
+    QCOMPARE(field(1, "Title"), QStringLiteral("'=SUM(A1), then \"check\""));
+    QCOMPARE(field(1, "Project"), QStringLiteral("'+Internal"));
+    QCOMPARE(field(1, "Tags"), QStringLiteral("'-x"));
+    QCOMPARE(field(1, "Recurrence"), QStringLiteral("Every 1 Days"));
+    QCOMPARE(field(2, "Project"), QStringLiteral("Old"));
+    QCOMPARE(field(2, "CompletedAt"), QStringLiteral("2026-03-13T08:30:00Z"));
+    QCOMPARE(field(3, "Title"), QStringLiteral("'-5 kg"));
+    QCOMPARE(field(3, "Project"), QString());
+    QCOMPARE(field(3, "TrackedMinutes"), QStringLiteral("2"));
+    QCOMPARE(field(4, "Status"), QStringLiteral("archived"));
+}
+
+void TaskExportsTest::csvEdgeCases()
+{
+    // Two projects with one id: the first name; absurd tracked time: the
+    // largest count, without failing.
+    TaskProject first = makeProject(1, QStringLiteral("First"));
+    TaskProject twin = makeProject(1, QStringLiteral("Twin"));
+    PelkTaskItem t = makeTask(5, QStringLiteral("Huge"));
+    t.projectID = first.id;
+    t.trackedFocusSeconds = std::numeric_limits<double>::max();
+    const QStringList lines = TaskAnalyticsEngine::exportTasksCSV(makeWorkspace({first, twin}, {t})).split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1].section(u',', 5, 5), QStringLiteral("First"));
+    QCOMPARE(lines[1].section(u',', 8, 8), QString::number(std::numeric_limits<qint64>::max()));
+}
+
+QTEST_GUILESS_MAIN(TaskExportsTest)
+#include "tst_taskexports.moc"
