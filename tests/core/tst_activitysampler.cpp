@@ -91,11 +91,21 @@ void ActivitySamplerTest::statParsing()
 
 void ActivitySamplerTest::signalsReachOnlyTheSameProcess()
 {
+    // The test framework's crash handler would catch the child's SIGTERM and
+    // wait for a debugger: give the child the default action before any
+    // signal can reach it.
+    sigset_t term, previous;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, &previous);
     const pid_t child = fork();
     if (child == 0) {
-        pause();
-        _exit(0);
+        signal(SIGTERM, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &term, nullptr);
+        for (;;)
+            pause();
     }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     QVERIFY(child > 0);
     const auto identity = ProcessIdentity::of(child);
     QVERIFY(identity);
