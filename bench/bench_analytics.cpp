@@ -65,6 +65,20 @@ const TaskWorkspaceSnapshot &workspace()
     return w;
 }
 
+// Reference for the filter: copying every task into a new list, the least a
+// filter that keeps everything must do.
+void BM_ReferenceCopyAllTasks(benchmark::State &state)
+{
+    const TaskWorkspaceSnapshot &w = workspace();
+    for (auto _ : state) {
+        QList<PelkTaskItem> copy;
+        copy.reserve(w.tasks.size());
+        for (const PelkTaskItem &task : w.tasks)
+            copy.append(task);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
 void BM_Filter3LetterQuery(benchmark::State &state)
 {
     const Calendar calendar(QTimeZone(QByteArrayLiteral("Europe/Istanbul")));
@@ -96,6 +110,16 @@ void BM_FuzzyScoreTitle(benchmark::State &state)
         benchmark::DoNotOptimize(TaskSmartFilterEngine::fuzzyScore(QStringLiteral("wrt"), title));
 }
 
+void BM_ComputeMetrics(benchmark::State &state)
+{
+    const Calendar calendar(QTimeZone(QByteArrayLiteral("Europe/Istanbul")));
+    const TaskWorkspaceSnapshot &w = workspace();
+    for (auto _ : state) {
+        CombinedProductivityMetrics m = TaskAnalyticsEngine::computeMetrics(w, {}, kNow, calendar);
+        benchmark::DoNotOptimize(m);
+    }
+}
+
 void BM_SummarizeSlices(benchmark::State &state)
 {
     QRandomGenerator rng(7);
@@ -120,8 +144,10 @@ void BM_SummarizeSlices(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_ReferenceCopyAllTasks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter3LetterQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterBlockedLensNoQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FuzzyScoreTitle)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_ComputeMetrics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummarizeSlices)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -2,15 +2,26 @@
 // Productivity metrics of the task workspace and its two text exports. Pure
 // functions: the time and the calendar come from the caller.
 
+#include "models/ActivitySlice.h"
 #include "models/CombinedProductivityMetrics.h"
 #include "models/FocusSummary.h"
 #include "models/TaskWorkspaceSnapshot.h"
+#include "time/Calendar.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 namespace TaskAnalyticsEngine {
+
+// Dashboard numbers for `now`, with one rollup per active project (most
+// tracked first). `focusSlices` is the day's tracked activity, filed to
+// projects by name regardless of letter case.
+CombinedProductivityMetrics computeMetrics(const TaskWorkspaceSnapshot &workspace,
+                                           const QList<ActivitySlice> &focusSlices, const QDateTime &now,
+                                           const Calendar &calendar);
 
 // The English productivity report in Markdown: dashboard, optional focus
 // score, project table and the first 40 open tasks.

@@ -1,5 +1,7 @@
 #include "TaskSmartFilterEngine.h"
 
+#include "engine/TaskDependencyIndex.h"
+
 #include <QHash>
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
@@ -262,25 +264,6 @@ bool preparedMatches(const FuzzyQuery &q, const QString &candidate)
 // ---------------------------------------------------------------------------
 // Lenses
 
-// Open task ids, for "has an unresolved blocker"; built only for the lens
-// that needs it.
-QHash<QUuid, bool> openByID(const QList<PelkTaskItem> &allTasks)
-{
-    QHash<QUuid, bool> open;
-    open.reserve(allTasks.size());
-    for (const PelkTaskItem &task : allTasks)
-        open.insert(task.id, !task.status.isCompleted());
-    return open;
-}
-
-bool hasUnresolvedBlocker(const PelkTaskItem &task, const QHash<QUuid, bool> &openByID)
-{
-    for (const QUuid &id : task.blockedByTaskIDs)
-        if (openByID.value(id, false))
-            return true;
-    return false;
-}
-
 // Code-point order for UTF-16 text: code units compare correctly except that
 // surrogates (U+D800…U+DFFF, standing for code points above U+FFFF) must sort
 // after U+E000…U+FFFF.
@@ -332,9 +315,9 @@ QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTas
     QDateTime horizon = calendar.addingDays(today, 8);
     if (!horizon.isValid())
         horizon = today;
-    QHash<QUuid, bool> openIDs;
+    std::optional<TaskDependencyIndex> blockers;
     if (lens == TaskSmartLens::blocked)
-        openIDs = openByID(allTasks);
+        blockers.emplace(allTasks);
 
     const auto passesLens = [&](const PelkTaskItem &task) {
         const bool done = task.status == TaskStatus::done;
@@ -348,7 +331,7 @@ QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTas
         case TaskSmartLens::recurring:
             return !done && task.recurrence.isRecurring();
         case TaskSmartLens::blocked:
-            return task.status == TaskStatus::blocked || (!done && hasUnresolvedBlocker(task, openIDs));
+            return task.status == TaskStatus::blocked || (!done && blockers->hasUnresolvedBlocker(task));
         case TaskSmartLens::deepFocusOnly:
             return !done && task.energyLevel == TaskEnergyLevel::deep;
         }

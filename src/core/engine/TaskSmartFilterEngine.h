@@ -3,10 +3,13 @@
 // the daily shutdown review. Pure functions: the time and the calendar come
 // from the caller.
 
+#include "models/DailyShutdownSummary.h"
+#include "models/FocusSummary.h"
 #include "models/PelkTaskItem.h"
 #include "models/TagCloudEntry.h"
 #include "models/TaskEnums.h"
 #include "models/TaskProject.h"
+#include "models/TaskWorkspaceSnapshot.h"
 #include "models/TaskSmartLens.h"
 #include "time/Calendar.h"
 
@@ -37,5 +40,15 @@ qint64 fuzzyScore(const QString &query, const QString &candidate);
 // The tags of open tasks, trimmed and lower-cased, most used first, equal
 // counts in code-point order; at most max(limit, 1) entries.
 QList<TagCloudEntry> tagCloud(const QList<PelkTaskItem> &tasks, qint64 limit);
+
+// The end-of-day review for the day of `now`: tasks finished today, today's
+// list still open, the remaining estimates due tomorrow, and the day's focus
+// from the focus summary (when there is one) or the finished tasks.
+DailyShutdownSummary buildDailyShutdown(const TaskWorkspaceSnapshot &workspace,
+                                        const std::optional<FocusSummary> &focusSummary, const QDateTime &now,
+                                        const Calendar &calendar);
+
+// The review as a short Markdown stand-up note, in Turkish or English.
+QString exportShutdownStandupMarkdown(const DailyShutdownSummary &summary, bool languageIsTR);
 
 } // namespace TaskSmartFilterEngine
