@@ -67,15 +67,6 @@ CombinedProductivityMetrics goldenMetrics()
          ProjectProductivityRollup(fixedId(2), QStringLiteral("+Internal"), 0xFFB84D, 1, 0, 30, 0, 0, false, 40),
          ProjectProductivityRollup(fixedId(4), QStringLiteral("Pro bono"), 0x47E6C1, 0, 0, 0, 2, 0, true, 0)});
 }
-
-FocusSummary summaryOf(double total, double productive)
-{
-    FocusSummary s;
-    s.totalSeconds = total;
-    s.productiveSeconds = productive;
-    return s;
-}
-
 } // namespace
 
 class TaskExportsTest : public QObject {
@@ -94,7 +85,7 @@ private Q_SLOTS:
 void TaskExportsTest::markdownGolden()
 {
     const QString md = TaskAnalyticsEngine::exportMarkdownReport(goldenWorkspace(), goldenMetrics(),
-                                                                 summaryOf(3725, 2980), QStringLiteral("2026-03-14"),
+                                                                 makeFocusSummary(3725, 2980), QStringLiteral("2026-03-14"),
                                                                  QStringLiteral("₺"));
     QCOMPARE(md, QString::fromUtf8(readFile(testFixture("analytics/report.md"))));
 }
@@ -125,7 +116,7 @@ void TaskExportsTest::markdownScoreLine()
     QFETCH(double, productive);
     QFETCH(QString, line);
     const QString md = TaskAnalyticsEngine::exportMarkdownReport(makeWorkspace({}, {}), CombinedProductivityMetrics(),
-                                                                 summaryOf(total, productive), QStringLiteral("d"),
+                                                                 makeFocusSummary(total, productive), QStringLiteral("d"),
                                                                  QStringLiteral("$"));
     QVERIFY2(md.contains(u"(0%)\n- **Estimation Accuracy:** 0% · **Completed Pomodoros:** 0\n" + line + u"\n## Projects"),
              qPrintable(md));

@@ -43,15 +43,6 @@ QStringList titles(const QList<PelkTaskItem> &tasks)
         out << t.title;
     return out;
 }
-
-FocusSummary focus(double total, double productive)
-{
-    FocusSummary s;
-    s.totalSeconds = total;
-    s.productiveSeconds = productive;
-    return s;
-}
-
 } // namespace
 
 class TaskMetricsTest : public QObject {
@@ -223,7 +214,7 @@ void TaskMetricsTest::absurdValuesDoNotStopTheCount()
     QCOMPARE(m.totalCompletedPomodoros, std::numeric_limits<qint64>::max());
     QCOMPARE(m.estimationAccuracyPercent, 0);
     const DailyShutdownSummary s =
-        TaskSmartFilterEngine::buildDailyShutdown(makeWorkspace({}, {huge, more}), focus(1e300, 1e300), ist(0, 10), kIstanbul);
+        TaskSmartFilterEngine::buildDailyShutdown(makeWorkspace({}, {huge, more}), makeFocusSummary(1e300, 1e300), ist(0, 10), kIstanbul);
     QCOMPARE(s.totalFocusedMinutesToday, std::numeric_limits<qint64>::max());
 }
 
@@ -274,10 +265,10 @@ void TaskMetricsTest::shutdownFocus_data()
     QTest::addColumn<qint64>("score");
     // Finished tasks track 45 and 30 minutes.
     QTest::newRow("no summary") << std::optional<FocusSummary>() << qint64(75) << qint64(0);
-    QTest::newRow("an hour of activity") << std::optional(focus(4800, 3600)) << qint64(75) << qint64(75);
-    QTest::newRow("100 productive minutes") << std::optional(focus(6000, 6000)) << qint64(100) << qint64(100);
-    QTest::newRow("nothing tracked") << std::optional(focus(0, 0)) << qint64(75) << qint64(0);
-    QTest::newRow("30 of 40 minutes") << std::optional(focus(2400, 1800)) << qint64(75) << qint64(75);
+    QTest::newRow("an hour of activity") << std::optional(makeFocusSummary(4800, 3600)) << qint64(75) << qint64(75);
+    QTest::newRow("100 productive minutes") << std::optional(makeFocusSummary(6000, 6000)) << qint64(100) << qint64(100);
+    QTest::newRow("nothing tracked") << std::optional(makeFocusSummary(0, 0)) << qint64(75) << qint64(0);
+    QTest::newRow("30 of 40 minutes") << std::optional(makeFocusSummary(2400, 1800)) << qint64(75) << qint64(75);
 }
 
 void TaskMetricsTest::shutdownFocus()
@@ -311,7 +302,7 @@ void TaskMetricsTest::standupGolden()
     review.trackedFocusSeconds = 12 * 60;
     const TaskWorkspaceSnapshot w = makeWorkspace({}, {written, shipped, login, review});
     const DailyShutdownSummary s =
-        TaskSmartFilterEngine::buildDailyShutdown(w, focus(3600, 2700), ist(0, 18), kIstanbul);
+        TaskSmartFilterEngine::buildDailyShutdown(w, makeFocusSummary(3600, 2700), ist(0, 18), kIstanbul);
     QCOMPARE(TaskSmartFilterEngine::exportShutdownStandupMarkdown(s, false),
              QString::fromUtf8(readFile(testFixture("analytics/standup-en.md"))));
     QCOMPARE(TaskSmartFilterEngine::exportShutdownStandupMarkdown(s, true),

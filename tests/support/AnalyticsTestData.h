@@ -4,6 +4,7 @@
 // overrides by assigning the fields it is about.
 
 #include "models/ActivitySlice.h"
+#include "models/FocusSummary.h"
 #include "models/PelkTaskItem.h"
 #include "models/TaskProject.h"
 #include "models/TaskWorkspaceSnapshot.h"
@@ -48,6 +49,15 @@ inline ActivitySlice makeSlice(const QString &projectName, FocusCategory categor
 {
     return ActivitySlice(QUuid(), QStringLiteral("Editor"), QStringLiteral("org.example.Editor"), QString(), projectName,
                          category, isBillable, start, end);
+}
+
+// A focus summary with only its tracked and productive seconds set.
+inline FocusSummary makeFocusSummary(double totalSeconds, double productiveSeconds)
+{
+    FocusSummary s;
+    s.totalSeconds = totalSeconds;
+    s.productiveSeconds = productiveSeconds;
+    return s;
 }
 
 inline TaskWorkspaceSnapshot makeWorkspace(QList<TaskProject> projects, QList<PelkTaskItem> tasks)
