@@ -2,9 +2,24 @@
 
 #include "PelkTaskCLIBuildInfo.h"
 
+#include "engine/FocusReportExporter.h"
+#include "engine/TaskAnalyticsEngine.h"
+#include "engine/TaskSchedulingEngine.h"
+#include "json/JsonStreamWriter.h"
+#include "models/FocusTaskStartPayload.h"
+#include "services/FocusStorageService.h"
+#include "services/SharedProductivityStore.h"
+#include "suite/PelkSuiteApp.h"
+#include "suite/PelkSuiteCommandBus.h"
+#include "suite/PelkSuiteTelemetryBus.h"
+#include "util/CoreFormat.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
 
 #include <cstdio>
+#include <limits>
 
 namespace PelkTaskCLIMain {
 
@@ -20,6 +35,349 @@ void write(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+void writeBytes(FILE *stream, const std::string &bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+// The first 8 characters of the canonical (upper-case) identifier.
+QString reference(const QUuid &id)
+{
+    return CoreFormat::uuidText(id).left(8);
+}
+
+bool idStartsWith(const QUuid &id, const QString &lowerPrefix)
+{
+    return CoreFormat::uuidText(id).toLower().startsWith(lowerPrefix);
+}
+
+// A damaged file may repeat a project id: the first project's name wins.
+QHash<QUuid, QString> projectNames(const TaskWorkspaceSnapshot &ws)
+{
+    QHash<QUuid, QString> names;
+    names.reserve(ws.projects.size());
+    for (const TaskProject &p : ws.projects)
+        names.try_emplace(p.id, p.name);
+    return names;
+}
+
+// A decimal integer with an optional sign, within the 64-bit range.
+std::optional<qint64> parseDecimal(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype i = 0;
+    if (text[0] == u'+' || text[0] == u'-')
+        i = 1;
+    if (i == text.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < text.size(); ++j)
+        if (text[j] < u'0' || text[j] > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+qint64 clampMinutes(qint64 m)
+{
+    return std::clamp<qint64>(m, 5, 240);
+}
+
+struct Services {
+    SharedProductivityStore &store;
+    FocusStorageService focusStorage;
+    PelkSuiteTelemetryBus &telemetry;
+    PelkSuiteCommandBus &commands;
+};
+
+class Run {
+public:
+    Run(FILE *out, FILE *err, Services &services)
+        : m_out(out)
+        , m_err(err)
+        , m_s(services)
+    {
+    }
+
+    int add(const QStringList &rest);
+    int list(const QStringList &rest);
+    int done(const QStringList &rest);
+    int focus(const QStringList &rest);
+    int timebox();
+    int status(const QStringList &rest);
+
+private:
+    int fail(const QString &line)
+    {
+        write(m_err, line + u'\n');
+        return 1;
+    }
+    void say(const QString &line) { write(m_out, line + u'\n'); }
+
+    TaskWorkspaceSnapshot load()
+    {
+        TaskWorkspaceSnapshot ws = m_s.store.loadWorkspace(false);
+        warnIfUnreadable();
+        return ws;
+    }
+    // A file that exists but cannot be read is never silent: the user learns
+    // which file is affected rather than finding an empty list.
+    void warnIfUnreadable()
+    {
+        if (m_warned || !m_s.store.lastReadFoundUnreadableFile())
+            return;
+        m_warned = true;
+        write(m_err, QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
+                         + QStringLiteral(" cannot be read; it is treated as empty and left unchanged.\n"));
+    }
+    // After a write: report a failure, or the copy kept of an unreadable file.
+    bool writeSucceeded()
+    {
+        const WorkspaceWriteOutcome outcome = m_s.store.lastWriteOutcome();
+        if (outcome.keptUnreadableFile) {
+            m_warned = true;
+            write(m_err, QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
+                             + QStringLiteral(" could not be read; it was kept as ") + *outcome.keptUnreadableFile
+                             + QStringLiteral(".\n"));
+        } else {
+            warnIfUnreadable();
+        }
+        if (!outcome.ok) {
+            write(m_err, QStringLiteral("Failed to save workspace: ") + outcome.error + u'\n');
+            return false;
+        }
+        return true;
+    }
+    FILE *m_out;
+    FILE *m_err;
+    Services &m_s;
+    QDateTime m_now = QDateTime::currentDateTimeUtc();
+    Calendar m_calendar = Calendar::current();
+    bool m_warned = false;
+};
+
+int Run::add(const QStringList &rest)
+{
+    const QString text = rest.join(u' ').trimmed();
+    if (text.isEmpty())
+        return fail(QStringLiteral("Usage: pelktask add \"Task title #Project @tag !1 ~30m today\""));
+    const std::optional<PelkTaskItem> task = m_s.store.quickCapture(text, TaskStatus::todo, m_now, true);
+    if (!task)
+        return fail(QStringLiteral("Failed to create task."));
+    if (!writeSucceeded())
+        return 1;
+    say(QStringLiteral("Added [") + reference(task->id) + QStringLiteral("] (") + task->priority.shortCode()
+        + QStringLiteral(" ~") + QString::number(task->estimatedMinutes) + QStringLiteral("m): ") + task->title);
+    return 0;
+}
+
+int Run::list(const QStringList &rest)
+{
+    const bool json = rest.contains(QStringLiteral("--json"));
+    const TaskWorkspaceSnapshot ws = load();
+    QList<PelkTaskItem> chosen;
+    if (rest.contains(QStringLiteral("--overdue"))) {
+        for (const PelkTaskItem &t : ws.tasks)
+            if (t.isOverdue(m_now, m_calendar))
+                chosen.append(t);
+    } else if (rest.contains(QStringLiteral("--inbox"))) {
+        for (const PelkTaskItem &t : ws.tasks)
+            if (t.status == TaskStatus::inbox)
+                chosen.append(t);
+    } else if (rest.contains(QStringLiteral("--all"))) {
+        for (const PelkTaskItem &t : ws.tasks)
+            if (t.status != TaskStatus::archived)
+                chosen.append(t);
+    } else {
+        chosen = TaskSchedulingEngine::todayTasks(ws.tasks, m_now, m_calendar);
+    }
+
+    if (json) {
+        std::string text;
+        try {
+            Json::StreamWriter writer(text, Json::prettySorted());
+            writer.beginArray();
+            for (const PelkTaskItem &t : std::as_const(chosen))
+                t.writeJson(writer);
+            writer.endArray();
+        } catch (const Json::EncodeError &) {
+            return 0; // nothing is written when the list cannot be encoded
+        }
+        text.push_back('\n');
+        writeBytes(m_out, text);
+        return 0;
+    }
+    if (chosen.isEmpty()) {
+        say(QStringLiteral("No tasks matching filter."));
+        return 0;
+    }
+    const QHash<QUuid, QString> names = projectNames(ws);
+    QString lines;
+    lines.reserve(chosen.size() * 64);
+    for (const PelkTaskItem &t : std::as_const(chosen)) {
+        lines += t.status.isCompleted() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ");
+        lines += reference(t.id);
+        lines += QStringLiteral("  ");
+        lines += t.priority.shortCode();
+        lines += QStringLiteral("  ~");
+        lines += QString::number(t.remainingEstimatedMinutes());
+        lines += QStringLiteral("m  ");
+        lines += t.title;
+        if (t.projectID) {
+            const auto it = names.constFind(*t.projectID);
+            if (it != names.cend())
+                lines += QStringLiteral(" #") + it.value();
+        }
+        lines += u'\n';
+    }
+    write(m_out, lines);
+    return 0;
+}
+
+int Run::done(const QStringList &rest)
+{
+    const QString prefix = rest.isEmpty() ? QString() : rest.first().toLower();
+    if (prefix.isEmpty())
+        return fail(QStringLiteral("Usage: pelktask done <id-prefix>"));
+    const TaskWorkspaceSnapshot ws = load();
+    std::optional<QUuid> target;
+    for (const PelkTaskItem &t : ws.tasks) {
+        if (!t.status.isCompleted() && idStartsWith(t.id, prefix)) {
+            target = t.id;
+            break;
+        }
+    }
+    if (!target)
+        return fail(QStringLiteral("No open task found matching prefix '") + prefix + QStringLiteral("'."));
+    const TaskCompletionResult result = m_s.store.markTaskCompleted(*target, QDateTime::currentDateTimeUtc(), true);
+    if (!writeSucceeded())
+        return 1;
+    if (!result.completed)
+        return 0;
+    say(QStringLiteral("Completed: ") + result.completed->title);
+    if (result.nextRecurrence)
+        say(QStringLiteral("  -> Scheduled next recurrence (") + result.nextRecurrence->recurrence.labelEN() + QStringLiteral(")."));
+    if (!result.newlyUnblocked.isEmpty())
+        say(QStringLiteral("  -> Unblocked ") + QString::number(result.newlyUnblocked.size()) + QStringLiteral(" dependent task(s)."));
+    return 0;
+}
+
+int Run::focus(const QStringList &rest)
+{
+    const TaskWorkspaceSnapshot ws = load();
+    const QHash<QUuid, QString> names = projectNames(ws);
+    const QString target = rest.isEmpty() ? QStringLiteral("next") : rest.first().toLower();
+    std::optional<PelkTaskItem> task;
+    if (target == u"next" || target.startsWith(QStringLiteral("--"))) {
+        const QList<PelkTaskItem> queue = TaskSchedulingEngine::rankedActionableQueue(ws.tasks, false, m_now, m_calendar);
+        if (!queue.isEmpty())
+            task = queue.first();
+    } else {
+        for (const PelkTaskItem &t : ws.tasks) {
+            if (!t.status.isCompleted() && idStartsWith(t.id, target)) {
+                task = t;
+                break;
+            }
+        }
+    }
+    if (!task)
+        return fail(QStringLiteral("No actionable task found for focus."));
+
+    qint64 minutes = task->remainingEstimatedMinutes();
+    const qsizetype flag = rest.indexOf(QStringLiteral("--minutes"));
+    if (flag >= 0 && flag + 1 < rest.size()) {
+        if (const auto n = parseDecimal(rest[flag + 1]))
+            minutes = clampMinutes(*n);
+    }
+    minutes = clampMinutes(minutes);
+
+    std::optional<QString> projectName;
+    if (task->projectID) {
+        const auto it = names.constFind(*task->projectID);
+        if (it != names.cend())
+            projectName = it.value();
+    }
+    const TaskFocusShieldProfile &profile = task->focusProfile;
+    const FocusTaskStartPayload payload(task->id, task->title, projectName, minutes, profile.autoEngageAppLock,
+                                        profile.autoEngageDomainShield, profile.enableStrictMode, profile.autoStartAmbient,
+                                        profile.preferredAmbientProfile);
+    const bool sent = m_s.commands.send(PelkSuiteCommandKind::focusStartTaskSession, PelkSuiteApp::pelkTask,
+                                        PelkSuiteApp::pelkFocus, std::nullopt, task->title,
+                                        payload.encodeToPayloadString(), true, false);
+    if (!sent)
+        return fail(QStringLiteral("PelkFocus is not installed in Applications. Open PelkTask to use the built-in timer."));
+    say(QStringLiteral("Dispatched \"") + task->title + QStringLiteral("\" (") + QString::number(minutes)
+        + QStringLiteral("m) to PelkFocus Mini HUD."));
+    return 0;
+}
+
+int Run::timebox()
+{
+    const QString dayKey = FocusStorageService::dayKey(m_now, m_calendar);
+    qsizetype added = 0;
+    m_s.store.mutateWorkspace(false, true, [&](TaskWorkspaceSnapshot &ws) {
+        const QList<TimeBlockSlot> blocks =
+            TaskSchedulingEngine::autoTimeboxDay(dayKey, ws.tasks, ws.timeBlocks, ws.settings, m_now, m_calendar);
+        added = blocks.size();
+        ws.timeBlocks.append(blocks);
+    });
+    if (!writeSucceeded())
+        return 1;
+    say(QStringLiteral("Auto-Timebox (") + dayKey + QStringLiteral("): scheduled ") + QString::number(added)
+        + QStringLiteral(" focus block(s)."));
+    return 0;
+}
+
+int Run::status(const QStringList &rest)
+{
+    const bool json = rest.contains(QStringLiteral("--json"));
+    const TaskWorkspaceSnapshot ws = load();
+    const QString dayKey = FocusStorageService::dayKey(m_now, m_calendar);
+    const QList<ActivitySlice> slices = m_s.focusStorage.loadSlices(dayKey);
+    const FocusSummary summary = FocusReportExporter::summarize(slices, m_s.focusStorage.loadSettings());
+    const CombinedProductivityMetrics metrics = TaskAnalyticsEngine::computeMetrics(ws, slices, m_now, m_calendar);
+    const std::optional<PelkFocusLiveStatus> live = m_s.telemetry.readFocusStatus(24);
+    const bool installed = PelkSuiteApp(PelkSuiteApp::pelkFocus).isInstalled();
+    const qint64 score = summary.focusScorePercent();
+
+    if (json) {
+        Json::Node n = Json::Node::object(9);
+        n.set("openTasks", qint64(metrics.totalOpenTasks));
+        n.set("completedToday", qint64(metrics.completedTodayCount));
+        n.set("overdue", qint64(metrics.overdueCount));
+        n.set("plannedMinutesToday", qint64(metrics.plannedMinutesToday));
+        n.set("capacityMinutes", qint64(metrics.dailyCapacityMinutes));
+        n.set("focusScorePercent", score);
+        n.set("pelkFocusInstalled", installed);
+        n.set("pelkFocusRunning", live && live->isRunning);
+        n.set("activeFocusTask", live ? live->activeTaskTitle.value_or(QString()) : QString());
+        try {
+            writeBytes(m_out, Json::write(n, Json::prettySorted()) + '\n');
+        } catch (const Json::EncodeError &) {
+        }
+        return 0;
+    }
+    say(QString::fromUtf8("PelkTask × PelkFocus Live Status (") + dayKey + u')');
+    say(QStringLiteral("  Open Tasks      : ") + QString::number(metrics.totalOpenTasks) + QStringLiteral(" (Overdue: ")
+        + QString::number(metrics.overdueCount) + QStringLiteral(", Completed Today: ")
+        + QString::number(metrics.completedTodayCount) + u')');
+    say(QStringLiteral("  Today Capacity  : ") + QString::number(metrics.plannedMinutesToday) + QStringLiteral("m / ")
+        + QString::number(metrics.dailyCapacityMinutes) + QStringLiteral("m (")
+        + QString::number(metrics.capacityUtilizationPercent) + QStringLiteral("%)"));
+    say(QStringLiteral("  PelkFocus Score : ") + QString::number(score) + QString::fromUtf8("% · Installed: ")
+        + (installed ? QStringLiteral("yes") : QStringLiteral("no")));
+    if (live && live->isRunning) {
+        const qint64 remaining = std::max<qint64>(0, qint64(live->remainingSeconds));
+        say(QStringLiteral("  Active Session  : ") + CoreFormat::padded(remaining / 60, 2) + u':'
+            + CoreFormat::padded(remaining % 60, 2) + QString::fromUtf8(" — ")
+            + live->activeTaskTitle.value_or(live->currentIntention));
+    }
+    return 0;
 }
 
 } // namespace
@@ -57,7 +415,12 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
         write(out, usageText());
         return 0;
     }
+    // Every run with a command sets up the folders of the store and the focus
+    // storage, as the app and the sibling expect them.
+    Services services{SharedProductivityStore::shared(), FocusStorageService(), PelkSuiteTelemetryBus::shared(),
+                      PelkSuiteCommandBus::shared()};
     const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
     if (command == u"--version" || command == u"-v" || command == u"version") {
         write(out, resolveVersionString() + u'\n');
         return 0;
@@ -66,6 +429,19 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
         write(out, usageText());
         return 0;
     }
+    Run r(out, err, services);
+    if (command == u"add")
+        return r.add(rest);
+    if (command == u"list" || command == u"ls")
+        return r.list(rest);
+    if (command == u"done" || command == u"complete")
+        return r.done(rest);
+    if (command == u"focus")
+        return r.focus(rest);
+    if (command == u"timebox")
+        return r.timebox();
+    if (command == u"status")
+        return r.status(rest);
     write(err, QStringLiteral("Unknown command: ") + command + QStringLiteral("\n\n"));
     write(out, usageText());
     return 1;

@@ -128,10 +128,13 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     if (bytes) {
         RecordContext context = RecordContext::at(current);
         context.calendar = calendar();
-        if (auto snapshot = TaskWorkspaceSnapshot::decode(*bytes, context))
+        if (auto snapshot = TaskWorkspaceSnapshot::decode(*bytes, context)) {
+            m_lastReadUnreadable = false;
             return {std::move(*snapshot), false, false};
+        }
     }
     const bool unreadable = bytes.has_value() || QFileInfo::exists(m_workspacePath);
+    m_lastReadUnreadable = unreadable;
     if (seedStarterIfMissing) {
         RecordContext context = RecordContext::at(current);
         context.calendar = calendar();

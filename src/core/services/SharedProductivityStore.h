@@ -25,6 +25,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -88,6 +89,9 @@ public:
 
     // What happened to the most recent write of this store (any thread).
     WorkspaceWriteOutcome lastWriteOutcome() const;
+    // Whether the most recent read found a file that exists but cannot be
+    // decoded (and so read as the empty or starter workspace).
+    bool lastReadFoundUnreadableFile() const { return m_lastReadUnreadable.load(); }
 
     static QString standardDirectory();
 
@@ -112,4 +116,5 @@ private:
     std::mutex m_mutex;
     mutable std::mutex m_outcomeMutex;
     WorkspaceWriteOutcome m_lastOutcome;
+    mutable std::atomic<bool> m_lastReadUnreadable = false;
 };

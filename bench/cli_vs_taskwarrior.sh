@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Whole-command timings of `pelktask` against Taskwarrior on the same tasks.
+# Needs: hyperfine, taskwarrior, python3 (Debian packages). Never run by CTest.
+#
+#   bench/cli_vs_taskwarrior.sh [path/to/pelktask]
+#
+# Builds two data sets (500 open + 1,500 completed, and 2,000 + 6,000),
+# imports them into both tools in private folders and prints each ratio.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+pelktask="${1:-$root/build/src/cli/pelktask}"
+command -v hyperfine >/dev/null || { echo "hyperfine is missing (apt-get install hyperfine)"; exit 2; }
+command -v task >/dev/null || { echo "taskwarrior is missing (apt-get install taskwarrior)"; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+make_data() { # open completed dir
+  python3 - "$1" "$2" "$3" <<'PY'
+import json, sys, uuid, datetime, os
+open_n, done_n, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+now = datetime.datetime.utcnow().replace(microsecond=0)
+iso = lambda d: d.strftime('%Y-%m-%dT%H:%M:%SZ')
+tw = lambda d: d.strftime('%Y%m%dT%H%M%SZ')
+tasks, tw_tasks = [], []
+for i in range(open_n + done_n):
+    done = i >= open_n
+    u = str(uuid.uuid4()).upper()
+    created = now - datetime.timedelta(days=i % 90)
+    due = now + datetime.timedelta(days=(i % 15) - 5)
+    t = {"id": u, "title": f"Task {i} with a typical title", "notes": "", "status": "done" if done else "todo",
+         "priority": ["urgent", "high", "medium", "low"][i % 4], "energyLevel": "medium",
+         "tags": ["work", f"t{i % 7}"], "subtasks": [], "blockedByTaskIDs": [], "estimatedMinutes": 30,
+         "trackedFocusSeconds": 0, "completedPomodoros": 0, "recurrence": {"none": {}},
+         "isPinnedToday": i % 13 == 0, "createdAt": iso(created), "updatedAt": iso(created)}
+    if i % 3 == 0:
+        t["dueDate"] = iso(due)
+    if done:
+        t["completedAt"] = iso(now - datetime.timedelta(days=i % 30))
+    tasks.append(t)
+    w = {"uuid": u.lower(), "description": t["title"], "status": "completed" if done else "pending",
+         "entry": tw(created), "modified": tw(created), "tags": t["tags"], "priority": ["H", "H", "M", "L"][i % 4]}
+    if i % 3 == 0:
+        w["due"] = tw(due)
+    if done:
+        w["end"] = tw(now - datetime.timedelta(days=i % 30))
+    tw_tasks.append(w)
+ws = {"schemaVersion": 1, "updatedAt": iso(now), "projects": [], "tasks": tasks, "timeBlocks": [], "settings": {}}
+os.makedirs(f"{out}/xdg/QuespoOn/SharedProductivity", exist_ok=True)
+json.dump(ws, open(f"{out}/xdg/QuespoOn/SharedProductivity/workspace.json", "w"), indent=2, sort_keys=True)
+json.dump(tw_tasks, open(f"{out}/tw.json", "w"))
+PY
+}
+
+run_set() { # label open completed
+  local label=$1 dir="$work/$1"
+  mkdir -p "$dir/tw"
+  make_data "$2" "$3" "$dir"
+  local rc="$dir/taskrc"
+  cat > "$rc" <<RC
+data.location=$dir/tw
+hooks=off
+color=off
+verbose=nothing
+gc=off
+confirmation=off
+recurrence=off
+RC
+  export TASKRC="$rc"
+  task import "$dir/tw.json" >/dev/null 2>&1
+  local env="env XDG_DATA_HOME=$dir/xdg HOME=$dir TASKRC=$rc DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"
+  # Writers restore pristine copies before every run so each run does the
+  # same work on the same data.
+  cp -r "$dir/xdg" "$dir/xdg.orig"; cp -r "$dir/tw" "$dir/tw.orig"
+  local restore="rm -rf $dir/xdg $dir/tw && cp -r $dir/xdg.orig $dir/xdg && cp -r $dir/tw.orig $dir/tw"
+  local first_open
+  first_open=$(python3 -c "import json;print(json.load(open('$dir/xdg/QuespoOn/SharedProductivity/workspace.json'))['tasks'][0]['id'][:8])")
+  hyperfine -N --warmup 3 --min-runs 20 --export-json "$dir/list.json" \
+    -n "pelktask list" "$env $pelktask list" -n "task list" "$env task list" >/dev/null
+  hyperfine -N --warmup 2 --min-runs 10 --export-json "$dir/export.json" \
+    -n "pelktask list --all --json" "$env $pelktask list --all --json" -n "task export" "$env task export" >/dev/null
+  hyperfine --warmup 2 --min-runs 20 --prepare "$restore" --export-json "$dir/add.json" \
+    -n "pelktask add" "$env $pelktask add Benchmark capture '#Bench' ~20m" -n "task add" "$env task add Benchmark capture" >/dev/null
+  hyperfine --warmup 2 --min-runs 20 --prepare "$restore" --export-json "$dir/done.json" \
+    -n "pelktask done" "$env $pelktask done $first_open" -n "task done" "$env task 1 done" >/dev/null
+  python3 - "$label" "$dir" <<'PY'
+import json, sys
+label, d = sys.argv[1], sys.argv[2]
+for name in ["list", "export", "add", "done"]:
+    try:
+        r = json.load(open(f"{d}/{name}.json"))["results"]
+    except Exception:
+        continue
+    a, b = r[0], r[1]
+    print(f"{label:>12}  {a['command']:<28} {a['mean']*1000:8.2f} ms   {b['command']:<12} {b['mean']*1000:8.2f} ms   ratio {a['mean']/b['mean']:.2f}")
+PY
+}
+
+run_set "500+1500" 500 1500
+run_set "2000+6000" 2000 6000
