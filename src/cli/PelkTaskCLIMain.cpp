@@ -59,7 +59,8 @@ QHash<QUuid, QString> projectNames(const TaskWorkspaceSnapshot &ws)
     QHash<QUuid, QString> names;
     names.reserve(ws.projects.size());
     for (const TaskProject &p : ws.projects)
-        names.try_emplace(p.id, p.name);
+        if (!names.contains(p.id))
+            names.insert(p.id, p.name);
     return names;
 }
 
@@ -341,7 +342,7 @@ int Run::status(const QStringList &rest)
     const QList<ActivitySlice> slices = m_s.focusStorage.loadSlices(dayKey);
     const FocusSummary summary = FocusReportExporter::summarize(slices, m_s.focusStorage.loadSettings());
     const CombinedProductivityMetrics metrics = TaskAnalyticsEngine::computeMetrics(ws, slices, m_now, m_calendar);
-    const std::optional<PelkFocusLiveStatus> live = m_s.telemetry.readFocusStatus(24);
+    const std::optional<PelkFocusLiveStatus> live = m_s.telemetry.readFocusStatus(m_now, 24);
     const bool installed = PelkSuiteApp(PelkSuiteApp::pelkFocus).isInstalled();
     const qint64 score = summary.focusScorePercent();
 
