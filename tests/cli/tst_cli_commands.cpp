@@ -6,12 +6,15 @@
 #include "models/FocusTaskStartPayload.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "services/SharedProductivityStore.h"
+#include "suite/PelkSuiteTelemetryBus.h"
 #include "util/CoreFormat.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +74,8 @@ private Q_SLOTS:
     void focusErrors();
     void timeboxSchedulesToday();
     void unreadableWorkspaceIsReportedAndKept();
+    void statusTextAndJson_data();
+    void statusTextAndJson();
 };
 
 void CliCommandsTest::addCapturesOneTaskFromAllWords()
@@ -124,7 +129,7 @@ void CliCommandsTest::listFilters()
     auto r = cli({"list"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, lines({qPrintable("[ ] " + overdue + "  P3  ~25m  Late report"),
-                           qPrintable("[ ] " + today + "  P3  ~25m  Pinned today #Home")}));
+                           qPrintable("[ ] " + today + "  P3  ~25m  Pinned #Home")}));
     QCOMPARE(cli({"ls", "--today"}).out, r.out);
     QCOMPARE(cli({"list", "--bogus"}).out, r.out);
     // Precedence: overdue over inbox over all.
@@ -135,7 +140,7 @@ void CliCommandsTest::listFilters()
     QCOMPARE(r.out, lines({qPrintable("[ ] " + overdue + "  P3  ~25m  Late report"),
                            qPrintable("[x] " + done + "  P3  ~25m  Finished thing"),
                            qPrintable("[ ] " + inbox + "  P3  ~25m  Someday idea"),
-                           qPrintable("[ ] " + today + "  P3  ~25m  Pinned today #Home")}));
+                           qPrintable("[ ] " + today + "  P3  ~25m  Pinned #Home")}));
 }
 
 void CliCommandsTest::listJsonParsesWithPython()
@@ -175,7 +180,7 @@ void CliCommandsTest::doneMatchesPrefixesAndReportsFollowUps()
     // Upper- or lower-case prefixes both match.
     auto r = cli({"done", daily.toLower().left(6)});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, lines({"Completed: Water plants daily", "  -> Scheduled next recurrence (Daily).",
+    QCOMPARE(r.out, lines({"Completed: Water plants", "  -> Scheduled next recurrence (Daily).",
                            "  -> Unblocked 1 dependent task(s)."}));
     // The completed task is skipped now.
     r = cli({"complete", daily});
@@ -266,6 +271,56 @@ void CliCommandsTest::unreadableWorkspaceIsReportedAndKept()
     QVERIFY(r.err.contains("it was kept as "));
     const QStringList kept = QDir(QFileInfo(cli.workspacePath()).path()).entryList({"workspace.json.unreadable-*"});
     QCOMPARE(kept.size(), 1);
+}
+
+void CliCommandsTest::statusTextAndJson_data()
+{
+    QTest::addColumn<int>("ageSeconds"); // -1: no sibling status at all
+    QTest::addColumn<bool>("running");
+    QTest::newRow("no sibling") << -1 << false;
+    QTest::newRow("fresh sibling") << 3 << true;
+    QTest::newRow("stale sibling") << 30 << false;
+}
+
+void CliCommandsTest::statusTextAndJson()
+{
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, running);
+    Cli cli;
+    cli.addAndGetRef("Today work today ~90m");
+    cli.addAndGetRef("Late one");
+    cli.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+        ws.tasks.first().dueDate = QDateTime::currentDateTimeUtc().addDays(-2);
+    });
+    if (ageSeconds >= 0) {
+        const PelkSuiteTelemetryBus bus(cli.home.dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"));
+        // This test process is the living sender.
+        bus.publishFocusStatus(PelkFocusLiveStatus(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), qint32(::getpid()), true,
+                                                   false, "pomodoro25", 754, 1500, "Write", std::nullopt,
+                                                   QStringLiteral("Today work"), std::nullopt, false, 0, 0, false, false, 0, 0,
+                                                   0, 0, false),
+                               false);
+    }
+    const QString day = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/Istanbul")).date().toString(Qt::ISODate);
+    auto r = cli({"status"});
+    QCOMPARE(r.exitCode, 0);
+    QByteArray expected = QString::fromUtf8("PelkTask × PelkFocus Live Status (%1)\n"
+                                            "  Open Tasks      : 2 (Overdue: 1, Completed Today: 0)\n"
+                                            "  Today Capacity  : 115m / 360m (32%)\n"
+                                            "  PelkFocus Score : 0% · Installed: no\n").arg(day).toUtf8();
+    if (running)
+        expected += QString::fromUtf8("  Active Session  : 12:34 — Today work\n").toUtf8();
+    QCOMPARE(r.out, expected);
+
+    r = cli({"status", "--json"});
+    QCOMPARE(r.exitCode, 0);
+    const int rc = QProcess::execute("python3", {"-c",
+        "import json,sys; d=json.loads(sys.argv[1]); "
+        "assert d=={'openTasks':2,'completedToday':0,'overdue':1,'plannedMinutesToday':115,'capacityMinutes':360,"
+        "'focusScorePercent':0,'pelkFocusInstalled':False,'pelkFocusRunning':" + QString(running ? "True" : "False") +
+        ",'activeFocusTask':" + QString(running ? "'Today work'" : "''") + "}, d",
+        QString::fromUtf8(r.out)});
+    QCOMPARE(rc, 0);
 }
 
 QTEST_GUILESS_MAIN(CliCommandsTest)
