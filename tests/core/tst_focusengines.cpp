@@ -22,7 +22,7 @@ FocusSettings classifierSettings()
         ProjectRule(QUuid::createUuid(), "ClientX", "", "  Client X \n", FocusCategory::research, true, 120),
         ProjectRule(QUuid::createUuid(), "Art", "GIMP", "", FocusCategory::design, false, 50),
         ProjectRule(QUuid::createUuid(), "Community", "discord", "", FocusCategory::communication, true, 10),
-        ProjectRule(QUuid::createUuid(), "Docs", "org.example.writer", "spec", FocusCategory::research, true, 60),
+        ProjectRule(QUuid::createUuid(), "Docs", "org.example.writer", "outline", FocusCategory::research, true, 60),
     };
     return s;
 }
@@ -145,7 +145,7 @@ void FocusEnginesTest::classify_data()
     row("title rule, trimmed needle", "Kate", "org.kde.kate", "Notes for CLIENT X.txt", "ClientX", FocusCategory::research, true, 120);
     row("bundle rule found in app name", "GIMP 2.10", "org.example.painter", "", "Art", FocusCategory::design, false, 50);
     row("rule needs both conditions", "Writer", "org.example.writer", "letter", "Writer", FocusCategory::neutral, false, 0);
-    row("rule with both conditions", "Writer", "org.example.writer", "Draft spec", "Docs", FocusCategory::research, true, 60);
+    row("rule with both conditions", "Writer", "org.example.writer", "Draft outline", "Docs", FocusCategory::research, true, 60);
     row("rule beats blocked app", "Discord", "org.example.Discord", "", "Community", FocusCategory::communication, true, 10);
     // 2. blocked applications: whole lower-cased name, untrimmed
     row("blocked app beats engineering", "GHOSTTY", "org.example.ghostty", "a — b — c", "GHOSTTY", FocusCategory::distraction, false, 0);

@@ -342,10 +342,10 @@ TimeBlockSlot blockFrom(const QString &text, int n)
 {
     QStringList parts = text.split(QLatin1Char(' '));
     const QString day = parts.size() == 2 ? parts.takeFirst() : kDay;
-    const QStringList spec = parts.first().split(QLatin1Char('+'));
-    const QTime start = QTime::fromString(spec.at(0), QStringLiteral("HH:mm"));
+    const QStringList startAndLength = parts.first().split(QLatin1Char('+'));
+    const QTime start = QTime::fromString(startAndLength.at(0), QStringLiteral("HH:mm"));
     return TimeBlockSlot(idOf(QStringLiteral("block %1").arg(n)), std::nullopt, QStringLiteral("busy"), std::nullopt, day,
-                         start.hour() * 60 + start.minute(), spec.at(1).toInt(), false);
+                         start.hour() * 60 + start.minute(), startAndLength.at(1).toInt(), false);
 }
 
 QStringList ranges(const QList<TimeBlockSlot> &blocks)
