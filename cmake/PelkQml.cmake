@@ -1,0 +1,33 @@
+# pelk_add_qml_library(<target> <uri> SOURCES ... QML_FILES ... RESOURCES ...)
+#
+# A static library with its QML module. QML files are served flat under
+# qrc:/<uri with dots as slashes>/<file name> whatever folder they sit in, so a
+# view is loaded as qrc:/PelkTask/Views/TodayView.qml.
+#
+# Consumers link <target>plugin (or the <target>All interface target): Qt's
+# generated init object imports the static plugin, so no source file needs
+# Q_IMPORT_QML_PLUGIN.
+function(pelk_add_qml_library target uri)
+  cmake_parse_arguments(ARG "" "" "SOURCES;QML_FILES;RESOURCES" ${ARGN})
+  qt_add_library(${target} STATIC)
+  foreach(qml_file ${ARG_QML_FILES})
+    get_filename_component(qml_name ${qml_file} NAME)
+    set_source_files_properties(${qml_file} PROPERTIES QT_RESOURCE_ALIAS ${qml_name})
+  endforeach()
+  foreach(res_file ${ARG_RESOURCES})
+    get_filename_component(res_name ${res_file} NAME)
+    set_source_files_properties(${res_file} PROPERTIES QT_RESOURCE_ALIAS ${res_name})
+  endforeach()
+  string(REPLACE "." "/" uri_path ${uri})
+  qt_add_qml_module(${target}
+    URI ${uri}
+    VERSION 1.0
+    RESOURCE_PREFIX /
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
+    SOURCES ${ARG_SOURCES}
+    QML_FILES ${ARG_QML_FILES}
+    RESOURCES ${ARG_RESOURCES}
+    NO_LINT)
+  add_library(${target}All INTERFACE)
+  target_link_libraries(${target}All INTERFACE ${target} ${target}plugin)
+endfunction()

@@ -1,0 +1,5 @@
+#pragma once
+
+// The whole application behind the executable's main(): the executable stays
+// a few lines and tests link everything else from the PelkTaskApp library.
+int pelkTaskMain(int argc, char **argv);
