@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -392,15 +394,15 @@ void PelkFakeHttpServer::setReply(const QByteArray &method, const QString &path,
     QMutexLocker lock(&m_mutex);
     for (Route &route : m_routes) {
         if (route.method == method && route.path == path) {
-            route.standing = std::make_unique<Reply>(reply);
+            route.standing = reply;
             return;
         }
     }
     Route route;
     route.method = method;
     route.path = path;
-    route.standing = std::make_unique<Reply>(reply);
-    m_routes.append(std::move(route));
+    route.standing = reply;
+    m_routes.append(route);
 }
 
 void PelkFakeHttpServer::enqueueReply(const QByteArray &method, const QString &path, const Reply &reply)
@@ -416,13 +418,13 @@ void PelkFakeHttpServer::enqueueReply(const QByteArray &method, const QString &p
     route.method = method;
     route.path = path;
     route.queued.append(reply);
-    m_routes.append(std::move(route));
+    m_routes.append(route);
 }
 
 void PelkFakeHttpServer::setFallbackReply(const Reply &reply)
 {
     QMutexLocker lock(&m_mutex);
-    m_fallback = std::make_unique<Reply>(reply);
+    m_fallback = reply;
 }
 
 PelkFakeHttpServer::Reply PelkFakeHttpServer::takeReply(const QByteArray &method, const QByteArray &path)

@@ -21,7 +21,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <memory>
+#include <optional>
 
 class QThread;
 class PelkFakeHttpServerWorker;
@@ -107,7 +107,7 @@ private:
         QByteArray method;
         QString path;
         QList<Reply> queued;
-        std::unique_ptr<Reply> standing;
+        std::optional<Reply> standing;
     };
     Reply takeReply(const QByteArray &method, const QByteArray &path);
     void record(const Request &request);
@@ -115,7 +115,7 @@ private:
 
     mutable QMutex m_mutex;
     QList<Route> m_routes;
-    std::unique_ptr<Reply> m_fallback;
+    std::optional<Reply> m_fallback;
     QList<Request> m_requests;
     int m_connections = 0;
     quint16 m_port = 0;
