@@ -1,0 +1,242 @@
+// Construction, the sibling's status with its liveness rules, the
+// termination watch and docking. Hand-over and the built-in timer live in
+// the files beside this one.
+#include "TaskFocusBridgeCoordinator.h"
+
+#include "TaskFocusProcessWatch.h"
+
+#include "desktop/AmbientAudioSynthesizer.h"
+#include "foundation/PelkAppLogger.h"
+#include "services/PelkDistributedNotification.h"
+#include "suite/PelkSuiteTelemetryBus.h"
+#include "util/CoreFormat.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace {
+
+const QString kBridgeCategory = QStringLiteral("bridge");
+
+} // namespace
+
+TaskFocusBridgeCoordinator::TaskFocusBridgeCoordinator(TaskFocusBridgeEnvironment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)),
+      m_lastDockedAt(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC))
+{
+    Q_ASSERT(m_environment.commandSender && m_environment.siblingProbe && m_environment.telemetryBus
+             && m_environment.focusStorage);
+    if (!m_environment.clock)
+        m_environment.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_environment.timerFactory)
+        m_environment.timerFactory = qtTaskTimerFactory();
+    m_ambient = m_environment.ambient ? m_environment.ambient : std::make_shared<AmbientAudioSynthesizer>();
+    m_logger = m_environment.logger ? m_environment.logger : &PelkAppLogger::shared(QStringLiteral("PelkTask"));
+    m_terminationWatch = std::make_unique<TaskFocusProcessWatch>();
+    connect(m_terminationWatch.get(), &TaskFocusProcessWatch::ended, this, [this](qint32) { siblingTerminated(); });
+
+    refreshPelkFocusStatus();
+
+    // Handlers run on this thread after delivery; the observers die with us,
+    // and the guards cover a delivery already queued at that moment.
+    QPointer<TaskFocusBridgeCoordinator> self(this);
+    m_telemetryObserver = m_environment.telemetryBus->observeTelemetryUpdates([self] {
+        if (self)
+            self->refreshPelkFocusStatus();
+    });
+    m_hoverObserver = m_environment.telemetryBus->observeFocusDockHover([self](const std::optional<QString> &target) {
+        if (self)
+            self->setHoverTarget(target);
+    });
+}
+
+TaskFocusBridgeCoordinator::~TaskFocusBridgeCoordinator()
+{
+    m_telemetryObserver.reset();
+    m_hoverObserver.reset();
+    m_terminationWatch.reset();
+    dropStandaloneTimer();
+}
+
+QDateTime TaskFocusBridgeCoordinator::now() const
+{
+    return m_environment.clock();
+}
+
+void TaskFocusBridgeCoordinator::log(const QString &message)
+{
+    m_logger->info(message, kBridgeCategory);
+}
+
+void TaskFocusBridgeCoordinator::feedback(const QString &text, bool isError)
+{
+    if (onFeedback)
+        onFeedback(text, isError);
+}
+
+void TaskFocusBridgeCoordinator::dockStateChanged()
+{
+    if (onDockStateChanged)
+        onDockStateChanged();
+}
+
+// ------------------------------------------------------------ published state
+
+QVariant TaskFocusBridgeCoordinator::pelkFocusLiveStatusValue() const
+{
+    if (!m_pelkFocusLiveStatus)
+        return {};
+    const PelkFocusLiveStatus &s = *m_pelkFocusLiveStatus;
+    auto optionalText = [](const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); };
+    return QVariantMap{
+        {QStringLiteral("timestamp"), s.timestamp},
+        {QStringLiteral("senderPID"), s.senderPID},
+        {QStringLiteral("isRunning"), s.isRunning},
+        {QStringLiteral("isBreak"), s.isBreak},
+        {QStringLiteral("sessionModeRaw"), s.sessionModeRaw},
+        {QStringLiteral("remainingSeconds"), s.remainingSeconds},
+        {QStringLiteral("totalSeconds"), s.totalSeconds},
+        {QStringLiteral("currentIntention"), s.currentIntention},
+        {QStringLiteral("activeTaskID"), optionalText(s.activeTaskID)},
+        {QStringLiteral("activeTaskTitle"), optionalText(s.activeTaskTitle)},
+        {QStringLiteral("activeProjectName"), optionalText(s.activeProjectName)},
+        {QStringLiteral("isShieldActive"), s.isShieldActive},
+        {QStringLiteral("lockedAppsCount"), s.lockedAppsCount},
+        {QStringLiteral("blockedDomainsCount"), s.blockedDomainsCount},
+        {QStringLiteral("isStrictMode"), s.isStrictMode},
+        {QStringLiteral("isAmbientPlaying"), s.isAmbientPlaying},
+        {QStringLiteral("focusScorePercent"), s.focusScorePercent},
+        {QStringLiteral("completedSessionsToday"), s.completedSessionsToday},
+        {QStringLiteral("currentStreakDays"), s.currentStreakDays},
+        {QStringLiteral("todayProductiveSeconds"), s.todayProductiveSeconds},
+        {QStringLiteral("isDockedInsidePelkTask"), s.isDockedInsidePelkTask},
+    };
+}
+
+QString TaskFocusBridgeCoordinator::standaloneTaskIDText() const
+{
+    return m_standaloneTaskID ? CoreFormat::uuidText(*m_standaloneTaskID) : QString();
+}
+
+std::optional<QString> TaskFocusBridgeCoordinator::activeExternalCountdownText() const
+{
+    if (!m_pelkFocusLiveStatus || !m_pelkFocusLiveStatus->isRunning)
+        return std::nullopt;
+    return formatClock(m_pelkFocusLiveStatus->remainingSeconds);
+}
+
+void TaskFocusBridgeCoordinator::setInstalled(bool value)
+{
+    assign(m_isPelkFocusInstalled, value, &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged);
+}
+
+void TaskFocusBridgeCoordinator::setRunning(bool value)
+{
+    assign(m_isPelkFocusRunning, value, &TaskFocusBridgeCoordinator::isPelkFocusRunningChanged);
+}
+
+void TaskFocusBridgeCoordinator::setLiveStatus(std::optional<PelkFocusLiveStatus> value)
+{
+    assign(m_pelkFocusLiveStatus, std::move(value), &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged);
+}
+
+void TaskFocusBridgeCoordinator::setDocked(bool value)
+{
+    assign(m_isFocusDockedInside, value, &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged);
+}
+
+void TaskFocusBridgeCoordinator::setDockedSurface(const QString &value)
+{
+    assign(m_dockedSurface, value, &TaskFocusBridgeCoordinator::dockedSurfaceChanged);
+}
+
+void TaskFocusBridgeCoordinator::setHoverTarget(std::optional<QString> value)
+{
+    assign(m_incomingFocusHoverTarget, std::move(value), &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged);
+}
+
+// ------------------------------------------------------------ status
+
+void TaskFocusBridgeCoordinator::refreshPelkFocusStatus()
+{
+    const TaskFocusSiblingProbe &probe = *m_environment.siblingProbe;
+    setInstalled(probe.isInstalled());
+    setRunning(probe.isRunning());
+    if (m_isPelkFocusRunning)
+        armTerminationWatch();
+
+    // While docked the sibling may sit idle for hours with its timer in our
+    // window; only then does an old status still count.
+    const double maxAge = m_isFocusDockedInside ? dockedStatusMaxAgeSeconds : undockedStatusMaxAgeSeconds;
+    setLiveStatus(m_environment.telemetryBus->readFocusStatus(now(), maxAge));
+
+    if (!m_isFocusDockedInside)
+        return;
+    if (!m_isPelkFocusRunning) {
+        setDocked(false);
+        dockStateChanged();
+        return;
+    }
+    if (!m_pelkFocusLiveStatus)
+        return;
+    const double sinceDocking = m_lastDockedAt.msecsTo(now()) / 1000.0;
+    if (!m_pelkFocusLiveStatus->isDockedInsidePelkTask && sinceDocking > dockGraceSeconds) {
+        setDocked(false);
+        dockStateChanged();
+    }
+}
+
+void TaskFocusBridgeCoordinator::armTerminationWatch()
+{
+    // The pid comes from the bus daemon only: the live-status file is
+    // writable by any process of the user, so a pid read there could point
+    // the watch at any process.
+    const std::optional<qint32> pid = m_environment.siblingProbe->busOwnerPID();
+    if (!pid) {
+        m_terminationWatch->clear();
+        return;
+    }
+    if (m_terminationWatch->watchedPID() == pid)
+        return;
+    m_terminationWatch->watch(*pid);
+}
+
+void TaskFocusBridgeCoordinator::siblingTerminated()
+{
+    setRunning(false);
+    setLiveStatus(std::nullopt);
+    setHoverTarget(std::nullopt);
+    if (m_isFocusDockedInside) {
+        setDocked(false);
+        dockStateChanged();
+    }
+}
+
+// ------------------------------------------------------------ docking
+
+void TaskFocusBridgeCoordinator::dockPelkFocusInside(const QString &surface)
+{
+    setDockedSurface(surface == u"studio" ? QStringLiteral("studio") : QStringLiteral("mini"));
+    setDocked(true);
+    m_lastDockedAt = now();
+    setHoverTarget(std::nullopt);
+    refreshPelkFocusStatus();
+    log(u"Docked PelkFocus inside PelkTask (" + m_dockedSurface + u')');
+    dockStateChanged();
+}
+
+void TaskFocusBridgeCoordinator::undockPelkFocus(std::optional<QPointF> atScreenPoint)
+{
+    if (!m_isFocusDockedInside && !atScreenPoint)
+        return;
+    setDocked(false);
+    setHoverTarget(std::nullopt);
+    std::optional<QString> payload;
+    if (atScreenPoint)
+        payload = CoreFormat::fixed(atScreenPoint->x(), 1) + u',' + CoreFormat::fixed(atScreenPoint->y(), 1);
+    // Local state is undocked whether or not the sibling hears of it.
+    m_environment.commandSender->send(PelkSuiteCommandKind::focusUndockFromTask, PelkSuiteApp::pelkTask,
+                                      PelkSuiteApp::pelkFocus, std::nullopt, std::nullopt, payload, false, false);
+    log(u"Undocked PelkFocus from PelkTask (drop=" + payload.value_or(QStringLiteral("default")) + u')');
+    dockStateChanged();
+}

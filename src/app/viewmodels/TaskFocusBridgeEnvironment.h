@@ -1,0 +1,38 @@
+#pragma once
+// Everything the focus bridge works with, passed in so that it runs headless
+// in tests. `standard` gives the programs' real collaborators.
+
+#include "TaskFocusChimePlayer.h"
+#include "TaskFocusCommandSender.h"
+#include "TaskFocusSiblingProbe.h"
+#include "TaskTimer.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+
+class AmbientAudioSynthesizer;
+class FocusStorageService;
+class PelkAppLogger;
+class PelkSuiteTelemetryBus;
+
+struct TaskFocusBridgeEnvironment {
+    std::function<QDateTime()> clock;
+    std::shared_ptr<TaskFocusCommandSender> commandSender;
+    std::shared_ptr<TaskFocusSiblingProbe> siblingProbe;
+    // Not owned: both outlive the bridge.
+    PelkSuiteTelemetryBus *telemetryBus = nullptr;
+    FocusStorageService *focusStorage = nullptr;
+    // Absent: the bridge makes one on the default sound output.
+    std::shared_ptr<AmbientAudioSynthesizer> ambient;
+    TaskTimerFactory timerFactory;
+    std::shared_ptr<TaskFocusChimePlayer> chime;
+    // Not owned; absent: the process's "PelkTask" logger.
+    PelkAppLogger *logger = nullptr;
+
+    // The shared command and telemetry buses, the sibling focus application,
+    // the system clock, Qt timers and the shipped chime, with the caller's
+    // focus storage.
+    static TaskFocusBridgeEnvironment standard(FocusStorageService &focusStorage);
+};

@@ -1,0 +1,116 @@
+// Handing a focus session to the sibling, opening its mini timer and toggling
+// its shield.
+#include "TaskFocusBridgeCoordinator.h"
+
+#include "localization/PelkLocalizationStore.h"
+#include "models/FocusTaskStartPayload.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QString quoted(const QString &title)
+{
+    return u'"' + title + u'"';
+}
+
+FocusTaskStartPayload startPayload(const PelkTaskItem &task, const std::optional<QString> &projectName, qint64 minutes,
+                                   const TaskWorkspaceSettings &settings)
+{
+    const TaskFocusShieldProfile &profile = task.focusProfile;
+    const bool appLock = profile.autoEngageAppLock
+        || (settings.autoEngageShieldForUrgent && task.priority == TaskPriority::urgent);
+    // A locked app without the domain shield would leave the browser open.
+    const bool domainShield = profile.autoEngageDomainShield || appLock;
+    return FocusTaskStartPayload(task.id, task.title, projectName, minutes, appLock, domainShield,
+                                 profile.enableStrictMode, profile.autoStartAmbient, profile.preferredAmbientProfile);
+}
+
+} // namespace
+
+void TaskFocusBridgeCoordinator::startFocus(const PelkTaskItem &task, const std::optional<QString> &projectName,
+                                            std::optional<qint64> durationMinutesOverride,
+                                            const TaskWorkspaceSettings &settings, PelkLanguage language)
+{
+    refreshPelkFocusStatus();
+    const qint64 minutes = std::clamp(durationMinutesOverride.value_or(task.remainingEstimatedMinutes()),
+                                      minimumHandOverMinutes, maximumHandOverMinutes);
+    const QString minutesText = QString::number(minutes);
+
+    if (m_isPelkFocusInstalled && settings.autoLaunchPelkFocus) {
+        const std::optional<QString> payload = startPayload(task, projectName, minutes, settings).encodeToPayloadString();
+        const bool sent = m_environment.commandSender->send(PelkSuiteCommandKind::focusStartTaskSession,
+                                                            PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus,
+                                                            std::nullopt, task.title, payload, true, false);
+        if (sent) {
+            // The sibling runs the session now; a built-in one in progress
+            // is dropped unrecorded.
+            stopStandaloneTimer();
+            log(u"Dispatched task '" + task.title + u"' (" + minutesText + u"m) to PelkFocus");
+            feedback(pelkText(u"Started " + quoted(task.title) + u" (" + minutesText
+                                  + QString::fromUtf8("m) in PelkFocus — HUD & Shield active!"),
+                              quoted(task.title) + u" (" + minutesText
+                                  + QString::fromUtf8(" dk) PelkFocus üzerinde başlatıldı — HUD & Kalkan aktif!"),
+                              language),
+                     false);
+            return;
+        }
+    }
+
+    startStandaloneTimer(task.id, task.title, minutes, settings);
+    feedback(pelkText(u"Started built-in focus timer (" + minutesText + u"m) for " + quoted(task.title) + u'.',
+                      quoted(task.title) + QString::fromUtf8(" için dahili odak sayacı (") + minutesText
+                          + QString::fromUtf8(" dk) başlatıldı."),
+                      language),
+             false);
+}
+
+void TaskFocusBridgeCoordinator::openPelkFocusMiniHUD()
+{
+    if (m_isFocusDockedInside) {
+        // The sibling takes its timer back out of our window.
+        undockPelkFocus(std::nullopt);
+        return;
+    }
+    refreshPelkFocusStatus();
+    const bool sent = m_environment.commandSender->send(PelkSuiteCommandKind::focusOpenMiniHUD, PelkSuiteApp::pelkTask,
+                                                        PelkSuiteApp::pelkFocus, std::nullopt, std::nullopt,
+                                                        std::nullopt, true, false);
+    if (!sent)
+        feedback(pelkText(QString::fromUtf8("PelkFocus is not installed — using built-in PelkFocusCore timer."),
+                          QString::fromUtf8("PelkFocus kurulu değil — dahili PelkFocusCore sayacı kullanılıyor."),
+                          PelkLanguage::current()),
+                 false);
+}
+
+void TaskFocusBridgeCoordinator::toggleShieldInPelkFocus()
+{
+    QFuture<PelkSuiteCommandResult> result = m_environment.commandSender->execute(
+        PelkSuiteCommandKind::focusToggleShield, PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
+        std::nullopt, std::nullopt, false, false, {}, shieldToggleTimeoutSeconds);
+    // The future may finish on a pool thread: the result crosses to the main
+    // thread as a queued call on the application object, and only there is
+    // the guard read, so a bridge released meanwhile is never touched.
+    QPointer<TaskFocusBridgeCoordinator> self(this);
+    QObject *mainThreadContext = QCoreApplication::instance();
+    result.then(QtFuture::Launch::Sync, [self, mainThreadContext](const PelkSuiteCommandResult &outcome) {
+        if (!mainThreadContext)
+            return;
+        QMetaObject::invokeMethod(
+            mainThreadContext,
+            [self, outcome] {
+                if (self)
+                    self->deliverShieldResult(outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TaskFocusBridgeCoordinator::deliverShieldResult(const PelkSuiteCommandResult &result)
+{
+    if (!result.summary.isEmpty())
+        feedback(result.summary, !result.succeeded);
+}

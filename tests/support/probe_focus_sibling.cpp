@@ -1,0 +1,69 @@
+// A stand-in for the sibling focus application, for tests that run the focus
+// bridge against a real second process on a private session bus. It claims
+// the sibling's bus name, listens for its commands, publishes a running
+// session's live status with the telemetry notification and drags its timer
+// over the studio window and away again ("studio", then "none").
+//
+//   probe_focus_sibling <log file>
+//
+// Every line it has to say goes to standard output and is appended to the
+// log file (the bridge launches it detached, so the file is how a test reads
+// it): "ready <pid>" once listening, then "<kind> <payload or ->" per command.
+#include "services/PelkDistributedNotification.h"
+#include "suite/PelkSuiteApp.h"
+#include "suite/PelkSuiteCommandBus.h"
+#include "suite/PelkSuiteTelemetryBus.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QString g_logPath;
+
+void say(const QString &line)
+{
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fputs(bytes.constData(), stdout);
+    std::fflush(stdout);
+    QFile log(g_logPath);
+    if (log.open(QIODevice::Append))
+        log.write(bytes);
+}
+
+PelkFocusLiveStatus runningStatus()
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    return PelkFocusLiveStatus(now, qint32(::getpid()), true, false, QStringLiteral("pomodoro25"), 1234, 1500,
+                               QStringLiteral("Ship the release"), std::nullopt, QStringLiteral("Ship the release"),
+                               std::nullopt, true, 2, 5, false, false, 80, 1, 3, 600, false);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_logPath = app.arguments().value(1);
+    if (g_logPath.isEmpty())
+        return 2;
+    if (!PelkSuiteApp(PelkSuiteApp::pelkFocus).claimBusName()) {
+        say(QStringLiteral("name taken"));
+        return 3;
+    }
+    const auto listener = PelkSuiteCommandBus::shared().startListening(
+        PelkSuiteApp::pelkFocus, [](const PelkSuiteCommandEnvelope &envelope) {
+            say(envelope.kind.rawValue() + u' ' + envelope.payload.value_or(QStringLiteral("-")));
+        });
+    PelkSuiteTelemetryBus &telemetry = PelkSuiteTelemetryBus::shared();
+    telemetry.publishFocusStatus(runningStatus(), true);
+    QTimer::singleShot(200, &app, [&telemetry] { telemetry.postFocusDockHoverTarget(QStringLiteral("studio")); });
+    QTimer::singleShot(400, &app, [&telemetry] { telemetry.postFocusDockHoverTarget(std::nullopt); });
+    say(QStringLiteral("ready ") + QString::number(::getpid()));
+    return app.exec();
+}

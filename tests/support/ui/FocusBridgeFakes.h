@@ -1,0 +1,179 @@
+#pragma once
+// Stand-ins for the focus bridge's collaborators: timers driven by hand with
+// a clock that moves with them, a command sender that records what it is
+// asked, a sibling probe with set answers and a chime that counts. Header
+// only: only tests that link the application include it.
+
+#include "viewmodels/TaskFocusChimePlayer.h"
+#include "viewmodels/TaskFocusCommandSender.h"
+#include "viewmodels/TaskFocusSiblingProbe.h"
+#include "viewmodels/TaskTimer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QFuture>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace PelkTest {
+
+// Timers that fire only when a test advances time. The clock starts at the
+// given instant and moves with `advance`.
+class ManualTimers {
+public:
+    explicit ManualTimers(QDateTime start) : m_state(std::make_shared<State>()) { m_state->start = std::move(start); }
+
+    TaskTimerFactory factory() const
+    {
+        return [state = m_state] {
+            ++state->created;
+            return std::unique_ptr<TaskTimer>(new Timer(state));
+        };
+    }
+    std::function<QDateTime()> clock() const
+    {
+        return [state = m_state] { return state->start.addMSecs(state->elapsed); };
+    }
+    QDateTime now() const { return m_state->start.addMSecs(m_state->elapsed); }
+
+    // Moves time forward, firing every timer that falls due on the way in
+    // time order (a repeating timer as often as its interval fits).
+    void advance(std::chrono::milliseconds span)
+    {
+        const qint64 target = m_state->elapsed + span.count();
+        for (;;) {
+            Timer *next = nullptr;
+            for (Timer *t : m_state->timers)
+                if (t->active && t->due <= target && (!next || t->due < next->due))
+                    next = t;
+            if (!next)
+                break;
+            m_state->elapsed = next->due;
+            if (next->repeating)
+                next->due += std::max<qint64>(1, next->interval);
+            else
+                next->active = false;
+            ++m_state->fired;
+            // The callback may destroy the timer that is firing.
+            if (auto callback = next->onTimeout)
+                callback();
+        }
+        m_state->elapsed = target;
+    }
+    // `count` steps of one second each.
+    void advanceSeconds(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            advance(std::chrono::seconds(1));
+    }
+
+    int activeCount() const
+    {
+        return int(std::count_if(m_state->timers.begin(), m_state->timers.end(), [](Timer *t) { return t->active; }));
+    }
+    int createdCount() const { return m_state->created; }
+    int firedCount() const { return m_state->fired; }
+
+private:
+    struct Timer;
+    struct State {
+        QDateTime start;
+        qint64 elapsed = 0;
+        int created = 0;
+        int fired = 0;
+        std::vector<Timer *> timers;
+    };
+    struct Timer final : TaskTimer {
+        explicit Timer(std::shared_ptr<State> state) : state(std::move(state)) { this->state->timers.push_back(this); }
+        ~Timer() override { std::erase(state->timers, this); }
+        void start(std::chrono::milliseconds i, bool r, std::function<void()> callback) override
+        {
+            interval = i.count();
+            repeating = r;
+            onTimeout = std::move(callback);
+            due = state->elapsed + std::max<qint64>(1, interval);
+            active = true;
+        }
+        void stop() override { active = false; }
+        bool isActive() const override { return active; }
+
+        std::shared_ptr<State> state;
+        qint64 interval = 0;
+        qint64 due = 0;
+        bool repeating = false;
+        bool active = false;
+        std::function<void()> onTimeout;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// Records every command; `send` answers `sendSucceeds`, `execute` answers
+// `executeResult` at once (or a future the test finishes itself).
+class RecordingCommandSender final : public TaskFocusCommandSender {
+public:
+    struct Call {
+        PelkSuiteCommandKind kind;
+        PelkSuiteApp from;
+        PelkSuiteApp to;
+        std::optional<qint32> targetPID;
+        std::optional<QString> targetName;
+        std::optional<QString> payload;
+        bool launchIfNeeded;
+        bool bringToFront;
+        bool viaExecute;
+        double timeoutSeconds;
+    };
+
+    bool send(PelkSuiteCommandKind kind, PelkSuiteApp from, PelkSuiteApp to, std::optional<qint32> targetPID,
+              std::optional<QString> targetName, std::optional<QString> payload, bool launchIfNeeded,
+              bool bringToFront) override
+    {
+        calls.append({kind, from, to, targetPID, std::move(targetName), std::move(payload), launchIfNeeded, bringToFront,
+                      false, 0});
+        return sendSucceeds;
+    }
+    QFuture<PelkSuiteCommandResult> execute(PelkSuiteCommandKind kind, PelkSuiteApp from, PelkSuiteApp to,
+                                            std::optional<qint32> targetPID, std::optional<QString> targetName,
+                                            std::optional<QString> payload, bool launchIfNeeded, bool bringToFront,
+                                            const QStringList &, double timeoutSeconds) override
+    {
+        calls.append({kind, from, to, targetPID, std::move(targetName), std::move(payload), launchIfNeeded, bringToFront,
+                      true, timeoutSeconds});
+        return QtFuture::makeReadyFuture(executeResult);
+    }
+
+    QList<PelkSuiteCommandKind> kinds() const
+    {
+        QList<PelkSuiteCommandKind> out;
+        for (const Call &c : calls)
+            out << c.kind;
+        return out;
+    }
+
+    bool sendSucceeds = true;
+    PelkSuiteCommandResult executeResult{true, 0, {}, {}, PelkSuiteCommandTransport::none(), {}};
+    QList<Call> calls;
+};
+
+class FixedSiblingProbe final : public TaskFocusSiblingProbe {
+public:
+    bool isInstalled() const override { return installed; }
+    bool isRunning() const override { return running; }
+    std::optional<qint32> busOwnerPID() const override { return running ? ownerPID : std::nullopt; }
+
+    bool installed = false;
+    bool running = false;
+    std::optional<qint32> ownerPID;
+};
+
+class CountingChime final : public TaskFocusChimePlayer {
+public:
+    void play() override { ++plays; }
+    int plays = 0;
+};
+
+} // namespace PelkTest
