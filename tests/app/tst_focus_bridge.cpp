@@ -153,6 +153,7 @@ private Q_SLOTS:
             QCOMPARE(property.isWritable(), writable);
         }
         QVERIFY(!f.bridge->standaloneStartedAt());
+        QVERIFY(f.bridge->lastDockedAt().isValid() && f.bridge->lastDockedAt() < kStart.addYears(-1000));
         QCOMPARE(f.dockCallbacks, 0);
         QVERIFY(f.sender->calls.isEmpty());
     }
@@ -762,6 +763,33 @@ private Q_SLOTS:
             f.timers.advance(1s);
             QCOMPARE(f.bridge->standaloneRemainingSeconds(), 60 - tick);
         }
+    }
+
+    // The programs' timers: a session's last tick drops the timer from inside
+    // its own callback, and a restart replaces the interval and callback.
+    void qtTimerMayBeDroppedFromItsOwnCallback()
+    {
+        const TaskTimerFactory factory = qtTaskTimerFactory();
+        std::unique_ptr<TaskTimer> timer = factory();
+        int fired = 0;
+        timer->start(5ms, true, [&] {
+            if (++fired == 3)
+                timer.reset();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!timer, 2000);
+        QTest::qWait(30);
+        QCOMPARE(fired, 3);
+
+        std::unique_ptr<TaskTimer> once = factory();
+        int first = 0, second = 0;
+        once->start(5ms, true, [&] { ++first; });
+        once->start(5ms, false, [&] { ++second; });
+        QVERIFY(once->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(second, 1, 2000);
+        QTest::qWait(30);
+        QCOMPARE(second, 1);
+        QCOMPARE(first, 0);
+        QVERIFY(!once->isActive());
     }
 
     void formatClock_data()

@@ -9,6 +9,7 @@
 // Every line it has to say goes to standard output and is appended to the
 // log file (the bridge launches it detached, so the file is how a test reads
 // it): "ready <pid>" once listening, then "<kind> <payload or ->" per command.
+// It ends by itself after a minute.
 #include "services/PelkDistributedNotification.h"
 #include "suite/PelkSuiteApp.h"
 #include "suite/PelkSuiteCommandBus.h"
@@ -64,6 +65,8 @@ int main(int argc, char **argv)
     telemetry.publishFocusStatus(runningStatus(), true);
     QTimer::singleShot(200, &app, [&telemetry] { telemetry.postFocusDockHoverTarget(QStringLiteral("studio")); });
     QTimer::singleShot(400, &app, [&telemetry] { telemetry.postFocusDockHoverTarget(std::nullopt); });
+    // A test that dies before it can end this process must not leave it behind.
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
     say(QStringLiteral("ready ") + QString::number(::getpid()));
     return app.exec();
 }

@@ -12,6 +12,7 @@
 #include "util/CoreFormat.h"
 
 #include <QPointer>
+#include <QTimeZone>
 #include <QVariantMap>
 
 namespace {
@@ -22,7 +23,7 @@ const QString kBridgeCategory = QStringLiteral("bridge");
 
 TaskFocusBridgeCoordinator::TaskFocusBridgeCoordinator(TaskFocusBridgeEnvironment environment, QObject *parent)
     : QObject(parent), m_environment(std::move(environment)),
-      m_lastDockedAt(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC))
+      m_lastDockedAt(QDate(1, 1, 1).startOfDay(QTimeZone::utc())) // the distant past
 {
     Q_ASSERT(m_environment.commandSender && m_environment.siblingProbe && m_environment.telemetryBus
              && m_environment.focusStorage);
