@@ -3,6 +3,7 @@
 #include "localization/PelkLanguageNotifier.h"
 #include "localization/PelkLanguageSelection.h"
 #include "localization/PelkLocalizationStore.h"
+#include "localization/PelkUserDefaults.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -103,10 +104,7 @@ PelkLanguage::Environment environment()
 // and separate objects in one process see each other's writes.
 std::unique_ptr<QSettings> openDefaults()
 {
-    const QString file = environment().defaultsFile;
-    if (!file.isEmpty())
-        return std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("QuespoOn"), QCoreApplication::applicationName());
+    return PelkUserDefaults::open();
 }
 
 void storePreference(const QString &code)
@@ -379,4 +377,13 @@ PelkLanguageSelection PelkLanguageSelection::current()
     if (PelkLanguage::isFollowingSystem())
         return system();
     return explicitly(PelkLanguage::current());
+}
+
+// Here, beside the environment it reads.
+std::unique_ptr<QSettings> PelkUserDefaults::open()
+{
+    const QString file = environment().defaultsFile;
+    if (!file.isEmpty())
+        return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("QuespoOn"), QCoreApplication::applicationName());
 }
