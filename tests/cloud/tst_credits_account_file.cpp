@@ -141,6 +141,18 @@ private Q_SLOTS:
         QCOMPARE(written, expected);
     }
 
+    void sharedManagerUsesTheDefaultsFromAnyThread()
+    {
+        PelkCreditsAccountManager *fromThread = nullptr;
+        std::thread([&fromThread] { fromThread = &PelkCreditsAccountManager::shared(); }).join();
+        PelkCreditsAccountManager &shared = PelkCreditsAccountManager::shared();
+        QCOMPARE(&shared, fromThread);
+        QCOMPARE(shared.thread(), QCoreApplication::instance()->thread());
+        QCOMPARE(shared.primaryAccountFile(), m_sandbox->filePath(QStringLiteral("data/QuespoOn/account.json")));
+        QCOMPARE(shared.gatewayURLOverride(), std::nullopt);
+        QCOMPARE(shared.tokenKey(), u"account-token " + PelkCreditsAccountManager::defaultGatewayURL());
+    }
+
     void explicitDirectoriesWinOverTheEnvironment()
     {
         m_sandbox->setEnvironment("QUESPOON_ACCOUNT_DIR", m_sandbox->filePath(QStringLiteral("env")).toUtf8());
