@@ -117,6 +117,10 @@ void SmartFilterTest::lenses()
     QCOMPARE(titles(TaskSmartFilterEngine::filter(tasks, tasks, {}, lens, std::nullopt, std::nullopt, std::nullopt,
                                                   QString(), now, kIstanbul)),
              kept);
+    // The one-pass counts agree with the filter, lens by lens.
+    const QList<qint64> counts = TaskSmartFilterEngine::countsByLens(tasks, tasks, now, kIstanbul);
+    QCOMPARE(counts.size(), TaskSmartLens::allCases().size());
+    QCOMPARE(counts.at(TaskSmartLens::allCases().indexOf(lens)), kept.size());
 }
 
 void SmartFilterTest::upcomingAcrossDaylightSaving()

@@ -284,6 +284,45 @@ QString codePointKey(const QString &text)
     return key;
 }
 
+// Whether a task belongs to a lens, the one rule behind filtering and the
+// per-lens counts. Blockers are looked up only when an index is asked for.
+class LensRule {
+public:
+    LensRule(const QList<PelkTaskItem> *allTasks, const QDateTime &now, const Calendar &calendar)
+        : m_today(calendar.startOfDay(now)), m_horizon(calendar.addingDays(m_today, 8))
+    {
+        if (!m_horizon.isValid())
+            m_horizon = m_today;
+        if (allTasks)
+            m_blockers.emplace(*allTasks);
+    }
+
+    bool passes(TaskSmartLens lens, const PelkTaskItem &task) const
+    {
+        const bool done = task.status == TaskStatus::done;
+        switch (lens.value) {
+        case TaskSmartLens::allActive:
+            return true;
+        case TaskSmartLens::inbox:
+            return task.status == TaskStatus::inbox;
+        case TaskSmartLens::upcoming7Days:
+            return !done && task.dueDate && *task.dueDate >= m_today && *task.dueDate < m_horizon;
+        case TaskSmartLens::recurring:
+            return !done && task.recurrence.isRecurring();
+        case TaskSmartLens::blocked:
+            return task.status == TaskStatus::blocked || (!done && m_blockers->hasUnresolvedBlocker(task));
+        case TaskSmartLens::deepFocusOnly:
+            return !done && task.energyLevel == TaskEnergyLevel::deep;
+        }
+        return false;
+    }
+
+private:
+    QDateTime m_today;
+    QDateTime m_horizon;
+    std::optional<TaskDependencyIndex> m_blockers;
+};
+
 } // namespace
 
 QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTaskItem> &allTasks,
@@ -311,32 +350,8 @@ QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTas
         if (!t.isEmpty())
             tagFilter.emplace(std::move(t));
     }
-    const QDateTime today = calendar.startOfDay(now);
-    QDateTime horizon = calendar.addingDays(today, 8);
-    if (!horizon.isValid())
-        horizon = today;
-    std::optional<TaskDependencyIndex> blockers;
-    if (lens == TaskSmartLens::blocked)
-        blockers.emplace(allTasks);
-
-    const auto passesLens = [&](const PelkTaskItem &task) {
-        const bool done = task.status == TaskStatus::done;
-        switch (lens.value) {
-        case TaskSmartLens::allActive:
-            return true;
-        case TaskSmartLens::inbox:
-            return task.status == TaskStatus::inbox;
-        case TaskSmartLens::upcoming7Days:
-            return !done && task.dueDate && *task.dueDate >= today && *task.dueDate < horizon;
-        case TaskSmartLens::recurring:
-            return !done && task.recurrence.isRecurring();
-        case TaskSmartLens::blocked:
-            return task.status == TaskStatus::blocked || (!done && blockers->hasUnresolvedBlocker(task));
-        case TaskSmartLens::deepFocusOnly:
-            return !done && task.energyLevel == TaskEnergyLevel::deep;
-        }
-        return false;
-    };
+    const LensRule lensRule(lens == TaskSmartLens::blocked ? &allTasks : nullptr, now, calendar);
+    const auto passesLens = [&](const PelkTaskItem &task) { return lensRule.passes(lens, task); };
     const auto matchesQuery = [&](const PelkTaskItem &task) {
         if (preparedMatches(*fuzzy, task.title) || lowerContains(task.notes, q))
             return true;
@@ -376,6 +391,22 @@ QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTas
     for (const qsizetype i : keptAt)
         kept.append(tasks[i]);
     return kept;
+}
+
+QList<qint64> countsByLens(const QList<PelkTaskItem> &tasks, const QList<PelkTaskItem> &allTasks, const QDateTime &now,
+                           const Calendar &calendar)
+{
+    const QList<TaskSmartLens> lenses = TaskSmartLens::allCases();
+    QList<qint64> counts(lenses.size(), 0);
+    const LensRule rule(&allTasks, now, calendar);
+    for (const PelkTaskItem &task : tasks) {
+        if (task.status == TaskStatus::archived)
+            continue;
+        for (qsizetype i = 0; i < lenses.size(); ++i)
+            if (rule.passes(lenses[i], task))
+                ++counts[i];
+    }
+    return counts;
 }
 
 qint64 fuzzyScore(const QString &query, const QString &candidate)

@@ -31,6 +31,11 @@ QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTas
                            const std::optional<QString> &tag, const QString &query, const QDateTime &now,
                            const Calendar &calendar);
 
+// How many tasks `filter` keeps for each lens alone (no project, priority,
+// tag or text), in the order of TaskSmartLens::allCases(), in one pass.
+QList<qint64> countsByLens(const QList<PelkTaskItem> &tasks, const QList<PelkTaskItem> &allTasks, const QDateTime &now,
+                           const Calendar &calendar);
+
 // 200 for the whole text, 150 for a prefix, 100 for a substring, else a
 // subsequence score (0 when the query's characters do not all appear in
 // order). Compares lower-cased user-perceived characters; a blank query
