@@ -1,0 +1,58 @@
+#pragma once
+// Everything the studio view model works with, passed in so that it runs
+// headless in tests: the clock and calendar, the workspace store, the
+// sibling's focus storage, the telemetry bus, the focus bridge's seams, the
+// file dialogs, the clipboard, launch at login, timers and the process id.
+// `standard` gives the programs' real collaborators.
+
+#include "TaskFocusBridgeEnvironment.h"
+#include "TaskTimer.h"
+
+#include "localization/PelkLanguage.h"
+#include "time/Calendar.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class FocusStorageService;
+class PelkAppLogger;
+class PelkSuiteTelemetryBus;
+class SharedProductivityStore;
+
+struct TaskStudioEnvironment {
+    std::function<QDateTime()> clock;
+    std::function<Calendar()> calendar;
+    // Not owned: all three outlive the view model.
+    SharedProductivityStore *store = nullptr;
+    FocusStorageService *focusStorage = nullptr;
+    PelkSuiteTelemetryBus *telemetryBus = nullptr;
+    // The bridge's own seams; its clock, telemetry bus, focus storage and
+    // timer factory are taken from the fields of this environment.
+    TaskFocusBridgeEnvironment bridge;
+    // A path chosen in a save dialog (title, proposed file name, name
+    // filters), or nothing when the user cancelled.
+    std::function<std::optional<QString>(const QString &title, const QString &proposedName,
+                                         const QStringList &nameFilters)>
+        chooseSaveFile;
+    // A path chosen in an open dialog, or nothing when cancelled.
+    std::function<std::optional<QString>(const QString &title, const QStringList &nameFilters)> chooseOpenFile;
+    std::function<void(const QString &text)> copyToClipboard;
+    std::function<bool()> isLaunchAtLoginEnabled;
+    // False when the system refused.
+    std::function<bool(bool enabled)> setLaunchAtLoginEnabled;
+    TaskTimerFactory timerFactory;
+    qint32 pid = 0;
+    PelkLanguage language = PelkLanguage::en;
+    // Not owned; absent: the process's "PelkTask" logger.
+    PelkAppLogger *logger = nullptr;
+
+    // The system clock and calendar, Qt's dialogs, clipboard and timers, XDG
+    // autostart, this process, the current interface language, the bridge's
+    // standard seams and the caller's three stores.
+    static TaskStudioEnvironment standard(SharedProductivityStore &store, FocusStorageService &focusStorage,
+                                          PelkSuiteTelemetryBus &telemetryBus);
+};

@@ -1,0 +1,264 @@
+#include "TaskStudioViewModel.h"
+
+#include "TaskFocusBridgeCoordinator.h"
+
+#include "engine/TaskAnalyticsEngine.h"
+#include "foundation/PelkAppLogger.h"
+#include "localization/PelkLocalizationStore.h"
+#include "services/FocusStorageService.h"
+#include "services/PelkDistributedNotification.h"
+#include "services/SharedProductivityStore.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+QString TaskStudioViewModel::idText(const std::optional<QUuid> &id)
+{
+    return id ? id->toString(QUuid::WithoutBraces).toUpper() : QString();
+}
+
+std::optional<QUuid> TaskStudioViewModel::idFromText(const QString &text)
+{
+    const QUuid id = QUuid::fromString(text.trimmed());
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_workspace(TaskWorkspaceSnapshot::empty(QDateTime())),
+      m_persistedWorkspace(m_workspace)
+{
+    Q_ASSERT(m_environment.store && m_environment.focusStorage && m_environment.telemetryBus);
+    if (!m_environment.clock)
+        m_environment.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_environment.calendar)
+        m_environment.calendar = [] { return Calendar::current(); };
+    if (!m_environment.timerFactory)
+        m_environment.timerFactory = qtTaskTimerFactory();
+    m_logger = m_environment.logger ? m_environment.logger : &PelkAppLogger::shared(QStringLiteral("PelkTask"));
+
+    // 1. Initial values.
+    m_currentDayKey = dayKeyNow();
+    m_selectedDayKey = m_currentDayKey;
+    m_heatmapSummary = FocusStreakSummary::empty(now(), calendar());
+    m_language = m_environment.language;
+    m_launchAtLogin = m_environment.isLaunchAtLoginEnabled && m_environment.isLaunchAtLoginEnabled();
+    m_toastTimer = m_environment.timerFactory();
+    m_midnightTimer = m_environment.timerFactory();
+
+    // 3–4. The workspace as the file holds it, and its metrics.
+    loadWorkspaceFromStore();
+    m_metrics = TaskAnalyticsEngine::computeMetrics(m_workspace, {}, now(), calendar());
+
+    // 5–6. The bridge, sharing our clock, stores and timers.
+    TaskFocusBridgeEnvironment bridgeEnvironment = m_environment.bridge;
+    bridgeEnvironment.clock = m_environment.clock;
+    bridgeEnvironment.telemetryBus = m_environment.telemetryBus;
+    bridgeEnvironment.focusStorage = m_environment.focusStorage;
+    if (!bridgeEnvironment.timerFactory)
+        bridgeEnvironment.timerFactory = m_environment.timerFactory;
+    if (!bridgeEnvironment.logger)
+        bridgeEnvironment.logger = m_logger;
+    m_focusBridge = std::make_unique<TaskFocusBridgeCoordinator>(std::move(bridgeEnvironment));
+    wireFocusBridgeCallbacks();
+    connectBridgeSignals();
+
+    // 7–8.
+    refreshFocusAnalytics();
+    publishTaskTelemetry();
+
+    // 9. Other processes' changes; the store drops our own notifications.
+    QPointer<TaskStudioViewModel> self(this);
+    m_externalStoreObserver = m_environment.store->observeExternalChanges([self] {
+        if (self)
+            self->reloadAfterExternalChange();
+    });
+    scheduleMidnight();
+}
+
+TaskStudioViewModel::~TaskStudioViewModel() = default;
+
+QDateTime TaskStudioViewModel::now() const
+{
+    return m_environment.clock();
+}
+
+Calendar TaskStudioViewModel::calendar() const
+{
+    return m_environment.calendar();
+}
+
+QString TaskStudioViewModel::dayKeyNow() const
+{
+    return FocusStorageService::dayKey(now(), calendar());
+}
+
+QString TaskStudioViewModel::todayDayKey() const
+{
+    return dayKeyNow();
+}
+
+QString TaskStudioViewModel::text(const QString &en, const QString &tr) const
+{
+    return pelkText(en, tr, m_language);
+}
+
+// ---- Loading ----------------------------------------------------------------
+
+void TaskStudioViewModel::loadWorkspaceFromStore()
+{
+    setWorkspace(m_environment.store->loadWorkspace(false));
+    noteLoadedWorkspace();
+}
+
+void TaskStudioViewModel::noteLoadedWorkspace()
+{
+    m_persistedWorkspace = m_workspace;
+    if (m_environment.store->lastReadFoundUnreadableFile()) {
+        // The empty workspace in memory must never be written over the file
+        // by the save at quit; a change of the user's own moves it aside first.
+        m_holdShutdownSave = true;
+        m_logger->error(QStringLiteral("The workspace file could not be read: ") + m_environment.store->workspacePath(),
+                        QStringLiteral("store"));
+        showToast(text(QStringLiteral("Could not read the workspace file."),
+                       QStringLiteral("Çalışma alanı dosyası okunamadı.")),
+                  true);
+    } else {
+        m_holdShutdownSave = false;
+    }
+}
+
+void TaskStudioViewModel::setWorkspace(TaskWorkspaceSnapshot workspace)
+{
+    m_workspace = std::move(workspace);
+    ++m_workspaceRevision;
+    Q_EMIT workspaceChanged();
+    invalidateDerived();
+}
+
+void TaskStudioViewModel::recomputeMetrics()
+{
+    CombinedProductivityMetrics metrics =
+        TaskAnalyticsEngine::computeMetrics(m_workspace, m_todayFocusSlices, now(), calendar());
+    if (metrics == m_metrics)
+        return;
+    m_metrics = std::move(metrics);
+    Q_EMIT metricsChanged();
+}
+
+void TaskStudioViewModel::reloadAfterExternalChange()
+{
+    loadWorkspaceFromStore();
+    recomputeMetrics();
+    publishTaskTelemetry();
+    refreshFocusAnalytics();
+}
+
+// ---- Plain published state -----------------------------------------------
+
+void TaskStudioViewModel::setActiveTab(TaskStudioTab tab)
+{
+    if (tab == m_activeTab)
+        return;
+    m_activeTab = tab;
+    Q_EMIT activeTabChanged();
+}
+
+void TaskStudioViewModel::setActiveTabText(const QString &text)
+{
+    if (const auto tab = TaskStudioTab::fromRaw(text))
+        setActiveTab(*tab);
+}
+
+void TaskStudioViewModel::setSelectedTaskID(const std::optional<QUuid> &id)
+{
+    if (id == m_selectedTaskID)
+        return;
+    m_selectedTaskID = id;
+    Q_EMIT selectedTaskIDChanged();
+}
+
+QString TaskStudioViewModel::selectedTaskIDText() const
+{
+    return idText(m_selectedTaskID);
+}
+
+void TaskStudioViewModel::setSelectedTaskIDText(const QString &text)
+{
+    setSelectedTaskID(idFromText(text));
+}
+
+void TaskStudioViewModel::setSelectedDayKey(const QString &dayKey)
+{
+    if (dayKey == m_selectedDayKey)
+        return;
+    m_selectedDayKey = dayKey;
+    ++m_selectedDayRevision;
+    Q_EMIT selectedDayKeyChanged();
+    Q_EMIT derivedValuesChanged();
+}
+
+void TaskStudioViewModel::setPresentingCommandPalette(bool value)
+{
+    if (value == m_isPresentingCommandPalette)
+        return;
+    m_isPresentingCommandPalette = value;
+    Q_EMIT isPresentingCommandPaletteChanged();
+}
+
+void TaskStudioViewModel::setPresentingDailyShutdown(bool value)
+{
+    if (value == m_isPresentingDailyShutdown)
+        return;
+    m_isPresentingDailyShutdown = value;
+    Q_EMIT isPresentingDailyShutdownChanged();
+}
+
+void TaskStudioViewModel::setLanguage(PelkLanguage language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    Q_EMIT languageChanged();
+}
+
+void TaskStudioViewModel::setLanguageCode(const QString &code)
+{
+    if (const auto language = PelkLanguage::fromRaw(code))
+        setLanguage(*language);
+}
+
+// ---- The local day --------------------------------------------------------
+
+void TaskStudioViewModel::scheduleMidnight()
+{
+    const QDateTime current = now();
+    const Calendar cal = calendar();
+    const QDateTime next = cal.startOfDay(cal.addingDays(current, 1));
+    // At least a second: a timer that fires a hair early finds the old day
+    // and simply waits again.
+    const qint64 ms = std::max<qint64>(current.msecsTo(next), 1000);
+    QPointer<TaskStudioViewModel> self(this);
+    m_midnightTimer->start(std::chrono::milliseconds(ms), false, [self] {
+        if (self)
+            self->midnightPassed();
+    });
+}
+
+void TaskStudioViewModel::midnightPassed()
+{
+    const QString day = dayKeyNow();
+    if (day != m_currentDayKey) {
+        m_currentDayKey = day;
+        // Today's activity, the metrics and every "today" in the live files
+        // now mean the new day.
+        refreshFocusAnalytics();
+        publishTaskTelemetry();
+        Q_EMIT dayChanged();
+        Q_EMIT derivedValuesChanged();
+        Q_EMIT menuBarBadgeTitleChanged();
+    }
+    scheduleMidnight();
+}

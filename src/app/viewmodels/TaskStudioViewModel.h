@@ -1,0 +1,377 @@
+#pragma once
+// The application's one state object. It holds the in-memory copy of the
+// shared workspace, the studio's navigation and filter state, the focus
+// analytics read from the sibling's folder, the productivity metrics, undo
+// and redo, the interface language and the transient toast, and it owns the
+// focus bridge. Every view observes it; every change of the workspace goes
+// through the store, after which the copy, the metrics and the suite's live
+// status are renewed. Main thread only.
+//
+// Derived lists are computed once per change of what they read (workspace,
+// filters, analytics, selected day and the local day) and kept until then,
+// so views may read them as often as they render.
+//
+// Operations live in one source file per topic beside this one.
+
+#include "TaskFocusBridgeCoordinator.h"
+#include "TaskStudioEnvironment.h"
+#include "TaskStudioTab.h"
+
+#include "engine/TaskUndoHistoryEngine.h"
+#include "localization/PelkLanguage.h"
+#include "models/ActivitySlice.h"
+#include "models/CombinedProductivityMetrics.h"
+#include "models/CompletedFocusSession.h"
+#include "models/DailyShutdownSummary.h"
+#include "models/FocusStreakSummary.h"
+#include "models/FocusSummary.h"
+#include "models/PelkTaskItem.h"
+#include "models/TaskEnums.h"
+#include "models/TaskProject.h"
+#include "models/TaskSmartLens.h"
+#include "models/TaskWorkspaceSnapshot.h"
+#include "models/TimeBlockSlot.h"
+#include "suite/PelkLiveActivityTile.h"
+#include "suite/PelkTaskLiveStatus.h"
+
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PelkAppLogger;
+class PelkDistributedNotification;
+
+
+class TaskStudioViewModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application creates the one studio view model.")
+
+    // Bumped on every replacement of the in-memory workspace.
+    Q_PROPERTY(int workspaceRevision READ workspaceRevision NOTIFY workspaceChanged)
+    Q_PROPERTY(QString activeTab READ activeTabText WRITE setActiveTabText NOTIFY activeTabChanged)
+    // Upper-case identifier; "" while nothing is selected.
+    Q_PROPERTY(QString selectedTaskID READ selectedTaskIDText WRITE setSelectedTaskIDText NOTIFY selectedTaskIDChanged)
+    Q_PROPERTY(QString selectedLens READ selectedLensText WRITE setSelectedLensText NOTIFY selectedLensChanged)
+    Q_PROPERTY(QString selectedProjectFilterID READ selectedProjectFilterIDText WRITE setSelectedProjectFilterIDText
+                   NOTIFY selectedProjectFilterIDChanged)
+    Q_PROPERTY(QString selectedPriorityFilter READ selectedPriorityFilterText WRITE setSelectedPriorityFilterText
+                   NOTIFY selectedPriorityFilterChanged)
+    Q_PROPERTY(QString selectedTagFilter READ selectedTagFilterText WRITE setSelectedTagFilterText
+                   NOTIFY selectedTagFilterChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString selectedDayKey READ selectedDayKey WRITE setSelectedDayKey NOTIFY selectedDayKeyChanged)
+    Q_PROPERTY(bool isPresentingCommandPalette READ isPresentingCommandPalette WRITE setPresentingCommandPalette
+                   NOTIFY isPresentingCommandPaletteChanged)
+    Q_PROPERTY(bool isPresentingDailyShutdown READ isPresentingDailyShutdown WRITE setPresentingDailyShutdown
+                   NOTIFY isPresentingDailyShutdownChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY canRedoChanged)
+    // The language code ("en", "tr", …).
+    Q_PROPERTY(QString language READ languageCode WRITE setLanguageCode NOTIFY languageChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+    // "" while no toast is shown.
+    Q_PROPERTY(QString toastMessage READ toastMessageText NOTIFY toastMessageChanged)
+    Q_PROPERTY(bool toastIsError READ toastIsError NOTIFY toastIsErrorChanged)
+    Q_PROPERTY(QString menuBarBadgeTitle READ menuBarBadgeTitle NOTIFY menuBarBadgeTitleChanged)
+    Q_PROPERTY(TaskFocusBridgeCoordinator *focusBridge READ focusBridge CONSTANT)
+
+public:
+    static constexpr qint64 undoLimit = 40;
+    static constexpr int toastMilliseconds = 2800;
+    static constexpr qint64 heatmapDays = 84;
+    static constexpr qint64 defaultNextBestTaskMinutes = 25;
+
+    // Loads the workspace (never seeding, never writing), refreshes the focus
+    // analytics, publishes the live status and tile and starts observing the
+    // other processes' workspace changes.
+    explicit TaskStudioViewModel(TaskStudioEnvironment environment, QObject *parent = nullptr);
+    ~TaskStudioViewModel() override;
+
+    // ---- Published state --------------------------------------------------
+    const TaskWorkspaceSnapshot &workspace() const { return m_workspace; }
+    int workspaceRevision() const { return int(m_workspaceRevision); }
+    // Replaces the in-memory workspace with one the store returned (the
+    // views' subtask check boxes write through the store themselves); the
+    // caller then recomputes the metrics and republishes.
+    void setWorkspace(TaskWorkspaceSnapshot workspace);
+
+    TaskStudioTab activeTab() const { return m_activeTab; }
+    void setActiveTab(TaskStudioTab tab);
+    QString activeTabText() const { return m_activeTab.rawValue(); }
+    // Ignores a text that names no tab.
+    void setActiveTabText(const QString &text);
+
+    const std::optional<QUuid> &selectedTaskID() const { return m_selectedTaskID; }
+    void setSelectedTaskID(const std::optional<QUuid> &id);
+    QString selectedTaskIDText() const;
+    void setSelectedTaskIDText(const QString &text);
+
+    TaskSmartLens selectedLens() const { return m_selectedLens; }
+    void setSelectedLens(TaskSmartLens lens);
+    QString selectedLensText() const { return m_selectedLens.rawValue(); }
+    void setSelectedLensText(const QString &text);
+
+    const std::optional<QUuid> &selectedProjectFilterID() const { return m_selectedProjectFilterID; }
+    void setSelectedProjectFilterID(const std::optional<QUuid> &id);
+    QString selectedProjectFilterIDText() const;
+    void setSelectedProjectFilterIDText(const QString &text);
+
+    const std::optional<TaskPriority> &selectedPriorityFilter() const { return m_selectedPriorityFilter; }
+    void setSelectedPriorityFilter(const std::optional<TaskPriority> &priority);
+    QString selectedPriorityFilterText() const;
+    void setSelectedPriorityFilterText(const QString &text);
+
+    const std::optional<QString> &selectedTagFilter() const { return m_selectedTagFilter; }
+    void setSelectedTagFilter(const std::optional<QString> &tag);
+    QString selectedTagFilterText() const { return m_selectedTagFilter.value_or(QString()); }
+    void setSelectedTagFilterText(const QString &text);
+
+    QString searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString &query);
+
+    QString selectedDayKey() const { return m_selectedDayKey; }
+    void setSelectedDayKey(const QString &dayKey);
+
+    bool isPresentingCommandPalette() const { return m_isPresentingCommandPalette; }
+    void setPresentingCommandPalette(bool value);
+    bool isPresentingDailyShutdown() const { return m_isPresentingDailyShutdown; }
+    void setPresentingDailyShutdown(bool value);
+
+    const QList<ActivitySlice> &todayFocusSlices() const { return m_todayFocusSlices; }
+    const QList<CompletedFocusSession> &completedFocusSessions() const { return m_completedFocusSessions; }
+    const std::optional<FocusSummary> &focusSummary() const { return m_focusSummary; }
+    const FocusStreakSummary &heatmapSummary() const { return m_heatmapSummary; }
+    const CombinedProductivityMetrics &metrics() const { return m_metrics; }
+
+    bool canUndo() const { return m_canUndo; }
+    bool canRedo() const { return m_canRedo; }
+
+    PelkLanguage language() const { return m_language; }
+    void setLanguage(PelkLanguage language);
+    QString languageCode() const { return m_language.rawValue(); }
+    void setLanguageCode(const QString &code);
+    // `en` or `tr` resolved in the view model's language.
+    QString text(const QString &en, const QString &tr) const;
+
+    bool launchAtLogin() const { return m_launchAtLogin; }
+
+    const std::optional<QString> &toastMessage() const { return m_toastMessage; }
+    QString toastMessageText() const { return m_toastMessage.value_or(QString()); }
+    bool toastIsError() const { return m_toastIsError; }
+
+    TaskFocusBridgeCoordinator *focusBridge() const { return m_focusBridge.get(); }
+    SharedProductivityStore &store() const { return *m_environment.store; }
+    FocusStorageService &focusStorage() const { return *m_environment.focusStorage; }
+    PelkSuiteTelemetryBus &telemetryBus() const { return *m_environment.telemetryBus; }
+    const TaskStudioEnvironment &environment() const { return m_environment; }
+    QDateTime now() const;
+    Calendar calendar() const;
+    QString todayDayKey() const;
+
+    // ---- Callbacks the application sets ----------------------------------
+    std::function<void(bool hideDockIcon)> onHideDockIconChanged;
+    std::function<void()> onOpenQuickCaptureRequested;
+    std::function<void()> onSwitchToMiniCompanionRequested;
+    std::function<void()> onToggleMiniCompanionRequested;
+    std::function<void()> onMiniPanelSizeNeedsUpdate;
+
+    // ---- Refresh ------------------------------------------------------------
+    Q_INVOKABLE void recomputeMetrics();
+    // Today's activity, the sibling's settings, every completed session and
+    // the heatmap's 84 days, read anew; then the metrics.
+    Q_INVOKABLE void refreshFocusAnalytics();
+    // Load, metrics, live status and analytics, as after another process's change.
+    Q_INVOKABLE void reloadAfterExternalChange();
+
+    // ---- Write path, undo and toasts --------------------------------------
+    // Records an undo entry when both labels are given, then lets the store
+    // re-read the file, apply `change`, write and notify; the result becomes
+    // the in-memory workspace. True when the change was written and nothing
+    // needs saying; false when a toast about the write (a failure, or a file
+    // kept aside) was shown instead, and the caller shows no success toast.
+    bool mutateWorkspace(const std::optional<QString> &undoLabelEN, const std::optional<QString> &undoLabelTR,
+                         const std::function<void(TaskWorkspaceSnapshot &)> &change);
+    // After a store call that wrote: the in-memory copy is `written`; tells
+    // the user about a failed write or a file kept aside (see above).
+    bool adoptWrittenWorkspace(TaskWorkspaceSnapshot written);
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    Q_INVOKABLE void showToast(const QString &message, bool isError);
+    // Stops the built-in timer and ambient sound, saves the workspace when it
+    // differs from what the file last held (never over a file that could not
+    // be read, until something was written), and removes the live files.
+    // Safe to call twice.
+    Q_INVOKABLE void prepareForShutdown();
+
+    // ---- Filters and derived values --------------------------------------
+    const QList<PelkTaskItem> &filteredTasks() const;
+    qint64 countForLens(TaskSmartLens lens) const;
+    Q_INVOKABLE int countForLens(const QString &lens) const;
+    Q_INVOKABLE void clearAllFilters();
+    const QList<PelkTaskItem> &overdueTasks() const;
+    const std::optional<PelkTaskItem> &nextBestTask() const;
+    qint64 inProgressCount() const;
+    std::optional<PelkTaskItem> selectedTask() const;
+    const QList<TaskProject> &activeProjects() const;
+    std::optional<TaskProject> project(const std::optional<QUuid> &id) const;
+    const DailyShutdownSummary &dailyShutdownSummary() const;
+    const QList<CompletedFocusSession> &completedFocusSessionsForSelectedDay() const;
+    const QList<TimeBlockSlot> &blocksForSelectedDay() const;
+    // Today's list (the scheduling engine's) of the filtered tasks.
+    const QList<PelkTaskItem> &todayTasksOfFiltered() const;
+
+    // How often each engine ran for the derived values; tests check that an
+    // unchanged input is not computed twice.
+    struct DerivedComputations {
+        int filter = 0;
+        int lensCounts = 0;
+        int rankedQueue = 0;
+        int todayList = 0;
+        int dailyShutdown = 0;
+    };
+    const DerivedComputations &derivedComputations() const { return m_computations; }
+
+    // ---- Live status, tile and status-item title --------------------------
+    // Writes the live status (announced) and the live tile (not announced).
+    Q_INVOKABLE void publishTaskTelemetry();
+    PelkTaskLiveStatus buildLiveStatus() const;
+    PelkLiveActivityTile buildLiveTile() const;
+    QString menuBarBadgeTitle() const;
+    const std::optional<QRectF> &liveMiniPanelFrame() const { return m_liveMiniPanelFrame; }
+    const std::optional<QRectF> &liveStudioWindowFrame() const { return m_liveStudioWindowFrame; }
+    // Store the frame and republish, only when it differs from the stored one.
+    void updateLiveMiniPanelFrame(const std::optional<QRectF> &frame);
+    void updateLiveStudioWindowFrame(const std::optional<QRectF> &frame);
+
+Q_SIGNALS:
+    void workspaceChanged();
+    void activeTabChanged();
+    void selectedTaskIDChanged();
+    void selectedLensChanged();
+    void selectedProjectFilterIDChanged();
+    void selectedPriorityFilterChanged();
+    void selectedTagFilterChanged();
+    void searchQueryChanged();
+    void selectedDayKeyChanged();
+    void isPresentingCommandPaletteChanged();
+    void isPresentingDailyShutdownChanged();
+    void todayFocusSlicesChanged();
+    void completedFocusSessionsChanged();
+    void focusSummaryChanged();
+    void heatmapSummaryChanged();
+    void metricsChanged();
+    void canUndoChanged();
+    void canRedoChanged();
+    void languageChanged();
+    void launchAtLoginChanged();
+    void toastMessageChanged();
+    void toastIsErrorChanged();
+    // Whenever the status-item title may read differently: a workspace, a
+    // filter, the sibling's status, the built-in timer or the day changed.
+    void menuBarBadgeTitleChanged();
+    // Whenever any derived list may read differently.
+    void derivedValuesChanged();
+    // The local day changed (the view model noticed midnight).
+    void dayChanged();
+
+private:
+    void loadWorkspaceFromStore();
+    void noteLoadedWorkspace();
+    bool reportWriteOutcome();
+    void restoreHistoryEntry(const std::optional<WorkspaceHistoryEntry> &entry, const QString &prefixEN,
+                             const QString &prefixTR);
+    static QString idText(const std::optional<QUuid> &id);
+    static std::optional<QUuid> idFromText(const QString &text);
+    void setCanUndoRedo();
+    void setToastMessage(std::optional<QString> message);
+    void setToastIsError(bool value);
+    void filtersChanged();
+    void invalidateDerived();
+    void wireFocusBridgeCallbacks();
+    void connectBridgeSignals();
+    void scheduleMidnight();
+    void midnightPassed();
+    QString dayKeyNow() const;
+
+    // Key of the inputs a cached derived value was computed from.
+    struct DerivedKey {
+        quint64 workspace = 0;
+        quint64 filters = 0;
+        quint64 analytics = 0;
+        quint64 selectedDay = 0;
+        QString day;
+        bool operator==(const DerivedKey &) const = default;
+    };
+    template <typename T>
+    struct Cached {
+        std::optional<DerivedKey> key;
+        T value{};
+    };
+    DerivedKey derivedKey(bool workspace, bool filters, bool analytics, bool selectedDay, bool day) const;
+
+    TaskStudioEnvironment m_environment;
+    PelkAppLogger *m_logger = nullptr;
+
+    TaskWorkspaceSnapshot m_workspace;
+    quint64 m_workspaceRevision = 0;
+    quint64 m_filterRevision = 0;
+    quint64 m_analyticsRevision = 0;
+    quint64 m_selectedDayRevision = 0;
+    TaskStudioTab m_activeTab = TaskStudioTab::today;
+    std::optional<QUuid> m_selectedTaskID;
+    TaskSmartLens m_selectedLens = TaskSmartLens::allActive;
+    std::optional<QUuid> m_selectedProjectFilterID;
+    std::optional<TaskPriority> m_selectedPriorityFilter;
+    std::optional<QString> m_selectedTagFilter;
+    QString m_searchQuery;
+    QString m_selectedDayKey;
+    bool m_isPresentingCommandPalette = false;
+    bool m_isPresentingDailyShutdown = false;
+    QList<ActivitySlice> m_todayFocusSlices;
+    QList<CompletedFocusSession> m_completedFocusSessions;
+    std::optional<FocusSummary> m_focusSummary;
+    FocusStreakSummary m_heatmapSummary;
+    CombinedProductivityMetrics m_metrics;
+    bool m_canUndo = false;
+    bool m_canRedo = false;
+    PelkLanguage m_language;
+    bool m_launchAtLogin = false;
+    std::optional<QString> m_toastMessage;
+    bool m_toastIsError = false;
+
+    TaskUndoHistoryEngine m_undoHistory{undoLimit};
+    std::optional<QRectF> m_liveMiniPanelFrame;
+    std::optional<QRectF> m_liveStudioWindowFrame;
+    std::unique_ptr<TaskFocusBridgeCoordinator> m_focusBridge;
+    std::unique_ptr<PelkDistributedNotification> m_externalStoreObserver;
+    std::unique_ptr<TaskTimer> m_toastTimer;
+    std::unique_ptr<TaskTimer> m_midnightTimer;
+    QString m_currentDayKey; // the local day the midnight timer last saw
+
+    // What the workspace file is known to hold: the last load or the last
+    // successful write. The save at quit writes only what differs from it.
+    TaskWorkspaceSnapshot m_persistedWorkspace;
+    // The last load met a file that could not be read: nothing is saved at
+    // quit until a write of ours has gone through.
+    bool m_holdShutdownSave = false;
+
+    mutable Cached<QList<PelkTaskItem>> m_filteredTasks;
+    mutable Cached<QList<qint64>> m_lensCounts;
+    mutable Cached<QList<PelkTaskItem>> m_overdueTasks;
+    mutable Cached<std::optional<PelkTaskItem>> m_nextBestTask;
+    mutable Cached<qint64> m_inProgressCount;
+    mutable Cached<QList<TaskProject>> m_activeProjects;
+    mutable Cached<DailyShutdownSummary> m_dailyShutdown;
+    mutable Cached<QList<CompletedFocusSession>> m_sessionsForSelectedDay;
+    mutable Cached<QList<TimeBlockSlot>> m_blocksForSelectedDay;
+    mutable Cached<QList<PelkTaskItem>> m_todayOfFiltered;
+    mutable DerivedComputations m_computations;
+};

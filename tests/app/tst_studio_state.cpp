@@ -1,0 +1,252 @@
+// The studio view model's construction, the tab vocabulary, the demo
+// workspace as every view test sees it, and the save at quit that must never
+// destroy data.
+#include "StudioFixture.h"
+
+#include "viewmodels/TaskStudioTab.h"
+
+#include "engine/TaskAnalyticsEngine.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+using PelkTest::StudioFixture;
+
+class StudioStateTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tabFromText_data();
+    void tabFromText();
+    void demoWorkspaceLoads();
+    void emptyFolderCreatesNothing();
+    void unreadableFileSurvivesQuit();
+    void quitWithoutChangesWritesNothing();
+    void quitSavesUnsavedChangeAndClearsLiveFiles();
+    void propertiesAnnounceTheirChanges();
+};
+
+void StudioStateTest::tabFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // -1: no tab
+    QTest::newRow("today") << "today" << int(TaskStudioTab::today);
+    QTest::newRow("settings") << "settings" << int(TaskStudioTab::settings);
+    QTest::newRow("analytics") << "analytics" << int(TaskStudioTab::analytics);
+    QTest::newRow("capital") << "Today" << -1;
+    QTest::newRow("padded") << " board" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("label not name") << "Timeboxing" << -1;
+}
+
+void StudioStateTest::tabFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    const auto tab = TaskStudioTab::fromRaw(text);
+    QCOMPARE(tab.has_value(), expected >= 0);
+    if (tab) {
+        QCOMPARE(int(tab->value), expected);
+        QCOMPARE(tab->rawValue(), text);
+    }
+    QStringList names;
+    for (const TaskStudioTab t : TaskStudioTab::allCases())
+        names << t.id();
+    QCOMPARE(names, QStringList({"today", "board", "timebox", "matrix", "projects", "analytics", "settings"}));
+
+    // The views set the tab by its text; an unknown text changes nothing.
+    StudioFixture fixture({.workspace = false, .focus = false});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QSignalSpy changed(&vm, &TaskStudioViewModel::activeTabChanged);
+    vm.setActiveTabText(text);
+    QCOMPARE(vm.activeTab() == TaskStudioTab::today, expected <= 0);
+    QCOMPARE(changed.count(), expected > 0 ? 1 : 0);
+}
+
+void StudioStateTest::demoWorkspaceLoads()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QCOMPARE(vm.workspace().tasks.size(), 30);
+    QCOMPARE(vm.workspace().projects.size(), 4);
+    QCOMPARE(vm.workspace().timeBlocks.size(), 5);
+    QCOMPARE(vm.selectedDayKey(), QStringLiteral("2025-03-12"));
+    QCOMPARE(vm.activeTab(), TaskStudioTab::today);
+    QVERIFY(!vm.toastMessage());
+    QVERIFY(!vm.canUndo() && !vm.canRedo());
+    QVERIFY(!fixture.store().lastReadFoundUnreadableFile());
+
+    // Every status, priority and quadrant is there for the views to show.
+    QSet<int> statuses, priorities, quadrants;
+    for (const PelkTaskItem &t : vm.workspace().tasks) {
+        statuses << int(t.status.value);
+        priorities << int(t.priority.value);
+        quadrants << int(t.quadrant.value);
+    }
+    QCOMPARE(statuses.size(), TaskStatus::allCases().size());
+    QCOMPARE(priorities.size(), TaskPriority::allCases().size());
+    QCOMPARE(quadrants.size(), EisenhowerQuadrant::allCases().size());
+
+    // Metrics over today's activity, as the analytics refresh left them.
+    QCOMPARE(vm.metrics(), TaskAnalyticsEngine::computeMetrics(vm.workspace(), vm.todayFocusSlices(),
+                                                               PelkTest::demoNow(), PelkTest::demoCalendar()));
+    QCOMPARE(vm.metrics().overdueCount, 2);
+    QCOMPARE(vm.metrics().completedTodayCount, 2);
+    QCOMPARE(vm.todayFocusSlices().size(), 4);
+    QVERIFY(vm.focusSummary());
+    QCOMPARE(vm.focusSummary()->totalSeconds, (50 + 15 + 30 + 5) * 60.0);
+    QCOMPARE(vm.heatmapSummary().cells.size(), 84);
+    QVERIFY(vm.heatmapSummary().currentStreakDays > 0);
+    QVERIFY(vm.completedFocusSessions().size() > 20);
+
+    // Construction publishes the live status and tile.
+    QVERIFY(QFile::exists(fixture.liveStatusPath()));
+    QVERIFY(QFile::exists(fixture.liveTilePath()));
+}
+
+void StudioStateTest::emptyFolderCreatesNothing()
+{
+    StudioFixture fixture({.workspace = false, .focus = false});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QVERIFY(vm.workspace().tasks.isEmpty());
+    QVERIFY(!QFile::exists(fixture.workspacePath()));
+    QVERIFY(!vm.toastMessage());
+    QVERIFY(vm.focusSummary());
+    QCOMPARE(vm.focusSummary()->totalSeconds, 0.0);
+    QCOMPARE(vm.heatmapSummary().cells.size(), 84);
+
+    const auto status = fixture.telemetryBus().readTaskStatus(fixture.timers().now(), 60);
+    QVERIFY(status);
+    QCOMPARE(status->openTodayCount, 0);
+    QCOMPARE(status->completedTodayCount, 0);
+    QCOMPARE(status->overdueCount, 0);
+    QCOMPARE(status->inProgressCount, 0);
+    QCOMPARE(status->nextBestTaskMinutes, 25);
+    QVERIFY(!status->nextBestTaskID && !status->nextBestTaskTitle);
+    QCOMPARE(status->senderPID, qint32(QCoreApplication::applicationPid()));
+
+    const PelkLiveActivityTile tile = vm.buildLiveTile();
+    QCOMPARE(tile.titleEN, QStringLiteral("Today's Tasks"));
+    QCOMPARE(tile.titleTR, QStringLiteral("Bugünün Görevleri"));
+    QCOMPARE(tile.primaryMetric, QStringLiteral("0/0"));
+    QCOMPARE(tile.secondaryMetric.value_or(QString()), QStringLiteral("0%"));
+    QCOMPARE(tile.progress.value_or(-1), 0.0);
+    QCOMPARE(tile.tone, PelkLiveActivityTile::Tone::active);
+    QCOMPARE(tile.symbolName, QStringLiteral("checklist.checked"));
+    QCOMPARE(tile.priority, 64);
+
+    // Quitting an untouched empty start leaves no file behind either.
+    vm.prepareForShutdown();
+    QVERIFY(!QFile::exists(fixture.workspacePath()));
+}
+
+void StudioStateTest::unreadableFileSurvivesQuit()
+{
+    StudioFixture fixture({.workspace = false, .createViewModel = false});
+    QDir().mkpath(fixture.workspaceDirectory());
+    const QByteArray garbage("{\"tasks\": [ {\"title\": 42 } ] half a document");
+    PelkTest::writeFile(fixture.workspacePath(), garbage);
+
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    QVERIFY(vm.workspace().tasks.isEmpty());
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Could not read the workspace file."));
+    QVERIFY(vm.toastIsError());
+
+    // An undo stack holding the empty workspace changes nothing either.
+    vm.prepareForShutdown();
+    vm.prepareForShutdown();
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), garbage);
+    QCOMPARE(QDir(fixture.workspaceDirectory()).entryList(QDir::Files).size(), 1);
+
+    // A change of the user's own keeps the unreadable file aside, says so,
+    // and from then on quitting saves again.
+    StudioFixture turkish({.workspace = false, .createViewModel = false, .language = PelkLanguage::tr});
+    QDir().mkpath(turkish.workspaceDirectory());
+    PelkTest::writeFile(turkish.workspacePath(), garbage);
+    TaskStudioViewModel &tr = turkish.createViewModel();
+    QCOMPARE(tr.toastMessageText(), QStringLiteral("Çalışma alanı dosyası okunamadı."));
+    const bool clean = tr.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) {
+        w.settings.dailyCapacityMinutes = 300;
+    });
+    QVERIFY(!clean);
+    const QStringList kept = QDir(turkish.workspaceDirectory()).entryList({"workspace.json.unreadable-*"});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(tr.toastMessageText(), QStringLiteral("Okunamayan çalışma alanı ") + kept.first() + " olarak saklandı.");
+    QVERIFY(!tr.toastIsError());
+    QCOMPARE(PelkTest::readFile(turkish.workspaceDirectory() + u'/' + kept.first()), garbage);
+    tr.setWorkspace([&] {
+        TaskWorkspaceSnapshot w = tr.workspace();
+        w.settings.dailyCapacityMinutes = 240;
+        return w;
+    }());
+    tr.prepareForShutdown();
+    QCOMPARE(turkish.store().loadWorkspace(false).settings.dailyCapacityMinutes, 240);
+}
+
+void StudioStateTest::quitWithoutChangesWritesNothing()
+{
+    StudioFixture fixture;
+    const QByteArray before = PelkTest::readFile(fixture.workspacePath());
+    const QDateTime modified = QFileInfo(fixture.workspacePath()).lastModified();
+    // Looking around changes no workspace.
+    fixture.viewModel().setSearchQuery(QStringLiteral("api"));
+    fixture.viewModel().setActiveTab(TaskStudioTab::board);
+    fixture.viewModel().prepareForShutdown();
+    fixture.viewModel().prepareForShutdown();
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), before);
+    QCOMPARE(QFileInfo(fixture.workspacePath()).lastModified(), modified);
+    QVERIFY(!QFile::exists(fixture.liveStatusPath()));
+    QVERIFY(!QFile::exists(fixture.liveTilePath()));
+}
+
+void StudioStateTest::quitSavesUnsavedChangeAndClearsLiveFiles()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    // What a view writing through the store puts in memory without a save of ours.
+    TaskWorkspaceSnapshot changed = vm.workspace();
+    changed.tasks.removeFirst();
+    vm.setWorkspace(changed);
+    vm.prepareForShutdown();
+    QCOMPARE(fixture.store().loadWorkspace(false).tasks.size(), 29);
+    QVERIFY(!QFile::exists(fixture.liveStatusPath()));
+    // The second call finds nothing more to write or delete.
+    const QDateTime modified = QFileInfo(fixture.workspacePath()).lastModified();
+    vm.prepareForShutdown();
+    QCOMPARE(QFileInfo(fixture.workspacePath()).lastModified(), modified);
+}
+
+void StudioStateTest::propertiesAnnounceTheirChanges()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QMetaObject *meta = vm.metaObject();
+    // Every published property a view can write notifies exactly once per change.
+    const QList<QPair<const char *, QVariant>> writes = {
+        {"activeTab", "matrix"},
+        {"selectedTaskID", "D0000007-0000-4000-8000-000000000007"},
+        {"selectedLens", "inbox"},
+        {"selectedProjectFilterID", "D1000002-0000-4000-8000-000000000002"},
+        {"selectedPriorityFilter", "high"},
+        {"selectedTagFilter", "acil"},
+        {"searchQuery", "schema"},
+        {"selectedDayKey", "2025-03-13"},
+        {"isPresentingCommandPalette", true},
+        {"isPresentingDailyShutdown", true},
+        {"language", "tr"},
+    };
+    for (const auto &[name, value] : writes) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+        QVERIFY2(property.hasNotifySignal(), name);
+        QSignalSpy spy(&vm, property.notifySignal());
+        QVERIFY2(property.write(&vm, value), name);
+        QVERIFY2(property.write(&vm, value), name);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(property.read(&vm), value);
+    }
+    QCOMPARE(vm.selectedTask()->title, QStringLiteral("Design API schema"));
+    QCOMPARE(vm.text("Done", "Tamam"), QStringLiteral("Tamam"));
+}
+
+QTEST_MAIN(StudioStateTest)
+#include "tst_studio_state.moc"
