@@ -159,7 +159,7 @@ qint64 TaskStudioViewModel::countForLens(TaskSmartLens lens) const
         m_lensCounts.value = TaskSmartFilterEngine::countsByLens(m_workspace.tasks, m_workspace.tasks, now(), calendar());
         m_lensCounts.key = key;
     }
-    return m_lensCounts.value.value(TaskSmartLens::allCases().indexOf(lens), 0);
+    return m_lensCounts.value.value(int(lens.value), 0); // counts follow the order of the cases
 }
 
 int TaskStudioViewModel::countForLens(const QString &lens) const
