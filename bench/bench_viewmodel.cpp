@@ -137,6 +137,27 @@ void BM_ExternalChangeReload(benchmark::State &state)
     }
 }
 
+// The parts of the reload, to see where its time goes.
+void BM_ReloadPart(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)), QDir::tempPath());
+    for (auto _ : state) {
+        switch (state.range(1)) {
+        case 0:
+            benchmark::DoNotOptimize(bench.store->loadWorkspace(false).tasks.size());
+            break;
+        case 1:
+            bench.vm->refreshFocusAnalytics();
+            break;
+        case 2:
+            bench.vm->publishTaskTelemetry();
+            break;
+        }
+    }
+    static const char *const names[] = {"load", "focus analytics", "live status and tile"};
+    state.SetLabel(names[state.range(1)]);
+}
+
 void BM_TitleEditWithoutLabels(benchmark::State &state)
 {
     // 1: tmpfs (/dev/shm), so the flush costs nothing; 0: the build disk.
@@ -160,6 +181,7 @@ void BM_TitleEditWithoutLabels(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ExternalChangeReload)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadPart)->ArgsProduct({{1000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditWithoutLabels)->Args({1000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -54,6 +54,16 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
 
     // 5–6. The bridge, sharing our clock, stores and timers.
     TaskFocusBridgeEnvironment bridgeEnvironment = m_environment.bridge;
+    // Seams left out are the programs' own, never nothing.
+    if (!bridgeEnvironment.commandSender || !bridgeEnvironment.siblingProbe || !bridgeEnvironment.chime) {
+        const TaskFocusBridgeEnvironment standard = TaskFocusBridgeEnvironment::standard(*m_environment.focusStorage);
+        if (!bridgeEnvironment.commandSender)
+            bridgeEnvironment.commandSender = standard.commandSender;
+        if (!bridgeEnvironment.siblingProbe)
+            bridgeEnvironment.siblingProbe = standard.siblingProbe;
+        if (!bridgeEnvironment.chime)
+            bridgeEnvironment.chime = standard.chime;
+    }
     bridgeEnvironment.clock = m_environment.clock;
     bridgeEnvironment.telemetryBus = m_environment.telemetryBus;
     bridgeEnvironment.focusStorage = m_environment.focusStorage;

@@ -38,7 +38,9 @@ QByteArray privateName(const QString &path, const char *tag)
 
 } // namespace
 
-bool write(const QString &path, const QByteArray &data, mode_t mode, QString *error)
+namespace {
+
+bool replace(const QString &path, const QByteArray &data, mode_t mode, QString *error, bool flushToDisk)
 {
     const auto fail = [&](const char *what) {
         if (error)
@@ -54,7 +56,7 @@ bool write(const QString &path, const QByteArray &data, mode_t mode, QString *er
         failed = "set permissions";
     else if (!writeAll(fd, data.constData(), size_t(data.size())))
         failed = "write";
-    else if (::fsync(fd) != 0)
+    else if (flushToDisk && ::fsync(fd) != 0)
         failed = "flush to disk";
     if (::close(fd) != 0 && !failed)
         failed = "close";
@@ -66,6 +68,8 @@ bool write(const QString &path, const QByteArray &data, mode_t mode, QString *er
         errno = saved;
         return fail(failed);
     }
+    if (!flushToDisk)
+        return true;
     // The rename itself must survive a power cut too.
     const int dfd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -73,6 +77,18 @@ bool write(const QString &path, const QByteArray &data, mode_t mode, QString *er
         ::close(dfd);
     }
     return true;
+}
+
+} // namespace
+
+bool write(const QString &path, const QByteArray &data, mode_t mode, QString *error)
+{
+    return replace(path, data, mode, error, true);
+}
+
+bool writeLive(const QString &path, const QByteArray &data)
+{
+    return replace(path, data, 0644, nullptr, false);
 }
 
 std::optional<QByteArray> read(const QString &path)

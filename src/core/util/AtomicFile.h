@@ -18,6 +18,10 @@ namespace AtomicFile {
 // what failed.
 bool write(const QString &path, const QByteArray &data, mode_t mode = 0644, QString *error = nullptr);
 
+// The same replacement without waiting for the disk: for files that only
+// describe live state, whose loss in a power cut loses nothing.
+bool writeLive(const QString &path, const QByteArray &data);
+
 // Reads a regular file; a symbolic link (or anything but a regular file) at
 // `path` reads as nothing.
 std::optional<QByteArray> read(const QString &path);

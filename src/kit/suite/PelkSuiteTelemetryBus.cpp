@@ -111,7 +111,7 @@ void PelkSuiteTelemetryBus::publish(PelkSuiteApp app, const Record &record, bool
 {
     QDir().mkpath(m_baseDirectory);
     if (const auto bytes = record.toJson())
-        AtomicFile::write(*statusFilePath(app), *bytes);
+        AtomicFile::writeLive(*statusFilePath(app), *bytes);
     // Announced even when nothing could be written: readers then keep what
     // they had, which is what the previous file still says.
     if (notifyPeers)
@@ -171,7 +171,7 @@ void PelkSuiteTelemetryBus::publishLiveTile(const PelkLiveActivityTile &tile, bo
     const auto bytes = tile.toJson();
     if (!bytes)
         return;
-    AtomicFile::write(liveTilePath(tile.app), *bytes);
+    AtomicFile::writeLive(liveTilePath(tile.app), *bytes);
     if (notifyPeers)
         announceUpdate();
 }
