@@ -66,7 +66,10 @@ inline void copyTree(const QString &from, const QString &to)
         const QString source = it.next();
         const QString target = to + source.mid(from.size());
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target))
+        // Plain writes: QFile::copy waits for the disk on every file.
+        QFile in(source);
+        QFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0)
             qFatal("cannot copy fixture file %s", qPrintable(source));
     }
 }
