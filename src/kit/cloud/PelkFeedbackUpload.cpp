@@ -1,0 +1,78 @@
+// The network half of the feedback service: one POST per report, answered
+// on the thread of the caller's network manager.
+#include "PelkFeedbackService.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace PelkFeedbackService {
+
+namespace {
+
+// Errors Qt derives from an HTTP status: the answer itself is still there to
+// read. Everything else means no usable answer arrived.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::NoError
+        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+void deliverLater(QNetworkAccessManager &manager, const SubmitCompletion &completion, PelkFeedbackResult result)
+{
+    QTimer::singleShot(0, &manager, [completion, result = std::move(result)] { completion(result); });
+}
+
+QByteArray headerText(const QString &text)
+{
+    QString clean = text;
+    clean.remove(u'\r');
+    clean.remove(u'\n');
+    return clean.toUtf8();
+}
+
+} // namespace
+
+void submit(const PelkFeedbackReport &report, QNetworkAccessManager &manager, SubmitCompletion completion,
+            const SubmitOptions &options)
+{
+    if (auto error = validate(report)) {
+        deliverLater(manager, completion, {*error});
+        return;
+    }
+    const std::optional<QUrl> endpoint = uploadEndpoint(report.baseURL);
+    if (!endpoint) {
+        deliverLater(manager, completion, {PelkFeedbackError::invalidEndpoint()});
+        return;
+    }
+
+    const QString boundary = newBoundary();
+    const QByteArray body = buildMultipartBody(boundary, formFields(report), report.screenshots);
+
+    QNetworkRequest request(*endpoint);
+    request.setRawHeader("Content-Type", headerText(u"multipart/form-data; boundary=" + boundary));
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("User-Agent", headerText(u"QuespoOn/" + report.appName + u" PelkKit"));
+    request.setTransferTimeout(options.transferTimeoutMs);
+
+    QNetworkReply *reply = manager.post(request, body);
+    const qsizetype attachments = report.screenshots.size();
+    const PelkLanguage language = report.language;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion, attachments, language] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!isHttpStatusError(reply->error())) {
+            completion({PelkFeedbackError::networkFailure(reply->errorString())});
+            return;
+        }
+        if (!status.isValid()) {
+            completion({PelkFeedbackError::networkFailure(QStringLiteral("Invalid HTTP response"))});
+            return;
+        }
+        completion(interpretAnswer(status.toInt(), reply->readAll(), attachments, language));
+    });
+}
+
+} // namespace PelkFeedbackService
