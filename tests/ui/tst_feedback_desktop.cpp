@@ -1,6 +1,7 @@
 // The desktop half of the feedback service: the page really reaches the
 // desktop's URL handlers (and unsafe addresses never do), and clipboard
 // pictures become PNG attachments.
+#include "feedback/PelkFeedbackButtonPresenter.h"
 #include "feedback/PelkFeedbackDesktop.h"
 
 #include "TestSupport.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -98,6 +100,60 @@ private Q_SLOTS:
         qunsetenv(PelkFeedbackService::baseURLEnvironmentVariable);
         QCOMPARE(m_catcher.urls().size(), 1);
         QVERIFY(m_catcher.urls().first().startsWith(u"https://env.example/en/feedback?type=bug&"));
+        QCOMPARE(m_catcher.otherSchemes(), 0);
+    }
+
+    // The button: texts in its own language, and a click opens exactly the
+    // page its fields describe.
+    void feedbackButton_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QVariant>("base");
+        QTest::addColumn<bool>("showsTitle");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("opened");   // empty: nothing opens
+        const QString query = QStringLiteral("?type=feature&source=desktop_app&os=Debian%20GNU/Linux%2012%20(bookworm)%20(x86_64)&app=pelktask&version=2.1.0");
+        QTest::newRow("compact, English, built-in address")
+            << "en" << "compactIcon" << QVariant() << false << "Send Feedback & Ideas"
+            << "Listening to you — Report a bug or share an idea" << "https://quespoon.com/en/feedback" + query;
+        QTest::newRow("pill, Turkish, override")
+            << "tr" << "labeledPill" << QVariant(QStringLiteral("https://feedback.example")) << true
+            << "Geri Bildirim & Fikir Gönder" << "Sizi dinliyoruz — Hata bildir veya fikir paylaş"
+            << "https://feedback.example/tr/geri-bildirim" + query;
+        QTest::newRow("unknown language means English")
+            << "xx" << "labeledPill" << QVariant() << true << "Send Feedback & Ideas"
+            << "Listening to you — Report a bug or share an idea" << "https://quespoon.com/en/feedback" + query;
+        QTest::newRow("unsafe override opens nothing")
+            << "en" << "compactIcon" << QVariant(QStringLiteral("file:///etc")) << false << "Send Feedback & Ideas"
+            << "Listening to you — Report a bug or share an idea" << "";
+    }
+    void feedbackButton()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, style);
+        QFETCH(QVariant, base);
+        QFETCH(bool, showsTitle);
+        QFETCH(QString, title);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, opened);
+        PelkFeedbackButtonPresenter button;
+        QSignalSpy changed(&button, &PelkFeedbackButtonPresenter::changed);
+        button.setAppName(QStringLiteral("PelkTask"));
+        button.setShortVersion(QStringLiteral("2.1.0"));
+        button.setKind(QStringLiteral("feature"));
+        button.setLanguage(language);
+        button.setButtonStyle(style);
+        button.setBaseURL(base);
+        QCOMPARE(button.showsTitle(), showsTitle);
+        QCOMPARE(button.title(), title);
+        QCOMPARE(button.tooltip(), tooltip);
+        QCOMPARE(button.property("accessibleName").toString(), tooltip);
+        QCOMPARE(button.symbolName(), QStringLiteral("bubble.left.and.exclamationmark.bubble.right"));
+        QVERIFY(changed.count() >= 2);
+        button.activate();
+        QCOMPARE(m_catcher.urls(), opened.isEmpty() ? QStringList() : QStringList{opened});
         QCOMPARE(m_catcher.otherSchemes(), 0);
     }
 
