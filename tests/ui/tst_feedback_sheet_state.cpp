@@ -4,6 +4,7 @@
 #include "feedback/PelkFeedbackThumbnails.h"
 
 #include "FeedbackTestData.h"
+#include "PelkFakeHttpServer.h"
 #include "TestSupport.h"
 #include "UrlCatcher.h"
 
@@ -423,6 +424,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!state.isSubmitting());
         QCOMPARE(state.errorMessage(), std::optional(QStringLiteral("Please enter a valid email address.")));
         QCOMPARE(requests, 1);
+    }
+
+    // The real upload through the shared network manager, held open by the
+    // server: the composer shows it is sending until the answer arrives.
+    void uploadHeldOpenByTheServer()
+    {
+        PelkFakeHttpServer server;
+        QVERIFY(server.listen());
+        PelkFakeHttpServer::Reply held = PelkFakeHttpServer::Reply::json(
+            201, R"({"reference_code":"FB-HELD","attachments_count":1,"message":"Received"})");
+        held.delayMs = 700;
+        server.enqueueReply("POST", QStringLiteral("/api/v1/feedback"), held);
+        FakeWorld world;
+        auto config = configuration(world);
+        config.seams.upload = nullptr;
+        config.baseURL = server.origin();
+        PelkFeedbackSheetState state(std::move(config));
+        state.setEmail(QStringLiteral("ada@example.com"));
+        state.setSenderName(QStringLiteral("Ada"));
+        state.setMessage(QStringLiteral("The timer stops after a minute."));
+        world.clipboard = PelkTest::screenshot(QStringLiteral("clipboard-1.png"), pngBytes());
+        state.pasteFromClipboard();
+
+        state.submitFeedback();
+        QVERIFY(state.isSubmitting());
+        QVERIFY(server.waitForRequests(1));
+        QVERIFY(state.isSubmitting());
+        QCOMPARE(state.receipt(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isSubmitting(), 10000);
+        QCOMPARE(state.errorMessage(), std::nullopt);
+        QCOMPARE(state.receipt(), std::optional(PelkFeedbackReceipt{QStringLiteral("FB-HELD"), 1, QStringLiteral("Received")}));
+        QCOMPARE(state.referenceLine(), QStringLiteral("Reference: FB-HELD"));
+
+        state.sendAnother();
+        QCOMPARE(state.receipt(), std::nullopt);
+        QVERIFY(state.screenshots().isEmpty() && state.message().isEmpty());
+        QCOMPARE(state.email(), QStringLiteral("ada@example.com"));
+        QCOMPARE(state.statusHint(), std::optional(pastedHint));
     }
 
     void answerAfterTheComposerIsGone()

@@ -70,13 +70,6 @@ QByteArray encodedQueryValue(const QString &value)
     return QUrl::toPercentEncoding(value, QByteArrayLiteral("!$'()*,;:@/?"));
 }
 
-QString withoutLineBreaks(QString text)
-{
-    text.remove(u'\r');
-    text.remove(u'\n');
-    return text;
-}
-
 // --- multipart body -------------------------------------------------------
 
 enum class Strip { none, lineBreaks, fileName };

@@ -47,7 +47,7 @@ public:
     FeedbackReportBuilder &subject(QString v) { m_report.subject = std::move(v); return *this; }
     FeedbackReportBuilder &message(QString v) { m_report.message = std::move(v); return *this; }
     FeedbackReportBuilder &language(PelkLanguage v) { m_report.language = v; return *this; }
-    FeedbackReportBuilder &baseURL(std::optional<QString> v) { m_report.baseURL = std::move(v); return *this; }
+    FeedbackReportBuilder &baseURL(const QString &v) { m_report.baseURL.emplace(v); return *this; }
     FeedbackReportBuilder &attach(PelkFeedbackScreenshot shot) { m_report.screenshots.append(std::move(shot)); return *this; }
     // `count` small PNG-named attachments.
     FeedbackReportBuilder &attachSmall(int count)
