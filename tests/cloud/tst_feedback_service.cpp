@@ -2,6 +2,7 @@
 // link, display names, the multipart body, the checks before sending and
 // how the site's answer is read.
 #include "cloud/PelkFeedbackService.h"
+#include "foundation/PelkRemoteAddress.h"
 
 #include "FeedbackTestData.h"
 #include "MultipartForm.h"
@@ -229,7 +230,7 @@ private Q_SLOTS:
         }
         QVERIFY(link);
         QVERIFY2(link->toString(QUrl::FullyEncoded).startsWith(expected), qPrintable(link->toString()));
-        QCOMPARE(PelkFeedbackService::isSafeRemoteURL(*link), safe);
+        QCOMPARE(PelkRemoteAddress::isSafeRemoteURL(*link), safe);
     }
 
     void osDescription()

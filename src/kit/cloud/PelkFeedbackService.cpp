@@ -1,11 +1,11 @@
 #include "PelkFeedbackService.h"
 
+#include "foundation/PelkRemoteAddress.h"
 #include "json/Json.h"
 #include "localization/GraphemeText.h"
 #include "localization/PelkLocalizationStore.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QMutex>
 #include <QSettings>
 #include <QSysInfo>
@@ -280,22 +280,6 @@ std::optional<QUrl> webFeedbackURL(const QString &appName, const PelkAppVersion 
     return url;
 }
 
-bool isSafeRemoteURL(const QUrl &url)
-{
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https")
-        return true;
-    if (scheme != u"http")
-        return false;
-    const QString host = url.host().toLower();
-    if (host == u"localhost")
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 QString currentProcessName()
 {
     return QString::fromLocal8Bit(program_invocation_short_name);
@@ -405,7 +389,7 @@ QString newBoundary()
 std::optional<QUrl> uploadEndpoint(const std::optional<QString> &baseURL)
 {
     const QUrl url(resolvedBaseURL(baseURL) + QLatin1String(uploadPath), QUrl::StrictMode);
-    if (!isSafeRemoteURL(url))
+    if (!PelkRemoteAddress::isSafeRemoteURL(url))
         return std::nullopt;
     return url;
 }

@@ -57,10 +57,6 @@ QString feedbackPagePath(PelkLanguage language);
 std::optional<QUrl> webFeedbackURL(const QString &appName, const PelkAppVersion &version, PelkFeedbackKind kind,
                                    PelkLanguage language, const std::optional<QString> &baseURL = std::nullopt);
 
-// Addresses taken from the environment, settings or callers are only opened or
-// posted to when they are absolute https with a host, or http to a loopback host.
-bool isSafeRemoteURL(const QUrl &url);
-
 // The display name: the bundle's "CFBundleDisplayName", then "CFBundleName",
 // then the process name (each trimmed, the first not blank), else `fallback`
 // untrimmed.

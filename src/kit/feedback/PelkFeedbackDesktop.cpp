@@ -1,5 +1,7 @@
 #include "PelkFeedbackDesktop.h"
 
+#include "foundation/PelkRemoteAddress.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -56,7 +58,7 @@ bool openInBrowser(const QString &appName, const PelkAppVersion &version, PelkFe
                    PelkLanguage language, const std::optional<QString> &baseURL)
 {
     const std::optional<QUrl> url = webFeedbackURL(appName, version, kind, language, baseURL);
-    if (!url || !isSafeRemoteURL(*url))
+    if (!url || !PelkRemoteAddress::isSafeRemoteURL(*url))
         return false;
     QDesktopServices::openUrl(*url);
     return true;
