@@ -28,6 +28,17 @@ function(pelk_add_qml_library target uri)
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES}
     NO_LINT)
+  # The generated type registrations include each QML type's header by its
+  # bare file name.
+  set(header_dirs)
+  foreach(source ${ARG_SOURCES})
+    if(source MATCHES "\\.h$")
+      get_filename_component(header_dir ${source} DIRECTORY)
+      list(APPEND header_dirs ${header_dir})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES header_dirs)
+  target_include_directories(${target} PRIVATE ${header_dirs})
   add_library(${target}All INTERFACE)
   target_link_libraries(${target}All INTERFACE ${target} ${target}plugin)
 endfunction()

@@ -159,7 +159,7 @@ void SuiteCLIBridgeTest::argumentTable_data()
     QTest::newRow("query: empty JSON path falls through") << K(K::sqlRunQuery) << Bridge(R"({"path": " ", "sql": "x"})")
                                                           << none << noPID << QStringList{};
     QTest::newRow("query: JSON that is no object, with target")
-        << K(K::noteSearchNotes) << Bridge("{not json") << Bridge("/n.db") << noPID
+        << K(K::memoSearchNotes) << Bridge("{not json") << Bridge("/n.db") << noPID
         << QStringList{"sql", "/n.db", "{not json", json};
 
     // Defaults and second objects.

@@ -7,6 +7,16 @@
 #include <QApplication>
 #include <QTimer>
 
+PelkBundle pelkTaskBundle()
+{
+    PelkBundle versioned = PelkBundle::forVersion(QStringLiteral(PELK_SHORT_VERSION), QStringLiteral(PELK_BUILD_NUMBER));
+    QVariantMap info = versioned.infoDictionary();
+    // What the running program is called: its emblem and identity follow.
+    info.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.quespoon.pelktask"));
+    info.insert(QStringLiteral("CFBundleName"), QStringLiteral("PelkTask"));
+    return PelkBundle(info, versioned.resourceRoot());
+}
+
 int pelkTaskMain(int argc, char **argv)
 {
     // Hot keys, panel placement and other windows' titles need X11; Wayland
@@ -17,7 +27,7 @@ int pelkTaskMain(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("PelkTask"));
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
     QApplication::setQuitOnLastWindowClosed(false);
-    PelkBundle::setMain(PelkBundle::forVersion(QStringLiteral(PELK_SHORT_VERSION), QStringLiteral(PELK_BUILD_NUMBER)));
+    PelkBundle::setMain(pelkTaskBundle());
     // The suite tests whether PelkTask runs by this name's owner. A second
     // instance finds it taken (what it does then is the shell's decision).
     [[maybe_unused]] const bool firstInstance = PelkSuiteApp(PelkSuiteApp::pelkTask).claimBusName();

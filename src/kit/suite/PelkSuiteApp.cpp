@@ -17,7 +17,7 @@ namespace {
 const char *const kNames[] = {
     "PelkFocus", "PelkTask", "PelkRAM", "PelkKill", "PelkPulse", "PelkMusic", "PelkMixer", "PelkVM", "PelkDownloader",
     "PelkClip", "PelkShot", "PelkNet", "PelkDNS", "PelkVPN", "PelkWifi", "PelkBattery", "PelkDisk", "PelkClean",
-    "PelkBackup", "PelkSync", "PelkVault", "PelkNote", "PelkCal", "PelkMail", "PelkRead", "PelkTranslate", "PelkOCR",
+    "PelkBackup", "PelkSync", "PelkVault", "PelkMemo", "PelkCal", "PelkMail", "PelkRead", "PelkTranslate", "PelkOCR",
     "PelkPhoto", "PelkVideo", "PelkCast", "PelkRadio", "PelkPodcast", "PelkVoice", "PelkSQL", "PelkBox", "PelkGit",
     "PelkTerm", "PelkAPI", "PelkFind", "PelkZip", "PelkDict", "PelkColor", "PelkFont", "PelkIcon", "PelkJSON",
     "PelkRegex", "PelkRename", "PelkWindow", "PelkKeys",

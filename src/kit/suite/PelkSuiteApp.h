@@ -14,7 +14,7 @@ struct PelkSuiteApp {
     enum Case : quint8 {
         pelkFocus, pelkTask, pelkRAM, pelkKill, pelkPulse, pelkMusic, pelkMixer, pelkVM, pelkDownloader,
         pelkClip, pelkShot, pelkNet, pelkDNS, pelkVPN, pelkWifi, pelkBattery, pelkDisk, pelkClean, pelkBackup,
-        pelkSync, pelkVault, pelkNote, pelkCal, pelkMail, pelkRead, pelkTranslate, pelkOCR, pelkPhoto, pelkVideo,
+        pelkSync, pelkVault, pelkMemo, pelkCal, pelkMail, pelkRead, pelkTranslate, pelkOCR, pelkPhoto, pelkVideo,
         pelkCast, pelkRadio, pelkPodcast, pelkVoice, pelkSQL, pelkBox, pelkGit, pelkTerm, pelkAPI, pelkFind,
         pelkZip, pelkDict, pelkColor, pelkFont, pelkIcon, pelkJSON, pelkRegex, pelkRename, pelkWindow, pelkKeys,
     };

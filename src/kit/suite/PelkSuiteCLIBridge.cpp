@@ -307,8 +307,8 @@ std::optional<PelkSuiteCLIInvocation> invocation(const PelkSuiteCommandEnvelope 
     case Kind::vaultToggleLockdown: return toggle(App::pelkVault, QStringLiteral("lockdown"));
     case Kind::vaultSearchItems:
         return object(App::pelkVault, QStringLiteral("search"), pOrT, {QStringLiteral("--limit"), QStringLiteral("25")});
-    case Kind::noteSaveClip: return object(App::pelkNote, QStringLiteral("save"), P);
-    case Kind::noteSearchNotes: return query(App::pelkNote, QStringLiteral("sql"));
+    case Kind::memoSaveClip: return object(App::pelkMemo, QStringLiteral("save"), P);
+    case Kind::memoSearchNotes: return query(App::pelkMemo, QStringLiteral("sql"));
     case Kind::calListToday: return fixed(App::pelkCal, {QStringLiteral("today"), json});
     case Kind::calAddEvent: return object(App::pelkCal, QStringLiteral("add"), P);
     // Audio mixer.

@@ -45,7 +45,7 @@
     X(backupRunNow, H) X(backupListSnapshots, H) X(backupOpenRestore, U) \
     X(syncStartAll, H) X(syncStopAll, H) X(syncOpenConflicts, U) \
     X(vaultToggleLockdown, H) X(vaultSearchItems, H) X(vaultOpenVault, U) \
-    X(noteSaveClip, H) X(noteSearchNotes, H) X(noteQuickNote, O) X(noteOpenNotebook, U) \
+    X(memoSaveClip, H) X(memoSearchNotes, H) X(memoQuickNote, O) X(memoOpenNotebook, U) \
     X(calListToday, H) X(calAddEvent, H) X(calOpenAgenda, U) \
     X(mailCheckInbox, H) X(mailOpenCompose, U) \
     X(readSaveArticle, H) X(readOpenLibrary, U) \
