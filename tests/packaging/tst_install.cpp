@@ -72,7 +72,7 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(program).isEmpty())
             QSKIP("validator not installed (scripts/packages.txt installs it)");
         const auto result = PelkTest::runProcess(program, arguments);
-        QVERIFY2(result.exitCode == 0, (result.out + result.err).constData());
+        QVERIFY2(result.exitCode == 0, QByteArray(result.out + result.err).constData());
     }
 
     // Independent check of the icons: the PNG header read by python3, not Qt.
