@@ -163,7 +163,10 @@ private Q_SLOTS:
         std::unique_ptr<QNetworkReply> reply(m_network->get(request));
         QVERIFY(finish(reply.get()));
         QCOMPARE(reply->readAll(), QByteArrayLiteral("arrived"));
-        QCOMPARE(m_server->requestCount(), 1);
+        // The client may resend on a kept-alive connection the server had
+        // already closed, so the first server can see the request twice.
+        QVERIFY(m_server->requestCount() >= 1);
+        QCOMPARE(m_server->lastRequest().path, QByteArrayLiteral("/moved"));
         QCOMPARE(target.requestCount(), 1);
         QCOMPARE(target.lastRequest().path, QByteArrayLiteral("/landing"));
     }
