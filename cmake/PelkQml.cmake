@@ -13,6 +13,12 @@ function(pelk_add_qml_library target uri)
   foreach(qml_file ${ARG_QML_FILES})
     get_filename_component(qml_name ${qml_file} NAME)
     set_source_files_properties(${qml_file} PROPERTIES QT_RESOURCE_ALIAS ${qml_name})
+    # A file that starts with "pragma Singleton" is registered as a singleton,
+    # so no singleton needs its own line in a CMakeLists.txt.
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${qml_file} qml_head LIMIT 400)
+    if(qml_head MATCHES "pragma Singleton")
+      set_source_files_properties(${qml_file} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+    endif()
   endforeach()
   foreach(res_file ${ARG_RESOURCES})
     get_filename_component(res_name ${res_file} NAME)

@@ -1,6 +1,7 @@
 #include "PelkTaskEntry.h"
 
 #include "PelkTaskBuildInfo.h"
+#include "design/PelkEngineSetup.h"
 #include "foundation/PelkBundle.h"
 #include "suite/PelkSuiteApp.h"
 
@@ -27,6 +28,7 @@ int pelkTaskMain(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("PelkTask"));
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
     QApplication::setQuitOnLastWindowClosed(false);
+    PelkEngineSetup::registerPackagedFonts();
     PelkBundle::setMain(pelkTaskBundle());
     // The suite tests whether PelkTask runs by this name's owner. A second
     // instance finds it taken (what it does then is the shell's decision).

@@ -1,0 +1,32 @@
+import QtQuick
+import PelkKit.UI
+
+// A button's one-line label: an optional symbol, then the text.
+Row {
+    id: root
+    property string symbol
+    property string text
+    property var look
+
+    spacing: symbol !== "" && text !== "" ? 6 : 0
+
+    PelkSymbol {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.symbol !== ""
+        name: root.symbol
+        size: root.look.fontPixels
+        color: root.look.foreground
+    }
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.text !== ""
+        text: root.text
+        color: root.look.foreground
+        font.family: PelkTypography.textFamily
+        font.pixelSize: root.look.fontPixels
+        font.weight: root.look.fontWeight
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+    }
+}

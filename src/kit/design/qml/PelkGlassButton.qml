@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Templates as T
+import PelkKit.UI
+
+// The translucent button; `isActive` gives it the highlighted look.
+T.AbstractButton {
+    id: control
+    property string symbol
+    property bool isActive: false
+    readonly property var look: PelkComponentStyles.look(PelkComponentStyles.Glass, control.isActive, control.down)
+
+    leftPadding: look.horizontalPadding
+    rightPadding: look.horizontalPadding
+    topPadding: look.verticalPadding
+    bottomPadding: look.verticalPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    opacity: enabled ? look.opacity : look.disabledOpacity
+
+    contentItem: PelkButtonLabel {
+        symbol: control.symbol
+        text: control.text
+        look: control.look
+    }
+    background: Rectangle {
+        radius: control.look.cornerRadius
+        color: control.look.fill
+        border.width: 1
+        border.color: control.look.border
+    }
+}

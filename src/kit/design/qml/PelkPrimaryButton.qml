@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Templates as T
+import PelkKit.UI
+
+// The light, filled button.
+T.AbstractButton {
+    id: control
+    property string symbol
+    readonly property var look: PelkComponentStyles.look(PelkComponentStyles.Primary, false, control.down)
+
+    leftPadding: look.horizontalPadding
+    rightPadding: look.horizontalPadding
+    topPadding: look.verticalPadding
+    bottomPadding: look.verticalPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    opacity: enabled ? look.opacity : look.disabledOpacity
+    scale: look.scale
+    Behavior on scale {
+        NumberAnimation { duration: control.look.animationMs; easing.type: Easing.OutQuad }
+    }
+
+    contentItem: PelkButtonLabel {
+        symbol: control.symbol
+        text: control.text
+        look: control.look
+    }
+    background: Rectangle {
+        radius: control.look.cornerRadius
+        color: control.look.fill
+    }
+}
