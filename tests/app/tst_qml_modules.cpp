@@ -1,5 +1,7 @@
 // Both QML modules are compiled into the program as static plugins; a view
 // that imports them by URI must find them without any file on disk.
+#include "design/PelkEngineSetup.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,7 +13,7 @@ private Q_SLOTS:
     void importsBothModulesByUri()
     {
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
+        PelkEngineSetup::prepare(engine);
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport PelkKit.UI\nimport PelkTask.Views\nItem {}\n", QUrl());
         QScopedPointer<QObject> object(component.create());

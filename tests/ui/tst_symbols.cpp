@@ -10,6 +10,7 @@
 #include "models/TaskTemplatePreset.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "suite/PelkSuiteApp.h"
+#include "TestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -60,16 +62,19 @@ struct Literal {
 };
 
 // Symbol names written in the sources: values of symbol-named properties and
-// variables, entries of arrays named after symbols, and PelkSymbol names.
+// variables, entries of arrays named ...Symbols, and PelkSymbol names.
 QList<Literal> symbolLiterals(const QString &root)
 {
     static const QRegularExpression cppAssign(QStringLiteral(
-        R"re([sS]ymbol\w*\s*(?:=|\(|,|:|\{)\s*(?:QStringLiteral\(|QLatin1String\(|u)?"([^"\\]*)")re"));
-    static const QRegularExpression arrayStart(QStringLiteral(R"re(\w*[sS]ymbol\w*\s*(\[\s*\d*\s*\])+\s*=\s*\{)re"));
+        R"re(\b(?:symbol|symbolName|systemImage|iconName|Symbol|\w+SymbolName)\s*(?:=|\(|,|:|\{)\s*(?:QStringLiteral\(|QLatin1String\(|u)?"([^"\\]*)")re"));
+    static const QRegularExpression arrayStart(QStringLiteral(R"re(\w*Symbols\s*(\[\s*\d*\s*\])+\s*=\s*\{)re"));
     static const QRegularExpression quoted(QStringLiteral(R"re("([^"\\]*)")re"));
     static const QRegularExpression qmlProperty(
-        QStringLiteral(R"re(\b(?:symbol|symbolName|icon|iconName|\w+Symbol)\s*:\s*"([^"\\]*)")re"));
+        QStringLiteral(R"re(\b(?:symbol|symbolName|systemImage|iconName)\s*:\s*"([^"\\]*)")re"));
     static const QRegularExpression qmlSymbolName(QStringLiteral(R"re(\bname\s*:\s*"([^"\\]*)")re"));
+    // Only texts shaped like symbol names count ("tray.fill", "timer"), so a
+    // currency symbol or a label never trips the scan.
+    static const QRegularExpression shape(QStringLiteral(R"re(^[a-z][a-z0-9]*(\.[a-z0-9]+)*$)re"));
 
     QList<Literal> out;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")}, QDir::Files,
@@ -90,8 +95,11 @@ QList<Literal> symbolLiterals(const QString &root)
             const QString &line = lines[i];
             const QString where = path.mid(root.size() + 1) + QLatin1Char(':') + QString::number(i + 1);
             auto take = [&](const QRegularExpression &re, const QString &text) {
-                for (auto m = re.globalMatch(text); m.hasNext();)
-                    out.append({m.next().captured(1), where});
+                for (auto m = re.globalMatch(text); m.hasNext();) {
+                    const QString literal = m.next().captured(1);
+                    if (shape.match(literal).hasMatch())
+                        out.append({literal, where});
+                }
             };
             if (qml) {
                 take(qmlProperty, line);
@@ -180,6 +188,26 @@ private Q_SLOTS:
             if (!PelkSymbols::contains(name))
                 unmapped.append(name);
         QVERIFY2(unmapped.isEmpty(), qPrintable(unmapped.join(QStringLiteral(", "))));
+    }
+
+    void scanFindsSymbolNamesInEveryForm()
+    {
+        QTemporaryDir dir;
+        PelkTest::writeFile(dir.filePath(QStringLiteral("View.qml")),
+                            "import PelkKit.UI\nItem {\n"
+                            "    PelkSymbol {\n        size: 12\n        name: \"made.up.one\"\n    }\n"
+                            "    PelkGlassButton { symbol: \"made.up.two\" }\n"
+                            "    Text { property string name: \"not.a.symbol\" }\n}\n");
+        PelkTest::writeFile(dir.filePath(QStringLiteral("Model.cpp")),
+                            "const char *const kThingSymbols[] = {\"made.up.three\",\n    \"made.up.four\"};\n"
+                            "const char *const kLabels[] = {\"not.a.symbol\"};\n"
+                            "item.symbolName = QStringLiteral(\"made.up.five\");\n"
+                            "currencySymbol = \"$\";\n");
+        QStringList found;
+        for (const Literal &literal : symbolLiterals(dir.path()))
+            found.append(literal.text);
+        found.sort();
+        QCOMPARE(found, (QStringList{"made.up.five", "made.up.four", "made.up.one", "made.up.three", "made.up.two"}));
     }
 
     void everySymbolNamedInTheSourcesIsMapped()
