@@ -101,10 +101,10 @@ private:
 
     // "name:size" writes a file of that many bytes; "name:png" a small real
     // picture; "name:dangling" a symbolic link to nowhere.
-    QString makeFile(const QString &spec)
+    QString makeFile(const QString &entry)
     {
-        const QString name = spec.section(u':', 0, 0);
-        const QString what = spec.section(u':', 1);
+        const QString name = entry.section(u':', 0, 0);
+        const QString what = entry.section(u':', 1);
         const QString path = m_dir.filePath(name);
         QFile::remove(path);
         if (what == u"dangling")
@@ -219,8 +219,8 @@ private Q_SLOTS:
             state.pasteFromClipboard();
         }
         QStringList paths;
-        for (const QString &spec : files)
-            paths << (spec.endsWith(u":gone") ? m_dir.filePath(QStringLiteral("never-written.png")) : makeFile(spec));
+        for (const QString &entry : files)
+            paths << (entry.endsWith(u":gone") ? m_dir.filePath(QStringLiteral("never-written.png")) : makeFile(entry));
         world.picks = {paths};
         QSignalSpy errorSpy(&state, &PelkFeedbackSheetState::errorMessageChanged);
         QSignalSpy hintSpy(&state, &PelkFeedbackSheetState::statusHintChanged);
