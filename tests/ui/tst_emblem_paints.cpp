@@ -120,7 +120,7 @@ void EmblemPaintsTest::paints()
         QVERIFY2(qAbs(p.alpha - alpha) < 1e-9, qPrintable(QString::number(p.alpha)));
         return;
     }
-    QCOMPARE(p.color.spec(), QColor::Rgb);
+    QCOMPARE(p.color, p.color.toRgb()); // an sRGB colour, as the painter expects
     QCOMPARE(p.color.rgb(), colour.rgb());
     QVERIFY2(qAbs(p.color.alphaF() - alpha) < 1e-3, qPrintable(QString::number(p.color.alphaF())));
 }
