@@ -14,5 +14,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 build="${PELK_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELK_BUILD_TYPE:-RelWithDebInfo}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELK_BUILD_TYPE:-RelWithDebInfo}" ${PELK_CMAKE_ARGS:-}
 cmake --build "$build" --parallel "$(nproc)"
