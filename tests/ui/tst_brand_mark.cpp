@@ -2,9 +2,14 @@
 // which picture each style shows.
 #include "design/PelkBrandMark.h"
 #include "design/PelkBrandMarkGeometry.h"
+#include "emblems/PelkAppEmblem.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -23,6 +28,30 @@ QImage paintFullBox(int side)
 int lightness(QRgb rgb)
 {
     return qRed(rgb) + qGreen(rgb) + qBlue(rgb);
+}
+
+// Marks side by side in 40-point cells on an opaque window, so cells can be
+// compared pixel for pixel.
+std::unique_ptr<QQuickWindow> showCells(QQmlEngine &engine, const QStringList &cells)
+{
+    QByteArray source = "import QtQuick\nimport PelkKit.UI\n"
+                        "Window { width: " + QByteArray::number(40 * cells.size()) + "; height: 40; visible: true;"
+                        " color: \"#0D1C38\"\n";
+    for (int i = 0; i < cells.size(); ++i)
+        source += "  Item { x: " + QByteArray::number(40 * i) + "; width: 40; height: 40; "
+                  + cells[i].toUtf8() + " }\n";
+    source += "}\n";
+    QQmlComponent component(&engine);
+    component.setData(source, QUrl(QStringLiteral("qrc:/test/BrandMarkCells.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(component.create());
+    if (!window)
+        qCritical("%s", qPrintable(component.errorString()));
+    return std::unique_ptr<QQuickWindow>(window);
+}
+
+QImage cell(const QImage &grab, int index)
+{
+    return grab.copy(40 * index, 0, 40, 40).convertToFormat(QImage::Format_RGB32);
 }
 } // namespace
 
@@ -101,9 +130,83 @@ private Q_SLOTS:
         QVERIFY(qAlpha(image.pixel(40, 40)) == 255);  // bottom-right tail
     }
 
-    void suiteStyleShowsNoEmblem()
+    void styleChoosesTheEmblem_data()
     {
-        QCOMPARE(PelkBrandMark::emblemFor(PelkBrandMark::QuespoSuite, QStringLiteral("pelktask")), QString());
+        QTest::addColumn<PelkBrandMark::Style>("style");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("app") << PelkBrandMark::App << "pelktask" << "" << "pelktask";
+        QTest::newRow("app ignores the running one") << PelkBrandMark::App << "pelkram" << "pelkfocus" << "pelkram";
+        QTest::newRow("app: only raw values") << PelkBrandMark::App << "PelkTask" << "" << "";
+        QTest::newRow("app: unknown") << PelkBrandMark::App << "textedit" << "pelkfocus" << "";
+        QTest::newRow("current app") << PelkBrandMark::CurrentApp << "pelktask" << "pelkfocus" << "pelkfocus";
+        QTest::newRow("current app unresolved") << PelkBrandMark::CurrentApp << "pelktask" << "" << "";
+        QTest::newRow("suite") << PelkBrandMark::QuespoSuite << "pelktask" << "pelkfocus" << "";
+    }
+    void styleChoosesTheEmblem()
+    {
+        QFETCH(PelkBrandMark::Style, style);
+        QFETCH(QString, app);
+        QFETCH(QString, running);
+        QFETCH(QString, expected);
+        QCOMPARE(PelkBrandMark::emblemFor(style, app, PelkAppIdentity::fromRaw(running)), expected);
+    }
+
+    void switchingStyleSwapsThePicture()
+    {
+        PelkBrandMark mark;
+        QSignalSpy changed(&mark, &PelkBrandMark::emblemAppChanged);
+        mark.setApp(QStringLiteral("pelktask"));
+        QCOMPARE(changed.count(), 0);
+        mark.setStyle(PelkBrandMark::App);
+        QCOMPARE(mark.emblemApp(), QStringLiteral("pelktask"));
+        QCOMPARE(changed.count(), 1);
+        auto *emblem = mark.findChild<PelkAppEmblem *>();
+        QVERIFY(emblem && emblem->isVisible());
+        QVERIFY(!emblem->asTemplate());
+        mark.setMarkSize(17);
+        QCOMPARE(emblem->emblemSize(), 17.0);
+        mark.setStyle(PelkBrandMark::QuespoSuite);
+        QCOMPARE(mark.emblemApp(), QString());
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!emblem->isVisible());
+    }
+
+    void appStylesDrawTheEmblemOrTheSuiteMark()
+    {
+        // The test program's own name belongs to no suite application.
+        QVERIFY(!PelkAppIdentity::current());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        auto window = showCells(engine,
+                                {QStringLiteral("PelkBrandMark { anchors.fill: parent; size: 28; style: PelkBrandMark.App;"
+                                                " app: \"pelktask\" }"),
+                                 QStringLiteral("PelkAppEmblem { anchors.fill: parent; size: 28; app: \"pelktask\" }"),
+                                 QStringLiteral("PelkBrandMark { anchors.fill: parent; size: 28;"
+                                                " style: PelkBrandMark.CurrentApp }"),
+                                 QStringLiteral("PelkBrandMark { anchors.fill: parent; size: 28;"
+                                                " style: PelkBrandMark.QuespoSuite }")});
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QImage grab = window->grabWindow();
+        QCOMPARE(cell(grab, 0), cell(grab, 1));
+        QCOMPARE(cell(grab, 2), cell(grab, 3));
+        QVERIFY(cell(grab, 0) != cell(grab, 3));
+        // Each draws inside its centred 28-point square and nowhere else.
+        const QColor ground(0x0D, 0x1C, 0x38);
+        for (int i : {0, 3}) {
+            const QImage shown = cell(grab, i);
+            int inked = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    if (shown.pixelColor(x, y) == ground)
+                        continue;
+                    QVERIFY2(x >= 6 && x < 34 && y >= 6 && y < 34, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                    ++inked;
+                }
+            QVERIFY2(inked > 200, qPrintable(QString::number(inked)));
+        }
     }
 };
 

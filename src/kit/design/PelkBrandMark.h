@@ -3,9 +3,14 @@
 // running application's emblem, or the suite's own mark. When the running
 // application resolves to no suite identity, it shows the suite mark.
 
+#include "emblems/PelkAppIdentity.h"
+
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
+class PelkAppEmblem;
 class PelkSuiteMark;
 
 class PelkBrandMark : public QQuickItem {
@@ -31,9 +36,12 @@ public:
     void setApp(const QString &app);
     QString emblemApp() const { return m_emblemApp; }
 
-    // Which emblem a style shows: the identity of `app` (App), the running
-    // application's (CurrentApp), or none, which means the suite mark.
+    // Which emblem a style shows, as a raw identity value: the identity of
+    // `app` (App), the running application's (CurrentApp), or none, which
+    // means the suite mark. An App style whose raw value names no identity
+    // shows the suite mark rather than an empty square.
     static QString emblemFor(Style style, const QString &app);
+    static QString emblemFor(Style style, const QString &app, const std::optional<PelkAppIdentity> &running);
 
 Q_SIGNALS:
     void sizeChanged();
@@ -53,4 +61,5 @@ private:
     QString m_app;
     QString m_emblemApp;
     PelkSuiteMark *m_suiteMark = nullptr;
+    PelkAppEmblem *m_emblem = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "PelkFeedbackKindChipModel.h"
 
-PelkFeedbackKindChipModel::PelkFeedbackKindChipModel(PelkLanguage language, QObject *parent)
-    : QAbstractListModel(parent), m_language(language)
+#include "design/PelkGlassTokens.h"
+#include "design/PelkTypography.h"
+
+PelkFeedbackKindChipModel::PelkFeedbackKindChipModel(PelkLanguage language, QColor accent, QObject *parent)
+    : QAbstractListModel(parent), m_language(language), m_accent(accent)
 {
 }
 
@@ -25,6 +28,17 @@ QVariant PelkFeedbackKindChipModel::data(const QModelIndex &index, int role) con
         return kind.symbolName();
     case SelectedRole:
         return kind == m_selected;
+    case SymbolColorRole:
+        return kind == m_selected ? m_accent : PelkGlassTokens::textSecondary();
+    case FillColorRole:
+        return kind == m_selected ? PelkGlassTokens::surface3() : PelkGlassTokens::surface1();
+    case StrokeColorRole: {
+        QColor outline = m_accent;
+        outline.setAlphaF(0.85f);
+        return kind == m_selected ? outline : PelkGlassTokens::borderSubtle();
+    }
+    case TitleWeightRole:
+        return int(kind == m_selected ? PelkTypography::Semibold : PelkTypography::Medium);
     default:
         return {};
     }
@@ -32,7 +46,10 @@ QVariant PelkFeedbackKindChipModel::data(const QModelIndex &index, int role) con
 
 QHash<int, QByteArray> PelkFeedbackKindChipModel::roleNames() const
 {
-    return {{KindIdRole, "kindId"}, {TitleRole, "title"}, {SymbolNameRole, "symbolName"}, {SelectedRole, "selected"}};
+    return {{KindIdRole, "kindId"},           {TitleRole, "title"},
+            {SymbolNameRole, "symbolName"},   {SelectedRole, "selected"},
+            {SymbolColorRole, "symbolColor"}, {FillColorRole, "fillColor"},
+            {StrokeColorRole, "strokeColor"}, {TitleWeightRole, "titleWeight"}};
 }
 
 void PelkFeedbackKindChipModel::setSelected(PelkFeedbackKind kind)
@@ -42,6 +59,7 @@ void PelkFeedbackKindChipModel::setSelected(PelkFeedbackKind kind)
     const int before = int(PelkFeedbackKind::allCases().indexOf(m_selected));
     const int after = int(PelkFeedbackKind::allCases().indexOf(kind));
     m_selected = kind;
-    Q_EMIT dataChanged(index(before), index(before), {SelectedRole});
-    Q_EMIT dataChanged(index(after), index(after), {SelectedRole});
+    const QList<int> roles{SelectedRole, SymbolColorRole, FillColorRole, StrokeColorRole, TitleWeightRole};
+    Q_EMIT dataChanged(index(before), index(before), roles);
+    Q_EMIT dataChanged(index(after), index(after), roles);
 }

@@ -5,6 +5,7 @@
 #include "cloud/PelkFeedbackKind.h"
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QtQml/qqmlregistration.h>
 
 class PelkFeedbackKindChipModel : public QAbstractListModel {
@@ -17,10 +18,15 @@ public:
         TitleRole,
         SymbolNameRole,
         SelectedRole,
+        SymbolColorRole,
+        FillColorRole,
+        StrokeColorRole,
+        TitleWeightRole,
     };
     Q_ENUM(Role)
 
-    PelkFeedbackKindChipModel(PelkLanguage language, QObject *parent = nullptr);
+    // `accent` marks the selected chip's symbol and outline.
+    PelkFeedbackKindChipModel(PelkLanguage language, QColor accent, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -30,5 +36,6 @@ public:
 
 private:
     PelkLanguage m_language;
+    QColor m_accent;
     PelkFeedbackKind m_selected = PelkFeedbackKind::feature;
 };

@@ -1,5 +1,8 @@
 #include "PelkFeedbackSheetState.h"
 
+#include "design/PelkBrandMark.h"
+#include "design/PelkGlassTokens.h"
+#include "emblems/PelkAppIdentity.h"
 #include "localization/PelkLocalizationStore.h"
 
 #include <QFile>
@@ -59,7 +62,7 @@ PelkFeedbackSheetState::PelkFeedbackSheetState(Configuration configuration, QObj
     : QObject(parent),
       m_config(std::move(configuration)),
       m_attachments(new PelkFeedbackAttachmentModel(this)),
-      m_kindChips(new PelkFeedbackKindChipModel(m_config.language, this))
+      m_kindChips(new PelkFeedbackKindChipModel(m_config.language, m_config.palette.accentColor(), this))
 {
     m_config.seams = m_config.seams.completed();
     m_kindChips->setSelected(m_kind);
@@ -139,6 +142,24 @@ void PelkFeedbackSheetState::setReceipt(const std::optional<PelkFeedbackReceipt>
         return;
     m_receipt = receipt;
     Q_EMIT receiptChanged();
+}
+
+QColor PelkFeedbackSheetState::errorFill()
+{
+    QColor fill = PelkGlassTokens::danger();
+    fill.setAlphaF(0.22f);
+    return fill;
+}
+
+int PelkFeedbackSheetState::brandMarkStyle() const
+{
+    return PelkAppIdentity::resolve(m_config.appName) ? PelkBrandMark::App : PelkBrandMark::CurrentApp;
+}
+
+QString PelkFeedbackSheetState::brandMarkApp() const
+{
+    const auto identity = PelkAppIdentity::resolve(m_config.appName);
+    return identity ? identity->rawValue() : QString();
 }
 
 QString PelkFeedbackSheetState::receiptMessage() const

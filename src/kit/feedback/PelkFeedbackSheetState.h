@@ -8,7 +8,9 @@
 #include "PelkFeedbackSheetSeams.h"
 #include "cloud/PelkFeedbackReceipt.h"
 #include "cloud/PelkFeedbackService.h"
+#include "design/PelkProductPalette.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -47,11 +49,19 @@ class PelkFeedbackSheetState : public QObject {
     Q_PROPERTY(bool rightToLeft READ rightToLeft CONSTANT)
     Q_PROPERTY(bool canClose READ canClose CONSTANT)
     Q_PROPERTY(bool showsStrip READ showsStrip NOTIFY stripChanged)
+    Q_PROPERTY(QString productPalette READ productPalette CONSTANT)
+    Q_PROPERTY(QColor accentColor READ accentColor CONSTANT)
+    Q_PROPERTY(QColor errorFill READ errorFill CONSTANT)
+    // The header's brand mark: the emblem of the application the note is
+    // about, or the running application's when its name is no suite member.
+    Q_PROPERTY(int brandMarkStyle READ brandMarkStyle CONSTANT)
+    Q_PROPERTY(QString brandMarkApp READ brandMarkApp CONSTANT)
 
 public:
     struct Configuration {
         QString appName;
         PelkAppVersion version;
+        PelkProductPalette palette = PelkProductPalette::deepCobalt;
         PelkLanguage language = PelkLanguage::en;
         std::optional<QString> baseURL;
         std::function<void()> onClose;     // empty: no close button, no "Done"
@@ -107,6 +117,12 @@ public:
     QVariantMap texts() const { return m_texts; }
     bool rightToLeft() const { return m_config.language.isRTL(); }
     bool canClose() const { return bool(m_config.onClose); }
+    QString productPalette() const { return m_config.palette.rawValue(); }
+    QColor accentColor() const { return m_config.palette.accentColor(); }
+    // The error banner's fill: the danger colour at 22 %.
+    static QColor errorFill();
+    int brandMarkStyle() const;
+    QString brandMarkApp() const;
 
     Q_INVOKABLE void pasteFromClipboard();
     Q_INVOKABLE void pickScreenshotsFromDisk();

@@ -121,7 +121,7 @@ Item {
                                 model: [17, 22, 28]
                                 Column {
                                     spacing: 4
-                                    PelkBrandMark { size: modelData; style: PelkBrandMark.CurrentApp }
+                                    PelkBrandMark { size: modelData; style: PelkBrandMark.App; app: "pelktask" }
                                     Caption { text: modelData }
                                 }
                             }

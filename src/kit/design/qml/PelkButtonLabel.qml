@@ -7,6 +7,9 @@ Row {
     property string symbol
     property string text
     property var look
+    // A font of the caller's in place of the style's (the style keeps its colours).
+    property var labelFont
+    readonly property int pixels: labelFont ? labelFont.pixelSize : look.fontPixels
 
     spacing: symbol !== "" && text !== "" ? 6 : 0
 
@@ -14,7 +17,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.symbol !== ""
         name: root.symbol
-        size: root.look.fontPixels
+        size: root.pixels
         color: root.look.foreground
     }
     Text {
@@ -23,8 +26,8 @@ Row {
         text: root.text
         color: root.look.foreground
         font.family: PelkTypography.textFamily
-        font.pixelSize: root.look.fontPixels
-        font.weight: root.look.fontWeight
+        font.pixelSize: root.pixels
+        font.weight: root.labelFont ? root.labelFont.weight : root.look.fontWeight
         maximumLineCount: 1
         elide: Text.ElideRight
         textFormat: Text.PlainText

@@ -7,6 +7,8 @@ T.AbstractButton {
     id: control
     property string symbol
     property bool isActive: false
+    // Set to draw the label in another font than the style's.
+    property var labelFont
     readonly property var look: PelkComponentStyles.look(PelkComponentStyles.Glass, control.isActive, control.down)
 
     leftPadding: look.horizontalPadding
@@ -21,6 +23,7 @@ T.AbstractButton {
         symbol: control.symbol
         text: control.text
         look: control.look
+        labelFont: control.labelFont
     }
     background: Rectangle {
         radius: control.look.cornerRadius
