@@ -2,6 +2,9 @@
 // (clipboard, file picker, uploader, browser) and real files on disk.
 #include "feedback/PelkFeedbackSheetState.h"
 #include "feedback/PelkFeedbackThumbnails.h"
+#include "design/PelkBrandMark.h"
+#include "design/PelkGlassTokens.h"
+#include "design/PelkTypography.h"
 
 #include "FeedbackTestData.h"
 #include "PelkFakeHttpServer.h"
@@ -15,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -179,6 +184,86 @@ private Q_SLOTS:
         state.selectKind(QStringLiteral("Bug"));
         QCOMPARE(kindSpy.count(), 1);
         QCOMPARE(selected(), QStringList{"new_app"});
+    }
+
+    // The selected chip wears the palette's accent; the others stay neutral.
+    void chipLooksFollowTheSelectionAndPalette_data()
+    {
+        QTest::addColumn<PelkProductPalette>("palette");
+        QTest::newRow("cobalt") << PelkProductPalette(PelkProductPalette::deepCobalt);
+        QTest::newRow("emerald") << PelkProductPalette(PelkProductPalette::deepEmerald);
+    }
+    void chipLooksFollowTheSelectionAndPalette()
+    {
+        QFETCH(PelkProductPalette, palette);
+        FakeWorld world;
+        auto config = configuration(world);
+        config.palette = palette;
+        PelkFeedbackSheetState state(std::move(config));
+        QCOMPARE(state.productPalette(), palette.rawValue());
+        QCOMPARE(state.accentColor(), palette.accentColor());
+        QColor outline = palette.accentColor();
+        outline.setAlphaF(0.85f);
+        PelkFeedbackKindChipModel *chips = state.kindChips();
+        QSignalSpy chipSpy(chips, &QAbstractItemModel::dataChanged);
+        state.selectKind(QStringLiteral("bug"));
+        QVERIFY(chipSpy.count() == 2
+                && chipSpy.at(0).at(2).value<QList<int>>().contains(PelkFeedbackKindChipModel::FillColorRole));
+        for (int row = 0; row < chips->rowCount(); ++row) {
+            const QModelIndex index = chips->index(row);
+            const bool selected = row == 0;
+            QCOMPARE(index.data(PelkFeedbackKindChipModel::SelectedRole).toBool(), selected);
+            QCOMPARE(index.data(PelkFeedbackKindChipModel::SymbolColorRole).value<QColor>(),
+                     selected ? palette.accentColor() : PelkGlassTokens::textSecondary());
+            QCOMPARE(index.data(PelkFeedbackKindChipModel::FillColorRole).value<QColor>(),
+                     selected ? PelkGlassTokens::surface3() : PelkGlassTokens::surface1());
+            QCOMPARE(index.data(PelkFeedbackKindChipModel::StrokeColorRole).value<QColor>(),
+                     selected ? outline : PelkGlassTokens::borderSubtle());
+            QCOMPARE(index.data(PelkFeedbackKindChipModel::TitleWeightRole).toInt(),
+                     int(selected ? PelkTypography::Semibold : PelkTypography::Medium));
+        }
+    }
+
+    // Text on the accent stays readable: contrast of at least 4.5 : 1 on
+    // every palette's accent.
+    void accentTextIsReadable()
+    {
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        for (const PelkProductPalette palette : PelkProductPalette::allCases()) {
+            const QColor fill = palette.accentColor();
+            const double a = luminance(fill);
+            const double b = luminance(PelkFeedbackSheetState::textColorOn(fill));
+            const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(palette.rawValue() + u' ' + QString::number(contrast)));
+        }
+        QCOMPARE(PelkFeedbackSheetState::textColorOn(QColor(0x1D, 0x4E, 0x89)), QColor(Qt::white));
+    }
+
+    // The header shows the emblem of the application the note is about, or
+    // the running one's when the name belongs to no suite application.
+    void headerMark_data()
+    {
+        QTest::addColumn<QString>("appName");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("app");
+        QTest::newRow("display name") << "PelkTask" << int(PelkBrandMark::App) << "pelktask";
+        QTest::newRow("bundle identifier") << "com.quespoon.PelkFocus" << int(PelkBrandMark::App) << "pelkfocus";
+        QTest::newRow("unknown") << "Text Editor" << int(PelkBrandMark::CurrentApp) << "";
+    }
+    void headerMark()
+    {
+        QFETCH(QString, appName);
+        QFETCH(int, style);
+        QFETCH(QString, app);
+        FakeWorld world;
+        auto config = configuration(world);
+        config.appName = appName;
+        PelkFeedbackSheetState state(std::move(config));
+        QCOMPARE(state.brandMarkStyle(), style);
+        QCOMPARE(state.brandMarkApp(), app);
     }
 
     // Picking files: limits, order, content types and files that cannot be used.
@@ -538,7 +623,7 @@ private Q_SLOTS:
         PelkFeedbackSheetState state(configuration(world, language));
         QCOMPARE(state.rightToLeft(), rtl);
         QCOMPARE(state.versionLine(), QStringLiteral("PelkTask v2.1.0"));
-        QCOMPARE(state.texts().size(), 16);
+        QCOMPARE(state.texts().size(), 18);
         if (subtitleStart.isEmpty())
             return;
         QVERIFY2(state.subtitle().startsWith(subtitleStart), qPrintable(state.subtitle()));

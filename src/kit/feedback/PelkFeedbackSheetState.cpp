@@ -6,6 +6,8 @@
 #include "localization/PelkLocalizationStore.h"
 
 #include <QFile>
+
+#include <cmath>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
@@ -36,6 +38,9 @@ constexpr SheetText sheetTexts[] = {
     {"receiptTitle", u"Thank you for sharing!", u"Zaman ayırıp yazdığınız için teşekkürler!"},
     {"resetButton", u"Send Another Note", u"Yeni Bildirim Gönder"},
     {"doneButton", u"Done", u"Tamam"},
+    // Names for screen readers of the two symbol-only buttons.
+    {"closeButton", u"Close", u"Kapat"},
+    {"removeButton", u"Remove", u"Kaldır"},
 };
 
 constexpr char16_t pastedEN[] = u"Screenshot pasted from clipboard.";
@@ -149,6 +154,14 @@ QColor PelkFeedbackSheetState::errorFill()
     QColor fill = PelkGlassTokens::danger();
     fill.setAlphaF(0.22f);
     return fill;
+}
+
+QColor PelkFeedbackSheetState::textColorOn(const QColor &fill)
+{
+    // WCAG relative luminance; above about 0.2 dark text has the better contrast.
+    const auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    const float luminance = 0.2126f * linear(fill.redF()) + 0.7152f * linear(fill.greenF()) + 0.0722f * linear(fill.blueF());
+    return luminance > 0.2f ? QColor(0x0B, 0x16, 0x30) : QColor(Qt::white);
 }
 
 int PelkFeedbackSheetState::brandMarkStyle() const

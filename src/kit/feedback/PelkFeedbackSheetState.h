@@ -52,6 +52,7 @@ class PelkFeedbackSheetState : public QObject {
     Q_PROPERTY(QString productPalette READ productPalette CONSTANT)
     Q_PROPERTY(QColor accentColor READ accentColor CONSTANT)
     Q_PROPERTY(QColor errorFill READ errorFill CONSTANT)
+    Q_PROPERTY(QColor accentTextColor READ accentTextColor CONSTANT)
     // The header's brand mark: the emblem of the application the note is
     // about, or the running application's when its name is no suite member.
     Q_PROPERTY(int brandMarkStyle READ brandMarkStyle CONSTANT)
@@ -121,6 +122,10 @@ public:
     QColor accentColor() const { return m_config.palette.accentColor(); }
     // The error banner's fill: the danger colour at 22 %.
     static QColor errorFill();
+    // Text on an accent fill: white on the deep accents, near-black on the
+    // light ones, where white would be hard to read.
+    QColor accentTextColor() const { return textColorOn(accentColor()); }
+    static QColor textColorOn(const QColor &fill);
     int brandMarkStyle() const;
     QString brandMarkApp() const;
 

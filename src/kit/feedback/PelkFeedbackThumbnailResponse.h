@@ -13,8 +13,11 @@
 class PelkFeedbackThumbnailJob : public QObject, public QRunnable {
     Q_OBJECT
 public:
-    PelkFeedbackThumbnailJob(QByteArray bytes, QSize target) : m_bytes(std::move(bytes)), m_target(target) {}
-    void run() override { Q_EMIT decoded(PelkFeedbackThumbnails::decodeCovering(m_bytes, m_target)); }
+    PelkFeedbackThumbnailJob(QByteArray bytes, QSize target, qreal radius)
+        : m_bytes(std::move(bytes)), m_target(target), m_radius(radius)
+    {
+    }
+    void run() override { Q_EMIT decoded(PelkFeedbackThumbnails::roundedThumbnail(m_bytes, m_target, m_radius)); }
 
 Q_SIGNALS:
     void decoded(const QImage &image);
@@ -22,14 +25,15 @@ Q_SIGNALS:
 private:
     QByteArray m_bytes;
     QSize m_target;
+    qreal m_radius;
 };
 
 class PelkFeedbackThumbnailResponse : public QQuickImageResponse {
     Q_OBJECT
 public:
-    PelkFeedbackThumbnailResponse(QByteArray bytes, QSize target)
+    PelkFeedbackThumbnailResponse(QByteArray bytes, QSize target, qreal radius)
     {
-        auto *job = new PelkFeedbackThumbnailJob(std::move(bytes), target);
+        auto *job = new PelkFeedbackThumbnailJob(std::move(bytes), target, radius);
         connect(job, &PelkFeedbackThumbnailJob::decoded, this, &PelkFeedbackThumbnailResponse::take, Qt::QueuedConnection);
         QThreadPool::globalInstance()->start(job);
     }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QQuickAsyncImageProvider>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -19,6 +20,8 @@ class PelkFeedbackThumbnails : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(int frameWidth READ frameWidthPoints CONSTANT)
+    Q_PROPERTY(int frameHeight READ frameHeightPoints CONSTANT)
 public:
     static constexpr const char providerId[] = "pelkfeedback";
 
@@ -26,7 +29,8 @@ public:
     static void install(QQmlEngine &engine);
 
     // "image://pelkfeedback/<id>"
-    Q_INVOKABLE static QString source(const QString &id);
+    static QString source(const QString &id);
+    Q_INVOKABLE QString sourceFor(const QString &id) const { return source(id); }
 
     static void registerBytes(const QString &id, const QByteArray &bytes);
     static void unregisterBytes(const QString &id);
@@ -35,6 +39,29 @@ public:
     static bool canDecode(const QByteArray &bytes);
     // Decoded so that it covers `target` (keeping its aspect); null when it does not decode.
     static QImage decodeCovering(const QByteArray &bytes, const QSize &target);
+    // The tile picture: `target` exactly, the middle of the image scaled to
+    // cover it, with transparent corners rounded at `radius` (the software
+    // renderer has no clipping to rounded shapes); null when it does not decode.
+    static QImage roundedThumbnail(const QByteArray &bytes, const QSize &target, qreal radius);
+
+    // A tile's picture frame and corner radius, in points.
+    static constexpr int frameWidth = 112;
+    static constexpr int frameHeight = 68;
+    static constexpr qreal frameRadius = 8;
+    static int frameWidthPoints() { return frameWidth; }
+    static int frameHeightPoints() { return frameHeight; }
+};
+
+// Placed in a view that shows thumbnails: installs the provider on the view's
+// engine as the view is created, before any image asks for a thumbnail.
+class PelkFeedbackThumbnailHost : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+public:
+    explicit PelkFeedbackThumbnailHost(QObject *parent = nullptr) : QObject(parent) {}
+    void classBegin() override;
+    void componentComplete() override {}
 };
 
 class PelkFeedbackThumbnailProvider : public QQuickAsyncImageProvider {
