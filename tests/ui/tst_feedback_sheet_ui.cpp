@@ -177,6 +177,7 @@ private Q_SLOTS:
         auto r = request(*sheet, QStringLiteral("feedback-sheet-form"), {language});
         QList<bool> pictures;
         qreal markX = -1;
+        int titleAlignment = 0;
         r.prepare = [&](QQuickItem *root, QQuickWindow *) {
             QTRY_VERIFY(thumbnailsSettled(root));
             for (QQuickItem *tile : items(root, QStringLiteral("feedbackTile"))) {
@@ -191,14 +192,14 @@ private Q_SLOTS:
             QVERIFY(!item(root, QStringLiteral("feedbackReceiptCard"))->isVisible());
             QQuickItem *mark = item(root, QStringLiteral("feedbackBrandMark"));
             markX = mark->mapToScene(QPointF(0, 0)).x();
+            titleAlignment = item(root, QStringLiteral("feedbackTitle"))->property("effectiveHorizontalAlignment").toInt();
         };
         PELK_VERIFY_VIEW(r);
         QCOMPARE(pictures, (QList<bool>{true, false}));
-        // Mirrored in Arabic: the mark moves to the right edge.
-        if (language == u"ar")
-            QCOMPARE(markX, 600.0 - 20 - 28);
-        else
-            QCOMPARE(markX, 20.0);
+        // Mirrored in Arabic: the mark moves to the right edge, texts align right.
+        const bool mirrored = language == u"ar";
+        QCOMPARE(markX, mirrored ? 600.0 - 20 - 28 : 20.0);
+        QCOMPARE(titleAlignment, int(mirrored ? Qt::AlignRight : Qt::AlignLeft));
     }
 
     void submittingThenReceipt_data()

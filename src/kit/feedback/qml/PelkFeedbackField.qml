@@ -14,6 +14,7 @@ ColumnLayout {
     spacing: 4
     Text {
         Layout.fillWidth: true
+        horizontalAlignment: Text.AlignLeft
         text: root.label
         color: PelkGlassTokens.textSecondary
         font: PelkTypography.font(PelkTypography.Caption, PelkTypography.Semibold)

@@ -5,7 +5,8 @@ import PelkKit.UI
 
 // The in-app feedback composer: a header, then the form or the receipt card,
 // over the product ground. Every text, state and colour comes from the sheet
-// state; this file only lays them out.
+// state; this file only lays them out. Texts name their alignment so that a
+// right-to-left layout mirrors it to the leading edge.
 Item {
     id: root
     required property PelkFeedbackSheetState sheet
@@ -67,7 +68,9 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     spacing: 4
                     Text {
+                        objectName: "feedbackTitle"
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: root.texts.headerTitle
                         color: PelkGlassTokens.textPrimary
                         font: PelkTypography.sized(16, PelkTypography.Bold)
@@ -76,6 +79,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: root.sheet.subtitle
                         color: PelkGlassTokens.textSecondary
                         font: PelkTypography.font(PelkTypography.Caption)
@@ -111,6 +115,7 @@ Item {
                         PelkSymbol { name: "checkmark.seal.fill"; size: 22; color: PelkGlassTokens.success }
                         Text {
                             Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
                             text: root.texts.receiptTitle
                             color: PelkGlassTokens.textPrimary
                             font: PelkTypography.font(PelkTypography.Headline)
@@ -120,6 +125,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: root.sheet.receiptMessage
                         color: PelkGlassTokens.textSecondary
                         font: PelkTypography.font(PelkTypography.Callout)
@@ -195,6 +201,7 @@ Item {
                         spacing: 10
                         Text {
                             Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
                             text: root.texts.kindSectionTitle
                             color: PelkGlassTokens.textSecondary
                             font: PelkTypography.font(PelkTypography.Caption, PelkTypography.Semibold)
@@ -236,6 +243,7 @@ Item {
                                         PelkSymbol { name: chip.symbolName; size: 13; color: chip.symbolColor }
                                         Text {
                                             Layout.fillWidth: true
+                                            horizontalAlignment: Text.AlignLeft
                                             text: chip.title
                                             color: PelkGlassTokens.textPrimary
                                             font: PelkTypography.font(PelkTypography.Caption, chip.titleWeight)
@@ -299,6 +307,7 @@ Item {
                             spacing: 4
                             Text {
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: root.texts.detailsLabel
                                 color: PelkGlassTokens.textSecondary
                                 font: PelkTypography.font(PelkTypography.Caption, PelkTypography.Semibold)
@@ -351,6 +360,7 @@ Item {
                             }
                             Text {
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: root.texts.screenshotSectionTitle
                                 color: PelkGlassTokens.textPrimary
                                 font: PelkTypography.font(PelkTypography.Caption, PelkTypography.Semibold)
@@ -375,6 +385,7 @@ Item {
                         Text {
                             objectName: "feedbackHint"
                             Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
                             visible: root.sheet.showsStatusHint
                             text: root.sheet.statusHint
                             color: PelkGlassTokens.textSecondary
@@ -429,6 +440,7 @@ Item {
                         }
                         Text {
                             Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
                             text: root.sheet.errorMessage
                             color: PelkGlassTokens.textPrimary
                             font: PelkTypography.font(PelkTypography.Caption)
@@ -452,6 +464,7 @@ Item {
                     Item { Layout.fillWidth: true }
                     Text {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         Layout.maximumWidth: implicitWidth
                         text: root.sheet.versionLine
                         color: PelkGlassTokens.textMuted

@@ -42,6 +42,7 @@ Rectangle {
             spacing: 4
             Text {
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: tile.sizeText
                 color: PelkGlassTokens.textMuted
                 font: PelkTypography.font(PelkTypography.Caption2, PelkTypography.StyleDefault, PelkTypography.Monospaced)
