@@ -4,7 +4,8 @@
 // thread straight at the size asked for (QImageReader::setScaledSize), so a
 // 5 MB screenshot never decodes at full size on the UI thread.
 //
-// Referencing the singleton from QML installs the provider on that engine.
+// A view showing thumbnails places a PelkFeedbackThumbnailHost, which installs
+// the provider on its engine.
 
 #include <QByteArray>
 #include <QObject>
@@ -30,7 +31,6 @@ public:
 
     // "image://pelkfeedback/<id>"
     static QString source(const QString &id);
-    Q_INVOKABLE QString sourceFor(const QString &id) const { return source(id); }
 
     static void registerBytes(const QString &id, const QByteArray &bytes);
     static void unregisterBytes(const QString &id);

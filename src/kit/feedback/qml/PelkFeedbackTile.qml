@@ -10,6 +10,7 @@ Rectangle {
     required property string fileName
     required property string sizeText
     required property bool hasThumbnail
+    required property string thumbnailSource
     property string removeText
     signal remove(string id)
 
@@ -33,8 +34,7 @@ Rectangle {
             cache: false
             // Drawn by the provider at twice the frame, corners already rounded.
             sourceSize: Qt.size(2 * width, 2 * height)
-            // Asking the thumbnails singleton for the address also installs its provider.
-            source: tile.hasThumbnail ? PelkFeedbackThumbnails.sourceFor(tile.screenshotId) : ""
+            source: tile.thumbnailSource
             Accessible.name: tile.fileName
         }
         RowLayout {
