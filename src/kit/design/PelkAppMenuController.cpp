@@ -1,0 +1,727 @@
+#include "PelkAppMenuController.h"
+
+#include "PelkMenuShortcut.h"
+
+#include "desktop/X11DesktopSession.h"
+#include "feedback/PelkFeedbackDesktop.h"
+#include "localization/PelkLanguageNotifier.h"
+#include "localization/PelkLocalizationStore.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QThread>
+#include <QWindow>
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace {
+
+// Menus read a single "&" as a mnemonic marker; the suite's titles mean it
+// literally ("Send Feedback & Ideas…").
+QString menuText(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+QWindow::Visibility visibilityOf(const QWindow *w)
+{
+    return w ? w->visibility() : QWindow::Hidden;
+}
+
+bool isPanel(const QWindow *w)
+{
+    return (w->flags() & Qt::WindowType_Mask) == Qt::Tool;
+}
+
+// A window of the application's own the Window menu and Minimize act on:
+// never a panel, popup, tooltip or splash.
+bool isRegularWindow(const QWindow *w)
+{
+    const Qt::WindowType type = Qt::WindowType(int(w->flags() & Qt::WindowType_Mask));
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+// The top-level window that has the keyboard focus.
+QWindow *activeWindow()
+{
+    QWindow *w = QGuiApplication::focusWindow();
+    while (w && w->parent())
+        w = w->parent();
+    return w;
+}
+
+} // namespace
+
+PelkAppMenuController::PelkAppMenuController(QString appName, LanguageProvider language,
+                                             PelkMenuElement::TextProvider settingsTitle,
+                                             std::function<void()> onOpenSettings,
+                                             QList<PelkMenuElement> fileMenuItems,
+                                             std::optional<PelkEditMenuOverrides> editOverrides,
+                                             QList<PelkCustomMenu> customMenus, QString closeWindowKeyEquivalent,
+                                             PelkMenuModifiers closeWindowModifiers, PelkAppMenuSeams seams)
+    : m_appName(std::move(appName)), m_language(std::move(language)), m_seams(std::move(seams))
+{
+    m_mainMenu = new QMenuBar;
+    m_mainMenu->setObjectName(QStringLiteral("pelkMainMenu"));
+    m_windowsMenu = new QMenu(menuText(text("Window", "Pencere")), m_mainMenu);
+
+    // Application menu: its title is the application's name in every language.
+    auto *appMenu = new QMenu(menuText(m_appName), m_mainMenu);
+    m_mainMenu->addMenu(appMenu);
+    connect(appMenu, &QMenu::aboutToShow, this, [this, appMenu] { menuNeedsUpdate(appMenu); });
+    if (onOpenSettings) {
+        PelkMenuElement::TextProvider title = settingsTitle
+            ? settingsTitle
+            : PelkMenuElement::TextProvider([this] { return text("Settings…", "Ayarlar…"); });
+        addBoundItem(appMenu, title, QStringLiteral(","), PelkMenuModifier::command,
+                     {title, {}, {}, false, std::move(onOpenSettings)});
+        appMenu->addSeparator();
+    }
+    PelkMenuElement::TextProvider feedbackTitle = [this] {
+        return text("Send Feedback & Ideas…", "Geri Bildirim & Fikir Gönder…");
+    };
+    addBoundItem(appMenu, feedbackTitle, QString(), {}, {feedbackTitle, {}, {}, false, [this] { openFeedback(); }});
+    appMenu->addSeparator();
+    addStandardItem(appMenu, Standard::hide, [this] {
+        return pelkText(QStringLiteral("Hide ") + m_appName, m_appName + QStringLiteral(" Uygulamasını Gizle"),
+                        m_language());
+    }, QStringLiteral("h"), PelkMenuModifier::command);
+    addStandardItem(appMenu, Standard::hideOthers, [this] { return text("Hide Others", "Diğerlerini Gizle"); },
+                    QStringLiteral("h"), PelkMenuModifier::option | PelkMenuModifier::command);
+    addStandardItem(appMenu, Standard::showAll, [this] { return text("Show All", "Tümünü Göster"); }, QString(), {});
+    appMenu->addSeparator();
+    addStandardItem(appMenu, Standard::quit, [this] {
+        return pelkText(QStringLiteral("Quit ") + m_appName, m_appName + QStringLiteral(" Uygulamasından Çık"),
+                        m_language());
+    }, QStringLiteral("q"), PelkMenuModifier::command);
+
+    if (!fileMenuItems.isEmpty())
+        appendElements(fileMenuItems, addTopLevelMenu([this] { return text("File", "Dosya"); }));
+
+    populateEditMenu(addTopLevelMenu([this] { return text("Edit", "Düzen"); }), editOverrides);
+
+    for (const PelkCustomMenu &custom : std::as_const(customMenus))
+        appendElements(custom.elements, addTopLevelMenu(custom.title));
+
+    // Window menu, always last; the open windows are listed below its own items.
+    PelkMenuElement::TextProvider windowTitle = [this] { return text("Window", "Pencere"); };
+    m_windowsMenu->setTitle(menuText(windowTitle()));
+    m_menuTitleUpdaters.insert(m_windowsMenu, windowTitle);
+    m_mainMenu->addMenu(m_windowsMenu);
+    QMenu *windows = m_windowsMenu;
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { menuNeedsUpdate(windows); });
+    addStandardItem(windows, Standard::minimize, [this] { return text("Minimize", "Küçült"); }, QStringLiteral("m"),
+                    PelkMenuModifier::command);
+    addStandardItem(windows, Standard::closeWindow, [this] { return text("Close Window", "Pencereyi Kapat"); },
+                    closeWindowKeyEquivalent, closeWindowModifiers);
+    windows->addSeparator();
+    addStandardItem(windows, Standard::bringAllToFront,
+                    [this] { return text("Bring All to Front", "Tümünü Öne Getir"); }, QString(), {});
+    m_windowsMenuFixedItems = int(windows->actions().size());
+
+    // The bar is always on screen, so its own titles follow the language at
+    // once; queued, so the host's language closure already answers the new one.
+    connect(&PelkLanguageNotifier::shared(), &PelkLanguageNotifier::pelkLanguageDidChange, this,
+            &PelkAppMenuController::refreshTopLevelTitles, Qt::QueuedConnection);
+    // A window that deletes the bar takes every menu and item with it.
+    connect(m_mainMenu, &QObject::destroyed, this, [this] {
+        m_itemBindings.clear();
+        m_hiddenChecks.clear();
+        m_titleUpdaters.clear();
+        m_menuTitleUpdaters.clear();
+        m_dynamicSubmenuBuilders.clear();
+        m_standardItems.clear();
+        m_pendingKey.reset();
+    });
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+PelkAppMenuController::~PelkAppMenuController()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    // The bar is ours until a window adopts it.
+    if (m_mainMenu) {
+        disconnect(m_mainMenu, nullptr, this, nullptr);
+        if (!m_mainMenu->parent())
+            delete m_mainMenu.data();
+    }
+}
+
+QString PelkAppMenuController::text(const char *en, const char *tr) const
+{
+    return pelkText(QString::fromUtf8(en), QString::fromUtf8(tr), m_language ? m_language() : PelkLanguage());
+}
+
+QMenu *PelkAppMenuController::addTopLevelMenu(PelkMenuElement::TextProvider title)
+{
+    auto *menu = new QMenu(menuText(title ? title() : QString()), m_mainMenu);
+    m_menuTitleUpdaters.insert(menu, std::move(title));
+    m_mainMenu->addMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });
+    return menu;
+}
+
+QAction *PelkAppMenuController::addBoundItem(QMenu *menu, PelkMenuElement::TextProvider title,
+                                             const QString &keyEquivalent, PelkMenuModifiers modifiers,
+                                             ItemBinding binding)
+{
+    auto *action = new QAction(menuText(title ? title() : QString()), menu);
+    // Shown only: dispatch is the controller's own (see eventFilter).
+    action->setShortcutContext(Qt::WidgetShortcut);
+    if (!keyEquivalent.isEmpty())
+        action->setShortcut(PelkMenuShortcut::keySequence(keyEquivalent, modifiers));
+    if (binding.isHidden)
+        action->setVisible(!binding.isHidden());
+    connect(action, &QAction::triggered, this, [this, action] { handleMenuAction(action); });
+    m_itemBindings.insert(action, std::move(binding));
+    menu->addAction(action);
+    return action;
+}
+
+QAction *PelkAppMenuController::addStandardItem(QMenu *menu, Standard kind, PelkMenuElement::TextProvider title,
+                                                const QString &keyEquivalent, PelkMenuModifiers modifiers)
+{
+    auto *action = new QAction(menuText(title()), menu);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    if (!keyEquivalent.isEmpty())
+        action->setShortcut(PelkMenuShortcut::keySequence(keyEquivalent, modifiers));
+    connect(action, &QAction::triggered, this, [this, kind] { performStandard(kind); });
+    m_titleUpdaters.insert(action, std::move(title));
+    m_standardItems.insert(action, kind);
+    menu->addAction(action);
+    return action;
+}
+
+void PelkAppMenuController::appendElements(const QList<PelkMenuElement> &elements, QMenu *menu)
+{
+    for (const PelkMenuElement &element : elements) {
+        switch (element.kind) {
+        case PelkMenuElement::Kind::item:
+            addBoundItem(menu, element.title, element.keyEquivalent, element.modifiers,
+                         {element.title, element.isEnabled, element.isHidden, element.skipWhenEditingText,
+                          element.action});
+            break;
+        case PelkMenuElement::Kind::submenu: {
+            const QString title = element.title ? element.title() : QString();
+            auto *submenu = new QMenu(menuText(title), menu);
+            QAction *item = submenu->menuAction();
+            m_menuTitleUpdaters.insert(submenu, element.title);
+            m_dynamicSubmenuBuilders.insert(submenu, element.items);
+            m_titleUpdaters.insert(item, element.title);
+            connect(submenu, &QMenu::aboutToShow, this, [this, submenu] { menuNeedsUpdate(submenu); });
+            menu->addMenu(submenu);
+            if (element.items)
+                appendElements(element.items(), submenu);
+            break;
+        }
+        case PelkMenuElement::Kind::divider: {
+            QAction *separator = menu->addSeparator();
+            if (element.isHidden) {
+                separator->setVisible(!element.isHidden());
+                m_hiddenChecks.insert(separator, element.isHidden);
+            }
+            break;
+        }
+        }
+    }
+}
+
+void PelkAppMenuController::populateEditMenu(QMenu *menu, const std::optional<PelkEditMenuOverrides> &overrides)
+{
+    struct Row {
+        Standard kind;
+        const char *en;
+        const char *tr;
+        const char *key;
+        PelkMenuModifiers modifiers;
+        std::function<void()> action;
+        std::function<bool()> enabled;
+    };
+    const PelkEditMenuOverrides o = overrides.value_or(PelkEditMenuOverrides{});
+    const PelkMenuModifiers cmd = PelkMenuModifier::command;
+    const QList<Row> rows = {
+        {Standard::undo, "Undo", "Geri Al", "z", cmd, o.undo, o.canUndo},
+        {Standard::redo, "Redo", "Yinele", "z", PelkMenuModifier::shift | PelkMenuModifier::command, o.redo, o.canRedo},
+        {Standard::cut, "Cut", "Kes", "x", cmd, o.cut, {}},
+        {Standard::copy, "Copy", "Kopyala", "c", cmd, o.copy, {}},
+        {Standard::paste, "Paste", "Yapıştır", "v", cmd, o.paste, {}},
+        {Standard::selectAll, "Select All", "Tümünü Seç", "a", cmd, o.selectAll, {}},
+    };
+    for (const Row &row : rows) {
+        if (row.kind == Standard::cut)
+            menu->addSeparator();
+        if (row.kind == Standard::selectAll && o.duplicate) {
+            // Always the application's own, also while text is being edited.
+            PelkMenuElement::TextProvider title = [this] { return text("Duplicate", "Çoğalt"); };
+            addBoundItem(menu, title, QStringLiteral("d"), cmd, {title, {}, {}, false, o.duplicate});
+        }
+        const char *en = row.en;
+        const char *tr = row.tr;
+        PelkMenuElement::TextProvider title = [this, en, tr] { return text(en, tr); };
+        const QString key = QString::fromLatin1(row.key);
+        if (!row.action) {
+            addStandardItem(menu, row.kind, title, key, row.modifiers);
+            continue;
+        }
+        // Overridden, but text being edited keeps its own undo, copy and paste.
+        const char *slot = standardSlot(row.kind);
+        auto enabled = [enabled = row.enabled] { return isTextInputFocused() || !enabled || enabled(); };
+        auto action = [override = row.action, slot] {
+            if (isTextInputFocused()) {
+                if (QObject *focus = QGuiApplication::focusObject())
+                    QMetaObject::invokeMethod(focus, slot);
+                return;
+            }
+            override();
+        };
+        addBoundItem(menu, title, key, row.modifiers, {title, enabled, {}, false, action});
+    }
+}
+
+bool PelkAppMenuController::isTextInputFocused()
+{
+    if (!QGuiApplication::focusWindow())
+        return false;
+    QObject *focus = QGuiApplication::focusObject();
+    if (!focus)
+        return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+bool PelkAppMenuController::validateMenuItem(QAction *item)
+{
+    const auto it = m_itemBindings.constFind(item);
+    if (it == m_itemBindings.constEnd())
+        return true;
+    const ItemBinding &binding = *it;
+    if (binding.title)
+        item->setText(menuText(binding.title()));
+    if (binding.isHidden) {
+        const bool hidden = binding.isHidden();
+        item->setVisible(!hidden);
+        if (hidden)
+            return false;
+    } else {
+        item->setVisible(true);
+    }
+    if (binding.skipWhenEditingText && isTextInputFocused())
+        return false;
+    return binding.isEnabled ? binding.isEnabled() : true;
+}
+
+void PelkAppMenuController::menuNeedsUpdate(QMenu *menu)
+{
+    Q_ASSERT(thread() == QThread::currentThread());
+    if (!menu)
+        return;
+    if (const auto title = m_menuTitleUpdaters.constFind(menu); title != m_menuTitleUpdaters.constEnd() && *title)
+        menu->setTitle(menuText((*title)()));
+    if (const auto builder = m_dynamicSubmenuBuilders.constFind(menu); builder != m_dynamicSubmenuBuilders.constEnd()) {
+        const PelkMenuElement::Builder build = *builder; // the registry may change while rendering
+        clearDynamicMenu(menu);
+        if (build)
+            appendElements(build(), menu);
+        return;
+    }
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (m_itemBindings.contains(action)) {
+            action->setEnabled(validateMenuItem(action));
+            continue;
+        }
+        if (const auto title = m_titleUpdaters.constFind(action); title != m_titleUpdaters.constEnd() && *title)
+            action->setText(menuText((*title)()));
+        if (const auto hidden = m_hiddenChecks.constFind(action); hidden != m_hiddenChecks.constEnd() && *hidden)
+            action->setVisible(!(*hidden)());
+        if (const auto standard = m_standardItems.constFind(action); standard != m_standardItems.constEnd())
+            action->setEnabled(standardEnabled(*standard));
+    }
+    if (menu == m_windowsMenu)
+        refreshWindowList();
+}
+
+void PelkAppMenuController::handleMenuAction(QAction *item)
+{
+    Q_ASSERT(thread() == QThread::currentThread());
+    const auto it = m_itemBindings.constFind(item);
+    if (it == m_itemBindings.constEnd() || !it->action)
+        return;
+    // A copy: the action may rebuild menus and so drop its own binding.
+    const PelkMenuElement::Action action = it->action;
+    action();
+}
+
+void PelkAppMenuController::unregisterBindings(QMenu *menu)
+{
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        m_itemBindings.remove(action);
+        m_hiddenChecks.remove(action);
+        m_titleUpdaters.remove(action);
+        m_standardItems.remove(action);
+        if (QMenu *submenu = action->menu()) {
+            unregisterBindings(submenu);
+            m_menuTitleUpdaters.remove(submenu);
+            m_dynamicSubmenuBuilders.remove(submenu);
+        }
+    }
+}
+
+void PelkAppMenuController::clearDynamicMenu(QMenu *menu)
+{
+    unregisterBindings(menu);
+    if (m_pendingKey && m_pendingKey->action && m_pendingKey->action->parent() == menu)
+        m_pendingKey.reset();
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        menu->removeAction(action);
+        // A nested menu's item belongs to that menu; deleting it takes both.
+        if (QMenu *submenu = action->menu(); submenu && submenu->parent() == menu)
+            delete submenu;
+        else if (action->parent() == menu)
+            delete action;
+    }
+}
+
+QAction *PelkAppMenuController::actionForKeys(QKeyCombination keys)
+{
+    if (!m_mainMenu)
+        return nullptr;
+    const QKeySequence wanted(keys);
+    QAction *found = nullptr;
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *action : actions) {
+            if (found)
+                return;
+            if (QMenu *submenu = action->menu()) {
+                walk(submenu);
+                continue;
+            }
+            if (action->isSeparator() || action->shortcut() != wanted)
+                continue;
+            if (m_itemBindings.contains(action)) {
+                const bool enabled = validateMenuItem(action);
+                action->setEnabled(enabled);
+                if (enabled)
+                    found = action;
+            } else if (const auto standard = m_standardItems.constFind(action);
+                       standard != m_standardItems.constEnd()) {
+                const bool enabled = action->isVisible() && standardEnabled(*standard);
+                action->setEnabled(enabled);
+                if (enabled)
+                    found = action;
+            }
+        }
+    };
+    const QList<QAction *> top = m_mainMenu->actions();
+    for (QAction *action : top) {
+        if (found)
+            break;
+        if (QMenu *menu = action->menu())
+            walk(menu);
+    }
+    return found;
+}
+
+void PelkAppMenuController::perform(QAction *item)
+{
+    if (!item)
+        return;
+    if (m_itemBindings.contains(item))
+        handleMenuAction(item);
+    else if (const auto standard = m_standardItems.constFind(item); standard != m_standardItems.constEnd())
+        performStandard(*standard);
+}
+
+bool PelkAppMenuController::eventFilter(QObject *watched, QEvent *event)
+{
+    Q_UNUSED(watched);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        m_pendingKey.reset();
+        // Keys belong to the application's active windows, and to a modal
+        // window alone while one is up.
+        if (!QGuiApplication::focusWindow() || QGuiApplication::modalWindow())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == 0 || key->key() == Qt::Key_unknown)
+            return false;
+        const QKeyCombination keys = PelkMenuShortcut::pressed(key->key(), key->modifiers());
+        QAction *action = actionForKeys(keys);
+        if (!action)
+            return false;
+        key->accept();
+        m_pendingKey = PendingKey{keys, action};
+        return true;
+    }
+    case QEvent::KeyPress: {
+        if (!m_pendingKey)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const PendingKey pending = *m_pendingKey;
+        m_pendingKey.reset();
+        if (PelkMenuShortcut::pressed(key->key(), key->modifiers()) != pending.keys)
+            return false;
+        if (pending.action)
+            perform(pending.action);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+PelkAppMenuController::RegistrySizes PelkAppMenuController::registrySizes() const
+{
+    return {m_itemBindings.size(), m_hiddenChecks.size(), m_titleUpdaters.size(), m_menuTitleUpdaters.size(),
+            m_dynamicSubmenuBuilders.size()};
+}
+
+void PelkAppMenuController::refreshTopLevelTitles()
+{
+    if (!m_mainMenu)
+        return;
+    const QList<QAction *> top = m_mainMenu->actions();
+    for (QAction *action : top) {
+        QMenu *menu = action->menu();
+        if (!menu)
+            continue;
+        if (const auto title = m_menuTitleUpdaters.constFind(menu); title != m_menuTitleUpdaters.constEnd() && *title)
+            menu->setTitle(menuText((*title)()));
+    }
+}
+
+void PelkAppMenuController::refreshWindowList()
+{
+    QMenu *menu = m_windowsMenu;
+    const QList<QAction *> actions = menu->actions();
+    for (qsizetype i = m_windowsMenuFixedItems; i < actions.size(); ++i) {
+        menu->removeAction(actions.at(i));
+        delete actions.at(i);
+    }
+    QWindow *active = activeWindow();
+    bool first = true;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (!window->isVisible() || !isRegularWindow(window) || window->title().trimmed().isEmpty())
+            continue;
+        if (first) {
+            menu->addSeparator();
+            first = false;
+        }
+        QAction *entry = menu->addAction(menuText(window->title()));
+        entry->setCheckable(true);
+        entry->setChecked(window == active);
+        QPointer<QWindow> target(window);
+        connect(entry, &QAction::triggered, this, [target] {
+            if (!target)
+                return;
+            if (target->visibility() == QWindow::Minimized)
+                target->showNormal();
+            target->raise();
+            target->requestActivate();
+        });
+    }
+}
+
+bool PelkAppMenuController::standardEnabled(Standard kind) const
+{
+    switch (kind) {
+    case Standard::hide:
+    case Standard::showAll:
+    case Standard::quit:
+        return true;
+    case Standard::hideOthers:
+        return const_cast<PelkAppMenuController *>(this)->desktop() != nullptr;
+    case Standard::minimize: {
+        QWindow *w = activeWindow();
+        return w && isRegularWindow(w) && visibilityOf(w) != QWindow::Minimized;
+    }
+    case Standard::closeWindow:
+        return activeWindow() != nullptr;
+    case Standard::bringAllToFront: {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.cbegin(), windows.cend(),
+                           [](QWindow *w) { return w->isVisible() && isRegularWindow(w); });
+    }
+    case Standard::undo:
+    case Standard::redo:
+    case Standard::cut:
+    case Standard::copy:
+    case Standard::paste:
+    case Standard::selectAll: {
+        QObject *focus = QGuiApplication::focusWindow() ? QGuiApplication::focusObject() : nullptr;
+        if (!focus)
+            return false;
+        const QByteArray signature = QByteArray(standardSlot(kind)) + "()";
+        return focus->metaObject()->indexOfMethod(signature.constData()) >= 0;
+    }
+    }
+    return false;
+}
+
+void PelkAppMenuController::performStandard(Standard kind)
+{
+    switch (kind) {
+    case Standard::hide:
+        hideApplication();
+        return;
+    case Standard::hideOthers:
+        hideOtherApplications();
+        return;
+    case Standard::showAll:
+        showAllApplications();
+        return;
+    case Standard::quit:
+        if (m_seams.quit)
+            m_seams.quit();
+        else
+            QCoreApplication::quit();
+        return;
+    case Standard::minimize:
+        if (QWindow *w = activeWindow(); w && isRegularWindow(w))
+            w->showMinimized();
+        return;
+    case Standard::closeWindow:
+        if (QWindow *w = activeWindow())
+            w->close();
+        return;
+    case Standard::bringAllToFront: {
+        QWindow *active = activeWindow();
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow *w : windows) {
+            if (w->isVisible() && isRegularWindow(w) && w->visibility() != QWindow::Minimized && w != active)
+                w->raise();
+        }
+        if (active) {
+            active->raise();
+            active->requestActivate();
+        }
+        return;
+    }
+    case Standard::undo:
+    case Standard::redo:
+    case Standard::cut:
+    case Standard::copy:
+    case Standard::paste:
+    case Standard::selectAll:
+        if (QObject *focus = QGuiApplication::focusObject())
+            QMetaObject::invokeMethod(focus, standardSlot(kind));
+        return;
+    }
+}
+
+void PelkAppMenuController::hideApplication()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow *w : windows) {
+        if (!w->isVisible())
+            continue;
+        if (isPanel(w)) {
+            m_hiddenWindows.append({w, true});
+            w->hide();
+        } else if (isRegularWindow(w) && w->visibility() != QWindow::Minimized) {
+            m_hiddenWindows.append({w, false});
+            w->showMinimized();
+        }
+    }
+}
+
+DesktopSession *PelkAppMenuController::desktop()
+{
+    if (!m_seams.desktop && !m_desktopTried) {
+        m_desktopTried = true;
+        // Other applications' windows are reachable on X11 only.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            m_seams.desktop = std::make_shared<X11DesktopSession>();
+    }
+    return m_seams.desktop && m_seams.desktop->isAvailable() ? m_seams.desktop.get() : nullptr;
+}
+
+void PelkAppMenuController::hideOtherApplications()
+{
+    DesktopSession *session = desktop();
+    if (!session)
+        return;
+    const qint32 self = qint32(::getpid());
+    const QList<RunningApplication> apps = session->runningApplications();
+    for (const RunningApplication &app : apps) {
+        if (app.pid() == self || !app.isRegular || app.isShell || app.isHidden)
+            continue;
+        if (session->hide(app))
+            m_hiddenApplications.append(app);
+    }
+}
+
+void PelkAppMenuController::showAllApplications()
+{
+    QWindow *active = activeWindow();
+    const QList<HiddenWindow> windows = std::exchange(m_hiddenWindows, {});
+    for (const HiddenWindow &hidden : windows) {
+        if (!hidden.window)
+            continue;
+        if (hidden.wasPanel)
+            hidden.window->show();
+        else if (hidden.window->visibility() == QWindow::Minimized)
+            hidden.window->showNormal();
+    }
+    const QList<RunningApplication> apps = std::exchange(m_hiddenApplications, {});
+    DesktopSession *session = desktop();
+    if (session) {
+        for (const RunningApplication &app : apps) {
+            if (!session->isTerminated(app) && session->isHidden(app))
+                session->activate(app);
+        }
+    }
+    // Showing others again does not take the focus from this application.
+    if (!apps.isEmpty() && session)
+        session->activateSelf();
+    if (active) {
+        active->raise();
+        active->requestActivate();
+    }
+}
+
+void PelkAppMenuController::openFeedback()
+{
+    const PelkBundle bundle = m_seams.bundle ? m_seams.bundle() : PelkBundle::main();
+    const PelkAppVersion version = PelkAppVersion::current(bundle);
+    const PelkLanguage language = m_language ? m_language() : PelkLanguage();
+    if (m_seams.openFeedback)
+        m_seams.openFeedback(m_appName, version, PelkFeedbackKind::feature, language);
+    else
+        PelkFeedbackService::openInBrowser(m_appName, version, PelkFeedbackKind::feature, language, std::nullopt);
+}
+
+const char *PelkAppMenuController::standardSlot(Standard kind)
+{
+    switch (kind) {
+    case Standard::undo:
+        return "undo";
+    case Standard::redo:
+        return "redo";
+    case Standard::cut:
+        return "cut";
+    case Standard::copy:
+        return "copy";
+    case Standard::paste:
+        return "paste";
+    case Standard::selectAll:
+        return "selectAll";
+    default:
+        return "";
+    }
+}
