@@ -24,6 +24,9 @@ public:
                    QList<PelkCustomMenu> customMenus, QString closeWindowKeyEquivalent,
                    PelkMenuModifiers closeWindowModifiers, PelkAppMenuSeams seams = {});
 
+    // Kept until the next run(); when run() made the application object
+    // itself, the controller goes with it on return (its widgets cannot
+    // outlive the application).
     static PelkAppMenuController *menuController();
     static PelkApplicationDelegate *delegate();
 };
