@@ -8,8 +8,11 @@
 
 #include "PelkMenuDump.h"
 #include "PelkMenuFixture.h"
+#include "PelkViewHarness.h"
 
+#include <QDir>
 #include <QMainWindow>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -548,6 +551,47 @@ private Q_SLOTS:
         QCOMPARE(quits, 1);
         QCOMPARE(controller->actionForKeys(QKeyCombination(Qt::ControlModifier, Qt::Key_Comma)),
                  PelkTest::menuItem(app, "Settings…"));
+    }
+
+    // The bar with every menu open below it, for people to look at.
+    void screenshots_data()
+    {
+        QTest::addColumn<PelkLanguage>("lang");
+        QTest::newRow("en") << PelkLanguage(PelkLanguage::en);
+        QTest::newRow("tr") << PelkLanguage(PelkLanguage::tr);
+    }
+
+    void screenshots()
+    {
+        QFETCH(PelkLanguage, lang);
+        m_language = lang;
+        auto controller = fullConfig().build(m_language);
+        QMenuBar *bar = controller->mainMenu();
+        bar->adjustSize();
+        QList<QPixmap> menus;
+        int width = 0, height = 0;
+        const QList<QAction *> top = bar->actions();
+        for (QAction *action : top) {
+            PelkTest::openMenu(action->menu());
+            action->menu()->adjustSize();
+            menus.append(action->menu()->grab());
+            width += menus.last().width() + 12;
+            height = std::max(height, menus.last().height());
+        }
+        const QPixmap barShot = bar->grab();
+        QImage image(std::max(width + 12, barShot.width()), barShot.height() + height + 24, QImage::Format_ARGB32);
+        image.fill(QColor(0xEC, 0xEE, 0xF2));
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, barShot);
+        int x = 12;
+        for (const QPixmap &menu : std::as_const(menus)) {
+            painter.drawPixmap(x, barShot.height() + 12, menu);
+            x += menu.width() + 12;
+        }
+        painter.end();
+        const QString dir = PelkTest::screenshotDirectory();
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(image.save(dir + QStringLiteral("/main-menu-") + lang.rawValue() + QStringLiteral(".png")));
     }
 
     void barDeletedByItsWindowLeavesTheControllerSafe()
