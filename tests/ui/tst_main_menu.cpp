@@ -3,6 +3,7 @@
 // that follow their closures at each opening, dynamic submenus that free
 // what they replace, and the feedback item's hand-over.
 #include "design/PelkAppMenuController.h"
+#include "design/PelkEngineSetup.h"
 #include "design/PelkMenuShortcut.h"
 #include "localization/PelkLanguageNotifier.h"
 
@@ -565,6 +566,7 @@ private Q_SLOTS:
     {
         QFETCH(PelkLanguage, lang);
         m_language = lang;
+        PelkEngineSetup::registerPackagedFonts(); // as the program does at start
         auto controller = fullConfig().build(m_language);
         QMenuBar *bar = controller->mainMenu();
         bar->adjustSize();

@@ -1,6 +1,7 @@
 #include "PelkAppMenuController.h"
 
 #include "PelkMenuShortcut.h"
+#include "PelkTypography.h"
 
 #include "desktop/X11DesktopSession.h"
 #include "feedback/PelkFeedbackDesktop.h"
@@ -29,6 +30,15 @@ namespace {
 QString menuText(QString text)
 {
     return text.replace(u'&', QStringLiteral("&&"));
+}
+
+// Menus are windows of their own and inherit no font: each one is set in
+// the suite's text face at the body size.
+QMenu *createMenu(const QString &title, QWidget *parent)
+{
+    auto *menu = new QMenu(title, parent);
+    menu->setFont(PelkTypography::styleFont(PelkTypography::Body));
+    return menu;
 }
 
 QWindow::Visibility visibilityOf(const QWindow *w)
@@ -71,10 +81,11 @@ PelkAppMenuController::PelkAppMenuController(QString appName, LanguageProvider l
 {
     m_mainMenu = new QMenuBar;
     m_mainMenu->setObjectName(QStringLiteral("pelkMainMenu"));
-    m_windowsMenu = new QMenu(menuText(text("Window", "Pencere")), m_mainMenu);
+    m_mainMenu->setFont(PelkTypography::styleFont(PelkTypography::Body));
+    m_windowsMenu = createMenu(menuText(text("Window", "Pencere")), m_mainMenu);
 
     // Application menu: its title is the application's name in every language.
-    auto *appMenu = new QMenu(menuText(m_appName), m_mainMenu);
+    auto *appMenu = createMenu(menuText(m_appName), m_mainMenu);
     m_mainMenu->addMenu(appMenu);
     connect(appMenu, &QMenu::aboutToShow, this, [this, appMenu] { menuNeedsUpdate(appMenu); });
     if (onOpenSettings) {
@@ -164,7 +175,7 @@ QString PelkAppMenuController::text(const char *en, const char *tr) const
 
 QMenu *PelkAppMenuController::addTopLevelMenu(PelkMenuElement::TextProvider title)
 {
-    auto *menu = new QMenu(menuText(title ? title() : QString()), m_mainMenu);
+    auto *menu = createMenu(menuText(title ? title() : QString()), m_mainMenu);
     m_menuTitleUpdaters.insert(menu, std::move(title));
     m_mainMenu->addMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });
@@ -213,7 +224,7 @@ void PelkAppMenuController::appendElements(const QList<PelkMenuElement> &element
             break;
         case PelkMenuElement::Kind::submenu: {
             const QString title = element.title ? element.title() : QString();
-            auto *submenu = new QMenu(menuText(title), menu);
+            auto *submenu = createMenu(menuText(title), menu);
             QAction *item = submenu->menuAction();
             m_menuTitleUpdaters.insert(submenu, element.title);
             m_dynamicSubmenuBuilders.insert(submenu, element.items);
