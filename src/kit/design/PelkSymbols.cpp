@@ -143,6 +143,7 @@ constexpr SymbolRow kSymbols[] = {
     {"rectangle.topthird.inset.filled", "web"},
     {"repeat", "repeat"},
     {"safari", "explore"},
+    {"scope", "gps_fixed"},
     {"shippingbox", "inventory_2"},
     {"slider.horizontal.3", "tune"},
     {"sparkles", "auto_awesome"},

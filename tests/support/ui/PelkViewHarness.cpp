@@ -25,7 +25,10 @@ QtMessageHandler gPreviousHandler = nullptr;
 
 void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg) {
+    // Qt names every family it tries for a complex script (Devanagari in a
+    // list of native language names) before the fallback font draws it.
+    const bool fontFallbackNotice = message.startsWith(QLatin1String("  OpenType support missing for"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !fontFallbackNotice) {
         QMutexLocker lock(&gCaptureLock);
         if (gCaptured)
             gCaptured->append(message);

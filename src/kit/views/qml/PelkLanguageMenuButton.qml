@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Templates as T
+import PelkKit.UI
+
+// A globe and the language's short code on a capsule; it opens the same
+// rows as the picker, with a check mark on the current choice.
+T.AbstractButton {
+    id: root
+    property string language: PelkI18n.language
+    signal languageSelected(string code)
+
+    readonly property PelkLanguagePickerState pickerState: PelkLanguagePickerState {
+        language: root.language
+        onSelected: code => root.languageSelected(code)
+    }
+
+    locale: PelkLocaleEnvironment.localeFor(root.language)
+    LayoutMirroring.enabled: pickerState.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 4
+    bottomPadding: 4
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    Accessible.name: pickerState.tooltip
+
+    T.ToolTip.visible: hovered && !menu.visible
+    T.ToolTip.delay: 600
+    T.ToolTip.text: pickerState.tooltip
+
+    Component.onCompleted: pickerState.syncFromDefaults()
+    onVisibleChanged: if (visible) pickerState.syncFromDefaults()
+    function openMenu() {
+        pickerState.syncFromDefaults()
+        menu.open()
+    }
+    onClicked: openMenu()
+
+    contentItem: Row {
+        spacing: 4
+        PelkSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "globe"
+            size: 12
+            color: PelkGlassTokens.textPrimary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.pickerState.shortCode
+            color: PelkGlassTokens.textPrimary
+            font: PelkTypography.sized(11, PelkTypography.Semibold, PelkTypography.Rounded)
+            textFormat: Text.PlainText
+        }
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: root.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
+        border.width: 1
+        border.color: PelkGlassTokens.borderSubtle
+    }
+
+    T.Menu {
+        id: menu
+        y: root.height + 4
+        // Kept inside the window: the rows scroll once they no longer fit.
+        margins: 8
+        padding: 5
+        implicitWidth: 340
+        implicitHeight: Math.min(contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + topPadding + bottomPadding
+
+        // The current choice is in view when the list opens.
+        onOpened: menuList.positionViewAtIndex(root.pickerState.checkedIndex, ListView.Center)
+
+        contentItem: ListView {
+            id: menuList
+            // A popup leaves the item tree, so it mirrors on its own.
+            LayoutMirroring.enabled: root.pickerState.rightToLeft
+            LayoutMirroring.childrenInherit: true
+            clip: true
+            implicitHeight: contentHeight
+            model: root.pickerState.rows
+            boundsBehavior: Flickable.StopAtBounds
+            T.ScrollIndicator.vertical: PelkScrollIndicator {}
+            delegate: PelkLanguageRowDelegate {
+                width: ListView.view.width
+                onClicked: {
+                    menu.close()
+                    root.pickerState.choose(model.index)
+                }
+            }
+        }
+        background: Rectangle {
+            radius: 10
+            color: root.pickerState.menuFill
+            border.width: 1
+            border.color: PelkGlassTokens.borderStrong
+        }
+    }
+}

@@ -1,0 +1,226 @@
+import QtQuick
+import PelkKit.UI
+
+// The memory manager's virtual memory in detail: badges and buttons, the
+// physical and virtual gauges, four stat pills.
+PelkGlassCard {
+    id: root
+    required property PelkVirtualMemoryGaugePresenter presenter
+
+    padding: 14
+    cornerRadius: 13
+    implicitWidth: 640
+
+    component Capsule: Rectangle {
+        property alias text: capsuleText.text
+        property color textColor
+        property font textFont
+        property real horizontalPadding: 6
+        implicitWidth: capsuleText.implicitWidth + 2 * horizontalPadding
+        implicitHeight: capsuleText.implicitHeight + 4
+        radius: height / 2
+        Text {
+            id: capsuleText
+            anchors.centerIn: parent
+            color: parent.textColor
+            font: parent.textFont
+            textFormat: Text.PlainText
+        }
+    }
+
+    Column {
+        id: content
+        spacing: 10
+
+        // Header: badges beside the buttons while they fit, stacked otherwise.
+        Item {
+            id: header
+            readonly property bool stacked: badges.naturalWidth + 8 + actions.implicitWidth > width
+            width: parent.width
+            implicitHeight: stacked ? badges.height + (actions.visible ? 8 + actions.implicitHeight : 0)
+                                    : Math.max(badges.height, actions.implicitHeight)
+
+            PelkFlowLayout {
+                id: badges
+                readonly property real naturalWidth: titleGroup.implicitWidth + stateBadge.implicitWidth
+                    + (liveBadge.visible ? liveBadge.implicitWidth + 7 : 0)
+                    + (effectiveBadge.visible ? effectiveBadge.implicitWidth + 7 : 0) + 7
+                width: header.stacked ? header.width : Math.min(naturalWidth + 1, header.width)
+                y: header.stacked ? 0 : (header.height - height) / 2
+                spacing: 7
+                lineSpacing: 5
+
+                Row {
+                    id: titleGroup
+                    spacing: 6
+                    PelkSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "externaldrive.badge.timemachine"
+                        size: 15
+                        color: root.presenter.statusColor
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.presenter.title
+                        color: PelkGlassTokens.textPrimary
+                        font: PelkTypography.font(PelkTypography.Subheadline, PelkTypography.Bold)
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
+                    }
+                }
+                Capsule {
+                    id: stateBadge
+                    horizontalPadding: 7
+                    text: root.presenter.stateBadge
+                    textColor: root.presenter.statusColor
+                    textFont: PelkTypography.sized(9.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                    color: root.presenter.stateBadgeFill
+                }
+                Capsule {
+                    id: liveBadge
+                    visible: root.presenter.showsLiveBadge
+                    text: root.presenter.liveBadge
+                    textColor: PelkGlassTokens.success
+                    textFont: PelkTypography.sized(9.5, PelkTypography.Semibold)
+                    color: root.presenter.liveBadgeFill
+                }
+                Capsule {
+                    id: effectiveBadge
+                    visible: root.presenter.effectiveBadge !== ""
+                    text: root.presenter.effectiveBadge
+                    textColor: PelkGlassTokens.textSecondary
+                    textFont: PelkTypography.sized(9.5, PelkTypography.Semibold, PelkTypography.Monospaced)
+                    color: PelkGlassTokens.surface2
+                }
+            }
+
+            Row {
+                id: actions
+                visible: root.presenter.buttons.length > 0
+                x: header.stacked ? 0 : header.width - implicitWidth
+                y: header.stacked ? badges.height + 8 : (header.height - implicitHeight) / 2
+                spacing: 6
+                Repeater {
+                    model: root.presenter.buttons
+                    delegate: PelkGlassButton {
+                        required property var modelData
+                        text: modelData.title
+                        symbol: modelData.symbol
+                        isActive: modelData.isActive
+                        onClicked: root.presenter.trigger(modelData.action)
+                    }
+                }
+            }
+        }
+
+        // Gauges: two columns from 260 points each.
+        Grid {
+            id: gauges
+            width: parent.width
+            columns: Math.max(1, Math.min(2, Math.floor((width + 14) / (260 + 14))))
+            columnSpacing: 14
+            rowSpacing: 10
+            Repeater {
+                model: root.presenter.gauges
+                delegate: Column {
+                    required property var modelData
+                    width: (gauges.width - (gauges.columns - 1) * gauges.columnSpacing) / gauges.columns
+                    spacing: 5
+                    Item {
+                        width: parent.width
+                        height: Math.max(gaugeTitle.implicitHeight, gaugeValue.implicitHeight)
+                        Text {
+                            id: gaugeTitle
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, parent.width - gaugeValue.implicitWidth - 8)
+                            text: modelData.title
+                            color: PelkGlassTokens.textSecondary
+                            font: PelkTypography.font(PelkTypography.Caption2, PelkTypography.Bold)
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            id: gaugeValue
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: modelData.valueText
+                            color: PelkGlassTokens.textPrimary
+                            font: PelkTypography.sized(10.5, PelkTypography.Semibold, PelkTypography.Monospaced)
+                            textFormat: Text.PlainText
+                        }
+                    }
+                    Rectangle {
+                        id: track
+                        width: parent.width
+                        height: 6
+                        radius: 3
+                        color: PelkGlassTokens.hex(0xFFFFFF, 0.08)
+                        Rectangle {
+                            width: root.presenter.fillWidth(modelData.fraction, track.width)
+                            height: parent.height
+                            radius: 3
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: modelData.tint }
+                                GradientStop { position: 1; color: modelData.tintEnd }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // Stat pills: as many columns of at least 155 points as fit.
+        Grid {
+            id: pills
+            width: parent.width
+            columns: Math.max(1, Math.min(4, Math.floor((width + 8) / (155 + 8))))
+            columnSpacing: 8
+            rowSpacing: 8
+            Repeater {
+                model: root.presenter.statPills
+                delegate: Rectangle {
+                    required property var modelData
+                    width: (pills.width - (pills.columns - 1) * pills.columnSpacing) / pills.columns
+                    implicitHeight: pillColumn.implicitHeight + 14
+                    radius: 8
+                    color: PelkGlassTokens.surface1
+                    Column {
+                        id: pillColumn
+                        x: 9
+                        y: 7
+                        width: parent.width - 18
+                        spacing: 2
+                        Text {
+                            width: parent.width
+                            text: modelData.label
+                            color: PelkGlassTokens.textMuted
+                            font: PelkTypography.sized(9.5)
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            width: parent.width
+                            text: modelData.value
+                            color: modelData.tint
+                            font: PelkTypography.sized(10.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: Math.floor(PelkTypography.px(10.5) * 0.8)
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            visible: modelData.detail !== ""
+                            width: parent.width
+                            text: modelData.detail
+                            color: PelkGlassTokens.textSecondary
+                            font: PelkTypography.sized(9, PelkTypography.Regular, PelkTypography.Monospaced)
+                            elide: Text.ElideMiddle
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
