@@ -26,9 +26,11 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.name: pickerState.tooltip
 
-    T.ToolTip.visible: hovered && !menu.visible
-    T.ToolTip.delay: 600
-    T.ToolTip.text: pickerState.tooltip
+    hoverEnabled: true
+    PelkHelpTip {
+        visible: root.hovered && !menu.visible
+        text: root.pickerState.tooltip
+    }
 
     Component.onCompleted: pickerState.syncFromDefaults()
     onVisibleChanged: if (visible) pickerState.syncFromDefaults()

@@ -9,7 +9,7 @@ Rectangle {
     required property PelkOffloadBannerPresenter presenter
     readonly property var metrics: presenter.metrics
 
-    implicitWidth: 560
+    implicitWidth: presenter.compact ? 380 : 620
     implicitHeight: column.implicitHeight + 2 * metrics.verticalPadding
     radius: metrics.cornerRadius
     color: presenter.fill
@@ -93,6 +93,7 @@ Rectangle {
                 PelkGlassButton {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.presenter.action === "cancel"
+                    labelFont: PelkTypography.sized(root.metrics.cancelFont, PelkTypography.Semibold)
                     text: root.presenter.cancelTitle
                     onClicked: root.presenter.cancel()
                 }

@@ -73,9 +73,11 @@ Item {
                     implicitHeight: implicitContentHeight + topPadding + bottomPadding
                     Accessible.name: title
                     Accessible.description: tooltip
-                    T.ToolTip.visible: hovered
-                    T.ToolTip.delay: 600
-                    T.ToolTip.text: tooltip
+                    hoverEnabled: true
+                    PelkHelpTip {
+                        visible: chip.hovered
+                        text: tooltip
+                    }
                     onClicked: root.presenter.trigger(number)
                     contentItem: Row {
                         spacing: 5

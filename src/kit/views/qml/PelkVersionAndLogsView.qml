@@ -203,7 +203,7 @@ Item {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 12
-                            PelkViewsFeedbackButton {
+                            PelkFeedbackButton {
                                 anchors.verticalCenter: parent.verticalCenter
                                 appName: root.appName
                                 shortVersion: root.viewState.versionValue.substring(1)
@@ -341,28 +341,34 @@ Item {
                                 currentIndex: root.viewState.selectedLevelIndex
                                 onPicked: index => root.viewState.selectLevel(index)
                             }
-                            PelkCaptionGlassButton {
+                            PelkGlassButton {
+                                id: refreshButton
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: "arrow.clockwise"
                                 Accessible.name: root.texts.refreshTooltip
-                                T.ToolTip.visible: hovered
-                                T.ToolTip.delay: 600
-                                T.ToolTip.text: root.texts.refreshTooltip
+                                hoverEnabled: true
+                                PelkHelpTip {
+                                    visible: refreshButton.hovered
+                                    text: root.texts.refreshTooltip
+                                }
                                 onClicked: root.viewState.refresh()
                             }
-                            PelkCaptionGlassButton {
+                            PelkGlassButton {
+                                labelFont: PelkTypography.font(PelkTypography.Caption, PelkTypography.Medium)
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: "doc.on.doc"
                                 text: root.viewState.copyLabel
                                 onClicked: root.viewState.copy()
                             }
-                            PelkCaptionGlassButton {
+                            PelkGlassButton {
+                                labelFont: PelkTypography.font(PelkTypography.Caption, PelkTypography.Medium)
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: "folder"
                                 text: root.texts.folder
                                 onClicked: root.viewState.reveal()
                             }
-                            PelkCaptionGlassButton {
+                            PelkGlassButton {
+                                labelFont: PelkTypography.font(PelkTypography.Caption, PelkTypography.Medium)
                                 anchors.verticalCenter: parent.verticalCenter
                                 symbol: "trash"
                                 text: root.texts.clear

@@ -31,9 +31,11 @@ Row {
         implicitWidth: badge.implicitWidth
         implicitHeight: badge.implicitHeight
         Accessible.name: root.presenter.tooltip
-        T.ToolTip.visible: hovered
-        T.ToolTip.delay: 600
-        T.ToolTip.text: root.presenter.tooltip
+        hoverEnabled: true
+        PelkHelpTip {
+            visible: badgeButton.hovered
+            text: root.presenter.tooltip
+        }
         onClicked: root.presenter.present()
         contentItem: PelkVersionBadge {
             id: badge
@@ -42,7 +44,7 @@ Row {
         }
     }
 
-    PelkViewsFeedbackButton {
+    PelkFeedbackButton {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.showFeedbackButton
         appName: root.appName

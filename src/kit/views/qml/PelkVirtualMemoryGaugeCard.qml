@@ -9,7 +9,7 @@ PelkGlassCard {
 
     padding: 14
     cornerRadius: 13
-    implicitWidth: 640
+    implicitWidth: 700
 
     component Capsule: Rectangle {
         property alias text: capsuleText.text
@@ -104,6 +104,7 @@ PelkGlassCard {
                     model: root.presenter.buttons
                     delegate: PelkGlassButton {
                         required property var modelData
+                        labelFont: PelkTypography.font(PelkTypography.Caption2, PelkTypography.Bold)
                         text: modelData.title
                         symbol: modelData.symbol
                         isActive: modelData.isActive
@@ -120,19 +121,37 @@ PelkGlassCard {
             columns: Math.max(1, Math.min(2, Math.floor((width + 14) / (260 + 14))))
             columnSpacing: 14
             rowSpacing: 10
+            // Side by side, both gauges keep their bars level.
+            readonly property real headerHeight: {
+                let tallest = 0
+                for (let i = 0; i < gaugeRepeater.count; ++i) {
+                    const gauge = gaugeRepeater.itemAt(i)
+                    if (gauge)
+                        tallest = Math.max(tallest, gauge.headerNaturalHeight)
+                }
+                return tallest
+            }
             Repeater {
+                id: gaugeRepeater
                 model: root.presenter.gauges
                 delegate: Column {
                     required property var modelData
+                    readonly property real headerNaturalHeight: gaugeHeader.naturalHeight
                     width: (gauges.width - (gauges.columns - 1) * gauges.columnSpacing) / gauges.columns
                     spacing: 5
                     Item {
+                        id: gaugeHeader
+                        // The value moves under the title when the two do not fit side by side.
+                        readonly property bool fits: gaugeTitle.implicitWidth + gaugeValue.implicitWidth + 8 <= width
+                        readonly property real lineHeight: Math.max(gaugeTitle.implicitHeight, gaugeValue.implicitHeight)
+                        readonly property real naturalHeight: fits ? lineHeight : gaugeTitle.implicitHeight + 2 + gaugeValue.implicitHeight
                         width: parent.width
-                        height: Math.max(gaugeTitle.implicitHeight, gaugeValue.implicitHeight)
+                        height: gauges.columns > 1 ? Math.max(naturalHeight, gauges.headerHeight) : naturalHeight
                         Text {
                             id: gaugeTitle
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.min(implicitWidth, parent.width - gaugeValue.implicitWidth - 8)
+                            y: gaugeHeader.fits ? gaugeHeader.height - gaugeHeader.lineHeight + (gaugeHeader.lineHeight - height) / 2
+                                                : gaugeHeader.height - gaugeHeader.naturalHeight
+                            width: Math.min(implicitWidth, parent.width)
                             text: modelData.title
                             color: PelkGlassTokens.textSecondary
                             font: PelkTypography.font(PelkTypography.Caption2, PelkTypography.Bold)
@@ -142,7 +161,7 @@ PelkGlassCard {
                         Text {
                             id: gaugeValue
                             anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
+                            y: gaugeHeader.height - gaugeHeader.lineHeight + (gaugeHeader.lineHeight - height) / 2
                             text: modelData.valueText
                             color: PelkGlassTokens.textPrimary
                             font: PelkTypography.sized(10.5, PelkTypography.Semibold, PelkTypography.Monospaced)

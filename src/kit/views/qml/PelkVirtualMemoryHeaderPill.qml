@@ -15,9 +15,11 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.name: presenter.title
     Accessible.description: presenter.tooltip
-    T.ToolTip.visible: hovered
-    T.ToolTip.delay: 600
-    T.ToolTip.text: presenter.tooltip
+    hoverEnabled: true
+    PelkHelpTip {
+        visible: root.hovered
+        text: presenter.tooltip
+    }
     onClicked: presenter.activate()
 
     contentItem: Row {
