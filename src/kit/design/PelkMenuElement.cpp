@@ -1,6 +1,7 @@
 #include "PelkMenuElement.h"
 
 #include "localization/PelkLocalizationStore.h"
+#include "views/PelkLanguageRows.h"
 
 PelkMenuElement PelkMenuElement::item(TextProvider title, QString keyEquivalent, PelkMenuModifiers modifiers,
                                       Condition isEnabled, Condition isHidden, bool skipWhenEditingText,
@@ -43,24 +44,24 @@ PelkMenuElement PelkMenuElement::languageSubmenu(std::function<PelkLanguage()> c
     };
     auto build = [current, onSelect] {
         const PelkLanguage active = current ? current() : PelkLanguage();
-        const PelkLanguage system = PelkLanguage::systemResolved();
-        const bool followsSystem = PelkLanguage::isFollowingSystem();
         const QString check = QStringLiteral("✓ ");
 
+        // The same rows, texts and check mark as the kit's language picker.
         QList<PelkMenuElement> entries;
-        const QString systemTitle = (followsSystem ? check : QString())
-            + pelkText(QStringLiteral("System Language"), QStringLiteral("Sistem Dili"), active)
-            + QStringLiteral(" (") + system.nativeName() + u')';
-        entries.append(item([systemTitle] { return systemTitle; }, QString(), PelkMenuModifier::command, {}, {},
-                            false, [onSelect] {
-                                PelkLanguage::applyFollowSystem([onSelect] {
-                                    if (onSelect)
-                                        onSelect(PelkLanguage::systemResolved());
-                                });
-                            }));
-        entries.append(divider());
-        for (const PelkLanguage language : PelkLanguage::sortedCases()) {
-            const QString entryTitle = (!followsSystem && language == active ? check : QString()) + language.displayName();
+        for (const PelkLanguageRow &row : PelkLanguageRows::build(active, PelkLanguage::isFollowingSystem())) {
+            const QString entryTitle = (row.checked ? check : QString()) + row.text;
+            if (row.isSystem()) {
+                entries.append(item([entryTitle] { return entryTitle; }, QString(), PelkMenuModifier::command, {}, {},
+                                    false, [onSelect] {
+                                        PelkLanguage::applyFollowSystem([onSelect] {
+                                            if (onSelect)
+                                                onSelect(PelkLanguage::systemResolved());
+                                        });
+                                    }));
+                entries.append(divider());
+                continue;
+            }
+            const PelkLanguage language = *row.language;
             entries.append(item([entryTitle] { return entryTitle; }, QString(), PelkMenuModifier::command, {}, {},
                                 false, [onSelect, language] {
                                     PelkLanguage::setCurrent(language);
