@@ -119,6 +119,10 @@ public:
     Q_INVOKABLE void stopStandaloneTimer();
     void toggleStandaloneTimer(const TaskWorkspaceSettings &settings);
     void toggleStandaloneAmbient(AmbientSoundProfile profile, double volume);
+    // A playing sound changes at once; a stopped one stays stopped.
+    void configureStandaloneAmbient(AmbientSoundProfile profile, double volume);
+    // Asks the sibling to re-read its project rules, without launching it.
+    void sendProjectRulesSync();
 
     // The view model's hooks; each may be empty.
     std::function<void(const std::optional<QUuid> &taskID, double seconds)> onStandaloneSessionCompleted;

@@ -114,3 +114,11 @@ void TaskFocusBridgeCoordinator::deliverShieldResult(const PelkSuiteCommandResul
     if (!result.summary.isEmpty())
         feedback(result.summary, !result.succeeded);
 }
+
+void TaskFocusBridgeCoordinator::sendProjectRulesSync()
+{
+    // The sibling also finds the merged rules in its settings whenever it
+    // next loads them, so the outcome of the send does not matter.
+    m_environment.commandSender->send(PelkSuiteCommandKind::focusSyncProjectRules, PelkSuiteApp::pelkTask,
+                                      PelkSuiteApp::pelkFocus, std::nullopt, std::nullopt, std::nullopt, false, false);
+}

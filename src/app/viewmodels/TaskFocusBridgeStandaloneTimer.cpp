@@ -169,3 +169,8 @@ void TaskFocusBridgeCoordinator::toggleStandaloneAmbient(AmbientSoundProfile pro
     // False when the sound output could not start.
     setAmbientPlaying(m_ambient->isPlaying());
 }
+
+void TaskFocusBridgeCoordinator::configureStandaloneAmbient(AmbientSoundProfile profile, double volume)
+{
+    m_ambient->configure(profile, volume);
+}

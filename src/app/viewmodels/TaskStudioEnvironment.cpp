@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 TaskStudioEnvironment TaskStudioEnvironment::standard(SharedProductivityStore &store, FocusStorageService &focusStorage,
@@ -22,6 +23,7 @@ TaskStudioEnvironment TaskStudioEnvironment::standard(SharedProductivityStore &s
         QFileDialog dialog(nullptr, title);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(nameFilters);
+        dialog.setDefaultSuffix(QFileInfo(proposedName).suffix());
         dialog.selectFile(proposedName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;

@@ -29,6 +29,8 @@
 #include "models/TaskEnums.h"
 #include "models/TaskProject.h"
 #include "models/TaskSmartLens.h"
+#include "models/TaskTemplatePreset.h"
+#include "models/FocusEnums.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "models/TimeBlockSlot.h"
 #include "suite/PelkLiveActivityTile.h"
@@ -211,6 +213,74 @@ public:
     // Safe to call twice.
     Q_INVOKABLE void prepareForShutdown();
 
+    // ---- Task operations --------------------------------------------------
+    // Captures natural-language text; the created task as the store returned
+    // it (before a pin), or nothing for blank text.
+    std::optional<PelkTaskItem> quickAddTask(const QString &rawText, TaskStatus defaultStatus, bool pinToday);
+    // The created task's upper-case identifier, or "" for blank text.
+    Q_INVOKABLE QString quickAddTask(const QString &rawText, const QString &defaultStatus, bool pinToday);
+    void updateTask(const QUuid &id, const std::function<void(PelkTaskItem &)> &change);
+    void setTaskStatus(const QUuid &id, TaskStatus status);
+    Q_INVOKABLE void setTaskStatus(const QString &id, const QString &status);
+    void completeTask(const QUuid &id);
+    Q_INVOKABLE void completeTask(const QString &id);
+    void toggleTaskCompletion(const QUuid &id);
+    Q_INVOKABLE void toggleTaskCompletion(const QString &id);
+    void moveTaskToQuadrant(const QUuid &id, EisenhowerQuadrant quadrant);
+    Q_INVOKABLE void moveTaskToQuadrant(const QString &id, const QString &quadrant);
+    void deleteTask(const QUuid &id);
+    Q_INVOKABLE void deleteTask(const QString &id);
+    void addSubtask(const QUuid &id, const QString &title);
+    Q_INVOKABLE void addSubtask(const QString &id, const QString &title);
+    void removeSubtask(const QUuid &taskID, const QUuid &subtaskID);
+    Q_INVOKABLE void removeSubtask(const QString &taskID, const QString &subtaskID);
+    void addDependency(const QUuid &taskID, const QUuid &blockedBy);
+    Q_INVOKABLE void addDependency(const QString &taskID, const QString &blockedBy);
+    void removeDependency(const QUuid &taskID, const QUuid &blockerID);
+    Q_INVOKABLE void removeDependency(const QString &taskID, const QString &blockerID);
+
+    // ---- Day planning -------------------------------------------------------
+    Q_INVOKABLE void rolloverOverdueTasksToToday();
+    Q_INVOKABLE void rolloverUnfinishedTodayToTomorrow();
+    // Auto-timeboxes the selected day.
+    Q_INVOKABLE void autoTimeboxToday();
+    Q_INVOKABLE void autoTimeboxTomorrow();
+    void addManualTimeBlock(const PelkTaskItem &task, int startHour, int startMinute);
+    Q_INVOKABLE void addManualTimeBlock(const QString &taskID, int startHour, int startMinute);
+    void removeTimeBlock(const QUuid &id);
+    Q_INVOKABLE void removeTimeBlock(const QString &id);
+    Q_INVOKABLE void clearSelectedDayTimeBlocks();
+
+    // ---- Projects, templates and the rules sync ----------------------------
+    void createProject(const QString &name, const QString &summary, quint32 colorHex, const QString &symbolName,
+                       bool isBillable, double hourlyRate, FocusCategory focusCategory, const QString &bundleNeedle,
+                       const QString &titleNeedle);
+    void archiveProject(const QUuid &id);
+    Q_INVOKABLE void archiveProject(const QString &id);
+    void applyTemplate(TaskTemplatePreset preset, const std::optional<QUuid> &projectID);
+    Q_INVOKABLE void applyTemplate(const QString &preset, const QString &projectID);
+    Q_INVOKABLE void syncProjectsToPelkFocus();
+
+    // ---- Focus ----------------------------------------------------------------
+    void startFocusOnTask(const PelkTaskItem &task, std::optional<qint64> durationMinutesOverride, bool triggerAutoMini);
+    Q_INVOKABLE void startFocusOnTask(const QString &taskID, bool triggerAutoMini = true);
+    Q_INVOKABLE void startFocusOnNextBestTask();
+    void startFocusOnTimeBlock(const TimeBlockSlot &block);
+    Q_INVOKABLE void startFocusOnTimeBlock(const QString &blockID);
+
+    // ---- Files and the clipboard -------------------------------------------
+    Q_INVOKABLE void exportMarkdownToDisk();
+    Q_INVOKABLE void exportCSVToDisk();
+    Q_INVOKABLE void exportWorkspaceJSON();
+    Q_INVOKABLE void importWorkspaceJSON();
+    Q_INVOKABLE void copyMarkdownSummary();
+    Q_INVOKABLE void copyDailyShutdownStandupMarkdown();
+
+    // ---- Settings ---------------------------------------------------------------
+    void updateSettings(const std::function<void(TaskWorkspaceSettings &)> &change);
+    Q_INVOKABLE void saveMiniPanelPosition(double x, double y);
+    Q_INVOKABLE void toggleLaunchAtLogin(bool enabled);
+
     // ---- Filters and derived values --------------------------------------
     const QList<PelkTaskItem> &filteredTasks() const;
     qint64 countForLens(TaskSmartLens lens) const;
@@ -296,6 +366,12 @@ private:
     void filtersChanged();
     void invalidateDerived();
     void wireFocusBridgeCallbacks();
+    void creditStandaloneSession(const std::optional<QUuid> &taskID, double seconds);
+    // Writes `content` to a file the user chooses; the toast tells the outcome.
+    void exportToChosenFile(const QString &proposedName, const QString &nameFilter,
+                            const std::function<QByteArray()> &content, const QString &successEN,
+                            const QString &successTR);
+    QString markdownReport() const;
     void connectBridgeSignals();
     void scheduleMidnight();
     void midnightPassed();

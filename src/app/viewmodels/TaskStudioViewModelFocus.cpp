@@ -1,4 +1,5 @@
-// Focus analytics from the sibling's folder and the focus bridge's hooks.
+// Focus on tasks and blocks, the credit for finished built-in sessions,
+// focus analytics from the sibling's folder and the focus bridge's hooks.
 
 #include "TaskStudioViewModel.h"
 
@@ -7,8 +8,11 @@
 #include "engine/FocusHeatmapEngine.h"
 #include "engine/FocusReportExporter.h"
 #include "services/FocusStorageService.h"
+#include "services/SharedProductivityStore.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 void TaskStudioViewModel::refreshFocusAnalytics()
 {
@@ -41,6 +45,10 @@ void TaskStudioViewModel::wireFocusBridgeCallbacks()
         if (self)
             self->showToast(text, isError);
     };
+    m_focusBridge->onStandaloneSessionCompleted = [self](const std::optional<QUuid> &taskID, double seconds) {
+        if (self)
+            self->creditStandaloneSession(taskID, seconds);
+    };
     m_focusBridge->onDockStateChanged = [self] {
         if (!self)
             return;
@@ -61,4 +69,90 @@ void TaskStudioViewModel::connectBridgeSignals()
             &TaskStudioViewModel::menuBarBadgeTitleChanged);
     connect(bridge, &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged, this,
             &TaskStudioViewModel::menuBarBadgeTitleChanged);
+}
+
+void TaskStudioViewModel::creditStandaloneSession(const std::optional<QUuid> &taskID, double seconds)
+{
+    SharedProductivityStore &store = *m_environment.store;
+    if (taskID)
+        store.recordCompletedFocusSession(*taskID, seconds, true, true);
+    const bool clean = adoptWrittenWorkspace(store.loadWorkspace(false));
+    refreshFocusAnalytics();
+    if (!clean)
+        return;
+    const QString m = QString::number(qint64(std::max(0.0, seconds) / 60.0));
+    showToast(text(QStringLiteral("Focus session complete! Credited ") + m +
+                       QStringLiteral("m to your task & 84-day heatmap."),
+                   QStringLiteral("Odak oturumu tamamlandı! ") + m +
+                       QStringLiteral(" dk görevinize ve 84 günlük ısı haritasına eklendi.")),
+              false);
+}
+
+void TaskStudioViewModel::startFocusOnTask(const PelkTaskItem &task, std::optional<qint64> durationMinutesOverride,
+                                           bool triggerAutoMini)
+{
+    if (task.status == TaskStatus::inbox || task.status == TaskStatus::todo)
+        setTaskStatus(task.id, TaskStatus::inProgress);
+    std::optional<QString> projectName;
+    if (const auto p = project(task.projectID))
+        projectName = p->name;
+    // The bridge sees the task as it was handed in, old status included.
+    m_focusBridge->startFocus(task, projectName, durationMinutesOverride, m_workspace.settings, m_language);
+    if (triggerAutoMini && m_workspace.settings.autoSwitchToMiniOnFocus && onSwitchToMiniCompanionRequested)
+        onSwitchToMiniCompanionRequested();
+}
+
+void TaskStudioViewModel::startFocusOnTask(const QString &taskID, bool triggerAutoMini)
+{
+    const auto id = idFromText(taskID);
+    if (!id)
+        return;
+    for (const PelkTaskItem &t : m_workspace.tasks)
+        if (t.id == *id) {
+            startFocusOnTask(PelkTaskItem(t), std::nullopt, triggerAutoMini);
+            return;
+        }
+}
+
+void TaskStudioViewModel::startFocusOnNextBestTask()
+{
+    const std::optional<PelkTaskItem> task = nextBestTask();
+    if (!task) {
+        showToast(text(QStringLiteral("No unblocked tasks available. Add a task first!"),
+                       QStringLiteral("Odaklanılacak açık görev yok. Önce yeni bir görev ekleyin!")),
+                  true);
+        return;
+    }
+    startFocusOnTask(*task, std::nullopt, true);
+}
+
+void TaskStudioViewModel::startFocusOnTimeBlock(const TimeBlockSlot &block)
+{
+    if (block.taskID) {
+        for (const PelkTaskItem &t : m_workspace.tasks)
+            if (t.id == *block.taskID) {
+                startFocusOnTask(PelkTaskItem(t), block.durationMinutes, true);
+                return;
+            }
+    }
+    // No task (or it was deleted): a session under the block's title that
+    // never enters the workspace.
+    const QDateTime at = now();
+    const PelkTaskItem transient(QUuid::createUuid(), block.title, QString(), TaskStatus::todo, TaskPriority::medium,
+                                 std::nullopt, TaskEnergyLevel::medium, block.projectID, {}, {}, {},
+                                 block.durationMinutes, 0, 0, std::nullopt, TaskRecurrenceRule(),
+                                 TaskFocusShieldProfile(), false, at, at);
+    startFocusOnTask(transient, block.durationMinutes, true);
+}
+
+void TaskStudioViewModel::startFocusOnTimeBlock(const QString &blockID)
+{
+    const auto id = idFromText(blockID);
+    if (!id)
+        return;
+    for (const TimeBlockSlot &b : m_workspace.timeBlocks)
+        if (b.id == *id) {
+            startFocusOnTimeBlock(TimeBlockSlot(b));
+            return;
+        }
 }

@@ -150,6 +150,16 @@ void AmbientAudioSynthesizer::configure(AmbientSoundProfile profile, double volu
     m_settings.store(packSettings(profile, AmbientNoiseRenderer::clampVolume(volume)), std::memory_order_release);
 }
 
+AmbientSoundProfile AmbientAudioSynthesizer::profile() const
+{
+    return AmbientSoundProfile(AmbientSoundProfile::Case(m_settings.load(std::memory_order_acquire) >> 32));
+}
+
+double AmbientAudioSynthesizer::volume() const
+{
+    return double(std::bit_cast<float>(quint32(m_settings.load(std::memory_order_acquire))));
+}
+
 void AmbientAudioSynthesizer::start()
 {
     if (isPlaying())

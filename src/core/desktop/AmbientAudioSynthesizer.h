@@ -26,6 +26,9 @@ public:
     bool isPlaying() const;
     // Takes effect from the next render call, also while playing.
     void configure(AmbientSoundProfile profile, double volume);
+    // What the last configure set (volume clamped to 0…1).
+    AmbientSoundProfile profile() const;
+    double volume() const;
     // No-op while playing; a failure leaves it silent and not playing.
     void start();
     void stop();

@@ -80,9 +80,13 @@ void FocusStorageService::writeFile(const QString &name, const QByteArray &bytes
 
 FocusSettings FocusStorageService::loadSettings() const
 {
+    m_lastReadUnreadable = false;
     if (const auto bytes = AtomicFile::read(path(kSettings))) {
         if (auto s = Json::decodeBytes(*bytes, [](const Json::Value &v) { return FocusSettings::fromJson(v); }))
             return std::move(*s);
+        m_lastReadUnreadable = true;
+    } else if (QFileInfo::exists(path(kSettings))) {
+        m_lastReadUnreadable = true; // there, but the file system would not give it up
     }
     return FocusSettings::defaults();
 }

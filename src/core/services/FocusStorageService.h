@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -42,6 +43,12 @@ public:
 
     static QString dayKey(const QDateTime &instant, const Calendar &calendar);
 
+    // Whether the most recent loadSettings found a settings file that exists
+    // but cannot be decoded (and so read as the defaults). Writers that merge
+    // into the sibling's settings check it, so they never replace the
+    // sibling's own settings with defaults.
+    bool lastReadFoundUnreadableFile() const { return m_lastReadUnreadable.load(); }
+
     // Path of the last unreadable file this service moved aside, if any.
     std::optional<QString> lastKeptUnreadableFile() const { return m_keptUnreadable; }
 
@@ -55,4 +62,5 @@ private:
     Clock m_clock;
     CalendarSource m_calendar;
     std::optional<QString> m_keptUnreadable;
+    mutable std::atomic<bool> m_lastReadUnreadable{false};
 };

@@ -82,6 +82,7 @@ public:
         QDateTime now = demoNow();
         bool createViewModel = true;
         PelkLanguage language = PelkLanguage::en;
+        Calendar calendar = demoCalendar(); // the zone every clock reading is seen in
     };
 
     StudioFixture() : StudioFixture(Options{}) {}
@@ -94,10 +95,8 @@ public:
             copyTree(testFixture(QStringLiteral("app/SharedProductivity")), workspaceDirectory());
         if (m_options.focus)
             copyTree(testFixture(QStringLiteral("app/PelkFocus")), focusDirectory());
-        m_store = std::make_unique<SharedProductivityStore>(workspaceDirectory(), m_timers.clock(),
-                                                            [] { return demoCalendar(); });
-        m_focusStorage = std::make_unique<FocusStorageService>(focusDirectory(), m_timers.clock(),
-                                                               [] { return demoCalendar(); });
+        m_store = std::make_unique<SharedProductivityStore>(workspaceDirectory(), m_timers.clock(), calendarSource());
+        m_focusStorage = std::make_unique<FocusStorageService>(focusDirectory(), m_timers.clock(), calendarSource());
         m_telemetry = std::make_unique<PelkSuiteTelemetryBus>(telemetryDirectory());
         m_logger = std::make_unique<PelkAppLogger>(
             QStringLiteral("PelkTask"), m_home.path() + QStringLiteral("/logs"), 1 << 20, 1,
@@ -118,13 +117,13 @@ public:
     {
         TaskStudioEnvironment e;
         e.clock = m_timers.clock();
-        e.calendar = [] { return demoCalendar(); };
+        e.calendar = calendarSource();
         e.store = m_store.get();
         e.focusStorage = m_focusStorage.get();
         e.telemetryBus = m_telemetry.get();
         e.bridge.commandSender = commandSender;
         e.bridge.siblingProbe = siblingProbe;
-        e.bridge.ambient = std::make_shared<AmbientAudioSynthesizer>(QAudioDevice()); // a machine without sound
+        e.bridge.ambient = ambient;
         e.bridge.chime = chime;
         e.chooseSaveFile = [this](const QString &, const QString &proposedName, const QStringList &) {
             proposedSaveNames << proposedName;
@@ -166,6 +165,8 @@ public:
     std::shared_ptr<RecordingCommandSender> commandSender = std::make_shared<RecordingCommandSender>();
     std::shared_ptr<FixedSiblingProbe> siblingProbe = std::make_shared<FixedSiblingProbe>();
     std::shared_ptr<CountingChime> chime = std::make_shared<CountingChime>();
+    // A machine without sound; tests read back what the bridge configured.
+    std::shared_ptr<AmbientAudioSynthesizer> ambient = std::make_shared<AmbientAudioSynthesizer>(QAudioDevice());
     std::optional<QString> nextSavePath;
     std::optional<QString> nextOpenPath;
     QStringList proposedSaveNames;
@@ -174,6 +175,11 @@ public:
     bool launchAtLoginAccepts = true;
 
 private:
+    std::function<Calendar()> calendarSource() const
+    {
+        return [calendar = m_options.calendar] { return calendar; };
+    }
+
     Options m_options;
     QTemporaryDir m_home;
     ManualTimers m_timers;

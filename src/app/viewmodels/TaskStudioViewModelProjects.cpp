@@ -1,0 +1,100 @@
+// Projects, sprint templates and copying the projects' rules into the
+// sibling focus application's settings.
+
+#include "TaskStudioViewModel.h"
+
+#include "engine/TaskSchedulingEngine.h"
+#include "services/FocusStorageService.h"
+
+#include <cmath>
+
+void TaskStudioViewModel::createProject(const QString &name, const QString &summary, quint32 colorHex,
+                                        const QString &symbolName, bool isBillable, double hourlyRate,
+                                        FocusCategory focusCategory, const QString &bundleNeedle,
+                                        const QString &titleNeedle)
+{
+    const QString trimmedName = name.trimmed();
+    if (trimmedName.isEmpty())
+        return;
+    // JSON cannot carry NaN or infinity: such a rate would fail the write and
+    // lose the project, so it is stored as no rate, like a negative one.
+    const double rate = std::isfinite(hourlyRate) && hourlyRate > 0 ? hourlyRate : 0.0;
+    const TaskProject project(QUuid::createUuid(), trimmedName, summary.trimmed(), colorHex, symbolName, isBillable,
+                              rate, focusCategory, bundleNeedle.trimmed(), titleNeedle.trimmed(), false, now());
+    if (!mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.projects.append(project); }))
+        return;
+    if (m_workspace.settings.autoSyncProjectsToFocusRules) {
+        syncProjectsToPelkFocus();
+        return;
+    }
+    const QString quoted = u'"' + trimmedName + u'"';
+    showToast(text(QStringLiteral("Created project ") + quoted + u'.', quoted + QStringLiteral(" projesi oluşturuldu.")),
+              false);
+}
+
+void TaskStudioViewModel::archiveProject(const QUuid &id)
+{
+    mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        for (TaskProject &p : w.projects)
+            if (p.id == id) {
+                p.isArchived = true;
+                break;
+            }
+    });
+    if (m_selectedProjectFilterID == id)
+        setSelectedProjectFilterID(std::nullopt);
+}
+
+void TaskStudioViewModel::archiveProject(const QString &id)
+{
+    if (const auto projectID = idFromText(id))
+        archiveProject(*projectID);
+}
+
+void TaskStudioViewModel::applyTemplate(TaskTemplatePreset preset, const std::optional<QUuid> &projectID)
+{
+    RecordContext context = RecordContext::at(now());
+    context.calendar = calendar();
+    const QList<PelkTaskItem> generated = preset.generateTasks(projectID, context);
+    if (!mutateWorkspace(QStringLiteral("Apply ") + preset.titleEN(),
+                         preset.titleTR() + QStringLiteral(" şablonunu uygula"),
+                         [&](TaskWorkspaceSnapshot &w) { w.tasks = generated + w.tasks; }))
+        return;
+    const QString n = QString::number(generated.size());
+    showToast(text(QStringLiteral("Applied template \"") + preset.titleEN() + QStringLiteral("\" (") + n +
+                       QStringLiteral(" tasks with dependencies)."),
+                   u'"' + preset.titleTR() + QStringLiteral("\" şablonu uygulandı (") + n +
+                       QStringLiteral(" bağımlı görev eklendi).")),
+              false);
+}
+
+void TaskStudioViewModel::applyTemplate(const QString &preset, const QString &projectID)
+{
+    if (const auto value = TaskTemplatePreset::fromRaw(preset))
+        applyTemplate(*value, idFromText(projectID));
+}
+
+void TaskStudioViewModel::syncProjectsToPelkFocus()
+{
+    const QList<TaskProject> projects = activeProjects();
+    if (projects.isEmpty())
+        return;
+    FocusStorageService &storage = *m_environment.focusStorage;
+    FocusSettings settings = storage.loadSettings();
+    if (storage.lastReadFoundUnreadableFile()) {
+        // Defaults plus our rules would replace the sibling's own settings.
+        showToast(text(QStringLiteral("Could not read PelkFocus settings — project rules were not synced."),
+                       QStringLiteral("PelkFocus ayarları okunamadı — proje kuralları senkronize edilmedi.")),
+                  true);
+        return;
+    }
+    settings.rules = TaskSchedulingEngine::mergeProjectRules(projects, settings.rules);
+    storage.saveSettings(settings);
+    m_focusBridge->refreshPelkFocusStatus();
+    if (m_focusBridge->isPelkFocusInstalled())
+        m_focusBridge->sendProjectRulesSync();
+    const QString n = QString::number(projects.size());
+    showToast(text(QStringLiteral("Synced ") + n + QStringLiteral(" project rules & billable rates into PelkFocus!"),
+                   n + QStringLiteral(" proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!")),
+              false);
+}

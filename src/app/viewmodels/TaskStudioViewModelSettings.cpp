@@ -1,0 +1,38 @@
+// The application's settings in the workspace, the mini panel's position and
+// launch at login.
+
+#include "TaskStudioViewModel.h"
+
+void TaskStudioViewModel::updateSettings(const std::function<void(TaskWorkspaceSettings &)> &change)
+{
+    // Compared with memory, not with the file: another process may have
+    // changed the file's value already, and the dock still has to follow.
+    const bool hidDockIcon = m_workspace.settings.hideDockIcon;
+    mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { change(w.settings); });
+    const TaskWorkspaceSettings &settings = m_workspace.settings;
+    if (settings.hideDockIcon != hidDockIcon && onHideDockIconChanged)
+        onHideDockIconChanged(settings.hideDockIcon);
+    m_focusBridge->configureStandaloneAmbient(settings.standaloneAmbientProfile, settings.standaloneAmbientVolume);
+}
+
+void TaskStudioViewModel::saveMiniPanelPosition(double x, double y)
+{
+    mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        w.settings.miniPanelOriginX = x;
+        w.settings.miniPanelOriginY = y;
+    });
+}
+
+void TaskStudioViewModel::toggleLaunchAtLogin(bool enabled)
+{
+    const bool ok = m_environment.setLaunchAtLoginEnabled && m_environment.setLaunchAtLoginEnabled(enabled);
+    const bool state = m_environment.isLaunchAtLoginEnabled && m_environment.isLaunchAtLoginEnabled();
+    if (state != m_launchAtLogin) {
+        m_launchAtLogin = state;
+        Q_EMIT launchAtLoginChanged();
+    }
+    if (!ok)
+        showToast(text(QStringLiteral("Launch at Login requires running PelkTask from Applications."),
+                       QStringLiteral("Açılışta Başlat için PelkTask'ı Applications klasöründen çalıştırın.")),
+                  true);
+}

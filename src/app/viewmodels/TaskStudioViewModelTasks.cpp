@@ -1,0 +1,257 @@
+// Changes a user makes to single tasks: capture, status, completion,
+// quadrant, deletion, fields, subtasks and prerequisites.
+
+#include "TaskStudioViewModel.h"
+
+#include "engine/TaskSchedulingEngine.h"
+#include "models/TaskSubtask.h"
+#include "services/SharedProductivityStore.h"
+
+namespace {
+
+QString quoted(const QString &title)
+{
+    return u'"' + title + u'"';
+}
+
+// The first task with the identifier, as every operation addresses tasks.
+PelkTaskItem *findTask(TaskWorkspaceSnapshot &w, const QUuid &id)
+{
+    for (PelkTaskItem &task : w.tasks)
+        if (task.id == id)
+            return &task;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<PelkTaskItem> TaskStudioViewModel::quickAddTask(const QString &rawText, TaskStatus defaultStatus,
+                                                              bool pinToday)
+{
+    SharedProductivityStore &store = *m_environment.store;
+    std::optional<PelkTaskItem> task = store.quickCapture(rawText, defaultStatus, now(), true);
+    if (!task)
+        return std::nullopt;
+    bool clean;
+    if (pinToday && !task->isPinnedToday) {
+        const QUuid id = task->id;
+        clean = mutateWorkspace(std::nullopt, std::nullopt, [id](TaskWorkspaceSnapshot &w) {
+            if (PelkTaskItem *t = findTask(w, id))
+                t->isPinnedToday = true;
+        });
+    } else {
+        clean = adoptWrittenWorkspace(store.loadWorkspace(false));
+    }
+    setSelectedTaskID(task->id);
+    if (clean) {
+        const QString p = task->priority.shortCode();
+        const QString m = QString::number(task->estimatedMinutes);
+        showToast(text(QStringLiteral("Added ") + quoted(task->title) + QStringLiteral(" (") + p + QStringLiteral(" · ~") +
+                            m + QStringLiteral("m)."),
+                        quoted(task->title) + QStringLiteral(" eklendi (") + p + QStringLiteral(" · ~") + m +
+                            QStringLiteral(" dk).")),
+                  false);
+    }
+    return task;
+}
+
+QString TaskStudioViewModel::quickAddTask(const QString &rawText, const QString &defaultStatus, bool pinToday)
+{
+    const TaskStatus status = TaskStatus::fromRaw(defaultStatus).value_or(TaskStatus::inbox);
+    const std::optional<PelkTaskItem> task = quickAddTask(rawText, status, pinToday);
+    return task ? idText(task->id) : QString();
+}
+
+void TaskStudioViewModel::updateTask(const QUuid &id, const std::function<void(PelkTaskItem &)> &change)
+{
+    const QDateTime at = now();
+    mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        if (PelkTaskItem *t = findTask(w, id)) {
+            change(*t);
+            t->updatedAt = at;
+        }
+    });
+}
+
+void TaskStudioViewModel::setTaskStatus(const QUuid &id, TaskStatus status)
+{
+    if (status == TaskStatus::done) {
+        completeTask(id);
+        return;
+    }
+    const QDateTime at = now();
+    mutateWorkspace(QStringLiteral("Move task to ") + status.labelEN(),
+                    QStringLiteral("Görevi ") + status.labelTR() + QStringLiteral(" sütununa taşı"),
+                    [&](TaskWorkspaceSnapshot &w) {
+                        if (PelkTaskItem *t = findTask(w, id)) {
+                            t->status = status;
+                            t->completedAt.reset();
+                            if (status == TaskStatus::inProgress)
+                                t->isPinnedToday = true;
+                            t->updatedAt = at;
+                        }
+                    });
+}
+
+void TaskStudioViewModel::setTaskStatus(const QString &id, const QString &status)
+{
+    const auto taskID = idFromText(id);
+    const auto value = TaskStatus::fromRaw(status);
+    if (taskID && value)
+        setTaskStatus(*taskID, *value);
+}
+
+void TaskStudioViewModel::completeTask(const QUuid &id)
+{
+    m_undoHistory.recordBeforeMutation(m_workspace, QStringLiteral("Complete task"), QStringLiteral("Görevi tamamla"));
+    setCanUndoRedo();
+    SharedProductivityStore &store = *m_environment.store;
+    const TaskCompletionResult result = store.markTaskCompleted(id, now(), true);
+    const bool clean = adoptWrittenWorkspace(store.loadWorkspace(false));
+    if (!result.completed || !clean)
+        return;
+    const QString title = quoted(result.completed->title);
+    if (result.nextRecurrence) {
+        const TaskRecurrenceRule rule = result.nextRecurrence->recurrence;
+        showToast(text(QStringLiteral("Completed ") + title + QStringLiteral(" — scheduled next ") + rule.labelEN() +
+                            QStringLiteral(" occurrence."),
+                        title + QStringLiteral(" tamamlandı — bir sonraki ") + rule.labelTR() +
+                            QStringLiteral(" tekrarı planlandı.")),
+                  false);
+    } else if (!result.newlyUnblocked.isEmpty()) {
+        const QString n = QString::number(result.newlyUnblocked.size());
+        showToast(text(QStringLiteral("Completed ") + title + QStringLiteral(" — unblocked ") + n +
+                            QStringLiteral(" dependent task(s)!"),
+                        title + QStringLiteral(" tamamlandı — ") + n + QStringLiteral(" bağımlı görevin kilidi açıldı!")),
+                  false);
+    } else {
+        showToast(text(QStringLiteral("Completed ") + title + u'.', title + QStringLiteral(" tamamlandı.")), false);
+    }
+}
+
+void TaskStudioViewModel::completeTask(const QString &id)
+{
+    if (const auto taskID = idFromText(id))
+        completeTask(*taskID);
+}
+
+void TaskStudioViewModel::toggleTaskCompletion(const QUuid &id)
+{
+    const PelkTaskItem *task = findTask(m_workspace, id);
+    if (!task)
+        return;
+    if (task->status.isCompleted())
+        setTaskStatus(id, TaskStatus::todo);
+    else
+        completeTask(id);
+}
+
+void TaskStudioViewModel::toggleTaskCompletion(const QString &id)
+{
+    if (const auto taskID = idFromText(id))
+        toggleTaskCompletion(*taskID);
+}
+
+void TaskStudioViewModel::moveTaskToQuadrant(const QUuid &id, EisenhowerQuadrant quadrant)
+{
+    const QDateTime at = now();
+    mutateWorkspace(QStringLiteral("Move task to ") + quadrant.labelEN(),
+                    QStringLiteral("Görevi ") + quadrant.labelTR() + QStringLiteral(" kadranına taşı"),
+                    [&](TaskWorkspaceSnapshot &w) {
+                        if (PelkTaskItem *t = findTask(w, id)) {
+                            t->quadrant = quadrant;
+                            t->updatedAt = at;
+                        }
+                    });
+}
+
+void TaskStudioViewModel::moveTaskToQuadrant(const QString &id, const QString &quadrant)
+{
+    const auto taskID = idFromText(id);
+    const auto value = EisenhowerQuadrant::fromRaw(quadrant);
+    if (taskID && value)
+        moveTaskToQuadrant(*taskID, *value);
+}
+
+void TaskStudioViewModel::deleteTask(const QUuid &id)
+{
+    mutateWorkspace(QStringLiteral("Delete task"), QStringLiteral("Görevi sil"), [&](TaskWorkspaceSnapshot &w) {
+        w.tasks.removeIf([&](const PelkTaskItem &t) { return t.id == id; });
+        for (PelkTaskItem &t : w.tasks)
+            t.blockedByTaskIDs.removeAll(id);
+        w.timeBlocks.removeIf([&](const TimeBlockSlot &b) { return b.taskID == id; });
+    });
+    if (m_selectedTaskID == id)
+        setSelectedTaskID(std::nullopt);
+}
+
+void TaskStudioViewModel::deleteTask(const QString &id)
+{
+    if (const auto taskID = idFromText(id))
+        deleteTask(*taskID);
+}
+
+void TaskStudioViewModel::addSubtask(const QUuid &id, const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const QUuid subtaskID = QUuid::createUuid();
+    updateTask(id, [&](PelkTaskItem &t) { t.subtasks.append(TaskSubtask(subtaskID, trimmed, false, 10)); });
+}
+
+void TaskStudioViewModel::addSubtask(const QString &id, const QString &title)
+{
+    if (const auto taskID = idFromText(id))
+        addSubtask(*taskID, title);
+}
+
+void TaskStudioViewModel::removeSubtask(const QUuid &taskID, const QUuid &subtaskID)
+{
+    updateTask(taskID, [&](PelkTaskItem &t) {
+        t.subtasks.removeIf([&](const TaskSubtask &s) { return s.id == subtaskID; });
+    });
+}
+
+void TaskStudioViewModel::removeSubtask(const QString &taskID, const QString &subtaskID)
+{
+    const auto task = idFromText(taskID);
+    const auto subtask = idFromText(subtaskID);
+    if (task && subtask)
+        removeSubtask(*task, *subtask);
+}
+
+void TaskStudioViewModel::addDependency(const QUuid &taskID, const QUuid &blockedBy)
+{
+    if (TaskSchedulingEngine::wouldCreateCycle(taskID, blockedBy, m_workspace.tasks)) {
+        showToast(text(QStringLiteral("Cannot add dependency — this would create a circular loop between tasks."),
+                        QStringLiteral("Bağımlılık eklenemedi — görevler arasında döngüsel kilitlenme oluşuyor.")),
+                  true);
+        return;
+    }
+    updateTask(taskID, [&](PelkTaskItem &t) {
+        if (!t.blockedByTaskIDs.contains(blockedBy))
+            t.blockedByTaskIDs.append(blockedBy);
+    });
+}
+
+void TaskStudioViewModel::addDependency(const QString &taskID, const QString &blockedBy)
+{
+    const auto task = idFromText(taskID);
+    const auto blocker = idFromText(blockedBy);
+    if (task && blocker)
+        addDependency(*task, *blocker);
+}
+
+void TaskStudioViewModel::removeDependency(const QUuid &taskID, const QUuid &blockerID)
+{
+    updateTask(taskID, [&](PelkTaskItem &t) { t.blockedByTaskIDs.removeAll(blockerID); });
+}
+
+void TaskStudioViewModel::removeDependency(const QString &taskID, const QString &blockerID)
+{
+    const auto task = idFromText(taskID);
+    const auto blocker = idFromText(blockerID);
+    if (task && blocker)
+        removeDependency(*task, *blocker);
+}

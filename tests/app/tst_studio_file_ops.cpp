@@ -1,0 +1,338 @@
+// Exports, backup import and clipboard copies: file names, the files as
+// other programs read them (python3's csv and json), import rules with undo,
+// the toast in English and Turkish and how often the workspace file was
+// replaced.
+#include "StudioOperationRun.h"
+#include "TaskBuilder.h"
+
+#include "engine/TaskSmartFilterEngine.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace PelkTest;
+
+namespace {
+
+using FileCheck = std::function<void(const StudioOperationRun &, const TaskWorkspaceSnapshot &file)>;
+
+struct FileOperationRow {
+    StudioStep arrange;
+    StudioStep act;
+    FileCheck check;
+};
+
+TaskStudioViewModel &vm(StudioFixture &f)
+{
+    return f.viewModel();
+}
+
+QString inHome(const StudioFixture &f, const QString &name)
+{
+    return f.home() + u'/' + name;
+}
+
+// Offers `bytes` as the file the open dialog returns.
+void offerForImport(StudioFixture &f, const QByteArray &bytes)
+{
+    const QString path = inHome(f, QStringLiteral("offered.json"));
+    writeFile(path, bytes);
+    f.nextOpenPath = path;
+}
+
+const QByteArray kOldBackup = QByteArrayLiteral(
+    R"({"schemaVersion": 1, "projects": [], "tasks": [{"id": "0B000000-0000-4000-8000-000000000001", "title": "From the old machine"}]})");
+
+void demoUntouched(const StudioOperationRun &run, const TaskWorkspaceSnapshot &)
+{
+    QCOMPARE(readFile(run.fixture->workspacePath()),
+             readFile(testFixture(QStringLiteral("app/SharedProductivity/workspace.json"))));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileOperationRow)
+
+class StudioFileOperationsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void operation_data();
+    void operation();
+    void writeErrorShowsTheErrorString();
+    void standupFollowsTheLanguage_data();
+    void standupFollowsTheLanguage();
+    void otherProgramsReadTheExports();
+};
+
+void StudioFileOperationsTest::operation_data()
+{
+    QTest::addColumn<FileOperationRow>("row");
+    QTest::addColumn<QString>("toastEN");
+    QTest::addColumn<QString>("toastTR");
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<bool>("canUndo");
+    QTest::addColumn<bool>("canRedo");
+
+    QTest::newRow("export names carry today's key, not the selected day's")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                vm(f).setSelectedDayKey(QStringLiteral("2025-03-20"));
+                                int n = 0;
+                                for (auto exportTo : {&TaskStudioViewModel::exportMarkdownToDisk, &TaskStudioViewModel::exportCSVToDisk,
+                                                      &TaskStudioViewModel::exportWorkspaceJSON}) {
+                                    f.nextSavePath = inHome(f, QStringLiteral("out%1").arg(++n));
+                                    (vm(f).*exportTo)();
+                                }
+                                QCOMPARE(f.proposedSaveNames,
+                                         (QStringList{QStringLiteral("PelkTask-Report-2025-03-12.md"), QStringLiteral("PelkTask-2025-03-12.csv"),
+                                                      QStringLiteral("PelkTask-Backup-2025-03-12.json")}));
+                                QVERIFY(readFile(inHome(f, QStringLiteral("out1"))).startsWith("#"));
+                                QVERIFY(readFile(inHome(f, QStringLiteral("out2"))).contains("Finalize landing page copy"));
+                                QCOMPARE(readFile(inHome(f, QStringLiteral("out3"))), vm(f).workspace().encode());
+                            },
+                            demoUntouched}
+        << QStringLiteral("Saved workspace JSON backup.") << QStringLiteral("Çalışma alanı JSON yedeği kaydedildi.") << false
+        << 0 << false << false;
+
+    QTest::newRow("markdown export")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                f.nextSavePath = inHome(f, QStringLiteral("report.md"));
+                                vm(f).exportMarkdownToDisk();
+                            },
+                            {}}
+        << QStringLiteral("Exported Markdown report.") << QStringLiteral("Markdown raporu dışa aktarıldı.") << false << 0
+        << false << false;
+
+    QTest::newRow("csv export")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                f.nextSavePath = inHome(f, QStringLiteral("tasks.csv"));
+                                vm(f).exportCSVToDisk();
+                            },
+                            {}}
+        << QStringLiteral("Exported RFC-safe CSV task sheet.") << QStringLiteral("CSV görev çizelgesi dışa aktarıldı.")
+        << false << 0 << false << false;
+
+    QTest::newRow("cancelled export says nothing")
+        << FileOperationRow{{}, [](StudioFixture &f) { vm(f).exportCSVToDisk(); }, {}}
+        << QString() << QString() << false << 0 << false << false;
+
+    QTest::newRow("importing an array")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                offerForImport(f, QByteArrayLiteral("[{\"title\": \"x\"}]"));
+                                vm(f).importWorkspaceJSON();
+                            },
+                            demoUntouched}
+        << QStringLiteral("Could not read backup JSON — please select a valid PelkTask backup file.")
+        << QStringLiteral("Yedek JSON okunamadı — lütfen geçerli bir PelkTask yedek dosyası seçin.") << true << 0 << false
+        << false;
+
+    QTest::newRow("importing a JSON object that is no backup")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                offerForImport(f, QByteArrayLiteral(R"({"name": "site", "version": "1.0.0", "dependencies": {}})"));
+                                vm(f).importWorkspaceJSON();
+                            },
+                            demoUntouched}
+        << QStringLiteral("Could not read backup JSON — please select a valid PelkTask backup file.")
+        << QStringLiteral("Yedek JSON okunamadı — lütfen geçerli bir PelkTask yedek dosyası seçin.") << true << 0 << false
+        << false;
+
+    QTest::newRow("an old backup loads with defaults and is written in full")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                offerForImport(f, kOldBackup);
+                                vm(f).importWorkspaceJSON();
+                            },
+                            [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
+                                QCOMPARE(file.tasks.size(), 1);
+                                QCOMPARE(file.tasks.first().priority, TaskPriority(TaskPriority::medium));
+                                QCOMPARE(file.settings, TaskWorkspaceSettings());
+                                QCOMPARE(run.fixture->viewModel().workspace().tasks, file.tasks);
+                                const QJsonObject root = QJsonDocument::fromJson(readFile(run.fixture->workspacePath())).object();
+                                for (const char *key : {"settings", "timeBlocks", "projects", "updatedAt"})
+                                    QVERIFY2(root.contains(QLatin1String(key)), key);
+                                const QJsonObject task = root.value(QLatin1String("tasks")).toArray().first().toObject();
+                                for (const char *key : {"priority", "status", "estimatedMinutes", "focusProfile", "createdAt"})
+                                    QVERIFY2(task.contains(QLatin1String(key)), key);
+                            }}
+        << QStringLiteral("Imported 1 tasks and 0 projects.") << QStringLiteral("1 görev ve 0 proje içe aktarıldı.") << false
+        << 1 << false << false;
+
+    QTest::newRow("import then undo restores the last labelled change's snapshot")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                vm(f).deleteTask(demoTaskID(11));
+                                offerForImport(f, kOldBackup);
+                                vm(f).importWorkspaceJSON();
+                                QVERIFY(vm(f).canUndo()); // the import kept the stack
+                                vm(f).undo();
+                            },
+                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                QCOMPARE(file.tasks.size(), 30);
+                                QVERIFY(findTask(file, demoTaskID(11)));
+                            }}
+        << QStringLiteral("Undid: Delete task") << QStringLiteral("Geri alındı: Görevi sil") << false << 3 << false << true;
+
+    QTest::newRow("import with nothing to undo stays")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                offerForImport(f, kOldBackup);
+                                vm(f).importWorkspaceJSON();
+                                vm(f).undo();
+                            },
+                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QCOMPARE(file.tasks.size(), 1); }}
+        << QStringLiteral("Imported 1 tasks and 0 projects.") << QStringLiteral("1 görev ve 0 proje içe aktarıldı.") << false
+        << 1 << false << false;
+
+    QTest::newRow("report to the clipboard")
+        << FileOperationRow{{},
+                            [](StudioFixture &f) {
+                                vm(f).copyMarkdownSummary();
+                                QCOMPARE(f.clipboard.size(), 1);
+                                QVERIFY(f.clipboard.first().startsWith(u'#'));
+                                QVERIFY(f.clipboard.first().contains(QStringLiteral("2025-03-12")));
+                            },
+                            demoUntouched}
+        << QStringLiteral("Copied combined Markdown report to clipboard.")
+        << QStringLiteral("Birleşik Markdown raporu panoya kopyalandı.") << false << 0 << false << false;
+}
+
+void StudioFileOperationsTest::operation()
+{
+    QFETCH(FileOperationRow, row);
+    QFETCH(QString, toastEN);
+    QFETCH(QString, toastTR);
+    QFETCH(bool, isError);
+    QFETCH(int, writes);
+    QFETCH(bool, canUndo);
+    QFETCH(bool, canRedo);
+
+    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
+        const StudioOperationRun run = runStudioOperation(language, {}, row.arrange, row.act);
+        QCOMPARE(run.toast, language == PelkLanguage::tr ? toastTR : toastEN);
+        QCOMPARE(run.toastIsError, isError);
+        QCOMPARE(run.writes, writes);
+        QCOMPARE(run.canUndo, canUndo);
+        QCOMPARE(run.canRedo, canRedo);
+        if (row.check)
+            row.check(run, run.fileWorkspace());
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void StudioFileOperationsTest::writeErrorShowsTheErrorString()
+{
+    StudioFixture fixture;
+    // A folder that is a file: no program can write below it.
+    const QString blocked = fixture.workspacePath() + QStringLiteral("/report.csv");
+    fixture.nextSavePath = blocked;
+    fixture.viewModel().exportCSVToDisk();
+    QVERIFY(fixture.viewModel().toastIsError());
+    QSaveFile probe(blocked);
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+    QCOMPARE(fixture.viewModel().toastMessageText(), probe.errorString());
+    QVERIFY(!probe.errorString().isEmpty());
+    QVERIFY(!QFileInfo::exists(blocked));
+}
+
+void StudioFileOperationsTest::standupFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("turkishText");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("tr") << QStringLiteral("tr") << true << QStringLiteral("Gün sonu özet raporu panoya kopyalandı.");
+    QTest::newRow("en") << QStringLiteral("en") << false
+                        << QStringLiteral("Copied Daily Shutdown standup summary to clipboard.");
+    QTest::newRow("de gives English") << QStringLiteral("de") << false
+                                      << QStringLiteral("Copied Daily Shutdown standup summary to clipboard.");
+}
+
+void StudioFileOperationsTest::standupFollowsTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, turkishText);
+    QFETCH(QString, toast);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    vm.setLanguageCode(language);
+    QCOMPARE(vm.languageCode(), language);
+    vm.copyDailyShutdownStandupMarkdown();
+    QCOMPARE(fixture.clipboard,
+             QStringList{TaskSmartFilterEngine::exportShutdownStandupMarkdown(vm.dailyShutdownSummary(), turkishText)});
+    QVERIFY(fixture.clipboard.first() !=
+            TaskSmartFilterEngine::exportShutdownStandupMarkdown(vm.dailyShutdownSummary(), !turkishText));
+    QCOMPARE(vm.toastMessageText(), toast);
+}
+
+void StudioFileOperationsTest::otherProgramsReadTheExports()
+{
+    const QString awkward = QStringLiteral("Invoice, \"draft\"\nİş planı");
+    StudioFixture fixture({.createViewModel = false});
+    addTasks({TaskBuilder(501, awkward).tags({QStringLiteral("iş")}).build()})(fixture);
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    const QString csvPath = fixture.home() + QStringLiteral("/tasks.csv");
+    const QString jsonPath = fixture.home() + QStringLiteral("/backup.json");
+    fixture.nextSavePath = csvPath;
+    vm.exportCSVToDisk();
+    fixture.nextSavePath = jsonPath;
+    vm.exportWorkspaceJSON();
+
+    const QStringList pinned{QStringLiteral("TZ=UTC"), QStringLiteral("LC_ALL=C.UTF-8")};
+    const ProcessResult csv = runProcess(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    rows = list(csv.reader(f))
+cells = [c for row in rows[1:] for c in row]
+print(len(rows) - 1, sys.argv[2] in cells, all(len(r) == len(rows[0]) for r in rows))
+)"),
+         csvPath, awkward},
+        pinned);
+    QCOMPARE(csv.exitCode, 0);
+    QCOMPARE(csv.out.trimmed(), QByteArrayLiteral("31 True True"));
+
+    const ProcessResult json = runProcess(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral(R"(
+import json, sys
+problems = []
+def pairs(items):
+    keys = [k for k, _ in items]
+    if keys != sorted(keys):
+        problems.append('unsorted: %s' % keys)
+    for k, v in items:
+        if (k.endswith('At') or k == 'dueDate') and not (isinstance(v, str) and v.endswith('Z')):
+            problems.append('%s=%r' % (k, v))
+    return dict(items)
+with open(sys.argv[1], encoding='utf-8') as f:
+    doc = json.load(f, object_pairs_hook=pairs)
+print(len(doc['tasks']), len(doc['projects']), problems or 'clean')
+)"),
+         jsonPath},
+        pinned);
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(json.out.trimmed(), QByteArrayLiteral("31 4 clean"));
+
+    // The backup comes back as the same workspace.
+    const TaskWorkspaceSnapshot before = vm.workspace();
+    vm.deleteTask(fixedId(501));
+    fixture.nextOpenPath = jsonPath;
+    vm.importWorkspaceJSON();
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Imported 31 tasks and 4 projects."));
+    const TaskWorkspaceSnapshot after = fixture.store().loadWorkspace(false);
+    QCOMPARE(after.tasks, before.tasks);
+    QCOMPARE(after.projects, before.projects);
+    QCOMPARE(after.timeBlocks, before.timeBlocks);
+    QCOMPARE(after.settings, before.settings);
+    QCOMPARE(findTask(after, fixedId(501))->title, awkward);
+}
+
+QTEST_GUILESS_MAIN(StudioFileOperationsTest)
+#include "tst_studio_file_ops.moc"
