@@ -31,9 +31,13 @@ PelkTaskItem demoTask(StudioFixture &f, int n)
     return *findTask(vm(f).workspace(), demoTaskID(n));
 }
 
-StudioStep siblingInstalled()
+// The studio follows focus into the mini panel; the sibling is installed or not.
+StudioStep miniOnFocus(bool siblingInstalled)
 {
-    return [](StudioFixture &f) { f.siblingProbe->installed = true; };
+    return [siblingInstalled](StudioFixture &f) {
+        f.siblingProbe->installed = siblingInstalled;
+        f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.autoSwitchToMiniOnFocus = true; });
+    };
 }
 
 } // namespace
@@ -59,7 +63,7 @@ void StudioFocusOperationsTest::operation_data()
     QTest::addColumn<bool>("canUndo");
 
     QTest::newRow("inbox task: in progress, one entry, handed to the sibling")
-        << FocusOperationRow{siblingInstalled(),
+        << FocusOperationRow{miniOnFocus(true),
                              [](StudioFixture &f) {
                                  int miniRequests = 0;
                                  vm(f).onSwitchToMiniCompanionRequested = [&] { ++miniRequests; };
@@ -81,7 +85,7 @@ void StudioFocusOperationsTest::operation_data()
         << true;
 
     QTest::newRow("review task: no status change, no entry; mini panel asks nothing")
-        << FocusOperationRow{{},
+        << FocusOperationRow{miniOnFocus(false),
                              [](StudioFixture &f) {
                                  int miniRequests = 0;
                                  vm(f).onSwitchToMiniCompanionRequested = [&] { ++miniRequests; };

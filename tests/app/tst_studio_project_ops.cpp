@@ -204,8 +204,11 @@ void StudioProjectOperationsTest::operation_data()
                                [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
                                    QVERIFY(QFile::exists(settingsPath(*run.fixture)));
                                    const FocusSettings settings = run.fixture->focusStorage().loadSettings();
-                                   QCOMPARE(settings.rules.size(), 3);
-                                   QCOMPARE(settings.currencySymbol, FocusSettings::defaults().currencySymbol);
+                                   const FocusSettings defaults = FocusSettings::defaults();
+                                   QCOMPARE(settings.rules.size(), defaults.rules.size() + 3);
+                                   for (const TaskProject &p : run.fixture->viewModel().activeProjects())
+                                       QCOMPARE(rulesNamed(settings, p.name).size(), 1);
+                                   QCOMPARE(settings.currencySymbol, defaults.currencySymbol);
                                },
                                StudioFixture::Options{.focus = false}}
         << QStringLiteral("Synced 3 project rules & billable rates into PelkFocus!")

@@ -23,7 +23,9 @@ public:
     RenameCounter(const QString &folder, const QString &name) : m_name(QFile::encodeName(name))
     {
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_fd < 0 || inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO) < 0)
+        // Creations are watched only to sit between the renames: the kernel
+        // folds an event into an identical one still queued before it.
+        if (m_fd < 0 || inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE) < 0)
             qFatal("cannot watch %s", qPrintable(folder));
     }
     ~RenameCounter() { ::close(m_fd); }
@@ -52,7 +54,7 @@ private:
                 return;
             for (ssize_t at = 0; at < n;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && QByteArray(event->name) == m_name)
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && QByteArray(event->name) == m_name)
                     ++m_count;
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
