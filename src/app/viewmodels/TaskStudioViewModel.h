@@ -255,6 +255,11 @@ public:
     void createProject(const QString &name, const QString &summary, quint32 colorHex, const QString &symbolName,
                        bool isBillable, double hourlyRate, FocusCategory focusCategory, const QString &bundleNeedle,
                        const QString &titleNeedle);
+    // The category by its text form; an unknown one counts as deep work.
+    Q_INVOKABLE void createProject(const QString &name, const QString &summary, quint32 colorHex,
+                                   const QString &symbolName, bool isBillable, double hourlyRate,
+                                   const QString &focusCategory, const QString &bundleNeedle,
+                                   const QString &titleNeedle);
     void archiveProject(const QUuid &id);
     Q_INVOKABLE void archiveProject(const QString &id);
     void applyTemplate(TaskTemplatePreset preset, const std::optional<QUuid> &projectID);

@@ -32,6 +32,15 @@ void TaskStudioViewModel::createProject(const QString &name, const QString &summ
               false);
 }
 
+void TaskStudioViewModel::createProject(const QString &name, const QString &summary, quint32 colorHex,
+                                        const QString &symbolName, bool isBillable, double hourlyRate,
+                                        const QString &focusCategory, const QString &bundleNeedle,
+                                        const QString &titleNeedle)
+{
+    createProject(name, summary, colorHex, symbolName, isBillable, hourlyRate,
+                  FocusCategory::fromRaw(focusCategory).value_or(FocusCategory::deepWork), bundleNeedle, titleNeedle);
+}
+
 void TaskStudioViewModel::archiveProject(const QUuid &id)
 {
     mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
