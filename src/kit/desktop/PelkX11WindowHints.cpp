@@ -1,0 +1,179 @@
+#include "desktop/PelkX11WindowHints.h"
+
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QShowEvent>
+#include <QVariant>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace PelkX11WindowHints {
+namespace {
+
+xcb_connection_t *connection()
+{
+    if (!isAvailable())
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(qstrlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
+xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(geometry);
+    return root;
+}
+
+// Remembers which states a window asks for and writes them onto the still
+// unmapped window at every show; Qt merges its own states into the property
+// right after, before it maps the window.
+class StateKeeper : public QObject {
+public:
+    explicit StateKeeper(QWindow *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+    static StateKeeper *of(QWindow *window)
+    {
+        auto *keeper = window->findChild<StateKeeper *>(QString(), Qt::FindDirectChildrenOnly);
+        return keeper ? keeper : new StateKeeper(window);
+    }
+
+    bool skipTaskbar = false;
+    bool skipPager = false;
+    bool sticky = false;
+    bool allDesktops = false;
+
+    void writeBeforeMap()
+    {
+        xcb_connection_t *c = connection();
+        if (!c || !m_window || !m_window->handle())
+            return;
+        const auto window = xcb_window_t(m_window->winId());
+        const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
+        std::vector<xcb_atom_t> states;
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
+        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            states.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        const auto keep = [&](const char *name, bool wanted) {
+            const xcb_atom_t state = atom(c, name);
+            std::erase(states, state);
+            if (wanted)
+                states.push_back(state);
+        };
+        keep("_NET_WM_STATE_SKIP_TASKBAR", skipTaskbar);
+        keep("_NET_WM_STATE_SKIP_PAGER", skipPager);
+        keep("_NET_WM_STATE_STICKY", sticky);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32, quint32(states.size()),
+                            states.data());
+        const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+        if (allDesktops) {
+            const quint32 everyDesktop = 0xFFFFFFFF;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
+        }
+        xcb_flush(c);
+    }
+
+    void sendWhileMapped(const char *stateName, bool on)
+    {
+        xcb_connection_t *c = connection();
+        if (!c || !m_window || !m_window->handle())
+            return;
+        const auto window = xcb_window_t(m_window->winId());
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom(c, "_NET_WM_STATE");
+        message.data.data32[0] = on ? 1 : 0;  // add or remove
+        message.data.data32[1] = atom(c, stateName);
+        message.data.data32[3] = 1;           // from a normal application
+        xcb_send_event(c, 0, rootOf(c, window),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(c);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            writeBeforeMap();
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+};
+
+} // namespace
+
+bool isAvailable()
+{
+    return QGuiApplication::platformName() == u"xcb";
+}
+
+void configurePanel(QWindow *window)
+{
+    if (!window)
+        return;
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Not WindowDoesNotAcceptFocus: a click must still give the panel the keyboard.
+    window->setProperty("_q_showWithoutActivating", true);
+    if (!isAvailable())
+        return;
+    StateKeeper *keeper = StateKeeper::of(window);
+    keeper->skipTaskbar = true;
+    keeper->skipPager = true;
+    keeper->sticky = true;
+    keeper->allDesktops = true;
+}
+
+void setSkipTaskbar(QWindow *window, bool skip)
+{
+    if (!window || !isAvailable())
+        return;
+    StateKeeper *keeper = StateKeeper::of(window);
+    keeper->skipTaskbar = skip;
+    if (window->isVisible() && window->handle())
+        keeper->sendWhileMapped("_NET_WM_STATE_SKIP_TASKBAR", skip);
+}
+
+bool hasCompositor()
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    int screen = 0;
+    char *host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen))
+        std::free(host);
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    const xcb_atom_t selection = atom(c, name.constData());
+    xcb_get_selection_owner_reply_t *reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+}
+
+} // namespace PelkX11WindowHints

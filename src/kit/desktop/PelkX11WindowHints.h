@@ -1,0 +1,27 @@
+#pragma once
+// Window-manager hints for the kit's floating panels and windows on X11. Every
+// function does nothing on other platforms (offscreen tests, native Wayland).
+
+class QWindow;
+
+namespace PelkX11WindowHints {
+
+// True when Qt runs on X11 (xcb).
+bool isAvailable();
+
+// A floating panel: frameless tool window kept above the others, shown
+// without taking the focus (it still takes the keyboard when clicked), out of
+// the taskbar and the pager, on every desktop. The window manager drops these
+// states when a window is withdrawn, so they are written again before every
+// show. Call before the first show.
+void configurePanel(QWindow *window);
+
+// Puts the window into the taskbar or takes it out, whether it is on screen
+// or not; the choice holds for later shows too.
+void setSkipTaskbar(QWindow *window, bool skip);
+
+// Whether a compositing manager runs on the window's screen, so translucent
+// pixels show what lies below. Without one a panel paints an opaque ground.
+bool hasCompositor();
+
+} // namespace PelkX11WindowHints
