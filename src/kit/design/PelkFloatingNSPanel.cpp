@@ -2,9 +2,13 @@
 
 #include "PelkFirstClickHostingView.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyleHints>
 #include <QMouseEvent>
 #include <QQuickItem>
+
+#include <cmath>
 
 PelkFloatingNSPanel::PelkFloatingNSPanel(QWindow *parent) : QQuickWindow(parent) {}
 
@@ -33,12 +37,23 @@ bool PelkFloatingNSPanel::event(QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const bool handled = QQuickWindow::event(event);
-        if (mouse->button() == Qt::LeftButton && !mouse->exclusiveGrabber(mouse->point(0))
-            && pressMovesWindow(mouse->scenePosition())) {
+        m_backgroundPress = mouse->button() == Qt::LeftButton && !mouse->exclusiveGrabber(mouse->point(0))
+            && pressMovesWindow(mouse->scenePosition());
+        m_pressPosition = mouse->globalPosition();
+        return handled;
+    }
+    if (event->type() == QEvent::MouseMove && m_backgroundPress) {
+        // The window manager takes the pointer only once the press drags, so
+        // a plain click on the background stays a click.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF delta = mouse->globalPosition() - m_pressPosition;
+        if (std::hypot(delta.x(), delta.y()) >= QGuiApplication::styleHints()->startDragDistance()) {
+            m_backgroundPress = false;
             startSystemMove();
             Q_EMIT systemMoveStarted();
         }
-        return handled;
     }
+    if (event->type() == QEvent::MouseButtonRelease)
+        m_backgroundPress = false;
     return QQuickWindow::event(event);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The transient panel of PelkFloatingPanelController: a frameless floating
 // tool window that takes the keyboard, turns an unhandled Escape into
-// onEscapePressed, and moves through the window manager when pressed on a
+// onEscapePressed, and moves through the window manager when dragged from a
 // background that no item takes (content hosts opt out).
 
 #include <QQuickWindow>
@@ -25,4 +25,8 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    bool m_backgroundPress = false;
+    QPointF m_pressPosition;
 };

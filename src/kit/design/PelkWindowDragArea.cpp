@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QStyleHints>
 
+#include <cmath>
+
 PelkWindowDragArea::PelkWindowDragArea(QQuickItem *parent) : QQuickItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -52,6 +54,7 @@ void PelkWindowDragArea::perform(PressAction action, QWindow *window)
 
 void PelkWindowDragArea::mousePressEvent(QMouseEvent *event)
 {
+    m_armed = false;
     if (event->button() != Qt::LeftButton || !window()) {
         event->ignore();
         return;
@@ -60,7 +63,38 @@ void PelkWindowDragArea::mousePressEvent(QMouseEvent *event)
     const int count = m_clicks.press(event->timestamp(), event->globalPosition(), hints->mouseDoubleClickInterval(),
                                      hints->mouseDoubleClickDistance());
     event->accept();
-    perform(pressAction(count, PelkTitlebarDoubleClick::preferenceReader()), pelkTopLevelWindow(window()));
+    const PressAction action = pressAction(count, PelkTitlebarDoubleClick::preferenceReader());
+    if (action != PressAction::startMove) {
+        perform(action, pelkTopLevelWindow(window()));
+        return;
+    }
+    // The window manager takes the pointer once the press really drags: a
+    // plain click, the first of a double click above all, stays ours.
+    m_armed = true;
+    m_pressPosition = event->globalPosition();
+}
+
+void PelkWindowDragArea::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_armed)
+        return;
+    const QPointF delta = event->globalPosition() - m_pressPosition;
+    if (std::hypot(delta.x(), delta.y()) < QGuiApplication::styleHints()->startDragDistance())
+        return;
+    m_armed = false;
+    perform(PressAction::startMove, pelkTopLevelWindow(window()));
+}
+
+void PelkWindowDragArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_armed = false;
+    event->accept();
+}
+
+void PelkWindowDragArea::mouseUngrabEvent()
+{
+    m_armed = false;
 }
 
 void PelkWindowDragArea::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,6 +1,6 @@
 #pragma once
-// An empty stretch of title bar: pressing moves the window through the window
-// manager, and a double click acts as the desktop's title-bar double click
+// An empty stretch of title bar: pressing and dragging moves the window
+// through the window manager, and a double click acts as the desktop's title-bar double click
 // says (toggle maximised, minimise or nothing). Controls placed above it keep
 // their own presses.
 
@@ -18,7 +18,7 @@ public:
 
     explicit PelkWindowDragArea(QQuickItem *parent = nullptr);
 
-    // What a press with this click count does; the preference is read only
+    // What a press with this click count does (startMove: once it drags); the preference is read only
     // for a double click, and afresh each time.
     static PressAction pressAction(int clickCount, const PelkTitlebarDoubleClick::PreferenceReader &preference);
 
@@ -27,8 +27,13 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseUngrabEvent() override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     PelkTitlebarDoubleClick::ClickCounter m_clicks;
+    bool m_armed = false;
+    QPointF m_pressPosition;
 };

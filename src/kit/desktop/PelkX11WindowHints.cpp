@@ -49,8 +49,12 @@ public:
 
     static StateKeeper *of(QWindow *window)
     {
-        auto *keeper = window->findChild<StateKeeper *>(QString(), Qt::FindDirectChildrenOnly);
-        return keeper ? keeper : new StateKeeper(window);
+        // Not findChild: without a meta-object of its own, any child would match.
+        for (QObject *child : window->children()) {
+            if (auto *keeper = dynamic_cast<StateKeeper *>(child))
+                return keeper;
+        }
+        return new StateKeeper(window);
     }
 
     bool skipTaskbar = false;

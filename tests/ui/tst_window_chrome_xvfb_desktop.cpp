@@ -1,0 +1,366 @@
+// Floating panels, the tear-out grip and the unified header against a real
+// window manager (openbox, started here on the private X server), with real
+// pointer and key input through XTEST (xdotool). Everything is read back from
+// the X server, not from Qt.
+
+#include "design/PelkDraggableFloatingPanel.h"
+#include "design/PelkTearOffDragRegion.h"
+#include "design/PelkTitlebarDoubleClick.h"
+#include "desktop/PelkX11WindowHints.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QStyleHints>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+
+// A loaded machine may take a while to map and move windows.
+#define SETTLED_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 15000)
+#define SETTLED_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 15000)
+
+namespace {
+
+// Reads what the X server and the window manager say about windows.
+class XServer {
+public:
+    XServer() : m_c(xcb_connect(nullptr, nullptr))
+    {
+        if (!xcb_connection_has_error(m_c))
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~XServer() { xcb_disconnect(m_c); }
+
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    QList<quint32> cardinals(xcb_window_t window, const char *property, xcb_atom_t type)
+    {
+        QList<quint32> values;
+        xcb_get_property_reply_t *r =
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, atom(property), type, 0, 4096), nullptr);
+        if (r && r->format == 32) {
+            const auto *data = static_cast<const quint32 *>(xcb_get_property_value(r));
+            values = QList<quint32>(data, data + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return values;
+    }
+    QList<quint32> rootList(const char *property) { return cardinals(m_root, property, XCB_ATOM_ANY); }
+    bool hasState(xcb_window_t window, const char *state)
+    {
+        return cardinals(window, "_NET_WM_STATE", XCB_ATOM_ATOM).contains(atom(state));
+    }
+    bool supports(const char *name) { return rootList("_NET_SUPPORTED").contains(atom(name)); }
+    xcb_window_t activeWindow()
+    {
+        const QList<quint32> active = rootList("_NET_ACTIVE_WINDOW");
+        return active.isEmpty() ? 0 : active.first();
+    }
+    bool isViewable(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t *r =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        return viewable;
+    }
+    QPoint topLeft(xcb_window_t window)
+    {
+        xcb_translate_coordinates_reply_t *r =
+            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr);
+        const QPoint p = r ? QPoint(r->dst_x, r->dst_y) : QPoint();
+        std::free(r);
+        return p;
+    }
+    bool windowManagerRuns() { return !rootList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }
+
+private:
+    xcb_connection_t *m_c;
+    xcb_window_t m_root = 0;
+};
+
+constexpr const char *panelQml = R"(
+            import QtQuick
+            import QtQuick.Controls.Basic
+            Rectangle {
+                width: 300; height: 200; color: "#334"
+                property int clicks: 0
+                property alias button: button
+                property alias field: field
+                Button { id: button; x: 20; y: 20; width: 120; height: 40; text: "Go"; onClicked: parent.clicks++ }
+                TextField { id: field; x: 20; y: 80; width: 200; height: 40 }
+            })";
+
+constexpr const char *headerQml = R"(
+            import QtQuick
+            import PelkKit.UI
+            PelkUnifiedTitlebarWindow {
+                width: 600; height: 360
+                PelkUnifiedHeaderBar { width: parent.width; backgroundColor: "#223" }
+            })";
+
+xcb_window_t xid(const QWindow *window)
+{
+    return xcb_window_t(window->winId());
+}
+
+} // namespace
+
+class WindowChromeXvfbTest : public QObject {
+    Q_OBJECT
+
+    QProcess m_windowManager;
+    XServer *m_x = nullptr;
+    QQmlEngine *m_engine = nullptr;
+    QWindow *m_studio = nullptr;
+
+    // Real input through XTEST; waits until the server has it and the
+    // application has handled it, so the pointer the panel reads is the one
+    // of this step.
+    void xdotool(const QStringList &arguments)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        QVERIFY(tool.waitForFinished(5000));
+        QCOMPARE(tool.exitCode(), 0);
+        QTest::qWait(60);
+    }
+    void pointerTo(QPointF global) { xdotool({"mousemove", QString::number(int(global.x())), QString::number(int(global.y()))}); }
+    void drag(QPointF from, QList<QPointF> path)
+    {
+        pointerTo(from);
+        xdotool({"mousedown", "1"});
+        for (QPointF at : path)
+            pointerTo(at);
+        xdotool({"mouseup", "1"});
+    }
+    void click(QPointF at)
+    {
+        pointerTo(at);
+        xdotool({"click", "1"});
+    }
+
+    QObject *createContent(const QByteArray &qml, QQuickItem *parent)
+    {
+        QQmlComponent component(m_engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/xvfb-content.qml")));
+        QObject *object = component.create();
+        if (!object)
+            qWarning() << component.errorString();
+        if (auto *item = qobject_cast<QQuickItem *>(object))
+            item->setParentItem(parent);
+        return object;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qgetenv("PELK_PRIVATE_X_SERVER") != "1")
+            QSKIP("needs the private X server the test suite starts");
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("openbox and xdotool are needed (scripts/packages.txt)");
+        QVERIFY(PelkX11WindowHints::isAvailable());
+        m_x = new XServer;
+        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The suite's private data folders hide the system's themes, without
+        // which the window manager gives up.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+        m_windowManager.setProcessEnvironment(environment);
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_windowManager.waitForStarted());
+        SETTLED_VERIFY(m_x->windowManagerRuns() && m_x->rootList("_NET_SUPPORTED").size() > 10);
+        QTest::qWait(300);
+        QCOMPARE(m_windowManager.state(), QProcess::Running);
+        m_engine = new QQmlEngine(this);
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+
+        m_studio = new QWindow;
+        m_studio->setGeometry(40, 60, 400, 300);
+        m_studio->show();
+        SETTLED_VERIFY(m_x->isViewable(xid(m_studio)));
+        // The user clicks into it: the window manager gives it the focus.
+        click(QPointF(m_studio->position()) + QPointF(200, 150));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));
+        QVERIFY(QTest::qWaitForWindowActive(m_studio));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_studio;
+        delete m_x;
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();  // this process's own child, by its pid
+            if (!m_windowManager.waitForFinished(5000))
+                m_windowManager.kill();
+        }
+    }
+
+    void panelOnTheDesktop()
+    {
+        PelkDraggableFloatingPanel panel;
+        PelkX11WindowHints::configurePanel(&panel);
+        panel.setColor(PelkX11WindowHints::hasCompositor() ? Qt::transparent : QColor(0x0f, 0x17, 0x2a));
+        panel.setGeometry(600, 120, 300, 200);
+        QObject *content = createContent(panelQml, panel.contentItem());
+        QVERIFY(content);
+        QList<QPointF> ended;
+        connect(&panel, &PelkDraggableFloatingPanel::dragEnded, this, [&](QPointF at) { ended << at; });
+
+        // Shown without taking the focus from the studio.
+        panel.show();
+        SETTLED_VERIFY(m_x->isViewable(xid(&panel)));
+        QTest::qWait(200);
+        QCOMPARE(m_x->activeWindow(), xid(m_studio));
+        QCOMPARE(m_x->topLeft(xid(&panel)), QPoint(600, 120));
+
+        // Its states, also after it was withdrawn and shown again.
+        const bool sticky = m_x->supports("_NET_WM_STATE_STICKY");
+        for (int round = 0; round < 2; ++round) {
+            SETTLED_VERIFY(m_x->hasState(xid(&panel), "_NET_WM_STATE_SKIP_TASKBAR"));
+            QVERIFY(m_x->hasState(xid(&panel), "_NET_WM_STATE_SKIP_PAGER"));
+            QVERIFY(m_x->hasState(xid(&panel), "_NET_WM_STATE_ABOVE"));
+            QCOMPARE(m_x->hasState(xid(&panel), "_NET_WM_STATE_STICKY"), sticky);
+            QCOMPARE(m_x->cardinals(xid(&panel), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<quint32>{0xFFFFFFFF});
+            panel.hide();
+            SETTLED_VERIFY(!m_x->isViewable(xid(&panel)));
+            panel.show();
+            SETTLED_VERIFY(m_x->isViewable(xid(&panel)));
+        }
+
+        // Above a window activated after it.
+        QWindow later;
+        later.setGeometry(550, 100, 400, 300);
+        later.show();
+        SETTLED_VERIFY(m_x->isViewable(xid(&later)));
+        click(QPointF(later.position()) + QPointF(350, 250));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(&later));
+        const QList<quint32> stacking = m_x->rootList("_NET_CLIENT_LIST_STACKING");
+        QVERIFY(stacking.indexOf(xid(&panel)) > stacking.indexOf(xid(&later)));
+
+        // Still on screen when another window of the process is iconified.
+        later.showMinimized();
+        SETTLED_VERIFY(!m_x->isViewable(xid(&later)));
+        QTest::qWait(100);
+        QVERIFY(m_x->isViewable(xid(&panel)));
+
+        // The first click on the inactive panel fires its button.
+        auto *button = content->property("button").value<QQuickItem *>();
+        click(button->mapToGlobal(QPointF(60, 20)));
+        SETTLED_COMPARE(content->property("clicks").toInt(), 1);
+
+        // A click in its field takes the keyboard.
+        auto *field = content->property("field").value<QQuickItem *>();
+        click(field->mapToGlobal(QPointF(100, 20)));
+        SETTLED_VERIFY(panel.isActive());
+        xdotool({"type", "--delay", "20", "abc"});
+        SETTLED_COMPARE(field->property("text").toString(), u"abc");
+
+        // A drag from the button moves the panel without firing it; the
+        // reported origin is where X has the panel, and a show there lands there.
+        const QPointF from = button->mapToGlobal(QPointF(60, 20));
+        drag(from, {from + QPointF(3, 0), from + QPointF(30, 20), from + QPointF(70, 45)});
+        SETTLED_COMPARE(ended.size(), 1);
+        QCOMPARE(content->property("clicks").toInt(), 1);
+        SETTLED_COMPARE(m_x->topLeft(xid(&panel)), ended.first().toPoint());
+        QCOMPARE(ended.first(), QPointF(670, 165));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        panel.hide();
+        SETTLED_VERIFY(!m_x->isViewable(xid(&panel)));
+        panel.setPosition(ended.first().toPoint());
+        panel.show();
+        SETTLED_VERIFY(m_x->isViewable(xid(&panel)));
+        SETTLED_COMPARE(m_x->topLeft(xid(&panel)), QPoint(670, 165));
+        delete content;
+    }
+
+    void tearOutReportsTheDropAtThePointer()
+    {
+        QQuickView host;
+        host.setGeometry(100, 400, 240, 160);
+        auto *grip = new PelkTearOffDragRegion(host.contentItem());
+        grip->setPosition({20, 20});
+        grip->setSize({80, 60});
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        SETTLED_VERIFY(m_x->isViewable(xid(&host)));
+        QList<bool> states;
+        QList<QPointF> drops;
+        connect(grip, &PelkTearOffDragRegion::tearOffStateChanged, this, [&](bool out) { states << out; });
+        connect(grip, &PelkTearOffDragRegion::tearOffDropped, this, [&](QPointF at) { drops << at; });
+
+        const QPointF from = grip->mapToGlobal(QPointF(40, 30));
+        drag(from, {from + QPointF(20, 0), QPointF(700, 650), QPointF(720, 660)});
+        SETTLED_COMPARE(drops.size(), 1);
+        QCOMPARE(drops.first(), QPointF(720, 660));
+        QCOMPARE(states, QList<bool>({true, false}));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void unifiedHeaderDragsAndDoubleClicks()
+    {
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setGeometry(200, 150, 600, 360);
+        QObject *root = createContent(headerQml, view.contentItem());
+        QVERIFY(root);
+        qobject_cast<QQuickItem *>(root)->setSize({600, 360});
+        view.show();
+        SETTLED_VERIFY(m_x->isViewable(xid(&view)));
+        QTest::qWait(200);
+
+        // The header drags the window through the window manager, which
+        // follows the pointer from the first step past the drag distance.
+        const QPoint before = m_x->topLeft(xid(&view));
+        const QPointF onHeader = QPointF(before) + QPointF(300, 26);
+        const QPointF firstStep(12, 9);
+        QVERIFY(std::hypot(firstStep.x(), firstStep.y()) >= QGuiApplication::styleHints()->startDragDistance());
+        drag(onHeader, {onHeader + firstStep, onHeader + QPointF(60, 40), onHeader + QPointF(80, 50)});
+        SETTLED_COMPARE(m_x->topLeft(xid(&view)), before + QPoint(80, 50) - firstStep.toPoint());
+
+        // A double click toggles the maximised state...
+        QString preference;
+        PelkTitlebarDoubleClick::setPreferenceReader([&] { return preference; });
+        const QPointF header = QPointF(m_x->topLeft(xid(&view))) + QPointF(300, 26);
+        pointerTo(header);
+        xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+        SETTLED_VERIFY(m_x->hasState(xid(&view), "_NET_WM_STATE_MAXIMIZED_VERT"));
+        SETTLED_VERIFY(view.windowStates() & Qt::WindowMaximized);
+
+        // ...and "Minimize" iconifies.
+        preference = QStringLiteral("Minimize");
+        const QPointF maximisedHeader = QPointF(m_x->topLeft(xid(&view))) + QPointF(300, 26);
+        pointerTo(maximisedHeader);
+        xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+        SETTLED_VERIFY(m_x->hasState(xid(&view), "_NET_WM_STATE_HIDDEN"));
+        SETTLED_VERIFY(!m_x->isViewable(xid(&view)));
+        PelkTitlebarDoubleClick::setPreferenceReader({});
+        delete root;
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The suite runs everything offscreen; this test wants the real X server.
+    if (qgetenv("PELK_PRIVATE_X_SERVER") == "1")
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    WindowChromeXvfbTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window_chrome_xvfb_desktop.moc"
