@@ -93,6 +93,29 @@ public:
     // Tells the gateway (failures ignored), then always removes the entry.
     QFuture<PelkCreditsDone> signOut();
 
+    // --- Browser sign-in (manager's thread) ----------------------------
+    // Opens the portal's connect page with a proof-key challenge and waits,
+    // on a listener at 127.0.0.1, for the browser to come back with a code,
+    // which it redeems; the token is saved before the future reports it.
+    // Cancelling the future ends the wait at once and frees the port.
+    QFuture<PelkCreditsOutcome<QString>> startOneClickSignIn(const QString &portalBase, double timeoutSeconds,
+                                                             bool openBrowser, bool syncSharedStore,
+                                                             std::function<void(const QUrl &)> onConnectURLReady = {});
+    // "<portal>/baglan" with redirect_uri, code_challenge, code_challenge_method,
+    // state and client, in that order; absent unless it is an http(s) page.
+    static std::optional<QUrl> connectPageURL(const QString &portalBase, quint16 port, const QString &challenge,
+                                              const QString &state);
+
+    // --- Browser ---------------------------------------------------------
+    // Shows a page in the user's browser. The GUI passes QDesktopServices;
+    // without one `xdg-open` runs detached with the address as its only argument.
+    using URLOpener = std::function<void(const QUrl &)>;
+    void setURLOpener(URLOpener opener) { m_urlOpener = std::move(opener); }
+    // Only absolute http or https addresses with a host are opened.
+    static bool isOpenableWebURL(const QUrl &url);
+    bool openWebURL(const QUrl &url) const;
+    static void openWithXdgOpen(const QUrl &url);
+
     // Time-outs of the gateway requests, in milliseconds.
     static constexpr int signInTimeoutMs = 15000;
     static constexpr int readTimeoutMs = 12000;
@@ -132,4 +155,5 @@ private:
     std::optional<QString> m_gatewayURLOverride;
     QNetworkAccessManager *m_network = nullptr;
     PelkAppLogger *m_logger = nullptr;
+    URLOpener m_urlOpener;
 };

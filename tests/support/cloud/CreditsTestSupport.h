@@ -47,6 +47,13 @@ T await(QFuture<T> future, int timeoutMs = 8000)
     return future.result();
 }
 
+// The same for futures without a value.
+inline void await(QFuture<void> future, int timeoutMs = 8000)
+{
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs))
+        qFatal("future did not finish in %d ms", timeoutMs);
+}
+
 // A network access manager that remembers the requests it was handed, so a
 // test sees what the wire does not carry (time-outs, redirect policies).
 class RecordingNetworkAccessManager : public QNetworkAccessManager {
