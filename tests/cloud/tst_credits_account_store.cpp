@@ -10,6 +10,7 @@
 #include "foundation/PelkAppLogger.h"
 #include "foundation/PelkBundle.h"
 
+#include <QProcess>
 #include <QTcpSocket>
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -413,6 +414,36 @@ private Q_SLOTS:
         m_store->startDeviceSignIn();
         QTRY_VERIFY(!m_store->isSigningIn());
         QCOMPARE(m_opened, QList<QUrl>{QUrl("https://portal.example/d")});
+    }
+
+    void browserSignInSignsIn()
+    {
+        // The portal named by the profile plays the connect page and sends
+        // the browser (curl) straight back with a code.
+        m_manager->saveToken(QStringLiteral("old"));
+        m_server->setReply("GET", "/v1/me", Reply::json(200, QJsonDocument(QJsonObject{{"available_micros", 5}, {"portal_url", m_server->origin()}}).toJson()));
+        await(m_store->refresh());
+        m_server->setReply("POST", "/v1/connect/token", Reply::json(200, R"({"access_token":"browser-tok"})"));
+        auto curl = std::make_shared<QProcess>();
+        m_manager->setURLOpener([this, curl](const QUrl &url) {
+            const QUrlQuery query(url);
+            m_server->setReply("GET", "/baglan",
+                               Reply::redirect(302, query.queryItemValue("redirect_uri", QUrl::FullyDecoded) + "/?code=c1&state="
+                                                        + query.queryItemValue("state", QUrl::FullyDecoded)));
+            curl->start(QStringLiteral("curl"), {"-s", "-L", "--max-time", "10", url.toString(QUrl::FullyEncoded)});
+        });
+        QSignalSpy connectURL(m_store.get(), &PelkCreditsAccountStore::pendingConnectURLChanged);
+        m_store->startOneClickSignIn();
+        QVERIFY(m_store->isSigningIn());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->isSigningIn(), 10000);
+        QVERIFY(!m_store->lastError());
+        QVERIFY(m_store->isSignedIn());
+        QCOMPARE(m_manager->savedToken(), QStringLiteral("browser-tok"));
+        QCOMPARE(m_server->lastRequest().header("Authorization"), QByteArray("Bearer browser-tok"));
+        QVERIFY(!m_store->pendingConnectURL());
+        QCOMPARE(connectURL.size(), 2);   // shown, then gone
+        QTRY_COMPARE(curl->state(), QProcess::NotRunning);
+        QVERIFY(curl->readAllStandardOutput().contains("QuespoOn Account Connected"));
     }
 
     // --- Races ----------------------------------------------------------------
