@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Whole-command timings of `pelktask` against Taskwarrior on the same tasks.
-# Needs: hyperfine, taskwarrior, python3 (Debian packages). Never run by CTest.
+# Needs: hyperfine, taskwarrior, python3 (Debian packages; installed here when
+# missing, never by CI). Never run by CTest.
 #
 #   bench/cli_vs_taskwarrior.sh [path/to/pelktask]
 #
-# Builds two data sets (500 open + 1,500 completed, and 2,000 + 6,000),
-# imports them into both tools in private folders and prints each ratio.
+# Builds three data sets (500 open + 1,500 completed, 2,000 + 6,000 and
+# 10,000 + 40,000), imports them into both tools in private folders and prints
+# each ratio. PELK_BENCH_DIR chooses where the data lives (a tmpfs folder such
+# as /dev/shm shows the ratios without the cost of flushing to disk).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 pelktask="${1:-$root/build/src/cli/pelktask}"
-command -v hyperfine >/dev/null || { echo "hyperfine is missing (apt-get install hyperfine)"; exit 2; }
-command -v task >/dev/null || { echo "taskwarrior is missing (apt-get install taskwarrior)"; exit 2; }
+missing=()
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+command -v task >/dev/null || missing+=(taskwarrior)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-work=$(mktemp -d)
+work=$(mktemp -d "${PELK_BENCH_DIR:-${TMPDIR:-/tmp}}/pelk-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 make_data() { # open completed dir
@@ -98,3 +107,4 @@ PY
 
 run_set "500+1500" 500 1500
 run_set "2000+6000" 2000 6000
+run_set "10000+40000" 10000 40000

@@ -4,6 +4,7 @@
 
 #include "engine/FocusReportExporter.h"
 #include "engine/TaskAnalyticsEngine.h"
+#include "engine/TaskQuery.h"
 #include "engine/TaskSchedulingEngine.h"
 #include "json/JsonStreamWriter.h"
 #include "models/FocusTaskStartPayload.h"
@@ -31,6 +32,24 @@ QString usageLine(const QString &synopsis, const QString &description)
     return synopsis.leftJustified(37, u' ') + description;
 }
 
+// Text from the workspace is shown, never obeyed: any process of the user
+// can write the shared file, and a title holding escape sequences would
+// otherwise retitle, recolour or rewrite the user's terminal. Control
+// characters (C0, DEL, C1) and the bidirectional overrides and isolates
+// become U+FFFD.
+QString inert(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E)
+                             || (u >= 0x2066 && u <= 0x2069);
+        out.append(control ? QChar(0xFFFD) : c);
+    }
+    return out;
+}
+
 void write(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -46,11 +65,6 @@ void writeBytes(FILE *stream, const std::string &bytes)
 QString reference(const QUuid &id)
 {
     return CoreFormat::uuidText(id).left(8);
-}
-
-bool idStartsWith(const QUuid &id, const QString &lowerPrefix)
-{
-    return CoreFormat::uuidText(id).toLower().startsWith(lowerPrefix);
 }
 
 // A damaged file may repeat a project id: the first project's name wins.
@@ -115,10 +129,21 @@ public:
 private:
     int fail(const QString &line)
     {
-        write(m_err, line + u'\n');
+        write(m_err, inert(line) + u'\n');
         return 1;
     }
-    void say(const QString &line) { write(m_out, line + u'\n'); }
+    void say(const QString &line) { write(m_out, inert(line) + u'\n'); }
+    // Several open tasks share the prefix: acting on any one of them would be
+    // a guess, so the user is shown them all.
+    int ambiguous(const QString &prefix, const QList<PelkTaskItem> &matches)
+    {
+        QString text = QStringLiteral("Prefix '") + inert(prefix) + QStringLiteral("' matches ")
+                       + QString::number(matches.size()) + QStringLiteral(" open tasks; nothing was changed:\n");
+        for (const PelkTaskItem &t : matches)
+            text += QStringLiteral("  ") + CoreFormat::uuidText(t.id) + QStringLiteral("  ") + inert(t.title) + u'\n';
+        write(m_err, text);
+        return 1;
+    }
 
     TaskWorkspaceSnapshot load()
     {
@@ -133,8 +158,12 @@ private:
         if (m_warned || !m_s.store.lastReadFoundUnreadableFile())
             return;
         m_warned = true;
-        write(m_err, QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
-                         + QStringLiteral(" cannot be read; it is treated as empty and left unchanged.\n"));
+        const QString problem = m_s.store.lastReadProblem();
+        write(m_err, inert(QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
+                           + QStringLiteral(" cannot be read")
+                           + (problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')')
+                           + QStringLiteral("; it is treated as empty and left unchanged."))
+                         + u'\n');
     }
     // After a write: report a failure, or the copy kept of an unreadable file.
     bool writeSucceeded()
@@ -142,14 +171,15 @@ private:
         const WorkspaceWriteOutcome outcome = m_s.store.lastWriteOutcome();
         if (outcome.keptUnreadableFile) {
             m_warned = true;
-            write(m_err, QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
-                             + QStringLiteral(" could not be read; it was kept as ") + *outcome.keptUnreadableFile
-                             + QStringLiteral(".\n"));
+            write(m_err, inert(QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
+                               + QStringLiteral(" could not be read; it was kept as ") + *outcome.keptUnreadableFile
+                               + u'.')
+                             + u'\n');
         } else {
             warnIfUnreadable();
         }
         if (!outcome.ok) {
-            write(m_err, QStringLiteral("Failed to save workspace: ") + outcome.error + u'\n');
+            write(m_err, inert(QStringLiteral("Failed to save workspace: ") + outcome.error) + u'\n');
             return false;
         }
         return true;
@@ -181,22 +211,14 @@ int Run::list(const QStringList &rest)
 {
     const bool json = rest.contains(QStringLiteral("--json"));
     const TaskWorkspaceSnapshot ws = load();
-    QList<PelkTaskItem> chosen;
-    if (rest.contains(QStringLiteral("--overdue"))) {
-        for (const PelkTaskItem &t : ws.tasks)
-            if (t.isOverdue(m_now, m_calendar))
-                chosen.append(t);
-    } else if (rest.contains(QStringLiteral("--inbox"))) {
-        for (const PelkTaskItem &t : ws.tasks)
-            if (t.status == TaskStatus::inbox)
-                chosen.append(t);
-    } else if (rest.contains(QStringLiteral("--all"))) {
-        for (const PelkTaskItem &t : ws.tasks)
-            if (t.status != TaskStatus::archived)
-                chosen.append(t);
-    } else {
-        chosen = TaskSchedulingEngine::todayTasks(ws.tasks, m_now, m_calendar);
-    }
+    TaskQuery::ListFilter filter = TaskQuery::ListFilter::today;
+    if (rest.contains(QStringLiteral("--overdue")))
+        filter = TaskQuery::ListFilter::overdue;
+    else if (rest.contains(QStringLiteral("--inbox")))
+        filter = TaskQuery::ListFilter::inbox;
+    else if (rest.contains(QStringLiteral("--all")))
+        filter = TaskQuery::ListFilter::all;
+    const QList<PelkTaskItem> chosen = TaskQuery::select(ws.tasks, filter, m_now, m_calendar);
 
     if (json) {
         std::string text;
@@ -228,11 +250,11 @@ int Run::list(const QStringList &rest)
         lines += QStringLiteral("  ~");
         lines += QString::number(t.remainingEstimatedMinutes());
         lines += QStringLiteral("m  ");
-        lines += t.title;
+        lines += inert(t.title);
         if (t.projectID) {
             const auto it = names.constFind(*t.projectID);
             if (it != names.cend())
-                lines += QStringLiteral(" #") + it.value();
+                lines += QStringLiteral(" #") + inert(it.value());
         }
         lines += u'\n';
     }
@@ -246,16 +268,12 @@ int Run::done(const QStringList &rest)
     if (prefix.isEmpty())
         return fail(QStringLiteral("Usage: pelktask done <id-prefix>"));
     const TaskWorkspaceSnapshot ws = load();
-    std::optional<QUuid> target;
-    for (const PelkTaskItem &t : ws.tasks) {
-        if (!t.status.isCompleted() && idStartsWith(t.id, prefix)) {
-            target = t.id;
-            break;
-        }
-    }
-    if (!target)
+    const QList<PelkTaskItem> matches = TaskQuery::openTasksMatchingPrefix(ws.tasks, prefix);
+    if (matches.isEmpty())
         return fail(QStringLiteral("No open task found matching prefix '") + prefix + QStringLiteral("'."));
-    const TaskCompletionResult result = m_s.store.markTaskCompleted(*target, QDateTime::currentDateTimeUtc(), true);
+    if (matches.size() > 1)
+        return ambiguous(prefix, matches);
+    const TaskCompletionResult result = m_s.store.markTaskCompleted(matches.first().id, m_now, true);
     if (!writeSucceeded())
         return 1;
     if (!result.completed)
@@ -279,12 +297,12 @@ int Run::focus(const QStringList &rest)
         if (!queue.isEmpty())
             task = queue.first();
     } else {
-        for (const PelkTaskItem &t : ws.tasks) {
-            if (!t.status.isCompleted() && idStartsWith(t.id, target)) {
-                task = t;
-                break;
-            }
-        }
+        const QList<PelkTaskItem> matches = TaskQuery::openTasksMatchingPrefix(ws.tasks, target);
+        // An empty target means the first open task, as it always has.
+        if (matches.size() > 1 && !target.isEmpty())
+            return ambiguous(target, matches);
+        if (!matches.isEmpty())
+            task = matches.first();
     }
     if (!task)
         return fail(QStringLiteral("No actionable task found for focus."));
@@ -403,8 +421,11 @@ QString usageText()
 
 QString resolveVersionString()
 {
-    const QString shortVersion = QStringLiteral(PELK_SHORT_VERSION);
-    const QString build = QStringLiteral(PELK_BUILD_NUMBER);
+    return versionLine(QStringLiteral(PELK_SHORT_VERSION), QStringLiteral(PELK_BUILD_NUMBER));
+}
+
+QString versionLine(const QString &shortVersion, const QString &build)
+{
     if (shortVersion.isEmpty() || build.isEmpty())
         return QStringLiteral("pelktask 1.1.0");
     return QStringLiteral("pelktask ") + shortVersion + QStringLiteral(" (build ") + build + u')';
@@ -443,7 +464,7 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
         return r.timebox();
     if (command == u"status")
         return r.status(rest);
-    write(err, QStringLiteral("Unknown command: ") + command + QStringLiteral("\n\n"));
+    write(err, QStringLiteral("Unknown command: ") + inert(command) + QStringLiteral("\n\n"));
     write(out, usageText());
     return 1;
 }

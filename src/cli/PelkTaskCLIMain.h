@@ -13,6 +13,9 @@ QString usageText();
 // The version line: "pelktask <short> (build <build>)", or the fallback
 // "pelktask 1.1.0" when the build carries no build number.
 QString resolveVersionString();
+// The same line for a given version and build; either one empty gives the
+// fallback.
+QString versionLine(const QString &shortVersion, const QString &build);
 
 // Runs one command. `arguments` excludes the program path. Writes to the
 // given streams and returns the process exit status.

@@ -10,13 +10,20 @@
 #include "util/CoreFormat.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <unistd.h>
 
 namespace {
+
+// Every run of the CLI sees this instant (libfaketime, 09:30 in Istanbul), so
+// "today" never depends on when the suite runs.
+const QDateTime kPinnedNow = QDateTime(QDate(2026, 12, 14), QTime(6, 30), Qt::UTC);
+const QString kPinnedDay = QStringLiteral("2026-12-14");
 
 struct Cli {
     PelkTest::TempHome home;
@@ -25,13 +32,16 @@ struct Cli {
         return {QStringLiteral("HOME=") + home.path(), QStringLiteral("XDG_DATA_HOME=") + home.dataHome(),
                 QStringLiteral("XDG_CONFIG_HOME=") + home.configHome(), QStringLiteral("XDG_CACHE_HOME=") + home.cacheHome(),
                 QStringLiteral("XDG_DATA_DIRS=") + home.path() + QStringLiteral("/nowhere"), QStringLiteral("TZ=Europe/Istanbul"),
-                QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent")};
+                QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"),
+                QStringLiteral("LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"),
+                QStringLiteral("FAKETIME=@2026-12-14 09:30:00"), QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC=1"),
+                QStringLiteral("FAKETIME_DONT_RESET=1")};
     }
     PelkTest::ProcessResult operator()(const QStringList &args) const { return PelkTest::runCli(args, env()); }
     QString workspacePath() const { return home.dataHome() + QStringLiteral("/QuespoOn/SharedProductivity/workspace.json"); }
     TaskWorkspaceSnapshot workspace() const
     {
-        return *TaskWorkspaceSnapshot::decode(PelkTest::readFile(workspacePath()), QDateTime::currentDateTimeUtc());
+        return *TaskWorkspaceSnapshot::decode(PelkTest::readFile(workspacePath()), kPinnedNow);
     }
     SharedProductivityStore store() const { return SharedProductivityStore(home.dataHome() + QStringLiteral("/QuespoOn/SharedProductivity")); }
     QString addAndGetRef(const QString &text) const
@@ -74,6 +84,13 @@ private Q_SLOTS:
     void focusErrors();
     void timeboxSchedulesToday();
     void unreadableWorkspaceIsReportedAndKept();
+    void newerWorkspaceIsNeverReplaced();
+    void unknownMembersSurviveAnAdd();
+    void textOutputIsInert_data();
+    void textOutputIsInert();
+    void ambiguousPrefixChangesNothing_data();
+    void ambiguousPrefixChangesNothing();
+    void addWaitsForAnotherWriter();
     void statusTextAndJson_data();
     void statusTextAndJson();
 };
@@ -122,7 +139,7 @@ void CliCommandsTest::listFilters()
             if (ref == archived)
                 t.status = TaskStatus::archived;
             if (ref == overdue)
-                t.dueDate = QDateTime::currentDateTimeUtc().addDays(-3);
+                t.dueDate = kPinnedNow.addDays(-3);
         }
     });
     // Today: pinned and overdue, by score (overdue first).
@@ -251,7 +268,7 @@ void CliCommandsTest::timeboxSchedulesToday()
     const QRegularExpression pattern(QStringLiteral("^Auto-Timebox \\((\\d{4}-\\d{2}-\\d{2})\\): scheduled (\\d+) focus block\\(s\\)\\.\\n$"));
     const auto m = pattern.match(QString::fromUtf8(r.out));
     QVERIFY2(m.hasMatch(), r.out.constData());
-    QCOMPARE(m.captured(1), QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/Istanbul")).date().toString(Qt::ISODate));
+    QCOMPARE(m.captured(1), kPinnedDay);
     QCOMPARE(cli.workspace().timeBlocks.size(), qsizetype(m.captured(2).toInt()));
     // A second run schedules nothing new but still writes.
     QVERIFY(cli({"timebox"}).out.contains("scheduled 0 focus block(s)."));
@@ -261,7 +278,7 @@ void CliCommandsTest::unreadableWorkspaceIsReportedAndKept()
 {
     Cli cli;
     QDir().mkpath(QFileInfo(cli.workspacePath()).path());
-    PelkTest::writeFile(cli.workspacePath(), "{\"tasks\":[{\"status\":\"someday\"}]}");
+    PelkTest::writeFile(cli.workspacePath(), "{\"tasks\":[{\"status\":");
     auto r = cli({"list"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray("No tasks matching filter.\n"));
@@ -271,6 +288,146 @@ void CliCommandsTest::unreadableWorkspaceIsReportedAndKept()
     QVERIFY(r.err.contains("it was kept as "));
     const QStringList kept = QDir(QFileInfo(cli.workspacePath()).path()).entryList({"workspace.json.unreadable-*"});
     QCOMPARE(kept.size(), 1);
+}
+
+void CliCommandsTest::newerWorkspaceIsNeverReplaced()
+{
+    Cli cli;
+    QDir().mkpath(QFileInfo(cli.workspacePath()).path());
+    const QByteArray bytes = R"({"tasks":[{"title":"Mine"},{"title":"Theirs","status":"waiting"}]})";
+    PelkTest::writeFile(cli.workspacePath(), bytes);
+    auto r = cli({"list", "--all"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("No tasks matching filter.\n"));
+    QCOMPARE(r.err, "Warning: the workspace file " + cli.workspacePath().toUtf8()
+                        + R"( cannot be read ("waiting" at tasks[1].status); it is treated as empty and left unchanged.)" "\n");
+    for (const QStringList &args : {QStringList{"add", "Split"}, QStringList{"timebox"}}) {
+        r = cli(args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.out.isEmpty());
+        const QByteArray expected = "Failed to save workspace: " + cli.workspacePath().toUtf8()
+            + R"( holds "waiting" at tasks[1].status that this version does not understand; nothing was changed)" "\n";
+        QVERIFY2(r.err.endsWith(expected), r.err.constData());
+    }
+    QCOMPARE(PelkTest::readFile(cli.workspacePath()), bytes);
+    QCOMPARE(QDir(QFileInfo(cli.workspacePath()).path()).entryList({"workspace.json.unreadable-*"}), QStringList());
+}
+
+void CliCommandsTest::unknownMembersSurviveAnAdd()
+{
+    Cli cli;
+    cli.addAndGetRef("Existing #Home");
+    // A newer version adds members of its own everywhere.
+    QByteArray bytes = PelkTest::readFile(cli.workspacePath());
+    bytes.replace("\"projects\" : [", "\"cloudSync\" : {\"rev\" : 42},\n  \"projects\" : [");
+    bytes.replace("\"blockedByTaskIDs\" : [],", "\"blockedByTaskIDs\" : [],\n      \"waitingOn\" : \"Ayşe\",");
+    bytes.replace("\"colorHex\" :", "\"board\" : [1, 2],\n      \"colorHex\" :");
+    bytes.replace("\"dailyCapacityMinutes\" :", "\"aiQuota\" : 5,\n    \"dailyCapacityMinutes\" :");
+    PelkTest::writeFile(cli.workspacePath(), bytes);
+    QVERIFY(cli.workspace().unknownMembers.find("cloudSync"));
+    const auto r = cli({"add", "Second"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    const TaskWorkspaceSnapshot ws = cli.workspace();
+    QCOMPARE(ws.tasks.size(), 2);
+    QCOMPARE(ws.unknownMembers.find("cloudSync")->find("rev")->intValue(), qint64(42));
+    QCOMPARE(ws.tasks[1].unknownMembers.find("waitingOn")->stringValue(), std::string("Ayşe"));
+    QCOMPARE(ws.projects[0].unknownMembers.find("board")->elements().size(), size_t(2));
+    QCOMPARE(ws.settings.unknownMembers.find("aiQuota")->intValue(), qint64(5));
+    QVERIFY(ws.tasks[0].unknownMembers.empty());
+}
+
+void CliCommandsTest::textOutputIsInert_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    const QString r = QString(QChar(0xFFFD));
+    QTest::newRow("window title") << QString("A\x1b]0;owned\x07" "B") << "A" + r + "]0;owned" + r + "B";
+    QTest::newRow("colour") << QString("\x1b[31mred") << r + "[31mred";
+    QTest::newRow("C1 introducer") << QString::fromUtf8("x\u009b2Jy") << "x" + r + "2Jy";
+    QTest::newRow("tab and delete") << QString("a\tb\x7f") << "a" + r + "b" + r;
+    QTest::newRow("bidi override") << QString::fromUtf8("abc\u202Egnp.exe") << "abc" + r + "gnp.exe";
+    QTest::newRow("bidi isolate") << QString::fromUtf8("\u2066x\u2069") << r + "x" + r;
+    QTest::newRow("Turkish stays") << QString::fromUtf8("Çağrı ışığı") << QString::fromUtf8("Çağrı ışığı");
+}
+
+void CliCommandsTest::textOutputIsInert()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    Cli cli;
+    cli.addAndGetRef("Placeholder #Proj");
+    cli.store().mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &ws) {
+        ws.tasks[0].title = title;
+        ws.tasks[0].isPinnedToday = true;
+        ws.projects[0].name = title;
+    });
+    const QString ref = CoreFormat::uuidText(cli.workspace().tasks[0].id).left(8);
+    auto r = cli({"list"});
+    QCOMPARE(QString::fromUtf8(r.out), "[ ] " + ref + "  P3  ~25m  " + shown + " #" + shown + "\n");
+    // JSON output carries the title exactly, escaped.
+    r = cli({"list", "--json"});
+    Json::Document doc;
+    QVERIFY(doc.parse(r.out));
+    QCOMPARE((*doc.root().toArray().begin()).toObject().string("title"), title);
+    QVERIFY(!r.out.contains('\x1b'));
+    r = cli({"done", ref});
+    QCOMPARE(QString::fromUtf8(r.out), "Completed: " + shown + "\n");
+}
+
+void CliCommandsTest::ambiguousPrefixChangesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("done") << "done";
+    QTest::newRow("focus") << "focus";
+}
+
+void CliCommandsTest::ambiguousPrefixChangesNothing()
+{
+    QFETCH(QString, command);
+    Cli cli;
+    cli.installFocusApp();
+    for (const char *t : {"First", "Second", "Third", "Other"})
+        cli.addAndGetRef(t);
+    const QStringList ids = {"8A000000-0000-4000-8000-000000000001", "8B000000-0000-4000-8000-000000000002",
+                             "8C000000-0000-4000-8000-000000000003", "7D000000-0000-4000-8000-000000000004"};
+    cli.store().mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &ws) {
+        for (int i = 0; i < 4; ++i)
+            ws.tasks[i].id = QUuid::fromString(ids[i]);
+        ws.tasks[2].status = TaskStatus::done; // a completed match does not count
+    });
+    const QByteArray before = PelkTest::readFile(cli.workspacePath());
+    auto r = cli({command, "8"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err, QByteArray("Prefix '8' matches 2 open tasks; nothing was changed:\n"
+                               "  8A000000-0000-4000-8000-000000000001  Other\n"
+                               "  8B000000-0000-4000-8000-000000000002  Third\n"));
+    QCOMPARE(PelkTest::readFile(cli.workspacePath()), before);
+    QVERIFY(!QFile::exists(cli.commandFile()));
+    // A unique prefix acts as before.
+    r = cli({command, "8b"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith(command == "done" ? "Completed: Third\n" : "Dispatched \"Third\""));
+}
+
+void CliCommandsTest::addWaitsForAnotherWriter()
+{
+    Cli cli;
+    cli.addAndGetRef("First");
+    // Another writer holds the workspace lock for a second; the add waits
+    // for it instead of writing over its change.
+    QProcess holder;
+    holder.start("flock", {cli.workspacePath() + ".lock", "sleep", "1"});
+    QVERIFY(holder.waitForStarted());
+    QThread::msleep(200);
+    QElapsedTimer timer;
+    timer.start();
+    const auto r = cli({"add", "Second"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(timer.elapsed() >= 500);
+    QVERIFY(holder.waitForFinished());
+    QCOMPARE(cli.workspace().tasks.size(), 2);
 }
 
 void CliCommandsTest::statusTextAndJson_data()
@@ -290,18 +447,18 @@ void CliCommandsTest::statusTextAndJson()
     cli.addAndGetRef("Today work today ~90m");
     cli.addAndGetRef("Late one");
     cli.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
-        ws.tasks.first().dueDate = QDateTime::currentDateTimeUtc().addDays(-2);
+        ws.tasks.first().dueDate = kPinnedNow.addDays(-2);
     });
     if (ageSeconds >= 0) {
         const PelkSuiteTelemetryBus bus(cli.home.dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"));
         // This test process is the living sender.
-        bus.publishFocusStatus(PelkFocusLiveStatus(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), qint32(::getpid()), true,
+        bus.publishFocusStatus(PelkFocusLiveStatus(kPinnedNow.addSecs(-ageSeconds), qint32(::getpid()), true,
                                                    false, "pomodoro25", 754, 1500, "Write", std::nullopt,
                                                    QStringLiteral("Today work"), std::nullopt, false, 0, 0, false, false, 0, 0,
                                                    0, 0, false),
                                false);
     }
-    const QString day = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Europe/Istanbul")).date().toString(Qt::ISODate);
+    const QString day = kPinnedDay;
     auto r = cli({"status"});
     QCOMPARE(r.exitCode, 0);
     QByteArray expected = QString::fromUtf8("PelkTask × PelkFocus Live Status (%1)\n"

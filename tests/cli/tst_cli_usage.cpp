@@ -1,3 +1,4 @@
+#include "PelkTaskCLIBuildInfo.h"
 #include "PelkTaskCLIMain.h"
 #include "TestSupport.h"
 
@@ -9,6 +10,8 @@ private Q_SLOTS:
     void usageIsByteExact();
     void helpWordsAndVersion_data();
     void helpWordsAndVersion();
+    void versionLineFormat_data();
+    void versionLineFormat();
     void unknownCommandIsCaseSensitive();
 };
 
@@ -49,9 +52,29 @@ void CliUsageTest::helpWordsAndVersion()
     const auto r = PelkTest::runCli({word, "ignored"});
     QCOMPARE(r.exitCode, 0);
     if (isVersion)
-        QCOMPARE(QString::fromUtf8(r.out), PelkTaskCLIMain::resolveVersionString() + '\n');
+        QCOMPARE(r.out, QByteArray(PELK_BUILD_NUMBER).isEmpty()
+                            ? QByteArray("pelktask 1.1.0\n")
+                            : QByteArray("pelktask " PELK_SHORT_VERSION " (build " PELK_BUILD_NUMBER ")\n"));
     else
         QCOMPARE(QString::fromUtf8(r.out), PelkTaskCLIMain::usageText());
+}
+
+void CliUsageTest::versionLineFormat_data()
+{
+    QTest::addColumn<QString>("shortVersion");
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("both") << "2.4.1" << "318" << "pelktask 2.4.1 (build 318)";
+    QTest::newRow("no build") << "2.4.1" << "" << "pelktask 1.1.0";
+    QTest::newRow("no version") << "" << "318" << "pelktask 1.1.0";
+}
+
+void CliUsageTest::versionLineFormat()
+{
+    QFETCH(QString, shortVersion);
+    QFETCH(QString, build);
+    QFETCH(QString, line);
+    QCOMPARE(PelkTaskCLIMain::versionLine(shortVersion, build), line);
 }
 
 void CliUsageTest::unknownCommandIsCaseSensitive()

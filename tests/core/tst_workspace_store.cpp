@@ -8,10 +8,12 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +61,14 @@ private Q_SLOTS:
     void seedingWritesStarterOnce();
     void undecodableFileReadsEmptyAndIsKeptBeforeOverwrite_data();
     void undecodableFileReadsEmptyAndIsKeptBeforeOverwrite();
+    void fileFromANewerVersionIsNeverReplaced_data();
+    void fileFromANewerVersionIsNeverReplaced();
+    void unknownMembersAreWrittenBackByteForByte();
+    void writerWaitsForTheLockAndGivesUpCleanly();
+    void unusableLockFileRefusesTheWrite_data();
+    void unusableLockFileRefusesTheWrite();
+    void staleTemporaryFilesAreRemoved();
+    void projectNamesFoldTurkishI();
     void mutationStampsAndAlwaysWrites();
     void saveStampsACopy();
     void givenFolderHoldsTheFileDirectly();
@@ -105,8 +115,8 @@ void WorkspaceStoreTest::undecodableFileReadsEmptyAndIsKeptBeforeOverwrite_data(
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("not JSON") << QByteArray("{\"tasks\": [");
-    QTest::newRow("date not ISO") << QByteArray(R"({"updatedAt":"14/12/2026","tasks":[]})");
-    QTest::newRow("status from a newer peer") << QByteArray(R"({"tasks":[{"title":"Keep me","status":"someday"}]})");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4);
 }
 
 void WorkspaceStoreTest::undecodableFileReadsEmptyAndIsKeptBeforeOverwrite()
@@ -147,6 +157,198 @@ void WorkspaceStoreTest::undecodableFileReadsEmptyAndIsKeptBeforeOverwrite()
     clock.now = clock.now.addSecs(1);
     store.saveWorkspace(TaskWorkspaceSnapshot::empty(clock.now), false);
     QCOMPARE(unreadableCopies(dir.path()).size(), 3);
+}
+
+void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("unknown status") << QByteArray(R"({"tasks":[{"title":"Keep me"},{"title":"New","status":"waiting"}]})")
+                                    << R"("waiting" at tasks[1].status)";
+    QTest::newRow("schema above ours") << QByteArray(R"({"schemaVersion":2,"tasks":[]})") << "schemaVersion 2";
+    QTest::newRow("date not ISO") << QByteArray(R"({"updatedAt":"14/12/2026","tasks":[]})") << R"("14/12/2026" at updatedAt)";
+    QTest::newRow("colour as text") << QByteArray(R"({"projects":[{"name":"A","colorHex":"blue"}]})")
+                                    << R"("blue" at projects[0].colorHex)";
+    QTest::newRow("subtask id") << QByteArray(R"({"tasks":[{"subtasks":[{"id":"nope"}]}]})")
+                                << R"("nope" at tasks[0].subtasks[0].id)";
+    QTest::newRow("settings enum") << QByteArray(R"({"settings":{"standaloneAmbientProfile":"rain"}})")
+                                   << R"("rain" at settings.standaloneAmbientProfile)";
+}
+
+void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+
+    QVERIFY(store.loadWorkspace(false).tasks.isEmpty());
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::notUnderstood);
+    QVERIFY(store.lastReadFoundUnreadableFile());
+    QCOMPARE(store.lastReadProblem(), problem);
+
+    const QString refusal =
+        store.workspacePath() + " holds " + problem + " that this version does not understand; nothing was changed";
+    const auto task = store.quickCapture("Would split the file", TaskStatus::todo, clock.now, false);
+    QVERIFY(task); // describes a change that was not stored
+    QCOMPARE(store.lastWriteOutcome().ok, false);
+    QCOMPARE(store.lastWriteOutcome().error, refusal);
+    store.saveWorkspace(TaskWorkspaceSnapshot::empty(clock.now), false);
+    QCOMPARE(store.lastWriteOutcome().error, refusal);
+    store.loadWorkspace(true);
+    QCOMPARE(store.lastWriteOutcome().error, refusal);
+
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, QStringList({"workspace.json", "workspace.json.lock"}));
+}
+
+void WorkspaceStoreTest::unknownMembersAreWrittenBackByteForByte()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    const auto extra = [](std::vector<Json::UnknownMembers::Member> members) { return Json::UnknownMembers(std::move(members)); };
+    Json::Node nested = Json::Node::object();
+    nested.set("a", Json::Node::array().push(Json::Node()).push("x/y")).set("m", true).set("z", Json::Node(1.5));
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::seededStarterWorkspace(clock.now);
+    ws.unknownMembers = extra({{"aaFirst", Json::Node(7)}, {"zzLast", nested}, {"sync", Json::Node(QString::fromUtf8("Işık \u202e"))}});
+    ws.tasks[0].unknownMembers = extra({{"waitingSince", Json::Node(clock.now)}, {"big", Json::Node::unsignedInteger(18446744073709551615ull)}});
+    ws.tasks[0].subtasks[0].unknownMembers = extra({{"note", Json::Node("first")}});
+    ws.projects[1].unknownMembers = extra({{"emoji", Json::Node(QString::fromUtf8("🙂"))}});
+    ws.settings.unknownMembers = extra({{"newSwitch", Json::Node(false)}, {"autoZ", Json::Node(-3)}});
+    ws.timeBlocks.append(TimeBlockSlot(QUuid::createUuid(), std::nullopt, "Block", std::nullopt, "2026-12-14", 540, 30, false));
+    ws.timeBlocks[0].unknownMembers = extra({{"colour", Json::Node("red")}});
+
+    // The streaming encoder merges the unknown members in key order: the tree
+    // writer, which sorts every object itself, gives the same bytes.
+    const QByteArray bytes = ws.encode();
+    QCOMPARE(bytes, Json::writeBytes(ws.toJson()));
+    const auto decoded = TaskWorkspaceSnapshot::decode(bytes, clock.now);
+    QVERIFY(decoded);
+    QCOMPARE(*decoded, ws);
+
+    // A rewrite by this version keeps every member; with nothing changed, the
+    // very same bytes.
+    SharedProductivityStore store(dir.path(), clock.fn());
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    QVERIFY(store.lastWriteOutcome().ok);
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
+
+    // A capture adds its task and keeps the rest.
+    store.quickCapture("New one", TaskStatus::todo, clock.now, false);
+    const auto after = decodeFile(store.workspacePath());
+    QVERIFY(after);
+    QCOMPARE(after->tasks.size(), ws.tasks.size() + 1);
+    QCOMPARE(after->unknownMembers, ws.unknownMembers);
+    QCOMPARE(after->tasks[1].unknownMembers, ws.tasks[0].unknownMembers);
+    QCOMPARE(after->tasks[1].subtasks[0].unknownMembers, ws.tasks[0].subtasks[0].unknownMembers);
+    QCOMPARE(after->settings.unknownMembers, ws.settings.unknownMembers);
+    QVERIFY(after->tasks[0].unknownMembers.empty());
+}
+
+void WorkspaceStoreTest::writerWaitsForTheLockAndGivesUpCleanly()
+{
+    QTemporaryDir dir;
+    SharedProductivityStore store(dir.path());
+    store.quickCapture("Before", TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+    const QByteArray before = PelkTest::readFile(store.workspacePath());
+
+    // Another process holds the lock for a while: a writer with room to wait
+    // gets its turn afterwards.
+    QProcess holder;
+    holder.start("flock", {store.workspacePath() + ".lock", "sleep", "0.6"});
+    QVERIFY(holder.waitForStarted());
+    QThread::msleep(150);
+    store.setLockTimeout(std::chrono::seconds(20));
+    QElapsedTimer waited;
+    waited.start();
+    store.quickCapture("After", TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+    QVERIFY(store.lastWriteOutcome().ok);
+    QVERIFY(waited.elapsed() >= 200);
+    QCOMPARE(decodeFile(store.workspacePath())->tasks.size(), 2);
+    QVERIFY(holder.waitForFinished());
+
+    // Past the limit nothing is written and the failure says why.
+    const QByteArray two = PelkTest::readFile(store.workspacePath());
+    holder.start("flock", {store.workspacePath() + ".lock", "sleep", "3"});
+    QVERIFY(holder.waitForStarted());
+    QThread::msleep(150);
+    store.setLockTimeout(std::chrono::milliseconds(300));
+    const auto task = store.quickCapture("Lost?", TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+    QVERIFY(task);
+    const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.error.contains("held the lock"), qPrintable(outcome.error));
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), two);
+    QVERIFY(two != before);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+void WorkspaceStoreTest::unusableLockFileRefusesTheWrite_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link to another file") << "link";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("fifo") << "fifo";
+}
+
+void WorkspaceStoreTest::unusableLockFileRefusesTheWrite()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    SharedProductivityStore store(dir.path());
+    const QString lock = store.workspacePath() + ".lock";
+    const QString victim = dir.filePath("victim.txt");
+    PelkTest::writeFile(victim, "precious");
+    if (kind == "link")
+        QVERIFY(QFile::link(victim, lock));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(lock));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    store.quickCapture("Never unlocked", TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+    QVERIFY(!store.lastWriteOutcome().ok);
+    QVERIFY2(store.lastWriteOutcome().error.contains(lock), qPrintable(store.lastWriteOutcome().error));
+    QVERIFY(!QFile::exists(store.workspacePath()));
+    QCOMPARE(PelkTest::readFile(victim), QByteArray("precious"));
+}
+
+void WorkspaceStoreTest::staleTemporaryFilesAreRemoved()
+{
+    QTemporaryDir dir;
+    SharedProductivityStore store(dir.path());
+    for (const char *name : {".workspace.json.tmp-abc123", ".workspace.json.tmp-XYZ999"})
+        PelkTest::writeFile(dir.filePath(name), QByteArray(1000, 'x'));
+    PelkTest::writeFile(dir.filePath(".other.json.tmp-abc123"), "someone else's");
+    store.quickCapture("Cleans up", TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+    QVERIFY(store.lastWriteOutcome().ok);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({".other.json.tmp-abc123", "workspace.json", "workspace.json.lock"}));
+}
+
+void WorkspaceStoreTest::projectNamesFoldTurkishI()
+{
+    QTemporaryDir dir;
+    SharedProductivityStore store(dir.path());
+    const auto capture = [&](const char *text) {
+        return *store.quickCapture(QString::fromUtf8(text), TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+    };
+    const PelkTaskItem a = capture("One #İş");
+    QCOMPARE(capture("Two #iş").projectID, a.projectID);
+    QCOMPARE(capture("Three #İŞ").projectID, a.projectID);
+    const PelkTaskItem b = capture("Four #Işık");
+    QVERIFY(b.projectID != a.projectID);
+    QCOMPARE(capture("Five #ışık").projectID, b.projectID);
+    QCOMPARE(capture("Six #IŞIK").projectID, b.projectID);
+    QCOMPARE(capture("Seven #Quick").projectID, capture("Eight #QUICK").projectID);
+    const auto ws = decodeFile(store.workspacePath());
+    QCOMPARE(ws->projects.size(), 3);
+    QCOMPARE(ws->projects[0].name, QString::fromUtf8("İş")); // the first spelling stays
+    QCOMPARE(capture("Tag @İŞ @iş").tags, QStringList{QString::fromUtf8("iş")});
 }
 
 void WorkspaceStoreTest::mutationStampsAndAlwaysWrites()

@@ -1,5 +1,7 @@
 #include "TaskNaturalLanguageParser.h"
 
+#include "engine/TaskQuery.h"
+
 #include <QHash>
 #include <QTextBoundaryFinder>
 #include <QVarLengthArray>
@@ -609,7 +611,7 @@ ParsedTaskDraft parse(const QString &text, const QDateTime &now, const Calendar 
             // Only punctuation after "#": an ordinary word, tried against the rules below.
         }
         if (startsWithSigil(rawToken, u'@')) {
-            const QString tag = trimmedOfPunctuation(rawToken.sliced(1)).toString().toLower();
+            const QString tag = TaskQuery::lowerTag(trimmedOfPunctuation(rawToken.sliced(1)));
             if (!tag.isEmpty()) {
                 const QString key = tag.normalized(QString::NormalizationForm_C);
                 if (!tagKeys.contains(key)) {

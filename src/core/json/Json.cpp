@@ -25,6 +25,37 @@ QString fromView(std::string_view v)
 
 } // namespace
 
+// ---------------------------------------------------------------- DecodeError
+
+void DecodeError::prependKey(std::string_view key)
+{
+    std::string p(key);
+    if (!m_path.empty() && m_path.front() != '[')
+        p.push_back('.');
+    m_path = p + m_path;
+}
+
+void DecodeError::prependIndex(size_t index)
+{
+    std::string p = '[' + std::to_string(index) + ']';
+    if (!m_path.empty() && m_path.front() != '[')
+        p.push_back('.');
+    m_path = p + m_path;
+}
+
+void DecodeError::noteValue(const Value &value)
+{
+    if (m_value.empty())
+        m_value = value.shortText();
+}
+
+std::string DecodeError::located() const
+{
+    if (m_path.empty())
+        return what();
+    return m_value.empty() ? m_path : m_path + ": " + m_value;
+}
+
 // ---------------------------------------------------------------- Value
 
 bool Value::isInteger() const
@@ -106,6 +137,55 @@ QUuid Value::toUuid() const
     if (auto u = CoreFormat::parseUuid(text))
         return *u;
     throw DecodeError(DecodeError::Kind::DataCorrupted, "Attempted to decode UUID from invalid UUID string.");
+}
+
+Node Value::toNode() const
+{
+    switch (m_e.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+        simdjson::dom::object o = m_e.get_object().value_unsafe();
+        Node n = Node::object(o.size());
+        // Node::set replaces a repeated key; the first must count, as in reading.
+        for (auto field : o)
+            if (!n.find(field.key))
+                n.set(std::string(field.key), Value(field.value).toNode());
+        return n;
+    }
+    case simdjson::dom::element_type::ARRAY: {
+        simdjson::dom::array a = m_e.get_array().value_unsafe();
+        Node n = Node::array(a.size());
+        for (simdjson::dom::element e : a)
+            n.push(Value(e).toNode());
+        return n;
+    }
+    case simdjson::dom::element_type::INT64:
+        return Node(static_cast<long long>(m_e.get_int64().value_unsafe()));
+    case simdjson::dom::element_type::UINT64:
+        return Node::unsignedInteger(m_e.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE:
+        return Node(m_e.get_double().value_unsafe());
+    case simdjson::dom::element_type::STRING:
+        return Node(std::string(m_e.get_string().value_unsafe()));
+    case simdjson::dom::element_type::BOOL:
+        return Node(m_e.get_bool().value_unsafe());
+    case simdjson::dom::element_type::NULL_VALUE:
+        break;
+    }
+    return Node();
+}
+
+std::string Value::shortText(size_t limit) const
+{
+    std::string text = simdjson::minify(m_e);
+    if (text.size() > limit) {
+        // Cut on a character boundary.
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+        text += "…";
+    }
+    return text;
 }
 
 Object Value::toObject() const
@@ -375,6 +455,39 @@ const Node *Node::find(std::string_view key) const
     return nullptr;
 }
 
+// ---------------------------------------------------------------- UnknownMembers
+
+UnknownMembers::UnknownMembers(std::vector<Member> members)
+{
+    if (members.empty())
+        return;
+    std::stable_sort(members.begin(), members.end(), [](const Member &a, const Member &b) { return a.first < b.first; });
+    members.erase(std::unique(members.begin(), members.end(), [](const Member &a, const Member &b) { return a.first == b.first; }),
+                  members.end());
+    m_members = std::make_shared<const std::vector<Member>>(std::move(members));
+}
+
+const std::vector<UnknownMembers::Member> &UnknownMembers::members() const
+{
+    static const std::vector<Member> none;
+    return m_members ? *m_members : none;
+}
+
+const Node *UnknownMembers::find(std::string_view key) const
+{
+    for (const Member &m : members())
+        if (m.first == key)
+            return &m.second;
+    return nullptr;
+}
+
+bool UnknownMembers::operator==(const UnknownMembers &other) const
+{
+    if (m_members == other.m_members)
+        return true;
+    return members() == other.members();
+}
+
 // ---------------------------------------------------------------- writing
 
 namespace {
@@ -442,6 +555,12 @@ void writeNode(std::string &out, const Node &n, const WriteOptions &o, int level
     case Node::Type::Integer: {
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, n.intValue());
+        out.append(buf, r.ptr);
+        return;
+    }
+    case Node::Type::Unsigned: {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, n.unsignedValue());
         out.append(buf, r.ptr);
         return;
     }

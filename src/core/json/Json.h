@@ -29,6 +29,8 @@
 
 namespace Json {
 
+class Value;
+
 class DecodeError : public std::runtime_error {
 public:
     enum class Kind { DataCorrupted, TypeMismatch, KeyNotFound, ValueNotFound };
@@ -36,8 +38,22 @@ public:
     Kind kind() const { return m_kind; }
     QString description() const { return QString::fromUtf8(what()); }
 
+    // Where the failure lies, filled in while the error unwinds through the
+    // decoders: `tasks[12].status` and the offending value as JSON text
+    // (`"waiting"`, shortened when long). Empty when nobody located it.
+    const std::string &path() const { return m_path; }
+    const std::string &valueText() const { return m_value; }
+    void prependKey(std::string_view key);
+    void prependIndex(size_t index);
+    // Records the value unless a deeper decoder already did.
+    void noteValue(const Value &value);
+    // "tasks[12].status: \"waiting\"", or the message when nothing was located.
+    std::string located() const;
+
 private:
     Kind m_kind;
+    std::string m_path;
+    std::string m_value;
 };
 
 class EncodeError : public std::runtime_error {
@@ -47,6 +63,7 @@ public:
 
 class Object;
 class Array;
+class Node;
 
 // A read-only view of one parsed value. Valid as long as its Document lives.
 class Value {
@@ -85,6 +102,10 @@ public:
     }
 
     simdjson::dom::element raw() const { return m_e; }
+    // The value as a tree of its own, independent of the parsed document.
+    Node toNode() const;
+    // Compact JSON text of the value, cut to about `limit` bytes.
+    std::string shortText(size_t limit = 60) const;
 
 private:
     simdjson::dom::element m_e;
@@ -228,7 +249,7 @@ auto decodeBytes(const QByteArray &bytes, F &&decode) -> std::optional<decltype(
 
 class Node {
 public:
-    enum class Type : uint8_t { Null, Bool, Integer, Double, String, Array, Object };
+    enum class Type : uint8_t { Null, Bool, Integer, Unsigned, Double, String, Array, Object };
 
     Node() = default;
     Node(std::nullptr_t) {}
@@ -237,6 +258,14 @@ public:
     Node(long i) : m_type(Type::Integer), m_int(i) {}
     Node(long long i) : m_type(Type::Integer), m_int(i) {}
     Node(unsigned u) : m_type(Type::Integer), m_int(qint64(u)) {}
+    // An integer above the signed 64-bit range, as JSON allows.
+    static Node unsignedInteger(quint64 u)
+    {
+        Node n;
+        n.m_type = Type::Unsigned;
+        n.m_int = qint64(u);
+        return n;
+    }
     Node(double d) : m_type(Type::Double), m_double(d) {}
     Node(const QString &s) : m_type(Type::String), m_string(s.toStdString()) {}
     Node(std::string s) : m_type(Type::String), m_string(std::move(s)) {}
@@ -280,8 +309,11 @@ public:
     const Node *find(std::string_view key) const;
     bool boolValue() const { return m_int != 0; }
     qint64 intValue() const { return m_int; }
+    quint64 unsignedValue() const { return quint64(m_int); }
     double doubleValue() const { return m_double; }
     const std::string &stringValue() const { return m_string; }
+
+    bool operator==(const Node &) const = default;
 
 private:
     Type m_type = Type::Null;
@@ -290,6 +322,26 @@ private:
     std::string m_string;
     std::vector<std::pair<std::string, Node>> m_members;
     std::vector<Node> m_elements;
+};
+
+// Members of an object that this version does not know (written by a newer
+// version of a peer). Decoders keep them and encoders write them back among
+// the known members, in key order, so a round trip through an older program
+// loses nothing. Empty costs one null pointer per record.
+class UnknownMembers {
+public:
+    using Member = std::pair<std::string, Node>;
+    UnknownMembers() = default;
+    // Sorts by key bytes; of repeated keys the first counts.
+    explicit UnknownMembers(std::vector<Member> members);
+
+    bool empty() const { return !m_members; }
+    const std::vector<Member> &members() const;
+    const Node *find(std::string_view key) const;
+    bool operator==(const UnknownMembers &other) const;
+
+private:
+    std::shared_ptr<const std::vector<Member>> m_members;
 };
 
 struct WriteOptions {

@@ -18,21 +18,21 @@ void NodeBuilder::add(Node value)
     m_pendingKey.clear();
 }
 
-void NodeBuilder::beginObject()
+void NodeBuilder::doBeginObject()
 {
     m_stack.push_back(Node::object());
     m_keys.push_back(std::move(m_pendingKey));
     m_pendingKey.clear();
 }
 
-void NodeBuilder::beginArray()
+void NodeBuilder::doBeginArray()
 {
     m_stack.push_back(Node::array());
     m_keys.push_back(std::move(m_pendingKey));
     m_pendingKey.clear();
 }
 
-void NodeBuilder::endObject()
+void NodeBuilder::doEndObject()
 {
     Node done = std::move(m_stack.back());
     m_stack.pop_back();
@@ -41,17 +41,19 @@ void NodeBuilder::endObject()
     add(std::move(done));
 }
 
-void NodeBuilder::endArray()
+void NodeBuilder::doEndArray()
 {
-    endObject();
+    doEndObject();
 }
 
-void NodeBuilder::key(std::string_view key)
+void NodeBuilder::doKey(std::string_view key)
 {
     m_pendingKey.assign(key);
 }
 
+void NodeBuilder::null() { add(Node()); }
 void NodeBuilder::boolean(bool value) { add(Node(value)); }
+void NodeBuilder::unsignedInteger(quint64 value) { add(Node::unsignedInteger(value)); }
 void NodeBuilder::integer(qint64 value) { add(Node(static_cast<long long>(value))); }
 
 void NodeBuilder::number(double value)

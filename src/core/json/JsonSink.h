@@ -15,23 +15,57 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace Json {
+
+class Node;
+class UnknownMembers;
 
 class Sink {
 public:
     virtual ~Sink() = default;
 
-    virtual void beginObject() = 0;
-    virtual void endObject() = 0;
-    virtual void beginArray() = 0;
-    virtual void endArray() = 0;
+    void beginObject()
+    {
+        ++m_depth;
+        doBeginObject();
+    }
+    // An object that also carries members this version does not know: they
+    // are written among the keys that follow, each where its key sorts.
+    void beginObject(const UnknownMembers &unknown);
+    void endObject()
+    {
+        if (!m_pending.empty() && m_pending.back().depth == m_depth)
+            flushUnknown({}, true);
+        --m_depth;
+        doEndObject();
+    }
+    void beginArray()
+    {
+        ++m_depth;
+        doBeginArray();
+    }
+    void endArray()
+    {
+        --m_depth;
+        doEndArray();
+    }
     // The key of the next value inside an object. Must stay alive until the
     // enclosing object ends (string literals in practice).
-    virtual void key(std::string_view key) = 0;
+    void key(std::string_view key)
+    {
+        if (!m_pending.empty() && m_pending.back().depth == m_depth)
+            flushUnknown(key, false);
+        doKey(key);
+    }
+    // Any JSON value held as a tree; object members in key order.
+    void value(const Node &node);
 
+    virtual void null() = 0;
     virtual void boolean(bool value) = 0;
     virtual void integer(qint64 value) = 0;
+    virtual void unsignedInteger(quint64 value) = 0;
     // Throws EncodeError for a value that is not finite.
     virtual void number(double value) = 0;
     virtual void string(std::string_view utf8) = 0;
@@ -72,6 +106,26 @@ public:
         if (v)
             member(k, *v);
     }
+
+protected:
+    virtual void doBeginObject() = 0;
+    virtual void doEndObject() = 0;
+    virtual void doBeginArray() = 0;
+    virtual void doEndArray() = 0;
+    virtual void doKey(std::string_view key) = 0;
+
+private:
+    // Writes the pending unknown members that sort before `next` (all of
+    // them when `all`).
+    void flushUnknown(std::string_view next, bool all);
+
+    struct Pending {
+        int depth;
+        const UnknownMembers *members;
+        size_t next;
+    };
+    int m_depth = 0;
+    std::vector<Pending> m_pending;
 };
 
 } // namespace Json

@@ -129,7 +129,7 @@ void StreamWriter::beforeValue()
         newline(m_frames.size());
 }
 
-void StreamWriter::key(std::string_view key)
+void StreamWriter::doKey(std::string_view key)
 {
     if (m_frames.empty() || !m_frames.back().isObject || m_afterKey)
         throw std::logic_error("JSON key outside an object");
@@ -183,10 +183,24 @@ void StreamWriter::close(char bracket)
     m_out.push_back(bracket);
 }
 
-void StreamWriter::beginObject() { open('{', true); }
-void StreamWriter::endObject() { close('}'); }
-void StreamWriter::beginArray() { open('[', false); }
-void StreamWriter::endArray() { close(']'); }
+void StreamWriter::doBeginObject() { open('{', true); }
+void StreamWriter::doEndObject() { close('}'); }
+void StreamWriter::doBeginArray() { open('[', false); }
+void StreamWriter::doEndArray() { close(']'); }
+
+void StreamWriter::null()
+{
+    beforeValue();
+    m_out += "null";
+}
+
+void StreamWriter::unsignedInteger(quint64 value)
+{
+    beforeValue();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    m_out.append(buf, r.ptr);
+}
 
 void StreamWriter::boolean(bool value)
 {

@@ -20,18 +20,22 @@ class StreamWriter final : public Sink {
 public:
     explicit StreamWriter(std::string &out, WriteOptions options = prettySorted());
 
-    void beginObject() override;
-    void endObject() override;
-    void beginArray() override;
-    void endArray() override;
-    void key(std::string_view key) override;
+    void null() override;
     void boolean(bool value) override;
     void integer(qint64 value) override;
+    void unsignedInteger(quint64 value) override;
     void number(double value) override;
     void string(std::string_view utf8) override;
     void string(QStringView text) override;
     void date(const QDateTime &instant) override;
     void uuid(const QUuid &uuid) override;
+
+protected:
+    void doBeginObject() override;
+    void doEndObject() override;
+    void doBeginArray() override;
+    void doEndArray() override;
+    void doKey(std::string_view key) override;
 
 private:
     struct Frame {

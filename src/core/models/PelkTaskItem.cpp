@@ -124,19 +124,21 @@ PelkTaskItem PelkTaskItem::fromJson(const Json::Value &value, const RecordContex
     const qint64 pomodoros = f.integer(Pomodoros, 0);
     auto dueDate = f.optionalDate(Due);
     TaskRecurrenceRule recurrence;
-    if (const auto &r = f.get(Recurrence))
-        recurrence = TaskRecurrenceRule::fromJson(*r);
+    if (f.get(Recurrence))
+        recurrence = f.decode(Recurrence, [](const Json::Value &v) { return TaskRecurrenceRule::fromJson(v); });
     TaskFocusShieldProfile profile;
-    if (const auto &p = f.get(Profile))
-        profile = TaskFocusShieldProfile::fromJson(*p);
+    if (f.get(Profile))
+        profile = f.decode(Profile, [](const Json::Value &v) { return TaskFocusShieldProfile::fromJson(v); });
     const bool pinned = f.boolean(Pinned, false);
     QDateTime createdAt = f.date(Created, context.now);
     QDateTime updatedAt = f.date(Updated, createdAt);
     auto completedAt = f.optionalDate(Completed);
-    return PelkTaskItem(id, std::move(title), std::move(notes), status, priority, quadrant, energy, projectID,
+    PelkTaskItem decoded(id, std::move(title), std::move(notes), status, priority, quadrant, energy, projectID,
                         std::move(tags), std::move(subtasks), std::move(blockedBy), estimate, tracked, pomodoros,
                         std::move(dueDate), recurrence, profile, pinned, std::move(createdAt), std::move(updatedAt),
                         std::move(completedAt));
+    decoded.unknownMembers = f.unknown();
+    return decoded;
 }
 
 Json::Node PelkTaskItem::toJson() const
@@ -147,7 +149,7 @@ Json::Node PelkTaskItem::toJson() const
 void PelkTaskItem::writeJson(Json::Sink &sink) const
 {
     // Keys in ascending byte order (upper case sorts before lower case).
-    sink.beginObject();
+    sink.beginObject(unknownMembers);
     sink.member("blockedByTaskIDs", blockedByTaskIDs);
     sink.optionalMember("completedAt", completedAt);
     sink.member("completedPomodoros", completedPomodoros);

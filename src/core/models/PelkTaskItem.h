@@ -73,6 +73,10 @@ struct PelkTaskItem {
     // Share of ticked subtasks; without subtasks 1 when completed, else 0.
     double subtaskCompletionRatio() const;
 
+    // Members a newer version wrote that this one does not know; written
+    // back unchanged.
+    Json::UnknownMembers unknownMembers;
+
     bool operator==(const PelkTaskItem &) const = default;
 
     // Lenient, key by key (missing or null → default, wrong type or unknown

@@ -68,71 +68,126 @@ QStringView rawText(T value)
 // The members of one object, looked up by index into a fixed key list. As
 // with Json::Object, a key that is missing or null is absent, the first of
 // duplicate keys counts, and accessors throw Json::DecodeError on a present
-// value of the wrong type.
+// value of the wrong type; the error names the key and the value. Members
+// the list does not name are kept for unknown() (a newer peer's data).
 template <size_t N>
 class Fields {
 public:
-    Fields(const Json::Value &value, const std::array<std::string_view, N> &keys)
+    Fields(const Json::Value &value, const std::array<std::string_view, N> &keys) : m_keys(keys)
     {
         const Json::Object o = value.toObject();
         std::array<bool, N> seen{};
+        std::vector<Json::UnknownMembers::Member> unknown;
         for (auto [key, v] : o) {
+            bool known = false;
             for (size_t i = 0; i < N; ++i) {
                 // First byte before memcmp: most keys differ there.
-                if (!seen[i] && keys[i].size() == key.size() && !key.empty() && keys[i][0] == key[0] && keys[i] == key) {
-                    seen[i] = true;
-                    if (!v.isNull())
-                        m_values[i] = v;
+                if (keys[i].size() == key.size() && !key.empty() && keys[i][0] == key[0] && keys[i] == key) {
+                    known = true;
+                    if (!seen[i]) {
+                        seen[i] = true;
+                        if (!v.isNull())
+                            m_values[i] = v;
+                    }
                     break;
                 }
             }
+            if (!known)
+                unknown.emplace_back(std::string(key), v.toNode());
         }
+        if (!unknown.empty())
+            m_unknown = Json::UnknownMembers(std::move(unknown));
     }
 
     const std::optional<Json::Value> &get(size_t i) const { return m_values[i]; }
+    const Json::UnknownMembers &unknown() const { return m_unknown; }
 
-    QString string(size_t i, const QString &fallback = {}) const { return m_values[i] ? m_values[i]->toString() : fallback; }
-    qint64 integer(size_t i, qint64 fallback) const { return m_values[i] ? m_values[i]->toInteger() : fallback; }
-    double number(size_t i, double fallback) const { return m_values[i] ? m_values[i]->toDouble() : fallback; }
-    bool boolean(size_t i, bool fallback) const { return m_values[i] ? m_values[i]->toBool() : fallback; }
-    QDateTime date(size_t i, const QDateTime &fallback) const { return m_values[i] ? m_values[i]->toDate() : fallback; }
+    // Runs `decode` on the member's value; a failure names the key.
+    template <typename F>
+    decltype(auto) decode(size_t i, F &&decode) const
+    {
+        try {
+            return decode(*m_values[i]);
+        } catch (Json::DecodeError &e) {
+            e.noteValue(*m_values[i]);
+            e.prependKey(m_keys[i]);
+            throw;
+        }
+    }
+
+    QString string(size_t i, const QString &fallback = {}) const
+    {
+        return m_values[i] ? decode(i, [](const Json::Value &v) { return v.toString(); }) : fallback;
+    }
+    qint64 integer(size_t i, qint64 fallback) const
+    {
+        return m_values[i] ? decode(i, [](const Json::Value &v) { return v.toInteger(); }) : fallback;
+    }
+    double number(size_t i, double fallback) const
+    {
+        return m_values[i] ? decode(i, [](const Json::Value &v) { return v.toDouble(); }) : fallback;
+    }
+    bool boolean(size_t i, bool fallback) const
+    {
+        return m_values[i] ? decode(i, [](const Json::Value &v) { return v.toBool(); }) : fallback;
+    }
+    QDateTime date(size_t i, const QDateTime &fallback) const
+    {
+        return m_values[i] ? decode(i, [](const Json::Value &v) { return v.toDate(); }) : fallback;
+    }
     std::optional<QDateTime> optionalDate(size_t i) const
     {
-        return m_values[i] ? std::optional<QDateTime>(m_values[i]->toDate()) : std::nullopt;
+        return m_values[i] ? std::optional<QDateTime>(date(i, {})) : std::nullopt;
     }
     std::optional<double> optionalNumber(size_t i) const
     {
-        return m_values[i] ? std::optional<double>(m_values[i]->toDouble()) : std::nullopt;
+        return m_values[i] ? std::optional<double>(number(i, 0)) : std::nullopt;
     }
     std::optional<QUuid> optionalUuid(size_t i) const
     {
-        return m_values[i] ? std::optional<QUuid>(toUuid(*m_values[i])) : std::nullopt;
+        return m_values[i] ? std::optional<QUuid>(decode(i, [](const Json::Value &v) { return toUuid(v); }))
+                           : std::nullopt;
     }
     // The identifier, or a fresh one when the key is missing or null.
     QUuid idOrNew(size_t i, const RecordContext &context) const
     {
-        return m_values[i] ? toUuid(*m_values[i]) : context.newId();
+        return m_values[i] ? decode(i, [](const Json::Value &v) { return toUuid(v); }) : context.newId();
     }
     template <typename T>
     T enumeration(size_t i, T fallback, const char *typeName) const
     {
-        return m_values[i] ? toEnum<T>(*m_values[i], typeName) : fallback;
+        return m_values[i] ? decode(i, [typeName](const Json::Value &v) { return toEnum<T>(v, typeName); }) : fallback;
     }
     template <typename T>
     std::optional<T> optionalEnumeration(size_t i, const char *typeName) const
     {
-        return m_values[i] ? std::optional<T>(toEnum<T>(*m_values[i], typeName)) : std::nullopt;
+        if (!m_values[i])
+            return std::nullopt;
+        return decode(i, [typeName](const Json::Value &v) { return std::optional<T>(toEnum<T>(v, typeName)); });
     }
-    // Every element decoded with `decode`; a failing element fails the list.
+    // Every element decoded with `decode`; a failing element fails the list
+    // and is named by its index.
     template <typename T, typename F>
-    QList<T> list(size_t i, F &&decode) const
+    QList<T> list(size_t i, F &&decodeElement) const
     {
         QList<T> out;
         if (m_values[i]) {
-            const Json::Array a = m_values[i]->toArray();
-            out.reserve(qsizetype(a.size()));
-            for (Json::Value e : a)
-                out.append(decode(e));
+            decode(i, [&](const Json::Value &v) {
+                const Json::Array a = v.toArray();
+                out.reserve(qsizetype(a.size()));
+                size_t index = 0;
+                for (Json::Value e : a) {
+                    try {
+                        out.append(decodeElement(e));
+                    } catch (Json::DecodeError &err) {
+                        err.noteValue(e);
+                        err.prependIndex(index);
+                        throw;
+                    }
+                    ++index;
+                }
+                return 0;
+            });
         }
         return out;
     }
@@ -146,7 +201,9 @@ public:
     }
 
 private:
+    const std::array<std::string_view, N> &m_keys;
     std::array<std::optional<Json::Value>, N> m_values;
+    Json::UnknownMembers m_unknown;
 };
 
 } // namespace RecordJson

@@ -47,13 +47,15 @@ TaskProject TaskProject::fromJson(const Json::Value &value, const RecordContext 
     QString name = f.string(Name, QStringLiteral("Project"));
     QString summary = f.string(Summary);
     quint32 color = 0x5CC4FF;
-    if (const auto &v = f.get(Color)) {
-        // An integer that fits 32 unsigned bits; -1, 1.5 or text fail.
-        const qint64 c = v->toInteger();
-        if (c < 0 || c > qint64(std::numeric_limits<quint32>::max()))
-            throw Json::DecodeError(Json::DecodeError::Kind::DataCorrupted,
-                                    "Parsed JSON number <" + std::to_string(c) + "> does not fit in UInt32.");
-        color = quint32(c);
+    if (f.get(Color)) {
+        color = f.decode(Color, [](const Json::Value &v) {
+            // An integer that fits 32 unsigned bits; -1, 1.5 or text fail.
+            const qint64 c = v.toInteger();
+            if (c < 0 || c > qint64(std::numeric_limits<quint32>::max()))
+                throw Json::DecodeError(Json::DecodeError::Kind::DataCorrupted,
+                                        "Parsed JSON number <" + std::to_string(c) + "> does not fit in UInt32.");
+            return quint32(c);
+        });
     }
     QString symbol = f.string(Symbol, QStringLiteral("folder.fill"));
     const bool billable = f.boolean(Billable, true);
@@ -63,8 +65,10 @@ TaskProject TaskProject::fromJson(const Json::Value &value, const RecordContext 
     QString titlePattern = f.string(TitlePattern);
     const bool archived = f.boolean(Archived, false);
     QDateTime createdAt = f.date(Created, context.now);
-    return TaskProject(id, std::move(name), std::move(summary), color, std::move(symbol), billable, rate, category,
+    TaskProject decoded(id, std::move(name), std::move(summary), color, std::move(symbol), billable, rate, category,
                        std::move(bundle), std::move(titlePattern), archived, std::move(createdAt));
+    decoded.unknownMembers = f.unknown();
+    return decoded;
 }
 
 Json::Node TaskProject::toJson() const
@@ -74,7 +78,7 @@ Json::Node TaskProject::toJson() const
 
 void TaskProject::writeJson(Json::Sink &sink) const
 {
-    sink.beginObject();
+    sink.beginObject(unknownMembers);
     sink.member("colorHex", qint64(colorHex));
     sink.member("createdAt", createdAt);
     sink.member("focusCategory", RecordJson::rawText(focusCategory));

@@ -30,6 +30,10 @@ struct TaskProject {
                 double hourlyRate, FocusCategory focusCategory, QString linkedBundleContains,
                 QString linkedTitleContains, bool isArchived, QDateTime createdAt);
 
+    // Members a newer version wrote that this one does not know; written
+    // back unchanged.
+    Json::UnknownMembers unknownMembers;
+
     bool operator==(const TaskProject &) const = default;
 
     // Lenient, key by key; throws Json::DecodeError.

@@ -17,7 +17,9 @@ TaskSubtask TaskSubtask::fromJson(const Json::Value &value, const RecordContext 
     static constexpr std::array<std::string_view, 4> kKeys{"id", "title", "isCompleted", "estimatedMinutes"};
     const RecordJson::Fields<4> f(value, kKeys);
     const QUuid id = f.idOrNew(0, context);
-    return TaskSubtask(id, f.string(1), f.boolean(2, false), f.integer(3, 10));
+    TaskSubtask decoded(id, f.string(1), f.boolean(2, false), f.integer(3, 10));
+    decoded.unknownMembers = f.unknown();
+    return decoded;
 }
 
 Json::Node TaskSubtask::toJson() const
@@ -27,7 +29,7 @@ Json::Node TaskSubtask::toJson() const
 
 void TaskSubtask::writeJson(Json::Sink &sink) const
 {
-    sink.beginObject();
+    sink.beginObject(unknownMembers);
     sink.member("estimatedMinutes", estimatedMinutes);
     sink.member("id", id);
     sink.member("isCompleted", isCompleted);

@@ -16,6 +16,10 @@ struct TaskSubtask {
 
     TaskSubtask(QUuid id, QString title, bool isCompleted, qint64 estimatedMinutes);
 
+    // Members a newer version wrote that this one does not know; written
+    // back unchanged.
+    Json::UnknownMembers unknownMembers;
+
     bool operator==(const TaskSubtask &) const = default;
 
     // Lenient: missing or null keys take their defaults; throws Json::DecodeError.

@@ -54,12 +54,14 @@ TaskWorkspaceSettings TaskWorkspaceSettings::fromJson(const Json::Value &value)
     const TaskWorkspaceSettings d;
     // Missing keys take the defaults, which already lie in range, so passing
     // them through the clamping constructor leaves them unchanged.
-    return TaskWorkspaceSettings(
+    TaskWorkspaceSettings decoded(
         f.integer(0, d.dailyCapacityMinutes), f.integer(1, d.defaultPomodoroMinutes), f.integer(2, d.wipLimitInProgress),
         f.boolean(3, true), f.boolean(4, true), f.boolean(5, true), f.boolean(6, true), f.boolean(7, true),
         f.integer(8, d.workdayStartHour), f.integer(9, d.workdayEndHour), f.boolean(10, false), f.boolean(11, false),
         f.enumeration<AmbientSoundProfile>(12, AmbientSoundProfile::deepOcean, "AmbientSoundProfile"),
         f.number(13, d.standaloneAmbientVolume), f.optionalNumber(14), f.optionalNumber(15), f.boolean(16, false));
+    decoded.unknownMembers = f.unknown();
+    return decoded;
 }
 
 Json::Node TaskWorkspaceSettings::toJson() const
@@ -69,7 +71,7 @@ Json::Node TaskWorkspaceSettings::toJson() const
 
 void TaskWorkspaceSettings::writeJson(Json::Sink &sink) const
 {
-    sink.beginObject();
+    sink.beginObject(unknownMembers);
     sink.member("autoCreateBreakBufferInTimebox", autoCreateBreakBufferInTimebox);
     sink.member("autoEngageShieldForUrgent", autoEngageShieldForUrgent);
     sink.member("autoLaunchPelkFocus", autoLaunchPelkFocus);

@@ -38,6 +38,10 @@ struct TaskWorkspaceSettings {
                           std::optional<double> miniPanelOriginX, std::optional<double> miniPanelOriginY,
                           bool miniPanelCompact);
 
+    // Members a newer version wrote that this one does not know; written
+    // back unchanged.
+    Json::UnknownMembers unknownMembers;
+
     bool operator==(const TaskWorkspaceSettings &) const = default;
 
     // Lenient, key by key; present numbers are clamped. Throws Json::DecodeError.

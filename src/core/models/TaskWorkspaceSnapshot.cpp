@@ -35,10 +35,12 @@ TaskWorkspaceSnapshot TaskWorkspaceSnapshot::fromJson(const Json::Value &value, 
     QList<TimeBlockSlot> blocks =
         f.list<TimeBlockSlot>(4, [&context](const Json::Value &e) { return TimeBlockSlot::fromJson(e, context); });
     TaskWorkspaceSettings settings;
-    if (const auto &s = f.get(5))
-        settings = TaskWorkspaceSettings::fromJson(*s);
-    return TaskWorkspaceSnapshot(version, std::move(updatedAt), std::move(projects), std::move(tasks), std::move(blocks),
+    if (f.get(5))
+        settings = f.decode(5, [](const Json::Value &v) { return TaskWorkspaceSettings::fromJson(v); });
+    TaskWorkspaceSnapshot decoded(version, std::move(updatedAt), std::move(projects), std::move(tasks), std::move(blocks),
                                  std::move(settings));
+    decoded.unknownMembers = f.unknown();
+    return decoded;
 }
 
 Json::Node TaskWorkspaceSnapshot::toJson() const
@@ -48,7 +50,7 @@ Json::Node TaskWorkspaceSnapshot::toJson() const
 
 void TaskWorkspaceSnapshot::writeJson(Json::Sink &sink) const
 {
-    sink.beginObject();
+    sink.beginObject(unknownMembers);
     sink.key("projects");
     sink.beginArray();
     for (const TaskProject &p : projects)

@@ -41,6 +41,10 @@ struct TaskWorkspaceSnapshot {
     static TaskWorkspaceSnapshot seededStarterWorkspace(const QDateTime &now);
     static TaskWorkspaceSnapshot seededStarterWorkspace(const RecordContext &context);
 
+    // Members a newer version wrote that this one does not know; written
+    // back unchanged.
+    Json::UnknownMembers unknownMembers;
+
     bool operator==(const TaskWorkspaceSnapshot &) const = default;
 
     // All or nothing: any present value of the wrong type, or any element of

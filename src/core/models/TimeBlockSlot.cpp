@@ -53,14 +53,16 @@ TimeBlockSlot TimeBlockSlot::fromJson(const Json::Value &value, const RecordCont
     QString title = f.string(Title);
     const auto projectID = f.optionalUuid(Project);
     QString dayKey;
-    if (const auto &v = f.get(Day))
-        dayKey = v->toString();
+    if (f.get(Day))
+        dayKey = f.string(Day);
     else
         dayKey = DayKey::dayKey(context.now, context.calendar);
     const qint64 start = f.integer(Start, 540);
     const qint64 duration = f.integer(Duration, 30);
     const bool completed = f.boolean(Completed, false);
-    return TimeBlockSlot(id, taskID, std::move(title), projectID, std::move(dayKey), start, duration, completed);
+    TimeBlockSlot decoded(id, taskID, std::move(title), projectID, std::move(dayKey), start, duration, completed);
+    decoded.unknownMembers = f.unknown();
+    return decoded;
 }
 
 Json::Node TimeBlockSlot::toJson() const
@@ -70,7 +72,7 @@ Json::Node TimeBlockSlot::toJson() const
 
 void TimeBlockSlot::writeJson(Json::Sink &sink) const
 {
-    sink.beginObject();
+    sink.beginObject(unknownMembers);
     sink.member("dayKey", dayKey);
     sink.member("durationMinutes", durationMinutes);
     sink.member("id", id);

@@ -34,6 +34,10 @@ struct TimeBlockSlot {
     // Minutes limited to 0…1440 as "%02d:%02d"; 1440 is "24:00".
     static QString formatMinutes(qint64 minutes);
 
+    // Members a newer version wrote that this one does not know; written
+    // back unchanged.
+    Json::UnknownMembers unknownMembers;
+
     bool operator==(const TimeBlockSlot &) const = default;
 
     // Lenient, key by key; a missing day key is today's in the context's calendar. Throws Json::DecodeError.

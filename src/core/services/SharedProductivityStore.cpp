@@ -1,6 +1,7 @@
 #include "SharedProductivityStore.h"
 
 #include "util/AtomicFile.h"
+#include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <cerrno>
-#include <chrono>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <thread>
+#include <cstring>
+
+#include <dirent.h>
 #include <unistd.h>
 
 const QString SharedProductivityStore::workspaceDidChangeNotification =
@@ -23,11 +22,23 @@ const QString SharedProductivityStore::workspaceFileName = QStringLiteral("works
 
 namespace {
 
+// `"waiting" at tasks[12].status`: the value first, then where it lies.
+QString describeProblem(const Json::DecodeError &e)
+{
+    if (e.path().empty())
+        return QString::fromStdString(e.located());
+    if (e.valueText().empty())
+        return QStringLiteral("an unreadable value at ") + QString::fromStdString(e.path());
+    return QString::fromStdString(e.valueText()) + QStringLiteral(" at ") + QString::fromStdString(e.path());
+}
+
+} // namespace
+
+namespace {
+
 // Stores whose mutex the current thread holds: a change that calls back into
 // the same store would wait on itself forever.
 thread_local const SharedProductivityStore *t_heldStore = nullptr;
-
-constexpr auto kLockWait = std::chrono::seconds(5);
 
 } // namespace
 
@@ -43,41 +54,26 @@ public:
         store.m_mutex.lock();
         m_previous = t_heldStore;
         t_heldStore = &store;
-        if (crossProcess)
-            lockFile();
+        if (crossProcess) {
+            QDir().mkpath(store.m_baseDirectory);
+            m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockError);
+        }
     }
     ~Turn()
     {
-        if (m_fd >= 0) {
-            ::flock(m_fd, LOCK_UN);
-            ::close(m_fd);
-        }
+        m_lock.release();
         t_heldStore = m_previous;
         m_store.m_mutex.unlock();
     }
 
-private:
-    void lockFile()
-    {
-        QDir().mkpath(m_store.m_baseDirectory);
-        m_fd = ::open(QFile::encodeName(m_store.m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-                // Go ahead unlocked rather than refuse the user's change.
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    bool locked() const { return m_lock.isHeld(); }
+    const QString &lockError() const { return m_lockError; }
 
+private:
     SharedProductivityStore &m_store;
     const SharedProductivityStore *m_previous = nullptr;
-    int m_fd = -1;
+    FileLock m_lock;
+    QString m_lockError;
 };
 
 QString SharedProductivityStore::standardDirectory()
@@ -124,54 +120,117 @@ bool SharedProductivityStore::hasPersistedWorkspace() const
 SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool seedStarterIfMissing) const
 {
     const QDateTime current = now();
+    RecordContext context = RecordContext::at(current);
+    context.calendar = calendar();
+    ReadResult result;
     const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath);
     if (bytes) {
-        RecordContext context = RecordContext::at(current);
-        context.calendar = calendar();
-        if (auto snapshot = TaskWorkspaceSnapshot::decode(*bytes, context)) {
-            m_lastReadUnreadable = false;
-            return {std::move(*snapshot), false, false};
+        Json::Document doc;
+        if (doc.parse(*bytes)) {
+            try {
+                TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(doc.root(), context);
+                if (snapshot.schemaVersion <= TaskWorkspaceSnapshot::kCurrentSchemaVersion) {
+                    result.snapshot = std::move(snapshot);
+                    result.state = WorkspaceFileState::readable;
+                } else {
+                    result.state = WorkspaceFileState::notUnderstood;
+                    result.problem = QStringLiteral("schemaVersion %1").arg(snapshot.schemaVersion);
+                }
+            } catch (const Json::DecodeError &e) {
+                result.state = WorkspaceFileState::notUnderstood;
+                result.problem = describeProblem(e);
+            } catch (const simdjson::simdjson_error &e) {
+                result.state = WorkspaceFileState::notUnderstood;
+                result.problem = QString::fromUtf8(e.what());
+            }
+        } else {
+            result.state = WorkspaceFileState::notJson;
         }
+    } else if (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink()) {
+        result.state = WorkspaceFileState::notJson;
     }
-    const bool unreadable = bytes.has_value() || QFileInfo::exists(m_workspacePath);
-    m_lastReadUnreadable = unreadable;
-    if (seedStarterIfMissing) {
-        RecordContext context = RecordContext::at(current);
-        context.calendar = calendar();
-        return {TaskWorkspaceSnapshot::seededStarterWorkspace(context), true, unreadable};
+    {
+        std::lock_guard guard(m_readMutex);
+        m_lastReadState = result.state;
+        m_lastReadProblem = result.problem;
     }
-    return {TaskWorkspaceSnapshot::empty(current), true, unreadable};
+    if (result.state == WorkspaceFileState::readable)
+        return result;
+    result.fellBack = true;
+    result.snapshot = seedStarterIfMissing ? TaskWorkspaceSnapshot::seededStarterWorkspace(context)
+                                           : TaskWorkspaceSnapshot::empty(current);
+    return result;
 }
 
-bool SharedProductivityStore::writeDocument(const TaskWorkspaceSnapshot &snapshot, bool moveUnreadableAside)
+WorkspaceFileState SharedProductivityStore::lastReadState() const
+{
+    std::lock_guard guard(m_readMutex);
+    return m_lastReadState;
+}
+
+QString SharedProductivityStore::lastReadProblem() const
+{
+    std::lock_guard guard(m_readMutex);
+    return m_lastReadProblem;
+}
+
+void SharedProductivityStore::removeStaleTemporaryFiles() const
+{
+    // Only called under the lock: every temporary file of this workspace is
+    // then left over from a writer that died mid-write.
+    const QByteArray folder = QFile::encodeName(m_baseDirectory);
+    const QByteArray prefix = QByteArrayLiteral(".") + QFile::encodeName(workspaceFileName) + QByteArrayLiteral(".tmp-");
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+            ::unlinkat(dfd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+void SharedProductivityStore::recordOutcome(WorkspaceWriteOutcome outcome)
+{
+    std::lock_guard guard(m_outcomeMutex);
+    m_lastOutcome = std::move(outcome);
+}
+
+bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk)
 {
     WorkspaceWriteOutcome outcome;
+    const auto refuse = [&](const QString &why) {
+        outcome.ok = false;
+        outcome.error = why;
+        recordOutcome(outcome);
+        return false;
+    };
+    if (!turn.locked())
+        return refuse(turn.lockError());
+    if (onDisk.state == WorkspaceFileState::notUnderstood)
+        return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
+                      + QStringLiteral(" that this version does not understand; nothing was changed"));
     QDir().mkpath(m_baseDirectory);
     QByteArray bytes;
     try {
         bytes = snapshot.encode();
     } catch (const Json::EncodeError &e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+    removeStaleTemporaryFiles();
+    if (onDisk.state == WorkspaceFileState::notJson) {
+        outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
+        if (!outcome.keptUnreadableFile && (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink()))
+            // Could not keep the unreadable file: writing would destroy it.
+            return refuse(QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched."));
+    }
+    // The workspace holds private data: owner-only.
+    if (!AtomicFile::write(m_workspacePath, bytes, 0600, &outcome.error))
         outcome.ok = false;
-        outcome.error = QString::fromUtf8(e.what());
-    }
-    if (outcome.ok) {
-        if (moveUnreadableAside) {
-            outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
-            if (!outcome.keptUnreadableFile && QFileInfo::exists(m_workspacePath)) {
-                // Could not keep the unreadable file: writing would destroy it.
-                outcome.ok = false;
-                outcome.error = QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched.");
-            }
-        }
-    }
-    if (outcome.ok) {
-        // The workspace holds private data: owner-only.
-        if (!AtomicFile::write(m_workspacePath, bytes, 0600, &outcome.error))
-            outcome.ok = false;
-    }
-    std::lock_guard guard(m_outcomeMutex);
-    m_lastOutcome = outcome;
-    return outcome.ok;
+    const bool ok = outcome.ok;
+    recordOutcome(std::move(outcome));
+    return ok;
 }
 
 WorkspaceWriteOutcome SharedProductivityStore::lastWriteOutcome() const
@@ -190,7 +249,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfM
     Turn turn(*this, seedStarterIfMissing);
     ReadResult read = readDocument(seedStarterIfMissing);
     if (read.fellBack && seedStarterIfMissing)
-        writeDocument(read.snapshot, read.fileWasUnreadable);
+        writeDocument(turn, read.snapshot, read);
     return std::move(read.snapshot);
 }
 
@@ -201,12 +260,10 @@ void SharedProductivityStore::saveWorkspace(const TaskWorkspaceSnapshot &snapsho
     bool ok;
     {
         Turn turn(*this, true);
-        // Saving replaces whatever is on disk; only an unreadable file needs
-        // keeping, and only a full decode can tell.
-        bool unreadable = false;
-        if (const auto bytes = AtomicFile::read(m_workspacePath))
-            unreadable = !TaskWorkspaceSnapshot::decode(*bytes, RecordContext::at(copy.updatedAt)).has_value();
-        ok = writeDocument(copy, unreadable);
+        // Saving replaces whatever is on disk, but only a full read can tell
+        // whether that file must be kept aside or must not be replaced.
+        const ReadResult onDisk = readDocument(false);
+        ok = writeDocument(turn, copy, onDisk);
     }
     if (notifyPeers && ok)
         postChange();
@@ -222,7 +279,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterI
         ReadResult read = readDocument(seedStarterIfMissing);
         change(read.snapshot);
         read.snapshot.updatedAt = now();
-        ok = writeDocument(read.snapshot, read.fileWasUnreadable);
+        ok = writeDocument(turn, read.snapshot, read);
         result = std::move(read.snapshot);
     }
     if (notifyPeers && ok)

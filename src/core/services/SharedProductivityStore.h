@@ -6,16 +6,20 @@
 // Within a process every operation holds one non-recursive mutex for its
 // whole read-change-write; a change that calls the store again is a bug and
 // aborts loudly instead of deadlocking. Between processes an advisory lock
-// on "workspace.json.lock" serialises read-change-write turns (waiting at
-// most five seconds, then going ahead unlocked), so concurrent writers no
-// longer lose each other's changes. Readers need no lock: files are replaced
-// atomically.
+// on "workspace.json.lock" serialises read-change-write turns, so concurrent
+// writers never lose each other's changes. A writer waits for the lock in the
+// kernel's queue up to lockTimeout(); one that still does not get it (or
+// cannot open the lock file) writes nothing and reports the failure. Readers
+// need no lock: files are replaced atomically.
 //
 // I/O errors are swallowed at this API, as callers expect, but the outcome of
 // the last write is kept (lastWriteOutcome) so callers can tell the user. A
-// file that exists but cannot be decoded reads as the empty workspace and is
-// moved aside to "workspace.json.unreadable-<time>" before anything is
-// written over it: a task, once written, is never silently destroyed.
+// file that exists but is not JSON reads as the empty workspace and is moved
+// aside to "workspace.json.unreadable-<time>" before anything is written over
+// it. A file that is JSON this version cannot decode (a newer peer's status,
+// a higher schemaVersion) also reads as empty, but writes are refused while
+// it is there: replacing it would split the user's tasks between two files.
+// Members this version does not know are kept and written back.
 
 #include "models/PelkTaskItem.h"
 #include "models/TaskWorkspaceSnapshot.h"
@@ -26,6 +30,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +50,14 @@ struct WorkspaceWriteOutcome {
     std::optional<QString> keptUnreadableFile; // set when an unreadable file was moved aside
 };
 
+// What the most recent read found at the workspace path.
+enum class WorkspaceFileState {
+    missing,        // no file: the empty (or starter) workspace
+    readable,       // decoded
+    notJson,        // not JSON at all (or not a readable file): kept aside before the next write
+    notUnderstood,  // JSON this version cannot decode: writes are refused
+};
+
 class SharedProductivityStore final {
 public:
     using Clock = std::function<QDateTime()>;
@@ -52,6 +65,8 @@ public:
 
     static const QString workspaceDidChangeNotification; // "com.quespoon.productivity.workspaceDidChange"
     static const QString workspaceFileName;              // "workspace.json"
+    // Long enough for the slowest honest writer of a large workspace.
+    static constexpr std::chrono::milliseconds kDefaultLockTimeout{60000};
 
     // No directory: $XDG_DATA_HOME/QuespoOn/SharedProductivity. A given
     // directory is the folder itself. The clock and calendar default to the
@@ -64,6 +79,11 @@ public:
 
     // The process-wide store at the standard location.
     static SharedProductivityStore &shared();
+
+    // How long a write waits for another process's write to finish before it
+    // gives up and reports the failure.
+    void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
+    std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
 
     QString baseDirectory() const { return m_baseDirectory; }
     QString workspacePath() const { return m_workspacePath; }
@@ -91,19 +111,32 @@ public:
     WorkspaceWriteOutcome lastWriteOutcome() const;
     // Whether the most recent read found a file that exists but cannot be
     // decoded (and so read as the empty or starter workspace).
-    bool lastReadFoundUnreadableFile() const { return m_lastReadUnreadable.load(); }
+    bool lastReadFoundUnreadableFile() const
+    {
+        const WorkspaceFileState state = lastReadState();
+        return state == WorkspaceFileState::notJson || state == WorkspaceFileState::notUnderstood;
+    }
+    WorkspaceFileState lastReadState() const;
+    // For a file this version does not understand: the first thing that could
+    // not be read, e.g. `"waiting" at tasks[12].status`. Empty otherwise.
+    QString lastReadProblem() const;
 
     static QString standardDirectory();
 
 private:
     class Turn;
     struct ReadResult {
-        TaskWorkspaceSnapshot snapshot;
+        TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
         bool fellBack = false;
-        bool fileWasUnreadable = false;
+        WorkspaceFileState state = WorkspaceFileState::missing;
+        QString problem;
     };
     ReadResult readDocument(bool seedStarterIfMissing) const;
-    bool writeDocument(const TaskWorkspaceSnapshot &snapshot, bool moveUnreadableAside);
+    // Writes under the turn's lock; refuses when the turn holds no lock or the
+    // file on disk is one this version does not understand.
+    bool writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk);
+    void recordOutcome(WorkspaceWriteOutcome outcome);
+    void removeStaleTemporaryFiles() const;
     void postChange() const;
     QDateTime now() const;
     Calendar calendar() const;
@@ -116,5 +149,8 @@ private:
     std::mutex m_mutex;
     mutable std::mutex m_outcomeMutex;
     WorkspaceWriteOutcome m_lastOutcome;
-    mutable std::atomic<bool> m_lastReadUnreadable = false;
+    std::chrono::milliseconds m_lockTimeout = kDefaultLockTimeout;
+    mutable std::mutex m_readMutex;
+    mutable WorkspaceFileState m_lastReadState = WorkspaceFileState::missing;
+    mutable QString m_lastReadProblem;
 };

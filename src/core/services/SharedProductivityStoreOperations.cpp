@@ -3,6 +3,7 @@
 #include "services/SharedProductivityStore.h"
 
 #include "engine/TaskNaturalLanguageParser.h"
+#include "engine/TaskQuery.h"
 #include "engine/TaskSchedulingEngine.h"
 #include "util/CoreFormat.h"
 
@@ -39,12 +40,7 @@ std::optional<PelkTaskItem> SharedProductivityStore::quickCapture(const QString 
             TaskNaturalLanguageParser::parse(text, now, cal, ws.settings.defaultPomodoroMinutes);
         std::optional<QUuid> projectID;
         if (draft.projectName) {
-            for (const TaskProject &p : std::as_const(ws.projects)) {
-                if (p.name.compare(*draft.projectName, Qt::CaseInsensitive) == 0) {
-                    projectID = p.id;
-                    break;
-                }
-            }
+            projectID = TaskQuery::findProjectByName(ws.projects, *draft.projectName);
             if (!projectID) {
                 TaskProject project(CoreFormat::newUuid(), *draft.projectName, QString(), 0x5CC4FF,
                                     QStringLiteral("folder.fill"), true, 90.0, FocusCategory::deepWork, QString(),
