@@ -1,12 +1,29 @@
 #include "PelkTaskEntry.h"
 
+#include "PelkTaskActivationService.h"
+#include "PelkTaskAppDelegate.h"
 #include "PelkTaskBuildInfo.h"
+#include "PelkTaskTerminationSignals.h"
+
+#include "controllers/MenuBarTaskController.h"
+#include "viewmodels/TaskStudioEnvironment.h"
+#include "viewmodels/TaskStudioViewModel.h"
+
 #include "design/PelkEngineSetup.h"
+#include "design/PelkI18nState.h"
 #include "foundation/PelkBundle.h"
+#include "services/FocusStorageService.h"
+#include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteApp.h"
+#include "suite/PelkSuiteTelemetryBus.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QQmlEngine>
+#include <QSessionManager>
 #include <QTimer>
+
+#include <memory>
 
 PelkBundle pelkTaskBundle()
 {
@@ -27,13 +44,53 @@ int pelkTaskMain(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkTask"));
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quespoon.pelktask"));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // One instance per session, settled before anything is loaded, published
+    // or logged: a second start brings the first one's studio forward and
+    // leaves without touching its files. Without a session bus there is no
+    // guard.
+    if (!PelkSuiteApp(PelkSuiteApp::pelkTask).claimBusName() && QDBusConnection::sessionBus().isConnected()) {
+        PelkTaskActivationService::activateRunningInstance();
+        return 0;
+    }
+
     PelkEngineSetup::registerPackagedFonts();
     PelkBundle::setMain(pelkTaskBundle());
-    // The suite tests whether PelkTask runs by this name's owner. A second
-    // instance finds it taken (what it does then is the shell's decision).
-    [[maybe_unused]] const bool firstInstance = PelkSuiteApp(PelkSuiteApp::pelkTask).claimBusName();
-    // Until the shell lands the program starts and quits cleanly.
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+    QApplication::setWindowIcon(MenuBarTaskController::applicationIcon());
+
+    FocusStorageService focusStorage;
+    auto viewModel = std::make_unique<TaskStudioViewModel>(TaskStudioEnvironment::standard(
+        SharedProductivityStore::shared(), focusStorage, PelkSuiteTelemetryBus::shared()));
+
+    QQmlEngine engine;
+    PelkEngineSetup::prepare(engine);
+    if (PelkI18nState *i18n = PelkEngineSetup::i18n(engine)) {
+        i18n->setLanguage(viewModel->languageCode());
+        QObject::connect(viewModel.get(), &TaskStudioViewModel::languageChanged, i18n,
+                         [i18n, vm = viewModel.get()] { i18n->setLanguage(vm->languageCode()); });
+    }
+
+    PelkTaskShellSeams seams;
+    seams.engine = &engine;
+    auto delegate = std::make_unique<PelkTaskAppDelegate>(*viewModel, std::move(seams));
+
+    PelkTaskActivationService activation([d = delegate.get()] { d->applicationShouldHandleReopen(true); });
+    activation.publish();
+
+    // Signals and the end of the session cannot wait for an answer.
+    PelkTaskTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &PelkTaskTerminationSignals::received, delegate.get(),
+                     [d = delegate.get()] { d->terminateNow(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, delegate.get(),
+                     [d = delegate.get()](QSessionManager &) { d->terminateNow(); }, Qt::DirectConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(),
+                     [d = delegate.get()] { d->applicationWillTerminate(); });
+
+    QTimer::singleShot(0, delegate.get(), [d = delegate.get()] { d->applicationDidFinishLaunching(); });
+    const int status = app.exec();
+    delegate.reset();
+    viewModel.reset();
+    return status;
 }

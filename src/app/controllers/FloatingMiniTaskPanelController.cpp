@@ -1,0 +1,214 @@
+#include "FloatingMiniTaskPanelController.h"
+
+#include "TaskSurfaceRoots.h"
+
+#include "viewmodels/TaskStudioViewModel.h"
+
+#include "design/PelkFirstClickHostingView.h"
+#include "desktop/PelkX11WindowHints.h"
+#include "services/FocusStorageService.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+
+FloatingMiniTaskPanelController::FloatingMiniTaskPanelController(TaskStudioViewModel &viewModel,
+                                                                 std::function<void()> onExpandFullStudio,
+                                                                 Seams seams, QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_onExpandFullStudio(std::move(onExpandFullStudio)),
+      m_seams(std::move(seams))
+{
+    if (m_seams.root.isEmpty())
+        m_seams.root = TaskSurfaceRoots::miniCompanion();
+    if (!m_seams.screens)
+        m_seams.screens = &TaskScreenLayout::current;
+}
+
+FloatingMiniTaskPanelController::~FloatingMiniTaskPanelController()
+{
+    delete m_host;
+}
+
+bool FloatingMiniTaskPanelController::isVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+QSizeF FloatingMiniTaskPanelController::currentPreferredSize() const
+{
+    if (m_viewModel.workspace().settings.miniPanelCompact)
+        return {panelWidth, compactHeight};
+    return {panelWidth, double(m_viewModel.focusBridge()->isFocusDockedInside() ? dockedHeight : regularHeight)};
+}
+
+PelkDraggableFloatingPanel *FloatingMiniTaskPanelController::ensurePanel()
+{
+    if (m_panel)
+        return m_panel.get();
+    m_panel = std::make_unique<PelkDraggableFloatingPanel>();
+    QSurfaceFormat format = m_panel->format();
+    format.setAlphaBufferSize(8);
+    m_panel->setFormat(format);
+    // Frameless, above the others, on every desktop, out of the taskbar, shown
+    // without taking the focus.
+    PelkX11WindowHints::configurePanel(m_panel.get());
+    m_panel->setColor(PelkX11WindowHints::isAvailable() && !PelkX11WindowHints::hasCompositor()
+                          ? QColor(0x0f, 0x17, 0x2a)
+                          : QColor(Qt::transparent));
+    m_panel->setTitle(QStringLiteral("PelkTask"));
+    m_panel->resize(currentPreferredSize().toSize());
+    connect(m_panel.get(), &PelkDraggableFloatingPanel::dragEnded, this, [this](QPointF origin) {
+        savePosition(origin);
+        recordFrame();
+    });
+    return m_panel.get();
+}
+
+std::optional<QPointF> FloatingMiniTaskPanelController::focusTimerOrigin() const
+{
+    const FocusSettings settings = m_viewModel.focusStorage().loadSettings();
+    if (settings.hudOriginX && settings.hudOriginY)
+        return QPointF(*settings.hudOriginX, *settings.hudOriginY);
+    return std::nullopt;
+}
+
+void FloatingMiniTaskPanelController::connectRoot()
+{
+    QPointer<FloatingMiniTaskPanelController> self(this);
+    TaskSurfaceRoots::onSignal(m_root, "toggleCompactRequested()", [self] {
+        if (self)
+            self->toggleCompactMode();
+    });
+    TaskSurfaceRoots::onSignal(m_root, "snapBelowFocusHUDRequested()", [self] {
+        if (self)
+            self->snapBelowPelkFocusHUD(true);
+    });
+    TaskSurfaceRoots::onSignal(m_root, "undockFocusDefaultRequested()", [self] {
+        if (self)
+            self->undockFocusAboveMiniPanel();
+    });
+    TaskSurfaceRoots::onPointSignal(m_root, "tearOffFocusRequested(QPointF)", [self](QPointF point) {
+        if (self)
+            self->m_viewModel.focusBridge()->undockPelkFocus(point);
+    });
+    TaskSurfaceRoots::onSignal(m_root, "expandFullStudioRequested()", [self] {
+        if (!self)
+            return;
+        self->hide(true);
+        if (self->m_onExpandFullStudio)
+            self->m_onExpandFullStudio();
+    });
+    TaskSurfaceRoots::onSignal(m_root, "closeRequested()", [self] {
+        if (self)
+            self->hide(false);
+    });
+}
+
+void FloatingMiniTaskPanelController::show()
+{
+    PelkDraggableFloatingPanel *panel = ensurePanel();
+    const QSizeF size = currentPreferredSize();
+    panel->resize(size.toSize());
+
+    if (m_host) {
+        m_host->setParentItem(nullptr);
+        m_host->deleteLater();
+    }
+    m_host = new PelkFirstClickHostingView;
+    m_host->setParentItem(panel->contentItem());
+    m_host->setSize(size);
+    QQmlEngine *engine = m_seams.engine ? m_seams.engine : qmlEngine(&m_viewModel);
+    m_root = engine ? TaskSurfaceRoots::create(*engine, m_seams.root,
+                                               {{QStringLiteral("viewModel"), QVariant::fromValue(&m_viewModel)}})
+                    : nullptr;
+    if (m_root) {
+        m_host->setContent(m_root);
+        connectRoot();
+    }
+
+    const TaskScreenLayout layout = m_seams.screens();
+    const TaskWorkspaceSettings &settings = m_viewModel.workspace().settings;
+    const std::optional<QPointF> timer = focusTimerOrigin();
+    bool snap = !settings.miniPanelOriginX || !settings.miniPanelOriginY;
+    QPointF saved;
+    if (!snap) {
+        saved = QPointF(*settings.miniPanelOriginX, *settings.miniPanelOriginY);
+        snap = !TaskPanelPlacement::isPointVisibleOnAnyScreen(layout, saved)
+            || (!m_viewModel.focusBridge()->isFocusDockedInside() && timer
+                && TaskPanelPlacement::overlapsFocusTimer(saved, size, *timer));
+    }
+    if (snap)
+        snapBelowPelkFocusHUD(false);
+    else
+        panel->setPosition(saved.toPoint());
+
+    // Shown without activation: the panel configuration asks for that.
+    panel->show();
+    panel->raise();
+    recordFrame();
+}
+
+void FloatingMiniTaskPanelController::snapBelowPelkFocusHUD(bool animate)
+{
+    (void)animate; // X11 moves panels at once
+    if (!m_panel)
+        return;
+    const QSizeF size = currentPreferredSize();
+    const QPointF origin = TaskPanelPlacement::miniPanelSnapOrigin(m_seams.screens(), focusTimerOrigin(), size);
+    m_panel->setGeometry(QRect(origin.toPoint(), size.toSize()));
+    savePosition(origin);
+    recordFrame();
+}
+
+void FloatingMiniTaskPanelController::hide(bool preserveDockedFocusForStudio)
+{
+    if (!preserveDockedFocusForStudio && m_viewModel.focusBridge()->isFocusDockedInside()
+        && !m_viewModel.liveStudioWindowFrame())
+        undockFocusAboveMiniPanel();
+    if (m_panel) {
+        m_panel->hide();
+        if (m_host) {
+            m_host->setParentItem(nullptr);
+            m_host->deleteLater();
+        }
+        m_host = nullptr;
+        m_root = nullptr;
+    }
+    m_viewModel.updateLiveMiniPanelFrame(std::nullopt);
+}
+
+void FloatingMiniTaskPanelController::undockFocusAboveMiniPanel()
+{
+    std::optional<QPointF> point;
+    if (m_panel)
+        point = TaskPanelPlacement::undockPointAbove(QRectF(m_panel->geometry()));
+    m_viewModel.focusBridge()->undockPelkFocus(point);
+}
+
+void FloatingMiniTaskPanelController::updateSizeIfVisible()
+{
+    if (!isVisible())
+        return;
+    // Top and left edges stay where they are; the panel grows downward.
+    const QSizeF size = currentPreferredSize();
+    m_panel->resize(size.toSize());
+    if (m_host)
+        m_host->setSize(size);
+    recordFrame();
+}
+
+void FloatingMiniTaskPanelController::toggleCompactMode()
+{
+    m_viewModel.updateSettings([](TaskWorkspaceSettings &s) { s.miniPanelCompact = !s.miniPanelCompact; });
+    updateSizeIfVisible();
+}
+
+void FloatingMiniTaskPanelController::savePosition(QPointF origin)
+{
+    m_viewModel.saveMiniPanelPosition(origin.x(), origin.y());
+}
+
+void FloatingMiniTaskPanelController::recordFrame()
+{
+    if (isVisible())
+        m_viewModel.updateLiveMiniPanelFrame(QRectF(m_panel->geometry()));
+}

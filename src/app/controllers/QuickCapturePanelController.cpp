@@ -1,0 +1,115 @@
+#include "QuickCapturePanelController.h"
+
+#include "TaskSurfaceRoots.h"
+
+#include "viewmodels/TaskStudioViewModel.h"
+
+#include "desktop/PelkX11WindowHints.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+
+QuickCapturePanelController::QuickCapturePanelController(TaskStudioViewModel &viewModel, Seams seams, QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_seams(std::move(seams))
+{
+    if (m_seams.root.isEmpty())
+        m_seams.root = TaskSurfaceRoots::quickCapture();
+    if (!m_seams.screens)
+        m_seams.screens = &TaskScreenLayout::current;
+}
+
+QuickCapturePanelController::~QuickCapturePanelController()
+{
+    dropRoot();
+}
+
+PelkDraggableFloatingPanel *QuickCapturePanelController::ensurePanel()
+{
+    if (m_panel)
+        return m_panel.get();
+    m_panel = std::make_unique<PelkDraggableFloatingPanel>();
+    QSurfaceFormat format = m_panel->format();
+    format.setAlphaBufferSize(8);
+    m_panel->setFormat(format);
+    PelkX11WindowHints::configurePanel(m_panel.get());
+    m_panel->setColor(PelkX11WindowHints::isAvailable() && !PelkX11WindowHints::hasCompositor()
+                          ? QColor(0x0f, 0x17, 0x2a)
+                          : QColor(Qt::transparent));
+    m_panel->setTitle(QStringLiteral("PelkTask"));
+    m_panel->resize(panelWidth, panelHeight);
+    connect(m_panel.get(), &PelkDraggableFloatingPanel::escapePressed, this, &QuickCapturePanelController::hide);
+    connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
+        if (!m_panel)
+            return;
+        if (m_panel->isActive()) {
+            m_wasActive = true;
+        } else if (m_wasActive && m_panel->isVisible()) {
+            // A click elsewhere dismisses quick capture.
+            hide();
+        }
+    });
+    return m_panel.get();
+}
+
+void QuickCapturePanelController::dropRoot()
+{
+    if (m_root) {
+        m_root->setParentItem(nullptr);
+        m_root->deleteLater();
+    }
+    m_root = nullptr;
+}
+
+void QuickCapturePanelController::show()
+{
+    PelkDraggableFloatingPanel *panel = ensurePanel();
+    QQmlEngine *engine = m_seams.engine ? m_seams.engine : qmlEngine(&m_viewModel);
+    dropRoot();
+    if (engine) {
+        m_root = TaskSurfaceRoots::create(*engine, m_seams.root,
+                                          {{QStringLiteral("viewModel"), QVariant::fromValue(&m_viewModel)}});
+    }
+    if (m_root) {
+        m_root->setParentItem(panel->contentItem());
+        m_root->setSize(QSizeF(panelWidth, panelHeight));
+        QPointer<QuickCapturePanelController> self(this);
+        TaskSurfaceRoots::onSignal(m_root, "dismissRequested()", [self] {
+            if (self)
+                self->hide();
+        });
+    }
+    panel->resize(panelWidth, panelHeight);
+    if (const auto origin = TaskPanelPlacement::quickCaptureOrigin(m_seams.screens(), QSizeF(panelWidth, panelHeight)))
+        panel->setPosition(origin->toPoint());
+    m_wasActive = false;
+    panel->show();
+    panel->raise();
+    panel->requestActivate();
+    if (m_root)
+        m_root->forceActiveFocus();
+    Q_EMIT shown();
+}
+
+void QuickCapturePanelController::hide()
+{
+    const bool wasVisible = isVisible();
+    m_wasActive = false;
+    if (m_panel)
+        m_panel->hide();
+    dropRoot();
+    if (wasVisible)
+        Q_EMIT hidden();
+}
+
+void QuickCapturePanelController::toggle()
+{
+    if (isVisible())
+        hide();
+    else
+        show();
+}
+
+bool QuickCapturePanelController::isVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}

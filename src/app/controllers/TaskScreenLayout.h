@@ -1,0 +1,59 @@
+#pragma once
+// The screens as the shell's panels see them, and where each panel goes. All
+// geometry is in Qt global coordinates (logical pixels, origin at the top-left
+// of the primary screen, y down); the placement rules are pure functions so
+// they are checked on made-up screens.
+
+#include "design/PelkFloatingPanelPlacement.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <optional>
+
+struct TaskScreenLayout {
+    QList<PelkFloatingPanelPlacement::Screen> screens;
+    int primary = -1; // index into screens; -1 when none is primary
+
+    // The screens Qt knows now.
+    static TaskScreenLayout current();
+
+    // The primary screen, else the first; nothing without screens.
+    std::optional<PelkFloatingPanelPlacement::Screen> primaryScreen() const;
+};
+
+namespace TaskPanelPlacement {
+
+// Used as the only screen when there is none at all.
+inline const QRectF fallbackScreen{0, 0, 1440, 900};
+
+// The sibling's floating timer.
+inline constexpr QSizeF focusTimerSize{318, 122};
+
+// The quick-capture panel: horizontally centred on the primary screen's
+// available area, its top 120 below that area's top. Nothing without screens.
+std::optional<QPointF> quickCaptureOrigin(const TaskScreenLayout &layout, QSizeF size);
+
+// Whether some screen's frame, grown by 120 on every side, holds the point.
+bool isPointVisibleOnAnyScreen(const TaskScreenLayout &layout, QPointF point);
+
+// The mini panel just below the sibling's timer (top-left corner `timer`),
+// or above it when it would not fit below; with no timer (or one off every
+// screen) in the top-right corner of the primary screen.
+QPointF miniPanelSnapOrigin(const TaskScreenLayout &layout, std::optional<QPointF> timer, QSizeF size);
+
+// Whether the panel at `origin` would cover the timer (grown by 4).
+bool overlapsFocusTimer(QPointF origin, QSizeF size, QPointF timer);
+
+// Where the timer is sent when the user undocks it from the mini panel: 73
+// above the panel's top centre.
+QPointF undockPointAbove(const QRectF &panelFrame);
+
+// Where a popover of `size` opens under a tray icon: its top centre below the
+// icon's bottom centre, or at the pointer when the icon reports no geometry;
+// kept inside the available area of the screen it lands on.
+QPointF popoverOrigin(const TaskScreenLayout &layout, const QRectF &iconGeometry, QPointF pointer, QSizeF size);
+
+} // namespace TaskPanelPlacement

@@ -1,0 +1,97 @@
+#pragma once
+// Owns the studio: a main window with the application's menu bar around the
+// studio's root view. The window is made on first show and kept; closing it
+// only hides it. Its frame (the outer frame, in global coordinates) goes to
+// the view model's live status once a move or resize has settled for 0.14 s,
+// and into the settings file, so the window comes back where it was left.
+
+#include "viewmodels/TaskTimer.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenuBar;
+class QQmlEngine;
+#include <QQuickItem>
+#include <QQuickWidget>
+class QSettings;
+class TaskStudioViewModel;
+
+class TaskStudioMainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    using QMainWindow::QMainWindow;
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};
+
+class TaskStudioWindowController final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int settleMilliseconds = 140;
+    static constexpr int defaultWidth = 1320;
+    static constexpr int defaultHeight = 820;
+    static constexpr int minimumWidth = 1060;
+    static constexpr int minimumHeight = 660;
+    static QString frameSettingsKey() { return QStringLiteral("com.quespoon.pelktask.studioWindow"); }
+
+    struct Seams {
+        QQmlEngine *engine = nullptr;   // not owned; shared by the app's views
+        QUrl root;                      // the hosted view; empty: the studio's
+        QString settingsPath;           // an INI file; empty: the application's settings
+        TaskTimerFactory timerFactory;  // empty: Qt's timers
+        QMenuBar *menuBar = nullptr;    // taken over by the window when it is made
+        bool skipTaskbar = false;
+    };
+
+    TaskStudioWindowController(TaskStudioViewModel &viewModel, Seams seams, QObject *parent = nullptr);
+    ~TaskStudioWindowController() override;
+
+    // Makes the window if needed, restores it from minimised, raises and
+    // activates it, and records its frame.
+    void show();
+    // Hides the window without the closing callbacks and clears the live frame.
+    void orderOut();
+    bool isVisible() const;
+    TaskStudioMainWindow *window() const { return m_window; }
+    QQuickWidget *view() const { return m_view; }
+    QQuickItem *root() const { return m_root; }
+
+    // The taskbar hint (the setting "hide the Dock icon").
+    void setSkipTaskbar(bool skip);
+
+    QRectF currentFrame() const;
+
+Q_SIGNALS:
+    // A frame went to the view model (changed or not).
+    void frameRecorded(QRectF frame);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createWindow();
+    void recordFrame();
+    void clearFrame();
+    void saveGeometry();
+    std::unique_ptr<QSettings> openSettings() const;
+    void windowShouldClose();
+    void windowWillClose();
+
+    TaskStudioViewModel &m_viewModel;
+    Seams m_seams;
+    QPointer<TaskStudioMainWindow> m_window;
+    QPointer<QQuickWidget> m_view;
+    QPointer<QQuickItem> m_root;
+    std::unique_ptr<TaskTimer> m_settleTimer;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// Ready texts and counts for the shell's hosted surfaces (studio, quick
+// capture, mini companion, tray popover) in the view model's language. The
+// surfaces' QML only places them.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class TaskStudioViewModel;
+Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
+
+class TaskShellSurfacePresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(QString appName READ appName CONSTANT)
+    Q_PROPERTY(QString badgeTitle READ badgeTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString todaySummary READ todaySummary NOTIFY textsChanged)
+    Q_PROPERTY(QString captureTitle READ captureTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString capturePlaceholder READ capturePlaceholder NOTIFY textsChanged)
+    Q_PROPERTY(QString captureHint READ captureHint NOTIFY textsChanged)
+    Q_PROPERTY(QString studioTitle READ studioTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString quickCaptureTitle READ quickCaptureTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString quitTitle READ quitTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString miniTitle READ miniTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString closeTitle READ closeTitle NOTIFY textsChanged)
+    Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY textsChanged)
+    Q_PROPERTY(bool toastIsError READ toastIsError NOTIFY textsChanged)
+
+public:
+    explicit TaskShellSurfacePresenter(QObject *parent = nullptr);
+
+    TaskStudioViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(TaskStudioViewModel *viewModel);
+
+    static QString appName() { return QStringLiteral("PelkTask"); }
+    QString badgeTitle() const;
+    // "5 open today · 2 overdue"
+    QString todaySummary() const;
+    QString captureTitle() const;
+    QString capturePlaceholder() const;
+    QString captureHint() const;
+    QString studioTitle() const;
+    QString quickCaptureTitle() const;
+    QString quitTitle() const;
+    QString miniTitle() const;
+    QString closeTitle() const;
+    QString toastMessage() const;
+    bool toastIsError() const;
+
+    // Trims the text and captures it as a to-do pinned to today; false (and
+    // nothing written) for blank text.
+    Q_INVOKABLE bool capture(const QString &text);
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void textsChanged();
+
+private:
+    QString text(const QString &en, const QString &tr) const;
+
+    QPointer<TaskStudioViewModel> m_viewModel;
+};

@@ -1,0 +1,533 @@
+#include "PelkTaskAppDelegate.h"
+
+#include "PelkTaskMainMenu.h"
+
+#include "controllers/FloatingMiniTaskPanelController.h"
+#include "controllers/MenuBarTaskController.h"
+#include "controllers/QuickCapturePanelController.h"
+#include "controllers/TaskStudioWindowController.h"
+#include "viewmodels/TaskStudioViewModel.h"
+
+#include "design/PelkEngineSetup.h"
+#include "desktop/PelkGlobalHotkeyManager.h"
+#include "desktop/PelkHotkeyDescriptor.h"
+#include "foundation/PelkAppLogger.h"
+#include "foundation/PelkBundle.h"
+#include "feedback/PelkFeedbackDesktop.h"
+#include "services/SharedProductivityStore.h"
+#include "services/PelkDistributedNotification.h"
+#include "suite/PelkSuiteCommandBus.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQmlEngine>
+#include <QUuid>
+
+namespace {
+
+std::optional<QUuid> uuidPayload(const std::optional<QString> &payload)
+{
+    if (!payload)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(*payload);
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+int standardAlert(const QString &message, const QString &informative, const QStringList &buttons)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("PelkTask"), message);
+    box.setInformativeText(informative);
+    QList<QAbstractButton *> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QPushButton *button = box.addButton(buttons[i], i == buttons.size() - 1 ? QMessageBox::RejectRole
+                                                                                 : QMessageBox::AcceptRole);
+        if (i == 0)
+            box.setDefaultButton(button);
+        added.append(button);
+    }
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
+}
+
+} // namespace
+
+PelkTaskAppDelegate::PelkTaskAppDelegate(TaskStudioViewModel &viewModel, PelkTaskShellSeams seams, QObject *parent)
+    : QObject(parent), m_viewModel(viewModel), m_seams(std::move(seams))
+{
+    m_commandBus = m_seams.commandBus ? m_seams.commandBus : &PelkSuiteCommandBus::shared();
+    m_logger = m_seams.logger ? m_seams.logger : &PelkAppLogger::shared(QStringLiteral("PelkTask"));
+    m_hotkeys = m_seams.hotkeys ? std::move(m_seams.hotkeys) : std::make_unique<PelkGlobalHotkeyManager>();
+    if (!m_seams.clock)
+        m_seams.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_seams.screens)
+        m_seams.screens = &TaskScreenLayout::current;
+    if (!m_seams.alert)
+        m_seams.alert = &standardAlert;
+    if (!m_seams.exitEventLoop)
+        m_seams.exitEventLoop = [] { QCoreApplication::exit(0); };
+    if (!m_seams.engine) {
+        m_ownEngine = std::make_unique<QQmlEngine>();
+        PelkEngineSetup::prepare(*m_ownEngine);
+    }
+}
+
+PelkTaskAppDelegate::~PelkTaskAppDelegate()
+{
+    // Windows and panels go before the engine their views came from.
+    m_menuBar.reset();
+    m_mini.reset();
+    m_capture.reset();
+    m_studio.reset();
+    m_menu.reset();
+}
+
+QQmlEngine *PelkTaskAppDelegate::engine() const
+{
+    return m_seams.engine ? m_seams.engine : m_ownEngine.get();
+}
+
+QDateTime PelkTaskAppDelegate::now() const
+{
+    return m_seams.clock();
+}
+
+const QSet<PelkSuiteCommandKind> &PelkTaskAppDelegate::silentCompanionCommands()
+{
+    static const QSet<PelkSuiteCommandKind> kinds{
+        PelkSuiteCommandKind::taskOpenMiniCompanion, PelkSuiteCommandKind::taskDockFocusHUD,
+        PelkSuiteCommandKind::taskOpenQuickCapture, PelkSuiteCommandKind::taskCompleteTask,
+        PelkSuiteCommandKind::taskRefreshFromFocus};
+    return kinds;
+}
+
+void PelkTaskAppDelegate::applicationDidFinishLaunching()
+{
+    const PelkAppVersion version =
+        m_seams.version ? *m_seams.version
+                        : PelkAppVersion::current(PelkBundle::main(), QStringLiteral("1.0.0"), QStringLiteral("100"));
+
+    // Peeked, not taken: the listener consumes it 0.35 s after it starts.
+    const std::optional<PelkSuiteCommandEnvelope> pending =
+        m_commandBus->peekPendingCommand(PelkSuiteApp::pelkTask, now(), 25);
+    m_launchedSilentlyForMini = pending && silentCompanionCommands().contains(pending->kind);
+
+    m_logger->info(QStringLiteral("PelkTask %1 launched (pelkFocusInstalled=%2, silentMini=%3)")
+                       .arg(version.detailedDisplay(),
+                            m_viewModel.focusBridge()->isPelkFocusInstalled() ? QStringLiteral("true")
+                                                                               : QStringLiteral("false"),
+                            m_launchedSilentlyForMini ? QStringLiteral("true") : QStringLiteral("false")),
+                   QStringLiteral("lifecycle"));
+
+    setupMainMenu();
+    const TaskWorkspaceSettings settings = m_viewModel.workspace().settings;
+
+    QPointer<PelkTaskAppDelegate> self(this);
+    m_studio = std::make_unique<TaskStudioWindowController>(
+        m_viewModel, TaskStudioWindowController::Seams{engine(), m_seams.studioRoot, m_seams.settingsPath,
+                                                       m_seams.timerFactory, m_menu->mainMenu(),
+                                                       settings.hideDockIcon});
+    m_capture = std::make_unique<QuickCapturePanelController>(
+        m_viewModel, QuickCapturePanelController::Seams{engine(), {}, m_seams.screens});
+    m_mini = std::make_unique<FloatingMiniTaskPanelController>(
+        m_viewModel,
+        [self] {
+            if (self)
+                self->showStudio();
+        },
+        FloatingMiniTaskPanelController::Seams{engine(), {}, m_seams.screens});
+    m_menuBar = std::make_unique<MenuBarTaskController>(
+        m_viewModel,
+        [self] {
+            if (self)
+                self->showStudio();
+        },
+        [self] {
+            if (self)
+                self->toggleQuickCapture();
+        },
+        [self] {
+            if (self)
+                self->requestQuit();
+        },
+        MenuBarTaskController::Seams{engine(), {}, m_seams.screens, {}, {}});
+    setActivationPolicy(settings.hideDockIcon);
+
+    m_viewModel.onHideDockIconChanged = [self](bool hide) {
+        if (self)
+            self->setActivationPolicy(hide);
+    };
+    m_viewModel.onOpenQuickCaptureRequested = [self] {
+        if (self)
+            self->toggleQuickCapture();
+    };
+    m_viewModel.onSwitchToMiniCompanionRequested = [self] {
+        if (self)
+            self->switchToMiniCompanion();
+    };
+    m_viewModel.onToggleMiniCompanionRequested = [self] {
+        if (self)
+            self->toggleMiniCompanion();
+    };
+    m_viewModel.onMiniPanelSizeNeedsUpdate = [self] {
+        if (self && self->m_mini)
+            self->m_mini->updateSizeIfVisible();
+    };
+
+    // Alt+Super+T; another program holding it leaves the menu and the popover.
+    (void)m_hotkeys->registerHotKey(PelkHotkeyDescriptor(17, 2304), [self] {
+        if (self)
+            self->toggleQuickCapture();
+    });
+
+    registerSuiteCommandBus();
+
+    if (!m_launchedSilentlyForMini && !settings.startInMenuBarOnly)
+        showStudio();
+}
+
+void PelkTaskAppDelegate::setupMainMenu()
+{
+    using Item = PelkTaskMainMenu::Item;
+    using Menu = PelkTaskMainMenu::Menu;
+    QPointer<PelkTaskAppDelegate> self(this);
+    TaskStudioViewModel *vm = &m_viewModel;
+    // Actions hold the delegate weakly: without it the studio is not shown,
+    // the view model's part still runs.
+    auto studioThen = [self](std::function<void()> then) {
+        return [self, then] {
+            if (self)
+                self->showStudio();
+            then();
+        };
+    };
+    auto tab = [studioThen, vm](TaskStudioTab value) { return studioThen([vm, value] { vm->setActiveTab(value); }); };
+    const auto ctrl = [](Qt::Key key) { return QKeySequence(QKeyCombination(Qt::ControlModifier, key)); };
+    const auto ctrlShift = [](Qt::Key key) {
+        return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, key));
+    };
+    auto textOr = [](const char *method, std::function<void()> otherwise) {
+        return [method, otherwise] {
+            if (!PelkTaskMainMenu::sendToFocusedText(method) && otherwise)
+                otherwise();
+        };
+    };
+    auto editEnabled = [] { return PelkTaskMainMenu::isTextInputFocused(); };
+
+    QList<Menu> menus;
+    menus.append(Menu{QStringLiteral("PelkTask"), QStringLiteral("PelkTask"), {
+        Item{QStringLiteral("Settings…"), QStringLiteral("Ayarlar…"), ctrl(Qt::Key_Comma),
+             tab(TaskStudioTab::settings)},
+        std::nullopt,
+        Item{QStringLiteral("Send Feedback & Ideas…"), QStringLiteral("Geri Bildirim & Fikir Gönder…"), {},
+             [vm] {
+                 PelkFeedbackService::openInBrowser(
+                     QStringLiteral("PelkTask"),
+                     PelkAppVersion::current(PelkBundle::main(), QStringLiteral("1.0.0"), QStringLiteral("100")),
+                     PelkFeedbackKind::feature, vm->language(), std::nullopt);
+             }},
+        std::nullopt,
+        Item{QStringLiteral("Quit PelkTask"), QStringLiteral("PelkTask Uygulamasından Çık"), ctrl(Qt::Key_Q),
+             [self] {
+                 if (self)
+                     self->requestQuit();
+             }},
+    }});
+    menus.append(Menu{QStringLiteral("File"), QStringLiteral("Dosya"), {
+        Item{QStringLiteral("Command Palette…"), QStringLiteral("Komut Paleti…"), ctrl(Qt::Key_K),
+             studioThen([vm] { vm->setPresentingCommandPalette(!vm->isPresentingCommandPalette()); })},
+        Item{QStringLiteral("Quick Capture Task…"), QStringLiteral("Hızlı Görev Yakala…"), ctrl(Qt::Key_N),
+             [self] {
+                 if (self)
+                     self->toggleQuickCapture();
+             }},
+        Item{QStringLiteral("Daily Shutdown & Review…"), QStringLiteral("Gün Sonu Kapanışı…"), ctrlShift(Qt::Key_D),
+             studioThen([vm] { vm->setPresentingDailyShutdown(true); })},
+        // Both give way to a text field being edited: Ctrl+Z then undoes the typing.
+        Item{QStringLiteral("Undo Workspace Change"), QStringLiteral("Çalışma Alanı İşlemini Geri Al"),
+             ctrl(Qt::Key_Z), [vm] { vm->undo(); }, true},
+        Item{QStringLiteral("Redo Workspace Change"), QStringLiteral("Çalışma Alanı İşlemini Yinele"),
+             ctrlShift(Qt::Key_Z), [vm] { vm->redo(); }, true},
+        Item{QStringLiteral("Switch to Mini Companion Mode"), QStringLiteral("Mini Eşlikçi Moduna Geç"),
+             ctrlShift(Qt::Key_M),
+             [self] {
+                 if (self)
+                     self->switchToMiniCompanion();
+             }},
+        Item{QStringLiteral("Auto-Timebox Today"), QStringLiteral("Bugünü Akıllı Planla (Timebox)"),
+             ctrlShift(Qt::Key_B), studioThen([vm] {
+                 vm->setActiveTab(TaskStudioTab::timebox);
+                 vm->autoTimeboxToday();
+             })},
+        std::nullopt,
+        Item{QStringLiteral("Export Markdown Report…"), QStringLiteral("Markdown Raporu Dışa Aktar…"),
+             ctrlShift(Qt::Key_E), studioThen([vm] { vm->exportMarkdownToDisk(); })},
+        Item{QStringLiteral("Export Tasks CSV…"), QStringLiteral("Görevleri CSV Dışa Aktar…"), {},
+             studioThen([vm] { vm->exportCSVToDisk(); })},
+        Item{QStringLiteral("Import Workspace JSON…"), QStringLiteral("Çalışma Alanını İçe Aktar (.json)…"), {},
+             studioThen([vm] { vm->importWorkspaceJSON(); })},
+    }});
+    menus.append(Menu{QStringLiteral("Edit"), QStringLiteral("Düzen"), {
+        Item{QStringLiteral("Undo"), QStringLiteral("Geri Al"), ctrl(Qt::Key_Z), textOr("undo", {}), false, editEnabled},
+        Item{QStringLiteral("Redo"), QStringLiteral("Yinele"), ctrlShift(Qt::Key_Z), textOr("redo", {}), false,
+             editEnabled},
+        std::nullopt,
+        Item{QStringLiteral("Cut"), QStringLiteral("Kes"), ctrl(Qt::Key_X), textOr("cut", {}), false, editEnabled},
+        Item{QStringLiteral("Copy"), QStringLiteral("Kopyala"), ctrl(Qt::Key_C), textOr("copy", {}), false, editEnabled},
+        Item{QStringLiteral("Paste"), QStringLiteral("Yapıştır"), ctrl(Qt::Key_V), textOr("paste", {}), false,
+             editEnabled},
+        Item{QStringLiteral("Select All"), QStringLiteral("Tümünü Seç"), ctrl(Qt::Key_A), textOr("selectAll", {}),
+             false, editEnabled},
+    }});
+    menus.append(Menu{QStringLiteral("Workspace"), QStringLiteral("Çalışma Alanı"), {
+        Item{QStringLiteral("Start Focus on Next Best Task"), QStringLiteral("En Öncelikli Görevde Odaklan"),
+             ctrlShift(Qt::Key_F), studioThen([vm] { vm->startFocusOnNextBestTask(); })},
+        Item{QStringLiteral("Sync Projects to PelkFocus Rules"),
+             QStringLiteral("Projeleri PelkFocus Kurallarına Senkronize Et"), {}, [vm] { vm->syncProjectsToPelkFocus(); }},
+        std::nullopt,
+        Item{QStringLiteral("Today Command Center"), QStringLiteral("Bugün Komuta Merkezi"), ctrl(Qt::Key_1),
+             tab(TaskStudioTab::today)},
+        Item{QStringLiteral("Kanban & Sprint Board"), QStringLiteral("Kanban & Sprint Panosu"), ctrl(Qt::Key_2),
+             tab(TaskStudioTab::board)},
+        Item{QStringLiteral("Timeboxing Schedule"), QStringLiteral("Zaman Blokları"), ctrl(Qt::Key_3),
+             tab(TaskStudioTab::timebox)},
+        Item{QStringLiteral("Eisenhower Matrix"), QStringLiteral("Öncelik Matrisi"), ctrl(Qt::Key_4),
+             tab(TaskStudioTab::matrix)},
+        Item{QStringLiteral("Projects & Dependencies"), QStringLiteral("Projeler & Bağımlılıklar"), ctrl(Qt::Key_5),
+             tab(TaskStudioTab::projects)},
+        Item{QStringLiteral("Analytics & Heatmap"), QStringLiteral("Analitik & Isı Haritası"), ctrl(Qt::Key_6),
+             tab(TaskStudioTab::analytics)},
+    }});
+    menus.append(Menu{QStringLiteral("Window"), QStringLiteral("Pencere"), {
+        Item{QStringLiteral("Minimize"), QStringLiteral("Küçült"), ctrl(Qt::Key_M),
+             [self] {
+                 if (self && self->m_studio && self->m_studio->window())
+                     self->m_studio->window()->showMinimized();
+             }},
+        Item{QStringLiteral("Close Window"), QStringLiteral("Pencereyi Kapat"), ctrl(Qt::Key_W),
+             [self] {
+                 if (!self)
+                     return;
+                 if (self->m_capture && self->m_capture->isVisible())
+                     self->m_capture->hide();
+                 else if (self->m_studio && self->m_studio->isVisible())
+                     self->m_studio->window()->close();
+             }},
+        std::nullopt,
+        Item{QStringLiteral("Bring All to Front"), QStringLiteral("Tümünü Öne Getir"), {},
+             [self] {
+                 if (self && self->m_studio && self->m_studio->isVisible())
+                     self->m_studio->window()->raise();
+             }},
+    }});
+    m_menu = std::make_unique<PelkTaskMainMenu>(m_viewModel, std::move(menus));
+}
+
+void PelkTaskAppDelegate::registerSuiteCommandBus()
+{
+    QPointer<PelkTaskAppDelegate> self(this);
+    m_suiteCommandObserver = m_commandBus->startListening(PelkSuiteApp::pelkTask, [self](const PelkSuiteCommandEnvelope &e) {
+        if (self)
+            self->handleSuiteCommand(e);
+    });
+}
+
+void PelkTaskAppDelegate::setActivationPolicy(bool hideDockIcon)
+{
+    // No Dock on Linux: the studio leaves the taskbar instead.
+    if (m_studio)
+        m_studio->setSkipTaskbar(hideDockIcon);
+}
+
+void PelkTaskAppDelegate::showStudio()
+{
+    if (m_mini)
+        m_mini->hide(true);
+    if (m_studio)
+        m_studio->show();
+}
+
+void PelkTaskAppDelegate::orderStudioOut()
+{
+    if (m_studio)
+        m_studio->orderOut();
+    else
+        m_viewModel.updateLiveStudioWindowFrame(std::nullopt);
+}
+
+void PelkTaskAppDelegate::switchToMiniCompanion()
+{
+    orderStudioOut();
+    if (m_mini)
+        m_mini->show();
+}
+
+void PelkTaskAppDelegate::toggleMiniCompanion()
+{
+    if (!m_mini)
+        return;
+    if (!m_mini->exists())
+        m_mini->show();
+    else if (m_mini->isVisible())
+        m_mini->hide(false);
+    else
+        m_mini->show();
+}
+
+void PelkTaskAppDelegate::toggleQuickCapture()
+{
+    if (m_capture)
+        m_capture->toggle();
+}
+
+void PelkTaskAppDelegate::reloadWorkspace()
+{
+    m_viewModel.setWorkspace(m_viewModel.store().loadWorkspace(false));
+    m_viewModel.recomputeMetrics();
+    m_viewModel.publishTaskTelemetry();
+}
+
+void PelkTaskAppDelegate::handleSuiteCommand(const PelkSuiteCommandEnvelope &envelope)
+{
+    m_logger->info(QStringLiteral("Received suite command %1 from %2")
+                       .arg(envelope.kind.rawValue(), envelope.sourceApp.rawValue()),
+                   QStringLiteral("bridge"));
+    reloadWorkspace();
+
+    switch (envelope.kind) {
+    case PelkSuiteCommandKind::taskOpenQuickCapture:
+        toggleQuickCapture();
+        break;
+    case PelkSuiteCommandKind::taskOpenMiniCompanion:
+        if (const auto id = uuidPayload(envelope.payload))
+            m_viewModel.setSelectedTaskID(*id);
+        if (m_launchedSilentlyForMini) {
+            m_launchedSilentlyForMini = false;
+            if (m_mini)
+                m_mini->show();
+        } else {
+            toggleMiniCompanion();
+        }
+        break;
+    case PelkSuiteCommandKind::taskDockFocusHUD: {
+        const bool studio = envelope.payload && *envelope.payload == QStringLiteral("studio");
+        m_viewModel.focusBridge()->dockPelkFocusInside(studio ? QStringLiteral("studio") : QStringLiteral("mini"));
+        if (studio) {
+            m_viewModel.setActiveTab(TaskStudioTab::today);
+            m_viewModel.showToast(m_viewModel.text(QStringLiteral("PelkFocus docked inside PelkTask Studio!"),
+                                                   QStringLiteral("PelkFocus, PelkTask Stüdyo içine birleştirildi!")),
+                                  false);
+        } else if (m_mini) {
+            if (!m_mini->isVisible())
+                m_mini->show();
+            else
+                m_mini->updateSizeIfVisible();
+        }
+        break;
+    }
+    case PelkSuiteCommandKind::taskSelectTask:
+        showStudio();
+        if (const auto id = uuidPayload(envelope.payload))
+            m_viewModel.setSelectedTaskID(*id);
+        break;
+    case PelkSuiteCommandKind::taskCompleteTask:
+        reloadWorkspace();
+        m_viewModel.showToast(m_viewModel.text(QStringLiteral("Task completed and synced live from PelkFocus!"),
+                                               QStringLiteral("Görev PelkFocus üzerinden tamamlandı ve canlı senkronize edildi!")),
+                              false);
+        break;
+    case PelkSuiteCommandKind::taskRefreshFromFocus:
+        reloadWorkspace();
+        m_viewModel.refreshFocusAnalytics();
+        break;
+    case PelkSuiteCommandKind::taskOpenToday:
+        showStudio();
+        m_viewModel.setActiveTab(TaskStudioTab::today);
+        break;
+    default:
+        break;
+    }
+}
+
+bool PelkTaskAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    (void)hasVisibleWindows;
+    showStudio();
+    return true;
+}
+
+bool PelkTaskAppDelegate::applicationShouldTerminate()
+{
+    if (!m_viewModel.focusBridge()->isStandaloneTimerRunning()) {
+        m_viewModel.prepareForShutdown();
+        return true;
+    }
+    const int answer = m_seams.alert(
+        m_viewModel.text(QStringLiteral("Focus Session in Progress"), QStringLiteral("Devam Eden Odak Oturumu Var")),
+        m_viewModel.text(QStringLiteral("PelkTask's built-in focus timer is currently running. Would you like to keep "
+                                        "running in the Menu Bar or stop and quit?"),
+                         QStringLiteral("PelkTask dahili odak sayacı şu anda çalışıyor. Menü Çubuğunda devam etmek mi, "
+                                        "yoksa durdurup çıkmak mı istersiniz?")),
+        {m_viewModel.text(QStringLiteral("Keep in Menu Bar"), QStringLiteral("Menü Çubuğunda Devam Et")),
+         m_viewModel.text(QStringLiteral("Save & Quit"), QStringLiteral("Kaydet ve Çık")),
+         m_viewModel.text(QStringLiteral("Cancel"), QStringLiteral("Vazgeç"))});
+    switch (answer) {
+    case keepInMenuBar:
+        orderStudioOut();
+        return false;
+    case saveAndQuit:
+        m_viewModel.prepareForShutdown();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PelkTaskAppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    if (m_viewModel.focusBridge()->isFocusDockedInside()) {
+        m_viewModel.focusBridge()->undockPelkFocus(std::nullopt);
+        Q_EMIT teardownStep(QStringLiteral("undock"));
+    }
+    m_hotkeys->unregisterAll();
+    Q_EMIT teardownStep(QStringLiteral("hotkeys"));
+    if (m_suiteCommandObserver) {
+        m_suiteCommandObserver.reset();
+        Q_EMIT teardownStep(QStringLiteral("commands"));
+    }
+    if (m_menuBar) {
+        m_menuBar->tearDown();
+        Q_EMIT teardownStep(QStringLiteral("tray"));
+    }
+    if (m_capture) {
+        m_capture->hide();
+        Q_EMIT teardownStep(QStringLiteral("capture"));
+    }
+    if (m_mini) {
+        m_mini->hide(false);
+        Q_EMIT teardownStep(QStringLiteral("mini"));
+    }
+    m_viewModel.prepareForShutdown();
+    Q_EMIT teardownStep(QStringLiteral("shutdown"));
+}
+
+void PelkTaskAppDelegate::requestQuit()
+{
+    if (m_terminated || !applicationShouldTerminate())
+        return;
+    terminateNow();
+}
+
+void PelkTaskAppDelegate::terminateNow()
+{
+    if (m_terminated)
+        return;
+    applicationWillTerminate();
+    m_seams.exitEventLoop();
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The application's delegate: owns the controllers of the studio window, the
+// quick-capture panel, the mini companion and the tray item, and runs
+// start-up, the suite commands addressed to the app, reopening and the one
+// way out. Main thread only.
+
+#include "PelkTaskShellSeams.h"
+
+#include "suite/PelkSuiteCommandEnvelope.h"
+#include "suite/PelkSuiteCommandKind.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+
+class FloatingMiniTaskPanelController;
+class MenuBarTaskController;
+class PelkAppLogger;
+class PelkDistributedNotification;
+class PelkGlobalHotkeyManager;
+class PelkSuiteCommandBus;
+class PelkTaskMainMenu;
+class QMenuBar;
+class QQmlEngine;
+class QuickCapturePanelController;
+class TaskStudioViewModel;
+class TaskStudioWindowController;
+
+class PelkTaskAppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    // The quit alert's answers, in button order.
+    enum QuitAnswer { keepInMenuBar = 0, saveAndQuit = 1, cancel = 2 };
+
+    PelkTaskAppDelegate(TaskStudioViewModel &viewModel, PelkTaskShellSeams seams, QObject *parent = nullptr);
+    ~PelkTaskAppDelegate() override;
+
+    // Commands whose launch must not open the studio.
+    static const QSet<PelkSuiteCommandKind> &silentCompanionCommands();
+
+    void applicationDidFinishLaunching();
+    // Hides the mini companion (a docked timer stays docked), then shows the studio.
+    void showStudio();
+    void handleSuiteCommand(const PelkSuiteCommandEnvelope &envelope);
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // True: leave now. While the built-in timer runs, asks first.
+    bool applicationShouldTerminate();
+    // The teardown; runs once, later calls do nothing.
+    void applicationWillTerminate();
+
+    // Quit from the menu, the popover or the tray: asks, then leaves.
+    void requestQuit();
+    // A signal or the end of the session: nobody can be asked.
+    void terminateNow();
+
+    bool launchedSilentlyForMini() const { return m_launchedSilentlyForMini; }
+    bool hasTerminated() const { return m_terminated; }
+
+    TaskStudioViewModel &viewModel() const { return m_viewModel; }
+    TaskStudioWindowController *studioWindowController() const { return m_studio.get(); }
+    QuickCapturePanelController *quickCaptureController() const { return m_capture.get(); }
+    FloatingMiniTaskPanelController *miniCompanionController() const { return m_mini.get(); }
+    MenuBarTaskController *menuBarController() const { return m_menuBar.get(); }
+    PelkTaskMainMenu *menuController() const { return m_menu.get(); }
+    QQmlEngine *engine() const;
+    bool isListeningForCommands() const { return bool(m_suiteCommandObserver); }
+
+Q_SIGNALS:
+    // Each teardown step as it runs: "undock", "hotkeys", "commands", "tray",
+    // "capture", "mini", "shutdown".
+    void teardownStep(const QString &step);
+
+private:
+    void setupMainMenu();
+    void registerSuiteCommandBus();
+    void setActivationPolicy(bool hideDockIcon);
+    void switchToMiniCompanion();
+    void toggleMiniCompanion();
+    void toggleQuickCapture();
+    void orderStudioOut();
+    void reloadWorkspace();
+    QDateTime now() const;
+
+    TaskStudioViewModel &m_viewModel;
+    PelkTaskShellSeams m_seams;
+    std::unique_ptr<QQmlEngine> m_ownEngine;
+    PelkSuiteCommandBus *m_commandBus = nullptr;
+    PelkAppLogger *m_logger = nullptr;
+    std::unique_ptr<PelkGlobalHotkeyManager> m_hotkeys;
+    std::unique_ptr<PelkTaskMainMenu> m_menu;
+    std::unique_ptr<TaskStudioWindowController> m_studio;
+    std::unique_ptr<QuickCapturePanelController> m_capture;
+    std::unique_ptr<FloatingMiniTaskPanelController> m_mini;
+    std::unique_ptr<MenuBarTaskController> m_menuBar;
+    std::unique_ptr<PelkDistributedNotification> m_suiteCommandObserver;
+    bool m_launchedSilentlyForMini = false;
+    bool m_terminated = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// What the application delegate works with beyond the view model, passed in
+// so the whole shell runs headless in tests: the command bus, the hot-key
+// manager, the screens, the alert shown at quit, how the process leaves, the
+// QML engine of the hosted views and the studio's settings file.
+
+#include "controllers/TaskScreenLayout.h"
+#include "viewmodels/TaskTimer.h"
+
+#include "foundation/PelkAppVersion.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class PelkAppLogger;
+#include "desktop/PelkGlobalHotkeyManager.h"
+class PelkSuiteCommandBus;
+class QQmlEngine;
+
+struct PelkTaskShellSeams {
+    // Not owned; absent: the process-wide bus.
+    PelkSuiteCommandBus *commandBus = nullptr;
+    // Owned by the delegate; absent: one on X11.
+    std::unique_ptr<PelkGlobalHotkeyManager> hotkeys;
+    // Not owned; absent: the "PelkTask" logger.
+    PelkAppLogger *logger = nullptr;
+    // Not owned; absent: an engine of the delegate's own.
+    QQmlEngine *engine = nullptr;
+    std::function<QDateTime()> clock;            // absent: the system clock
+    std::function<TaskScreenLayout()> screens;   // absent: Qt's
+    TaskTimerFactory timerFactory;               // absent: Qt's timers
+    // The quit alert: message, informative text and the button titles, the
+    // first being the default; the index of the button chosen, -1 for none.
+    std::function<int(const QString &message, const QString &informative, const QStringList &buttons)> alert;
+    // Ends the event loop; absent: QCoreApplication::exit(0).
+    std::function<void()> exitEventLoop;
+    // An INI file for the studio's frame; empty: the application's settings.
+    QString settingsPath;
+    // Hosted roots; empty: the views of PelkTask.Views.
+    QUrl studioRoot;
+    std::optional<PelkAppVersion> version;       // absent: the bundle's, with the fallbacks
+};

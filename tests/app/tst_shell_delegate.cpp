@@ -1,0 +1,341 @@
+// The application delegate on the demo fixture: start-up decisions, the
+// suite commands addressed to the app, reopening and the one way out.
+
+#include "ShellFixture.h"
+#include "TaskBuilder.h"
+
+#include "controllers/FloatingMiniTaskPanelController.h"
+#include "controllers/MenuBarTaskController.h"
+#include "controllers/QuickCapturePanelController.h"
+#include "controllers/TaskStudioWindowController.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using PelkTest::ShellFixture;
+
+namespace {
+
+bool studioShown(ShellFixture &shell)
+{
+    auto *studio = shell.delegate().studioWindowController();
+    return studio && studio->isVisible();
+}
+
+bool miniShown(ShellFixture &shell)
+{
+    auto *mini = shell.delegate().miniCompanionController();
+    return mini && mini->isVisible();
+}
+
+void setMenuBarOnly(ShellFixture &shell, bool on)
+{
+    shell.viewModel().updateSettings([on](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = on; });
+}
+
+} // namespace
+
+class TestShellDelegate : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpDecidesTheStudio_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("menuBarOnly");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("studio");
+        QTest::newRow("nothing waiting") << QString() << 0 << false << false << true;
+        QTest::newRow("nothing waiting, menu bar only") << QString() << 0 << true << false << false;
+        const QStringList silentKinds{"taskOpenMiniCompanion", "taskDockFocusHUD", "taskOpenQuickCapture",
+                                      "taskCompleteTask", "taskRefreshFromFocus"};
+        for (const QString &kind : silentKinds) {
+            for (int age : {24, 26}) {
+                for (bool menuBarOnly : {false, true}) {
+                    QTest::addRow("%s %ds%s", qPrintable(kind), age, menuBarOnly ? " menu-bar-only" : "")
+                        << kind << age << menuBarOnly << (age == 24) << (age == 26 && !menuBarOnly);
+                }
+            }
+        }
+        for (const QString &kind : {QStringLiteral("taskSelectTask"), QStringLiteral("taskOpenToday")}) {
+            for (int age : {24, 26}) {
+                for (bool menuBarOnly : {false, true})
+                    QTest::addRow("%s %ds%s", qPrintable(kind), age, menuBarOnly ? " menu-bar-only" : "")
+                        << kind << age << menuBarOnly << false << !menuBarOnly;
+            }
+        }
+    }
+    void startUpDecidesTheStudio()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, age);
+        QFETCH(bool, menuBarOnly);
+        QFETCH(bool, silent);
+        QFETCH(bool, studio);
+        ShellFixture shell;
+        setMenuBarOnly(shell, menuBarOnly);
+        if (!kind.isEmpty())
+            shell.leaveCommand(*PelkSuiteCommandKind::fromRaw(kind), age);
+        shell.launch();
+        QCOMPARE(shell.delegate().launchedSilentlyForMini(), silent);
+        QCOMPARE(studioShown(shell), studio);
+        // Start-up only peeks: the listener takes the command later.
+        QCOMPARE(QFile::exists(shell.bus().commandFilePath(PelkSuiteApp::pelkTask)), !kind.isEmpty());
+        QVERIFY(shell.delegate().isListeningForCommands());
+        QCOMPARE(shell.hotkeys->registered, (QList<QPair<quint32, quint32>>{{17u, 2304u}}));
+        QVERIFY(shell.delegate().menuBarController()->statusItem());
+    }
+
+    void startUpLogsTheLaunch()
+    {
+        ShellFixture shell;
+        shell.leaveCommand(PelkSuiteCommandKind::taskDockFocusHUD, 3);
+        shell.launch();
+        const QList<PelkLogEntry> entries = shell.studio().logger().recentEntries(50, PelkLogLevel::info);
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const PelkLogEntry &e) {
+            return e.category == QStringLiteral("lifecycle")
+                && e.message == QStringLiteral("PelkTask v1.2.3 (45) launched (pelkFocusInstalled=false, silentMini=true)");
+        }));
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<bool>("studio");
+        QTest::addColumn<bool>("mini");
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("docked");
+        const QString id = PelkTest::demoTaskID(7).toString(QUuid::WithoutBraces).toUpper();
+        QTest::newRow("quick capture") << "taskOpenQuickCapture" << QString() << false << false << true << "board"
+                                       << QString() << QString() << QString();
+        QTest::newRow("mini with a task") << "taskOpenMiniCompanion" << id << false << true << false << "board" << id
+                                          << QString() << QString();
+        QTest::newRow("mini with a non-UUID payload") << "taskOpenMiniCompanion" << "not-a-task" << false << true
+                                                      << false << "board" << QString() << QString() << QString();
+        QTest::newRow("dock into the studio") << "taskDockFocusHUD" << "studio" << false << false << false << "today"
+                                              << QString() << "PelkFocus docked inside PelkTask Studio!" << "studio";
+        QTest::newRow("Studio is not studio") << "taskDockFocusHUD" << "Studio" << false << true << false << "board"
+                                              << QString() << QString() << "mini";
+        QTest::newRow("dock without payload") << "taskDockFocusHUD" << QString() << false << true << false << "board"
+                                              << QString() << QString() << "mini";
+        QTest::newRow("select a task") << "taskSelectTask" << id << true << false << false << "board" << id << QString()
+                                       << QString();
+        QTest::newRow("select with a non-UUID payload") << "taskSelectTask" << "nope" << true << false << false
+                                                        << "board" << QString() << QString() << QString();
+        QTest::newRow("complete") << "taskCompleteTask" << "D00007" << false << false << false << "board" << QString()
+                                  << "Task completed and synced live from PelkFocus!" << QString();
+        QTest::newRow("refresh") << "taskRefreshFromFocus" << QString() << false << false << false << "board"
+                                 << QString() << QString() << QString();
+        QTest::newRow("today") << "taskOpenToday" << QString() << true << false << false << "today" << QString()
+                               << QString() << QString();
+    }
+    void commands()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, payload);
+        QFETCH(bool, studio);
+        QFETCH(bool, mini);
+        QFETCH(bool, capture);
+        QFETCH(QString, tab);
+        QFETCH(QString, selected);
+        QFETCH(QString, toast);
+        QFETCH(QString, docked);
+        ShellFixture shell;
+        setMenuBarOnly(shell, true);
+        shell.launch();
+        shell.viewModel().setActiveTab(TaskStudioTab::board);
+        // Another process changed the file: every command reloads first.
+        shell.studio().store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
+            w.tasks.append(PelkTest::TaskBuilder(900, QStringLiteral("Written elsewhere")).build());
+        });
+        const int before = shell.viewModel().workspaceRevision();
+
+        shell.delegate().handleSuiteCommand(
+            shell.command(*PelkSuiteCommandKind::fromRaw(kind), payload.isNull() ? std::nullopt : std::optional(payload)));
+
+        QVERIFY(shell.viewModel().workspaceRevision() > before);
+        QVERIFY(std::any_of(shell.viewModel().workspace().tasks.begin(), shell.viewModel().workspace().tasks.end(),
+                            [](const PelkTaskItem &t) { return t.title == QStringLiteral("Written elsewhere"); }));
+        QCOMPARE(studioShown(shell), studio);
+        QCOMPARE(miniShown(shell), mini);
+        QCOMPARE(shell.delegate().quickCaptureController()->isVisible(), capture);
+        QCOMPARE(shell.viewModel().activeTabText(), tab);
+        QCOMPARE(shell.viewModel().selectedTaskIDText(), selected);
+        QCOMPARE(shell.viewModel().toastMessageText(), toast);
+        QCOMPARE(shell.viewModel().focusBridge()->isFocusDockedInside(), !docked.isEmpty());
+        if (!docked.isEmpty())
+            QCOMPARE(shell.viewModel().focusBridge()->dockedSurface(), docked);
+        if (docked == QStringLiteral("mini"))
+            QCOMPARE(shell.delegate().miniCompanionController()->panel()->height(), 438);
+    }
+
+    void miniCommandAfterASilentLaunchShows()
+    {
+        ShellFixture shell;
+        shell.leaveCommand(PelkSuiteCommandKind::taskRefreshFromFocus, 1);
+        shell.launch();
+        QVERIFY(shell.delegate().launchedSilentlyForMini());
+        QVERIFY(!studioShown(shell));
+        shell.delegate().miniCompanionController()->show();
+        QVERIFY(miniShown(shell));
+        // Shown, not toggled away; the flag is spent.
+        shell.delegate().handleSuiteCommand(shell.command(PelkSuiteCommandKind::taskOpenMiniCompanion));
+        QVERIFY(miniShown(shell));
+        QVERIFY(!shell.delegate().launchedSilentlyForMini());
+        shell.delegate().handleSuiteCommand(shell.command(PelkSuiteCommandKind::taskOpenMiniCompanion));
+        QVERIFY(!miniShown(shell));
+    }
+
+    void twoMiniCommandsShowThenHide()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QVERIFY(studioShown(shell));
+        shell.delegate().handleSuiteCommand(shell.command(PelkSuiteCommandKind::taskOpenMiniCompanion));
+        QVERIFY(miniShown(shell));
+        QVERIFY(shell.viewModel().liveMiniPanelFrame());
+        shell.delegate().handleSuiteCommand(shell.command(PelkSuiteCommandKind::taskOpenMiniCompanion));
+        QVERIFY(!miniShown(shell));
+        QVERIFY(!shell.viewModel().liveMiniPanelFrame());
+    }
+
+    void waitingCommandIsTakenByTheListener()
+    {
+        ShellFixture shell;
+        shell.leaveCommand(PelkSuiteCommandKind::taskOpenToday, 2, true);
+        shell.viewModel().setActiveTab(TaskStudioTab::board);
+        shell.launch();
+        QTRY_VERIFY(!QFile::exists(shell.bus().commandFilePath(PelkSuiteApp::pelkTask)));
+        QCOMPARE(shell.viewModel().activeTabText(), QStringLiteral("today"));
+    }
+
+    void reopenShowsTheStudioAndKeepsADockedTimer()
+    {
+        ShellFixture shell;
+        setMenuBarOnly(shell, true);
+        shell.launch();
+        shell.delegate().handleSuiteCommand(shell.command(PelkSuiteCommandKind::taskDockFocusHUD, QStringLiteral("mini")));
+        QVERIFY(miniShown(shell));
+        QVERIFY(shell.delegate().applicationShouldHandleReopen(false));
+        QVERIFY(studioShown(shell));
+        QVERIFY(!miniShown(shell));
+        QVERIFY(shell.viewModel().focusBridge()->isFocusDockedInside());
+        QVERIFY(shell.studio().commandSender->kinds().isEmpty());
+        QVERIFY(shell.viewModel().liveStudioWindowFrame());
+    }
+
+    void quitWithTheTimer_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("terminates");
+        QTest::addColumn<bool>("studioAfter");
+        QTest::newRow("no timer") << false << -1 << false << true << true;
+        QTest::newRow("keep in the menu bar") << true << 0 << true << false << false;
+        QTest::newRow("save and quit") << true << 1 << true << true << true;
+        QTest::newRow("cancel") << true << 2 << true << false << true;
+        QTest::newRow("alert closed") << true << -1 << true << false << true;
+    }
+    void quitWithTheTimer()
+    {
+        QFETCH(bool, running);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, terminates);
+        QFETCH(bool, studioAfter);
+        ShellFixture shell({.language = PelkLanguage::tr});
+        shell.launch();
+        if (running)
+            shell.viewModel().focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Deep work"), 25,
+                                                                   shell.viewModel().workspace().settings);
+        shell.alertAnswer = answer;
+        const QString statusPath = shell.studio().liveStatusPath();
+        QVERIFY(QFile::exists(statusPath));
+
+        shell.delegate().requestQuit();
+
+        QCOMPARE(shell.alerts.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(shell.alerts.first(),
+                     (QStringList{"Devam Eden Odak Oturumu Var",
+                                  "PelkTask dahili odak sayacı şu anda çalışıyor. Menü Çubuğunda devam etmek mi, yoksa "
+                                  "durdurup çıkmak mı istersiniz?",
+                                  "Menü Çubuğunda Devam Et", "Kaydet ve Çık", "Vazgeç"}));
+        QCOMPARE(shell.exits, terminates ? 1 : 0);
+        QCOMPARE(shell.delegate().hasTerminated(), terminates);
+        QCOMPARE(QFile::exists(statusPath), !terminates);
+        QCOMPARE(studioShown(shell), studioAfter);
+        QCOMPARE(shell.viewModel().liveStudioWindowFrame().has_value(), studioAfter);
+        QCOMPARE(shell.viewModel().focusBridge()->isStandaloneTimerRunning(), running && !terminates);
+    }
+
+    void teardownRunsOnceInOrder()
+    {
+        ShellFixture shell;
+        shell.launch();
+        shell.delegate().handleSuiteCommand(shell.command(PelkSuiteCommandKind::taskDockFocusHUD, QStringLiteral("mini")));
+        shell.delegate().quickCaptureController()->show();
+        QSignalSpy steps(&shell.delegate(), &PelkTaskAppDelegate::teardownStep);
+
+        // A signal: nobody is asked, even with the timer running.
+        shell.viewModel().focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Deep work"), 25,
+                                                               shell.viewModel().workspace().settings);
+        shell.delegate().terminateNow();
+        shell.delegate().terminateNow();
+        shell.delegate().applicationWillTerminate();
+
+        QStringList order;
+        for (const QList<QVariant> &step : steps)
+            order << step.first().toString();
+        QCOMPARE(order, (QStringList{"undock", "hotkeys", "commands", "tray", "capture", "mini", "shutdown"}));
+        QVERIFY(shell.alerts.isEmpty());
+        QCOMPARE(shell.exits, 1);
+        QCOMPARE(shell.studio().commandSender->kinds(), QList<PelkSuiteCommandKind>{PelkSuiteCommandKind::focusUndockFromTask});
+        QCOMPARE(shell.studio().commandSender->calls.first().payload, std::nullopt);
+        QCOMPARE(shell.hotkeys->unregistered, 1);
+        QVERIFY(!shell.delegate().isListeningForCommands());
+        QVERIFY(!shell.delegate().menuBarController()->statusItem());
+        QVERIFY(!shell.delegate().quickCaptureController()->isVisible());
+        QVERIFY(!miniShown(shell));
+        QVERIFY(!QFile::exists(shell.studio().liveStatusPath()));
+        QVERIFY(!QFile::exists(shell.studio().liveTilePath()));
+        QVERIFY(!shell.viewModel().focusBridge()->isStandaloneTimerRunning());
+    }
+
+    void viewModelRequestsReachTheControllers()
+    {
+        ShellFixture shell;
+        shell.launch();
+        TaskStudioViewModel &vm = shell.viewModel();
+        vm.onOpenQuickCaptureRequested();
+        QVERIFY(shell.delegate().quickCaptureController()->isVisible());
+        vm.onOpenQuickCaptureRequested();
+        QVERIFY(!shell.delegate().quickCaptureController()->isVisible());
+
+        vm.focusBridge()->dockPelkFocusInside(QStringLiteral("studio"));
+        vm.onSwitchToMiniCompanionRequested();
+        QVERIFY(!studioShown(shell));
+        QVERIFY(!vm.liveStudioWindowFrame());
+        QVERIFY(miniShown(shell));
+        // Ordered out, not closed: the docked timer was not sent away.
+        QVERIFY(shell.studio().commandSender->kinds().isEmpty());
+
+        vm.onToggleMiniCompanionRequested();
+        QVERIFY(!miniShown(shell));
+        vm.onToggleMiniCompanionRequested();
+        QVERIFY(miniShown(shell));
+
+        // Docking into the shown panel asks for its docked size.
+        vm.focusBridge()->dockPelkFocusInside(QStringLiteral("mini"));
+        QCOMPARE(shell.delegate().miniCompanionController()->panel()->height(), 438);
+        vm.onHideDockIconChanged(true);
+    }
+};
+
+QTEST_MAIN(TestShellDelegate)
+#include "tst_shell_delegate.moc"

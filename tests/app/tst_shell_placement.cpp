@@ -1,0 +1,124 @@
+// Where the shell's panels go, on made-up screens in Qt global coordinates.
+
+#include "controllers/TaskScreenLayout.h"
+
+#include <QtTest>
+
+namespace {
+
+// One 1440 x 900 screen with a 25-pixel top bar.
+TaskScreenLayout desk()
+{
+    return {{{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)}}, 0};
+}
+
+std::optional<QPointF> point(double x, double y)
+{
+    return QPointF(x, y);
+}
+
+} // namespace
+
+class TestShellPlacement : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void miniPanelSnap_data()
+    {
+        QTest::addColumn<TaskScreenLayout>("layout");
+        QTest::addColumn<std::optional<QPointF>>("timer");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("below the timer") << desk() << point(1000, 178) << 356.0 << QPointF(1000, 312);
+        QTest::newRow("no room below: above it") << desk() << point(1000, 578) << 356.0 << QPointF(1000, 208);
+        QTest::newRow("no timer: top-right corner") << desk() << std::optional<QPointF>() << 356.0 << QPointF(1096, 191);
+        QTest::newRow("timer off every screen: corner") << desk() << point(5000, 5000) << 356.0 << QPointF(1096, 191);
+        QTest::newRow("near the right edge: kept 12 inside") << desk() << point(1300, 178) << 356.0 << QPointF(1110, 312);
+        QTest::newRow("left of the area: kept 12 inside") << desk() << point(-60, 178) << 356.0 << QPointF(12, 312);
+        QTest::newRow("above would leave the area: 12 below its top") << desk() << point(400, 400) << 438.0
+                                                                       << QPointF(400, 37);
+        QTest::newRow("compact below") << desk() << point(1000, 578) << 64.0 << QPointF(1000, 712);
+        QTest::newRow("corner on a short screen") << TaskScreenLayout{{{QRectF(0, 0, 800, 400), QRectF(0, 0, 800, 400)}}, 0}
+                                                  << std::optional<QPointF>() << 356.0 << QPointF(456, 18);
+        QTest::newRow("no screens: the fallback area") << TaskScreenLayout{} << std::optional<QPointF>() << 356.0
+                                                       << QPointF(1096, 166);
+        // The timer's own screen is used, not the primary one.
+        const TaskScreenLayout two{{{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)},
+                                    {QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080)}},
+                                   0};
+        QTest::newRow("second screen") << two << point(3300, 100) << 356.0 << QPointF(3030, 234);
+    }
+    void miniPanelSnap()
+    {
+        QFETCH(TaskScreenLayout, layout);
+        QFETCH(std::optional<QPointF>, timer);
+        QFETCH(double, height);
+        QFETCH(QPointF, expected);
+        QCOMPARE(TaskPanelPlacement::miniPanelSnapOrigin(layout, timer, QSizeF(318, height)), expected);
+    }
+
+    void onScreen_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("inside") << QPointF(700, 400) << true;
+        QTest::newRow("far corner of the grown frame") << QPointF(1560, 1020) << true;
+        QTest::newRow("just beyond it") << QPointF(1561, 1020) << false;
+        QTest::newRow("saved far away") << QPointF(5000, 5000) << false;
+        QTest::newRow("above the top, within 120") << QPointF(10, -110) << true;
+    }
+    void onScreen()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(bool, visible);
+        QCOMPARE(TaskPanelPlacement::isPointVisibleOnAnyScreen(desk(), point), visible);
+        QVERIFY(!TaskPanelPlacement::isPointVisibleOnAnyScreen(TaskScreenLayout{}, point));
+    }
+
+    void overlapWithTimer_data()
+    {
+        QTest::addColumn<QPointF>("origin");
+        QTest::addColumn<bool>("overlaps");
+        QTest::newRow("on top of it") << QPointF(1000, 178) << true;
+        QTest::newRow("within the 4-pixel margin below") << QPointF(1000, 303) << true;
+        QTest::newRow("clear below") << QPointF(1000, 305) << false;
+        QTest::newRow("clear to the left") << QPointF(677, 178) << false;
+        QTest::newRow("left, within the margin") << QPointF(679, 178) << true;
+    }
+    void overlapWithTimer()
+    {
+        QFETCH(QPointF, origin);
+        QFETCH(bool, overlaps);
+        QCOMPARE(TaskPanelPlacement::overlapsFocusTimer(origin, QSizeF(318, 356), QPointF(1000, 178)), overlaps);
+    }
+
+    void quickCaptureAndUndock()
+    {
+        QCOMPARE(TaskPanelPlacement::quickCaptureOrigin(desk(), QSizeF(620, 216)), std::optional<QPointF>(QPointF(410, 145)));
+        // The primary screen, wherever it lies.
+        const TaskScreenLayout two{{{QRectF(-1920, 0, 1920, 1080), QRectF(-1920, 0, 1920, 1040)}, desk().screens[0]}, 1};
+        QCOMPARE(TaskPanelPlacement::quickCaptureOrigin(two, QSizeF(620, 216)), std::optional<QPointF>(QPointF(410, 145)));
+        QCOMPARE(TaskPanelPlacement::quickCaptureOrigin(TaskScreenLayout{}, QSizeF(620, 216)), std::nullopt);
+        QCOMPARE(TaskPanelPlacement::undockPointAbove(QRectF(1000, 312, 318, 356)), QPointF(1159, 239));
+    }
+
+    void popover_data()
+    {
+        QTest::addColumn<QRectF>("icon");
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("under a top-bar icon") << QRectF(1200, 2, 22, 22) << QPointF() << QPointF(1041, 28);
+        QTest::newRow("icon at the right edge: kept inside") << QRectF(1410, 2, 22, 22) << QPointF() << QPointF(1100, 28);
+        QTest::newRow("icon in a bottom panel: above it") << QRectF(1200, 870, 22, 22) << QPointF() << QPointF(1041, 436);
+        QTest::newRow("no geometry: at the pointer") << QRectF() << QPointF(300, 200) << QPointF(130, 200);
+    }
+    void popover()
+    {
+        QFETCH(QRectF, icon);
+        QFETCH(QPointF, pointer);
+        QFETCH(QPointF, expected);
+        QCOMPARE(TaskPanelPlacement::popoverOrigin(desk(), icon, pointer, QSizeF(340, 430)), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShellPlacement)
+#include "tst_shell_placement.moc"

@@ -1,0 +1,336 @@
+// The studio window, the panels and the tray item, offscreen on the demo
+// fixture and one made-up 1440 x 900 screen.
+
+#include "ShellFixture.h"
+
+#include "controllers/FloatingMiniTaskPanelController.h"
+#include "controllers/MenuBarTaskController.h"
+#include "controllers/QuickCapturePanelController.h"
+#include "controllers/TaskStudioWindowController.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+using PelkTest::ShellFixture;
+using namespace std::chrono_literals;
+
+class TestShellWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void studioMovesSettleIntoOneFrame()
+    {
+        ShellFixture shell;
+        shell.launch();
+        TaskStudioWindowController *studio = shell.delegate().studioWindowController();
+        QVERIFY(studio->isVisible());
+        QCOMPARE(studio->window()->windowTitle(), QStringLiteral("PelkTask — by QuespoOn"));
+        QCOMPARE(studio->window()->size(), QSize(1320, 820));
+        QCOMPARE(studio->window()->minimumSize(), QSize(1060, 660));
+        QCOMPARE(shell.viewModel().liveStudioWindowFrame(), std::optional<QRectF>(studio->currentFrame()));
+
+        QSignalSpy recorded(studio, &TaskStudioWindowController::frameRecorded);
+        studio->window()->move(100, 80);
+        shell.studio().timers().advance(30ms);
+        studio->window()->move(120, 90);
+        shell.studio().timers().advance(30ms);
+        studio->window()->move(140, 100);
+        shell.studio().timers().advance(40ms);
+        QCOMPARE(recorded.size(), 0);
+        shell.studio().timers().advance(140ms);
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(shell.viewModel().liveStudioWindowFrame()->topLeft(), QPointF(140, 100));
+
+        // A resize settles the same way: X11 has no end of a live resize.
+        studio->window()->resize(1200, 700);
+        shell.studio().timers().advance(139ms);
+        QCOMPARE(recorded.size(), 1);
+        shell.studio().timers().advance(1ms);
+        QCOMPARE(recorded.size(), 2);
+        QCOMPARE(studio->window()->size(), QSize(1200, 700));
+        QCOMPARE(shell.viewModel().liveStudioWindowFrame(), std::optional(studio->currentFrame()));
+
+        // The live status carries the frame the sibling drops its timer on.
+        QFile status(shell.studio().liveStatusPath());
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        QVERIFY(status.readAll().contains("\"studioWindowFrame\""));
+    }
+
+    void studioComesBackWhereItWasLeft()
+    {
+        ShellFixture shell;
+        shell.launch();
+        TaskStudioWindowController *studio = shell.delegate().studioWindowController();
+        studio->window()->setGeometry(200, 150, 1100, 700);
+        studio->window()->close();
+        QVERIFY(!studio->isVisible());
+        QVERIFY(!shell.viewModel().liveStudioWindowFrame());
+        QVERIFY(shell.delegate().studioWindowController());
+
+        // A later run restores the frame from the settings file.
+        shell.createDelegate();
+        shell.launch();
+        QCOMPARE(shell.delegate().studioWindowController()->window()->geometry(), QRect(200, 150, 1100, 700));
+    }
+
+    void closingTheStudio_data()
+    {
+        QTest::addColumn<bool>("miniShown");
+        QTest::addColumn<bool>("undocked");
+        QTest::newRow("mini panel hidden: the timer is sent out") << false << true;
+        QTest::newRow("mini panel shown: it stays") << true << false;
+    }
+    void closingTheStudio()
+    {
+        QFETCH(bool, miniShown);
+        QFETCH(bool, undocked);
+        ShellFixture shell;
+        shell.launch();
+        shell.delegate().handleSuiteCommand(shell.command(PelkSuiteCommandKind::taskDockFocusHUD, QStringLiteral("studio")));
+        if (miniShown)
+            shell.delegate().miniCompanionController()->show();
+        shell.delegate().studioWindowController()->show();
+        shell.delegate().studioWindowController()->window()->close();
+
+        const QList<PelkSuiteCommandKind> sent = shell.studio().commandSender->kinds();
+        QCOMPARE(sent.count(PelkSuiteCommandKind::focusUndockFromTask), undocked ? 1 : 0);
+        if (undocked)
+            QCOMPARE(shell.studio().commandSender->calls.last().payload, std::nullopt);
+        QCOMPARE(shell.viewModel().focusBridge()->isFocusDockedInside(), !undocked);
+    }
+
+    void closingWithTheTimerRunningTellsWhereItWent()
+    {
+        ShellFixture shell;
+        shell.launch();
+        shell.viewModel().focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Deep work"), 25,
+                                                               shell.viewModel().workspace().settings);
+        shell.delegate().studioWindowController()->window()->close();
+        QCOMPARE(shell.viewModel().toastMessageText(), QStringLiteral("Focus timer continues safely in the Menu Bar."));
+        QVERIFY(shell.viewModel().focusBridge()->isStandaloneTimerRunning());
+        QCOMPARE(shell.exits, 0);
+    }
+
+    void miniPanelPlacement_data()
+    {
+        QTest::addColumn<std::optional<QPointF>>("saved");
+        QTest::addColumn<std::optional<QPointF>>("timer");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("nothing saved, timer at the top") << std::optional<QPointF>() << std::optional(QPointF(1000, 178))
+                                                         << QPointF(1000, 312);
+        QTest::newRow("nothing saved, timer low") << std::optional<QPointF>() << std::optional(QPointF(1000, 578))
+                                                  << QPointF(1000, 208);
+        QTest::newRow("nothing saved, no timer") << std::optional<QPointF>() << std::optional<QPointF>()
+                                                 << QPointF(1096, 191);
+        QTest::newRow("saved far away: snaps") << std::optional(QPointF(5000, 5000)) << std::optional<QPointF>()
+                                               << QPointF(1096, 191);
+        QTest::newRow("saved on the timer: snaps") << std::optional(QPointF(1010, 200)) << std::optional(QPointF(1000, 178))
+                                                   << QPointF(1000, 312);
+        QTest::newRow("saved elsewhere: kept") << std::optional(QPointF(300, 400)) << std::optional(QPointF(1000, 178))
+                                               << QPointF(300, 400);
+    }
+    void miniPanelPlacement()
+    {
+        QFETCH(std::optional<QPointF>, saved);
+        QFETCH(std::optional<QPointF>, timer);
+        QFETCH(QPointF, expected);
+        ShellFixture shell;
+        FocusSettings focus = shell.studio().focusStorage().loadSettings();
+        focus.hudOriginX = timer ? std::optional(timer->x()) : std::nullopt;
+        focus.hudOriginY = timer ? std::optional(timer->y()) : std::nullopt;
+        shell.studio().focusStorage().saveSettings(focus);
+        shell.viewModel().updateSettings([&](TaskWorkspaceSettings &s) {
+            s.miniPanelOriginX = saved ? std::optional(saved->x()) : std::nullopt;
+            s.miniPanelOriginY = saved ? std::optional(saved->y()) : std::nullopt;
+        });
+        shell.launch();
+        FloatingMiniTaskPanelController *mini = shell.delegate().miniCompanionController();
+        mini->show();
+        QCOMPARE(QPointF(mini->panel()->position()), expected);
+        QCOMPARE(mini->panel()->size(), QSize(318, 356));
+        QCOMPARE(shell.viewModel().liveMiniPanelFrame(), std::optional(QRectF(expected, QSizeF(318, 356))));
+        // A snap is saved as the panel's position, in the workspace file.
+        const TaskWorkspaceSettings stored = shell.studio().store().loadWorkspace(false).settings;
+        QCOMPARE(QPointF(*stored.miniPanelOriginX, *stored.miniPanelOriginY), expected);
+        QVERIFY(mini->panel()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(mini->panel()->property("_q_showWithoutActivating").toBool());
+    }
+
+    void miniPanelSizesAndUndocking()
+    {
+        ShellFixture shell;
+        shell.launch();
+        FloatingMiniTaskPanelController *mini = shell.delegate().miniCompanionController();
+        mini->show();
+        const QPoint origin = mini->panel()->position();
+        mini->toggleCompactMode();
+        QCOMPARE(mini->panel()->geometry(), QRect(origin, QSize(318, 64)));
+        mini->toggleCompactMode();
+        QCOMPARE(mini->panel()->geometry(), QRect(origin, QSize(318, 356)));
+
+        shell.viewModel().focusBridge()->dockPelkFocusInside(QStringLiteral("mini"));
+        QCOMPARE(mini->panel()->geometry(), QRect(origin, QSize(318, 438)));
+        // The studio hides the panel with the docked timer kept.
+        shell.delegate().showStudio();
+        QVERIFY(!mini->isVisible());
+        QVERIFY(shell.studio().commandSender->kinds().isEmpty());
+
+        // Closing the panel itself, with the studio gone, sends the timer out
+        // 73 above the panel's top centre.
+        mini->show();
+        shell.delegate().studioWindowController()->orderOut();
+        const QRect frame = mini->panel()->geometry();
+        QMetaObject::invokeMethod(mini->root(), "closeRequested");
+        QVERIFY(!mini->isVisible());
+        QCOMPARE(shell.studio().commandSender->calls.size(), 1);
+        QCOMPARE(shell.studio().commandSender->calls.first().payload,
+                 std::optional(QStringLiteral("%1.0,%2.0").arg(frame.x() + 159).arg(frame.y() - 73)));
+        QVERIFY(!shell.viewModel().liveMiniPanelFrame());
+    }
+
+    void miniPanelExpandsToTheStudio()
+    {
+        ShellFixture shell;
+        shell.viewModel().updateSettings([](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = true; });
+        shell.launch();
+        shell.delegate().miniCompanionController()->show();
+        QMetaObject::invokeMethod(shell.delegate().miniCompanionController()->root(), "expandFullStudioRequested");
+        QVERIFY(!shell.delegate().miniCompanionController()->isVisible());
+        QVERIFY(shell.delegate().studioWindowController()->isVisible());
+    }
+
+    void quickCapturePanel()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QuickCapturePanelController *capture = shell.delegate().quickCaptureController();
+        capture->toggle();
+        QVERIFY(capture->isVisible());
+        QCOMPARE(capture->panel()->geometry(), QRect(410, 145, 620, 216));
+        QVERIFY(capture->panel()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QPointer<QQuickItem> first = capture->root();
+        QVERIFY(first);
+
+        // Typed text does not survive a hide: every show builds a fresh view.
+        first->property("field").value<QObject *>()->setProperty("text", QStringLiteral("half typed"));
+        capture->toggle();
+        QVERIFY(!capture->isVisible());
+        capture->show();
+        QVERIFY(capture->root() != first.data());
+        QCOMPARE(capture->root()->property("field").value<QObject *>()->property("text").toString(), QString());
+
+        // Escape hides it.
+        QVERIFY(QTest::qWaitForWindowExposed(capture->panel()));
+        QTest::keyClick(capture->panel(), Qt::Key_Escape);
+        QVERIFY(!capture->isVisible());
+    }
+
+    void quickCaptureAddsATaskForToday()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QuickCapturePanelController *capture = shell.delegate().quickCaptureController();
+        capture->show();
+        QVERIFY(QTest::qWaitForWindowActive(capture->panel()));
+        for (char c : QByteArrayLiteral("Call the bank tomorrow 10:00 #Admin !2"))
+            QTest::keyClick(capture->panel(), c);
+        QCOMPARE(capture->root()->property("field").value<QObject *>()->property("text").toString(),
+                 QStringLiteral("Call the bank tomorrow 10:00 #Admin !2"));
+        QTest::keyClick(capture->panel(), Qt::Key_Return);
+        QVERIFY(!capture->isVisible());
+        const TaskWorkspaceSnapshot stored = shell.studio().store().loadWorkspace(false);
+        const auto added = std::find_if(stored.tasks.begin(), stored.tasks.end(),
+                                        [](const PelkTaskItem &t) { return t.title == QStringLiteral("Call the bank"); });
+        QVERIFY(added != stored.tasks.end());
+        QCOMPARE(added->status, TaskStatus::todo);
+    }
+
+    void trayBadgeIsWrittenOnlyWhenItChanges()
+    {
+        ShellFixture shell;
+        shell.launch();
+        MenuBarTaskController *tray = shell.delegate().menuBarController();
+        const int writes = tray->titleWrites();
+        QCOMPARE(writes, 1);
+        QCOMPARE(tray->statusItem()->toolTip(), QStringLiteral("PelkTask ") + shell.viewModel().menuBarBadgeTitle());
+
+        // Announcements that leave the text as it was write nothing.
+        Q_EMIT shell.viewModel().menuBarBadgeTitleChanged();
+        shell.viewModel().setActiveTab(TaskStudioTab::board);
+        QCOMPARE(tray->titleWrites(), writes);
+
+        shell.viewModel().quickAddTask(QStringLiteral("One more for today"), TaskStatus::todo, true);
+        QCOMPARE(tray->titleWrites(), writes + 1);
+        QCOMPARE(tray->statusItem()->toolTip(), QStringLiteral("PelkTask ") + shell.viewModel().menuBarBadgeTitle());
+
+        // The built-in countdown rewrites it once a second, and only then.
+        shell.viewModel().focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Deep work"), 25,
+                                                               shell.viewModel().workspace().settings);
+        const int running = tray->titleWrites();
+        QCOMPARE(tray->lastTitle(), QStringLiteral("\u23F1 25:00"));
+        shell.studio().timers().advanceSeconds(3);
+        QCOMPARE(tray->titleWrites(), running + 3);
+        QCOMPARE(tray->lastTitle(), QStringLiteral("\u23F1 24:57"));
+    }
+
+    void trayBadgeText_data()
+    {
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("count") << "7" << "7";
+        QTest::newRow("sibling countdown") << "🔥 12:04" << "13";
+        QTest::newRow("built-in countdown") << "\u23F1 25:00" << "25";
+        QTest::newRow("over an hour") << "\u23F1 1:05:00" << "65";
+        QTest::newRow("last seconds") << "🔥 0:09" << "1";
+    }
+    void trayBadgeText()
+    {
+        QFETCH(QString, badge);
+        QFETCH(QString, drawn);
+        QCOMPARE(MenuBarTaskController::iconBadgeText(badge), drawn);
+    }
+
+    void trayMenuAndPopover()
+    {
+        ShellFixture shell({.language = PelkLanguage::tr});
+        shell.viewModel().updateSettings([](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = true; });
+        shell.launch();
+        MenuBarTaskController *tray = shell.delegate().menuBarController();
+        QStringList titles;
+        for (QAction *action : tray->contextMenu()->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList{"Stüdyo", "Hızlı Görev Yakala…", QString(), "Çıkış"}));
+        shell.viewModel().setLanguageCode(QStringLiteral("en"));
+        titles.clear();
+        for (QAction *action : tray->contextMenu()->actions())
+            titles << action->text();
+        QCOMPARE(titles, (QStringList{"Studio", "Quick Capture Task…", QString(), "Quit"}));
+
+        tray->contextMenu()->actions().at(1)->trigger();
+        QVERIFY(shell.delegate().quickCaptureController()->isVisible());
+
+        // A click opens the popover, a second click closes it.
+        QVERIFY(!tray->popover());
+        Q_EMIT tray->statusItem()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(tray->popover() && tray->popover()->isVisible());
+        QCOMPARE(tray->popover()->size(), QSize(340, 430));
+        Q_EMIT tray->statusItem()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(!tray->popover() || !tray->popover()->isVisible());
+
+        // Its Studio button closes it first.
+        Q_EMIT tray->statusItem()->activated(QSystemTrayIcon::Trigger);
+        QMetaObject::invokeMethod(tray->popoverRoot(), "openStudioRequested");
+        QVERIFY(!tray->popover() || !tray->popover()->isVisible());
+        QVERIFY(shell.delegate().studioWindowController()->isVisible());
+
+        // Quit from the tray takes the one way out.
+        tray->contextMenu()->actions().at(3)->trigger();
+        QCOMPARE(shell.exits, 1);
+        QVERIFY(shell.delegate().hasTerminated());
+    }
+};
+
+QTEST_MAIN(TestShellWindows)
+#include "tst_shell_windows.moc"
