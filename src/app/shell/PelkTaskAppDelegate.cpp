@@ -77,12 +77,13 @@ PelkTaskAppDelegate::PelkTaskAppDelegate(TaskStudioViewModel &viewModel, PelkTas
 
 PelkTaskAppDelegate::~PelkTaskAppDelegate()
 {
-    // Windows and panels go before the engine their views came from.
+    // The menu stops following the focus before the windows go; windows and
+    // panels go before the engine their views came from.
+    m_menu.reset();
     m_menuBar.reset();
     m_mini.reset();
     m_capture.reset();
     m_studio.reset();
-    m_menu.reset();
 }
 
 QQmlEngine *PelkTaskAppDelegate::engine() const

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QQuickWidget>
+#include <QQuickWindow>
 
 PelkTaskMainMenu::PelkTaskMainMenu(TaskStudioViewModel &viewModel, QList<Menu> menus, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_menus(std::move(menus))
@@ -39,6 +41,10 @@ PelkTaskMainMenu::PelkTaskMainMenu(TaskStudioViewModel &viewModel, QList<Menu> m
     }
     refresh();
     connect(&m_viewModel, &TaskStudioViewModel::languageChanged, this, &PelkTaskMainMenu::refresh);
+    // Edit items and the items that give way to text follow the focus at once.
+    connect(qApp, &QGuiApplication::focusObjectChanged, this, &PelkTaskMainMenu::refresh);
+    connect(&m_viewModel, &TaskStudioViewModel::canUndoChanged, this, &PelkTaskMainMenu::refresh);
+    connect(&m_viewModel, &TaskStudioViewModel::canRedoChanged, this, &PelkTaskMainMenu::refresh);
     qApp->installEventFilter(this);
 }
 
@@ -53,8 +59,10 @@ PelkTaskMainMenu::~PelkTaskMainMenu()
 QList<QAction *> PelkTaskMainMenu::actions() const
 {
     QList<QAction *> all;
-    for (const Binding &b : m_bindings)
-        all.append(b.action);
+    for (const Binding &b : m_bindings) {
+        if (b.action)
+            all.append(b.action);
+    }
     return all;
 }
 
@@ -84,11 +92,15 @@ bool PelkTaskMainMenu::itemEnabled(const Binding &binding) const
 
 void PelkTaskMainMenu::refresh()
 {
+    if (!m_bar)
+        return;
     for (qsizetype i = 0; i < m_menus.size() && i < m_menuWidgets.size(); ++i) {
         if (m_menuWidgets[i])
             m_menuWidgets[i]->setTitle(m_viewModel.text(m_menus[i].en, m_menus[i].tr));
     }
     for (const Binding &b : std::as_const(m_bindings)) {
+        if (!b.action)
+            continue;
         b.action->setText(m_viewModel.text(b.item.en, b.item.tr));
         b.action->setEnabled(itemEnabled(b));
     }
@@ -97,7 +109,7 @@ void PelkTaskMainMenu::refresh()
 bool PelkTaskMainMenu::dispatch(const QKeySequence &keys)
 {
     for (const Binding &b : std::as_const(m_bindings)) {
-        if (b.item.shortcut.isEmpty() || b.item.shortcut != keys)
+        if (!b.action || b.item.shortcut.isEmpty() || b.item.shortcut != keys)
             continue;
         if (!itemEnabled(b))
             continue;
@@ -108,9 +120,25 @@ bool PelkTaskMainMenu::dispatch(const QKeySequence &keys)
     return false;
 }
 
-bool PelkTaskMainMenu::isTextInputFocused()
+namespace {
+
+// The object with the keyboard; inside a widget that hosts a Qt Quick scene,
+// the scene's own focus item.
+QObject *keyboardFocusObject()
 {
     QObject *focus = QGuiApplication::focusObject();
+    if (auto *host = qobject_cast<QQuickWidget *>(focus)) {
+        if (QObject *inner = host->quickWindow()->focusObject())
+            return inner;
+    }
+    return focus;
+}
+
+} // namespace
+
+bool PelkTaskMainMenu::isTextInputFocused()
+{
+    QObject *focus = keyboardFocusObject();
     if (!focus)
         return false;
     QInputMethodQueryEvent query(Qt::ImEnabled);
@@ -120,7 +148,7 @@ bool PelkTaskMainMenu::isTextInputFocused()
 
 bool PelkTaskMainMenu::sendToFocusedText(const char *method)
 {
-    QObject *focus = QGuiApplication::focusObject();
+    QObject *focus = keyboardFocusObject();
     if (!focus || !isTextInputFocused())
         return false;
     return QMetaObject::invokeMethod(focus, method);

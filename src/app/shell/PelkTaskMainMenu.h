@@ -71,7 +71,7 @@ protected:
 private:
     struct Binding {
         Item item;
-        QAction *action = nullptr;
+        QPointer<QAction> action; // gone once the studio window took the bar down
     };
     bool itemEnabled(const Binding &binding) const;
 

@@ -1,0 +1,258 @@
+// The application's menu bar: titles in both languages, shortcuts, the
+// actions behind them, and keys reaching the first enabled item from any of
+// the app's windows. Ctrl+Z goes to a text field being edited and to the
+// workspace otherwise.
+
+#include "ShellFixture.h"
+
+#include "controllers/FloatingMiniTaskPanelController.h"
+#include "controllers/QuickCapturePanelController.h"
+#include "controllers/TaskStudioWindowController.h"
+#include "shell/PelkTaskMainMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using PelkTest::ShellFixture;
+
+namespace {
+
+// A studio root with a text field and one other item that takes the focus.
+const char *const testRoot = R"(import QtQuick
+import PelkKit.UI
+Item {
+    required property var viewModel
+    property alias field: field
+    property alias other: other
+    PelkGlassTextField { id: field; width: 300 }
+    Rectangle { id: other; y: 60; width: 40; height: 40; activeFocusOnTab: true }
+}
+)";
+
+struct Row {
+    QString en;
+    QString tr;
+    QString keys;
+};
+
+QList<Row> fileMenu()
+{
+    return {
+        {"Command Palette…", "Komut Paleti…", "Ctrl+K"},
+        {"Quick Capture Task…", "Hızlı Görev Yakala…", "Ctrl+N"},
+        {"Daily Shutdown & Review…", "Gün Sonu Kapanışı…", "Ctrl+Shift+D"},
+        {"Undo Workspace Change", "Çalışma Alanı İşlemini Geri Al", "Ctrl+Z"},
+        {"Redo Workspace Change", "Çalışma Alanı İşlemini Yinele", "Ctrl+Shift+Z"},
+        {"Switch to Mini Companion Mode", "Mini Eşlikçi Moduna Geç", "Ctrl+Shift+M"},
+        {"Auto-Timebox Today", "Bugünü Akıllı Planla (Timebox)", "Ctrl+Shift+B"},
+        {QString(), QString(), QString()},
+        {"Export Markdown Report…", "Markdown Raporu Dışa Aktar…", "Ctrl+Shift+E"},
+        {"Export Tasks CSV…", "Görevleri CSV Dışa Aktar…", QString()},
+        {"Import Workspace JSON…", "Çalışma Alanını İçe Aktar (.json)…", QString()},
+    };
+}
+
+QList<Row> workspaceMenu()
+{
+    return {
+        {"Start Focus on Next Best Task", "En Öncelikli Görevde Odaklan", "Ctrl+Shift+F"},
+        {"Sync Projects to PelkFocus Rules", "Projeleri PelkFocus Kurallarına Senkronize Et", QString()},
+        {QString(), QString(), QString()},
+        {"Today Command Center", "Bugün Komuta Merkezi", "Ctrl+1"},
+        {"Kanban & Sprint Board", "Kanban & Sprint Panosu", "Ctrl+2"},
+        {"Timeboxing Schedule", "Zaman Blokları", "Ctrl+3"},
+        {"Eisenhower Matrix", "Öncelik Matrisi", "Ctrl+4"},
+        {"Projects & Dependencies", "Projeler & Bağımlılıklar", "Ctrl+5"},
+        {"Analytics & Heatmap", "Analitik & Isı Haritası", "Ctrl+6"},
+    };
+}
+
+QList<Row> shown(QMenu *menu)
+{
+    QList<Row> rows;
+    for (QAction *action : menu->actions())
+        rows.append({action->text(), QString(), action->shortcut().toString(QKeySequence::PortableText)});
+    return rows;
+}
+
+QWindow *studioWindow(ShellFixture &shell)
+{
+    return shell.delegate().studioWindowController()->window()->windowHandle();
+}
+
+void press(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window, key, modifiers);
+}
+
+} // namespace
+
+class TestShellMenu : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void titlesAndShortcuts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Turkish") << "tr";
+    }
+    void titlesAndShortcuts()
+    {
+        QFETCH(QString, language);
+        const bool tr = language == QStringLiteral("tr");
+        ShellFixture shell;
+        shell.launch();
+        shell.viewModel().setLanguageCode(language);
+        PelkTaskMainMenu *menu = shell.delegate().menuController();
+        const QStringList titles = tr ? QStringList{"PelkTask", "Dosya", "Düzen", "Çalışma Alanı", "Pencere"}
+                                      : QStringList{"PelkTask", "File", "Edit", "Workspace", "Window"};
+        QCOMPARE(menu->menuTitles(), titles);
+        const QList<QMenu *> menus = menu->mainMenu()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(menus.size(), 5);
+        const auto check = [tr](QMenu *widget, const QList<Row> &expected) {
+            const QList<Row> actual = shown(widget);
+            QCOMPARE(actual.size(), expected.size());
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                QCOMPARE(actual[i].en, tr ? expected[i].tr : expected[i].en);
+                QCOMPARE(actual[i].keys, expected[i].keys);
+            }
+        };
+        check(menus[1], fileMenu());
+        check(menus[3], workspaceMenu());
+        QCOMPARE(shown(menus[0]).first().en, tr ? QStringLiteral("Ayarlar…") : QStringLiteral("Settings…"));
+        QCOMPARE(shown(menus[0]).last().keys, QStringLiteral("Ctrl+Q"));
+        QCOMPARE(shown(menus[4])[1].keys, QStringLiteral("Ctrl+W"));
+        // The studio carries the bar.
+        QCOMPARE(shell.delegate().studioWindowController()->window()->menuBar(), menu->mainMenu());
+    }
+
+    void actions()
+    {
+        ShellFixture shell;
+        shell.viewModel().updateSettings([](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = true; });
+        shell.launch();
+        PelkTaskMainMenu *menu = shell.delegate().menuController();
+        TaskStudioViewModel &vm = shell.viewModel();
+        QVERIFY(!shell.delegate().studioWindowController()->isVisible());
+
+        const QList<QPair<QString, QString>> tabs{{"Today Command Center", "today"},
+                                                  {"Kanban & Sprint Board", "board"},
+                                                  {"Timeboxing Schedule", "timebox"},
+                                                  {"Eisenhower Matrix", "matrix"},
+                                                  {"Projects & Dependencies", "projects"},
+                                                  {"Analytics & Heatmap", "analytics"},
+                                                  {"Settings…", "settings"}};
+        for (const auto &[title, tab] : tabs) {
+            menu->action(title)->trigger();
+            QCOMPARE(vm.activeTabText(), tab);
+        }
+        QVERIFY(shell.delegate().studioWindowController()->isVisible());
+
+        menu->action(QStringLiteral("Daily Shutdown & Review…"))->trigger();
+        QVERIFY(vm.isPresentingDailyShutdown());
+        menu->action(QStringLiteral("Quick Capture Task…"))->trigger();
+        QVERIFY(shell.delegate().quickCaptureController()->isVisible());
+        menu->action(QStringLiteral("Quick Capture Task…"))->trigger();
+        QVERIFY(!shell.delegate().quickCaptureController()->isVisible());
+
+        // Sync leaves the studio where it is.
+        shell.delegate().studioWindowController()->orderOut();
+        menu->action(QStringLiteral("Sync Projects to PelkFocus Rules"))->trigger();
+        QVERIFY(!shell.delegate().studioWindowController()->isVisible());
+
+        menu->action(QStringLiteral("Switch to Mini Companion Mode"))->trigger();
+        QVERIFY(shell.delegate().miniCompanionController()->isVisible());
+        QVERIFY(!vm.liveStudioWindowFrame());
+
+        menu->action(QStringLiteral("Quit PelkTask"))->trigger();
+        QCOMPARE(shell.exits, 1);
+    }
+
+    void ctrlKTwiceFlipsThePalette()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QWindow *window = studioWindow(shell);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        press(window, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(shell.viewModel().isPresentingCommandPalette());
+        press(window, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(!shell.viewModel().isPresentingCommandPalette());
+        press(window, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(shell.viewModel().activeTabText(), QStringLiteral("timebox"));
+    }
+
+    void keysReachThePanelsWhileTheStudioIsHidden()
+    {
+        ShellFixture shell;
+        shell.viewModel().updateSettings([](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = true; });
+        shell.launch();
+        QuickCapturePanelController *capture = shell.delegate().quickCaptureController();
+        capture->show();
+        QVERIFY(QTest::qWaitForWindowActive(capture->panel()));
+        press(capture->panel(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(shell.viewModel().activeTabText(), QStringLiteral("board"));
+        QVERIFY(shell.delegate().studioWindowController()->isVisible());
+    }
+
+    void ctrlZGoesToTheTextBeingEdited()
+    {
+        QTemporaryDir dir;
+        QFile root(dir.filePath(QStringLiteral("Root.qml")));
+        QVERIFY(root.open(QIODevice::WriteOnly) && root.write(testRoot) > 0);
+        root.close();
+        ShellFixture shell;
+        shell.studioRoot = QUrl::fromLocalFile(root.fileName());
+        shell.createDelegate();
+        shell.launch();
+        TaskStudioViewModel &vm = shell.viewModel();
+        TaskStudioWindowController *studio = shell.delegate().studioWindowController();
+        QVERIFY(studio->root());
+        QWindow *window = studioWindow(shell);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        studio->view()->setFocus();
+
+        const qsizetype tasks = vm.workspace().tasks.size();
+        vm.deleteTask(PelkTest::demoTaskID(3));
+        QVERIFY(vm.canUndo());
+        QCOMPARE(vm.workspace().tasks.size(), tasks - 1);
+        QFile file(shell.studio().workspacePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+
+        auto *field = studio->root()->property("field").value<QQuickItem *>();
+        field->forceActiveFocus();
+        QVERIFY(PelkTaskMainMenu::isTextInputFocused());
+        PelkTaskMainMenu *menu = shell.delegate().menuController();
+        // Exactly one item owns each key, and the states follow the focus at once.
+        QVERIFY(!menu->action(QStringLiteral("Undo Workspace Change"))->isEnabled());
+        QVERIFY(menu->action(QStringLiteral("Undo"))->isEnabled());
+        for (char c : QByteArrayLiteral("abc"))
+            QTest::keyClick(window, c);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("abc"));
+        press(window, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(field->property("text").toString() != QStringLiteral("abc"));
+        QCOMPARE(vm.workspace().tasks.size(), tasks - 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        file.close();
+
+        studio->root()->property("other").value<QQuickItem *>()->forceActiveFocus();
+        QVERIFY(!PelkTaskMainMenu::isTextInputFocused());
+        QVERIFY(menu->action(QStringLiteral("Undo Workspace Change"))->isEnabled());
+        QVERIFY(!menu->action(QStringLiteral("Undo"))->isEnabled());
+        press(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(vm.workspace().tasks.size(), tasks);
+        QVERIFY(!vm.canUndo());
+        QCOMPARE(shell.studio().store().loadWorkspace(false).tasks.size(), tasks);
+        press(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(vm.workspace().tasks.size(), tasks - 1);
+    }
+};
+
+QTEST_MAIN(TestShellMenu)
+#include "tst_shell_menu.moc"
