@@ -43,29 +43,18 @@ Item {
             x: 14
             y: 14
             width: parent.width - 28
-            height: 36
+            height: 32
             spacing: 8
 
             PelkBrandMark { anchors.verticalCenter: parent.verticalCenter; size: 22; style: PelkBrandMark.CurrentApp }
-            Column {
+            Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: header.width - 22 - expand.width - close.width - 3 * header.spacing
-                Text {
-                    width: parent.width
-                    text: presenter.miniTitle
-                    color: PelkGlassTokens.textPrimary
-                    font: PelkTypography.font(PelkTypography.Headline)
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                }
-                Text {
-                    width: parent.width
-                    text: presenter.todaySummary
-                    color: PelkGlassTokens.textSecondary
-                    font: PelkTypography.font(PelkTypography.Caption)
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                }
+                text: presenter.miniTitle
+                color: PelkGlassTokens.textPrimary
+                font: PelkTypography.font(PelkTypography.Headline)
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
             }
             PelkGlassButton {
                 id: expand
@@ -80,6 +69,17 @@ Item {
                 symbol: "xmark"
                 onClicked: root.closeRequested()
             }
+        }
+        Text {
+            anchors.top: header.bottom
+            anchors.topMargin: 10
+            x: 14
+            width: parent.width - 28
+            text: presenter.todaySummary
+            color: PelkGlassTokens.textSecondary
+            font: PelkTypography.font(PelkTypography.Callout)
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
         }
     }
 }

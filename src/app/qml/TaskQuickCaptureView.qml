@@ -23,8 +23,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        anchors.margins: 8
-        radius: 20
+        radius: 16
         clip: true
         color: "transparent"
         border.width: 1

@@ -1,0 +1,45 @@
+// The shell's hosted views on the demo fixture, offscreen in English and
+// Turkish: each loads and draws without a QML warning and is saved as
+// shell-<view>-<language>.png for people to look at.
+
+#include "PelkViewHarness.h"
+#include "StudioFixture.h"
+
+#include "controllers/TaskSurfaceRoots.h"
+
+#include <QtTest>
+
+class TestShellViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void views_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("studio") << TaskSurfaceRoots::studio() << "shell-studio" << QSize(1320, 820);
+        QTest::newRow("capture") << TaskSurfaceRoots::quickCapture() << "shell-capture" << QSize(620, 216);
+        QTest::newRow("mini") << TaskSurfaceRoots::miniCompanion() << "shell-mini" << QSize(318, 356);
+        QTest::newRow("popover") << TaskSurfaceRoots::popover() << "shell-popover" << QSize(340, 430);
+    }
+    void views()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        PelkTest::StudioFixture fixture;
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("tr")}) {
+            fixture.viewModel().setLanguageCode(language);
+            PelkTest::ViewRequest request;
+            request.url = url;
+            request.name = name;
+            request.size = size;
+            request.languages = {language};
+            request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
+            PELK_VERIFY_VIEW(request);
+        }
+    }
+};
+
+QTEST_MAIN(TestShellViews)
+#include "tst_shell_views.moc"
