@@ -1,0 +1,186 @@
+// PelkTask as a real process on a private X server and session bus, with a
+// private home: the global hot key captures a task typed through XTEST, a
+// change made by the command-line tool reaches the live status, a second
+// start hands over to the first and leaves, and SIGTERM leaves cleanly.
+// What happened is read back from the files (with python3's json) and from
+// `pelktask list`.
+
+#include "TestSupport.h"
+
+#include "services/SharedProductivityStore.h"
+#include "suite/PelkSuiteTelemetryBus.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
+
+// python3 reads a JSON file and prints what `expression` (over `d`) gives.
+QString pythonJson(const QString &path, const QString &expression)
+{
+    const PelkTest::ProcessResult r = PelkTest::runProcess(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral("import json,sys\nd=json.load(open(sys.argv[1]))\nprint(%1)").arg(expression), path});
+    return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QStringLiteral("<error %1>").arg(QString::fromUtf8(r.err));
+}
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        if (condition())
+            return true;
+        QTest::qWait(50);
+    }
+    return condition();
+}
+
+QString xdotool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+}
+
+bool capturePanelVisible()
+{
+    // The capture panel is the app's one visible window named "PelkTask".
+    return PelkTest::runProcess(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                            QStringLiteral("^PelkTask$")})
+               .exitCode
+        == 0;
+}
+
+} // namespace
+
+class TestShellProcess : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a private X server and session bus");
+        if (xdotool().isEmpty())
+            QSKIP("needs xdotool");
+        QVERIFY(QFile::exists(appPath));
+        QVERIFY(m_home.isValid());
+        m_environment = {QStringLiteral("HOME=") + m_home.path(),
+                         QStringLiteral("XDG_DATA_HOME=") + dataHome(),
+                         QStringLiteral("XDG_CONFIG_HOME=") + m_home.path() + QStringLiteral("/config"),
+                         QStringLiteral("XDG_CACHE_HOME=") + m_home.path() + QStringLiteral("/cache"),
+                         QStringLiteral("XDG_DATA_DIRS=") + m_home.path() + QStringLiteral("/sysdata"),
+                         QStringLiteral("TZ=Europe/Istanbul"),
+                         QStringLiteral("LC_ALL=C.UTF-8"),
+                         QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                         QStringLiteral("QT_QUICK_BACKEND=software")};
+        // A workspace that starts in the tray only.
+        SharedProductivityStore store(workspaceDirectory());
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.startInMenuBarOnly = true; });
+        QVERIFY(QFile::exists(workspacePath()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+    }
+
+    void hotKeyCapturesATask()
+    {
+        startApp();
+        // Keys can be pressed once the app has written its start-up entry.
+        QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
+                 qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        QVERIFY(!capturePanelVisible());
+        QVERIFY(waitFor([] {
+            PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
+            return waitFor(&capturePanelVisible, 1000);
+        }, 10000));
+        QTest::qWait(200);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                                                  QStringLiteral("Call the bank tomorrow 10:00 #Admin !2")})
+                     .exitCode,
+                 0);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Call the bank"); },
+                        5000));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+        const PelkTest::ProcessResult list = PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("list")}, m_environment);
+        QCOMPARE(list.exitCode, 0);
+        QVERIFY2(list.out.contains("Call the bank"), list.out.constData());
+    }
+
+    void changesFromTheCommandLineReachTheLiveStatus()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        const int before = pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt();
+        const PelkTest::ProcessResult add =
+            PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("add"), QStringLiteral("Water plants today")}, m_environment);
+        QCOMPARE(add.exitCode, 0);
+        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == before + 1; },
+                        2000));
+    }
+
+    void aSecondStartHandsOverAndLeaves()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        QCOMPARE(pythonJson(statusPath(), QStringLiteral("'studioWindowFrame' in d")), QStringLiteral("False"));
+        const PelkTest::ProcessResult second = PelkTest::runProcess(appPath, {}, m_environment, {}, 15000);
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("'studioWindowFrame' in d")) == QStringLiteral("True"); },
+                        5000));
+        QVERIFY(m_app.state() == QProcess::Running);
+    }
+
+    void sigtermLeavesCleanly()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        const QByteArray workspace = PelkTest::readFile(workspacePath());
+        QVERIFY(QFile::exists(statusPath()));
+        QVERIFY(QFile::exists(tilePath()));
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        QVERIFY(m_app.waitForFinished(2000));
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
+        QVERIFY(!QFile::exists(statusPath()));
+        QVERIFY(!QFile::exists(tilePath()));
+        QCOMPARE(PelkTest::readFile(workspacePath()), workspace);
+        const QStringList aside = QDir(workspaceDirectory()).entryList({QStringLiteral("*unreadable*")}, QDir::Files);
+        QVERIFY2(aside.isEmpty(), qPrintable(aside.join(u' ')));
+    }
+
+private:
+    QString dataHome() const { return m_home.path() + QStringLiteral("/data"); }
+    QString workspaceDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SharedProductivity"); }
+    QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
+    QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
+    QString statusPath() const { return *PelkSuiteTelemetryBus(telemetryDirectory()).statusFilePath(PelkSuiteApp::pelkTask); }
+    QString tilePath() const { return PelkSuiteTelemetryBus(telemetryDirectory()).liveTilePath(PelkSuiteApp::pelkTask); }
+    QString logPath() const { return dataHome() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
+
+    void startApp()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : std::as_const(m_environment)) {
+            const qsizetype eq = entry.indexOf(u'=');
+            env.insert(entry.left(eq), entry.mid(eq + 1));
+        }
+        m_app.setProcessEnvironment(env);
+        m_app.start(appPath, {});
+        QVERIFY(m_app.waitForStarted());
+    }
+
+    QTemporaryDir m_home;
+    QStringList m_environment;
+    QProcess m_app;
+};
+
+QTEST_GUILESS_MAIN(TestShellProcess)
+#include "tst_shell_process_xvfb_dbus.moc"
