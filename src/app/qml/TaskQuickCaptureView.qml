@@ -35,9 +35,11 @@ FocusScope {
         }
 
         Column {
-            anchors.fill: parent
-            anchors.margins: 22
-            spacing: 14
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.margins: 24
+            spacing: 16
 
             Row {
                 spacing: 10

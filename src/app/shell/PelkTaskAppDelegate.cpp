@@ -107,6 +107,9 @@ const QSet<PelkSuiteCommandKind> &PelkTaskAppDelegate::silentCompanionCommands()
 
 void PelkTaskAppDelegate::applicationDidFinishLaunching()
 {
+    // A signal may end the app before its event loop first turns.
+    if (m_terminated)
+        return;
     const PelkAppVersion version =
         m_seams.version ? *m_seams.version
                         : PelkAppVersion::current(PelkBundle::main(), QStringLiteral("1.0.0"), QStringLiteral("100"));
