@@ -10,6 +10,8 @@
 #include "controllers/TaskStudioWindowController.h"
 #include "shell/PelkTaskMainMenu.h"
 
+#include "design/PelkAppMenuController.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,8 +76,23 @@ QList<Row> shown(QMenu *menu)
 {
     QList<Row> rows;
     for (QAction *action : menu->actions())
-        rows.append({action->text(), QString(), action->shortcut().toString(QKeySequence::PortableText)});
+        rows.append({QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), QString(),
+                     action->shortcut().toString(QKeySequence::PortableText)});
     return rows;
+}
+
+// Any item of the bar with this title as shown now.
+QAction *findAction(QMenuBar *bar, const QString &title)
+{
+    for (QAction *top : bar->actions()) {
+        if (!top->menu())
+            continue;
+        for (QAction *action : top->menu()->actions()) {
+            if (action->text() == title)
+                return action;
+        }
+    }
+    return nullptr;
 }
 
 QWindow *studioWindow(ShellFixture &shell)
@@ -110,7 +127,9 @@ private Q_SLOTS:
         const QStringList titles = tr ? QStringList{"PelkTask", "Dosya", "Düzen", "Çalışma Alanı", "Pencere"}
                                       : QStringList{"PelkTask", "File", "Edit", "Workspace", "Window"};
         QCOMPARE(menu->menuTitles(), titles);
-        const QList<QMenu *> menus = menu->mainMenu()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
+        QList<QMenu *> menus;
+        for (QAction *top : menu->mainMenu()->actions())
+            menus << top->menu();
         QCOMPARE(menus.size(), 5);
         const auto check = [tr](QMenu *widget, const QList<Row> &expected) {
             const QList<Row> actual = shown(widget);
@@ -146,28 +165,30 @@ private Q_SLOTS:
                                                   {"Analytics & Heatmap", "analytics"},
                                                   {"Settings…", "settings"}};
         for (const auto &[title, tab] : tabs) {
-            menu->action(title)->trigger();
+            QAction *action = menu->action(title) ? menu->action(title) : findAction(menu->mainMenu(), title);
+            QVERIFY2(action, qPrintable(title));
+            menu->controller()->perform(action);
             QCOMPARE(vm.activeTabText(), tab);
         }
         QVERIFY(shell.delegate().studioWindowController()->isVisible());
 
-        menu->action(QStringLiteral("Daily Shutdown & Review…"))->trigger();
+        menu->controller()->perform(menu->action(QStringLiteral("Daily Shutdown & Review…")));
         QVERIFY(vm.isPresentingDailyShutdown());
-        menu->action(QStringLiteral("Quick Capture Task…"))->trigger();
+        menu->controller()->perform(menu->action(QStringLiteral("Quick Capture Task…")));
         QVERIFY(shell.delegate().quickCaptureController()->isVisible());
-        menu->action(QStringLiteral("Quick Capture Task…"))->trigger();
+        menu->controller()->perform(menu->action(QStringLiteral("Quick Capture Task…")));
         QVERIFY(!shell.delegate().quickCaptureController()->isVisible());
 
         // Sync leaves the studio where it is.
         shell.delegate().studioWindowController()->orderOut();
-        menu->action(QStringLiteral("Sync Projects to PelkFocus Rules"))->trigger();
+        menu->controller()->perform(menu->action(QStringLiteral("Sync Projects to PelkFocus Rules")));
         QVERIFY(!shell.delegate().studioWindowController()->isVisible());
 
-        menu->action(QStringLiteral("Switch to Mini Companion Mode"))->trigger();
+        menu->controller()->perform(menu->action(QStringLiteral("Switch to Mini Companion Mode")));
         QVERIFY(shell.delegate().miniCompanionController()->isVisible());
         QVERIFY(!vm.liveStudioWindowFrame());
 
-        menu->action(QStringLiteral("Quit PelkTask"))->trigger();
+        menu->controller()->perform(findAction(menu->mainMenu(), QStringLiteral("Quit PelkTask")));
         QCOMPARE(shell.exits, 1);
     }
 
@@ -228,9 +249,17 @@ private Q_SLOTS:
         field->forceActiveFocus();
         QVERIFY(PelkTaskMainMenu::isTextInputFocused());
         PelkTaskMainMenu *menu = shell.delegate().menuController();
-        // Exactly one item owns each key, and the states follow the focus at once.
-        QVERIFY(!menu->action(QStringLiteral("Undo Workspace Change"))->isEnabled());
-        QVERIFY(menu->action(QStringLiteral("Undo"))->isEnabled());
+        // Exactly one item owns each key, judged when the key comes.
+        const QKeyCombination ctrlZ(Qt::ControlModifier, Qt::Key_Z);
+        const QKeyCombination ctrlShiftZ(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+        QAction *editUndo = findAction(menu->mainMenu(), QStringLiteral("Undo"));
+        QAction *editRedo = findAction(menu->mainMenu(), QStringLiteral("Redo"));
+        // The workspace items give way; the field (or the Edit item acting on
+        // it) takes the keys.
+        for (const QKeyCombination keys : {ctrlZ, ctrlShiftZ}) {
+            QAction *owner = menu->controller()->actionForKeys(keys);
+            QVERIFY(!owner || owner == editUndo || owner == editRedo);
+        }
         for (char c : QByteArrayLiteral("abc"))
             QTest::keyClick(window, c);
         QCOMPARE(field->property("text").toString(), QStringLiteral("abc"));
@@ -243,8 +272,8 @@ private Q_SLOTS:
 
         studio->root()->property("other").value<QQuickItem *>()->forceActiveFocus();
         QVERIFY(!PelkTaskMainMenu::isTextInputFocused());
-        QVERIFY(menu->action(QStringLiteral("Undo Workspace Change"))->isEnabled());
-        QVERIFY(!menu->action(QStringLiteral("Undo"))->isEnabled());
+        QCOMPARE(menu->controller()->actionForKeys(ctrlZ), menu->action(QStringLiteral("Undo Workspace Change")));
+        QCOMPARE(menu->controller()->actionForKeys(ctrlShiftZ), menu->action(QStringLiteral("Redo Workspace Change")));
         press(window, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(vm.workspace().tasks.size(), tasks);
         QVERIFY(!vm.canUndo());

@@ -13,7 +13,6 @@
 #include "desktop/PelkHotkeyDescriptor.h"
 #include "foundation/PelkAppLogger.h"
 #include "foundation/PelkBundle.h"
-#include "feedback/PelkFeedbackDesktop.h"
 #include "services/SharedProductivityStore.h"
 #include "services/PelkDistributedNotification.h"
 #include "suite/PelkSuiteCommandBus.h"
@@ -196,7 +195,6 @@ void PelkTaskAppDelegate::applicationDidFinishLaunching()
 void PelkTaskAppDelegate::setupMainMenu()
 {
     using Item = PelkTaskMainMenu::Item;
-    using Menu = PelkTaskMainMenu::Menu;
     QPointer<PelkTaskAppDelegate> self(this);
     TaskStudioViewModel *vm = &m_viewModel;
     // Actions hold the delegate weakly: without it the studio is not shown,
@@ -209,125 +207,67 @@ void PelkTaskAppDelegate::setupMainMenu()
         };
     };
     auto tab = [studioThen, vm](TaskStudioTab value) { return studioThen([vm, value] { vm->setActiveTab(value); }); };
-    const auto ctrl = [](Qt::Key key) { return QKeySequence(QKeyCombination(Qt::ControlModifier, key)); };
-    const auto ctrlShift = [](Qt::Key key) {
-        return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, key));
-    };
-    auto textOr = [](const char *method, std::function<void()> otherwise) {
-        return [method, otherwise] {
-            if (!PelkTaskMainMenu::sendToFocusedText(method) && otherwise)
-                otherwise();
-        };
-    };
-    auto editEnabled = [] { return PelkTaskMainMenu::isTextInputFocused(); };
 
-    QList<Menu> menus;
-    menus.append(Menu{QStringLiteral("PelkTask"), QStringLiteral("PelkTask"), {
-        Item{QStringLiteral("Settings…"), QStringLiteral("Ayarlar…"), ctrl(Qt::Key_Comma),
-             tab(TaskStudioTab::settings)},
-        std::nullopt,
-        Item{QStringLiteral("Send Feedback & Ideas…"), QStringLiteral("Geri Bildirim & Fikir Gönder…"), {},
-             [vm] {
-                 PelkFeedbackService::openInBrowser(
-                     QStringLiteral("PelkTask"),
-                     PelkAppVersion::current(PelkBundle::main(), QStringLiteral("1.0.0"), QStringLiteral("100")),
-                     PelkFeedbackKind::feature, vm->language(), std::nullopt);
-             }},
-        std::nullopt,
-        Item{QStringLiteral("Quit PelkTask"), QStringLiteral("PelkTask Uygulamasından Çık"), ctrl(Qt::Key_Q),
-             [self] {
-                 if (self)
-                     self->requestQuit();
-             }},
-    }});
-    menus.append(Menu{QStringLiteral("File"), QStringLiteral("Dosya"), {
-        Item{QStringLiteral("Command Palette…"), QStringLiteral("Komut Paleti…"), ctrl(Qt::Key_K),
+    const QList<std::optional<Item>> file{
+        Item{QStringLiteral("Command Palette…"), QStringLiteral("Komut Paleti…"), QStringLiteral("k"), false,
              studioThen([vm] { vm->setPresentingCommandPalette(!vm->isPresentingCommandPalette()); })},
-        Item{QStringLiteral("Quick Capture Task…"), QStringLiteral("Hızlı Görev Yakala…"), ctrl(Qt::Key_N),
+        Item{QStringLiteral("Quick Capture Task…"), QStringLiteral("Hızlı Görev Yakala…"), QStringLiteral("n"), false,
              [self] {
                  if (self)
                      self->toggleQuickCapture();
              }},
-        Item{QStringLiteral("Daily Shutdown & Review…"), QStringLiteral("Gün Sonu Kapanışı…"), ctrlShift(Qt::Key_D),
+        Item{QStringLiteral("Daily Shutdown & Review…"), QStringLiteral("Gün Sonu Kapanışı…"), QStringLiteral("d"), true,
              studioThen([vm] { vm->setPresentingDailyShutdown(true); })},
-        // Both give way to a text field being edited: Ctrl+Z then undoes the typing.
+        // Both give way to a text field being edited: Ctrl+Z then undoes the
+        // typing through the Edit menu.
         Item{QStringLiteral("Undo Workspace Change"), QStringLiteral("Çalışma Alanı İşlemini Geri Al"),
-             ctrl(Qt::Key_Z), [vm] { vm->undo(); }, true},
+             QStringLiteral("z"), false, [vm] { vm->undo(); }, true},
         Item{QStringLiteral("Redo Workspace Change"), QStringLiteral("Çalışma Alanı İşlemini Yinele"),
-             ctrlShift(Qt::Key_Z), [vm] { vm->redo(); }, true},
+             QStringLiteral("z"), true, [vm] { vm->redo(); }, true},
         Item{QStringLiteral("Switch to Mini Companion Mode"), QStringLiteral("Mini Eşlikçi Moduna Geç"),
-             ctrlShift(Qt::Key_M),
+             QStringLiteral("m"), true,
              [self] {
                  if (self)
                      self->switchToMiniCompanion();
              }},
-        Item{QStringLiteral("Auto-Timebox Today"), QStringLiteral("Bugünü Akıllı Planla (Timebox)"),
-             ctrlShift(Qt::Key_B), studioThen([vm] {
+        Item{QStringLiteral("Auto-Timebox Today"), QStringLiteral("Bugünü Akıllı Planla (Timebox)"), QStringLiteral("b"),
+             true, studioThen([vm] {
                  vm->setActiveTab(TaskStudioTab::timebox);
                  vm->autoTimeboxToday();
              })},
         std::nullopt,
-        Item{QStringLiteral("Export Markdown Report…"), QStringLiteral("Markdown Raporu Dışa Aktar…"),
-             ctrlShift(Qt::Key_E), studioThen([vm] { vm->exportMarkdownToDisk(); })},
-        Item{QStringLiteral("Export Tasks CSV…"), QStringLiteral("Görevleri CSV Dışa Aktar…"), {},
+        Item{QStringLiteral("Export Markdown Report…"), QStringLiteral("Markdown Raporu Dışa Aktar…"), QStringLiteral("e"),
+             true, studioThen([vm] { vm->exportMarkdownToDisk(); })},
+        Item{QStringLiteral("Export Tasks CSV…"), QStringLiteral("Görevleri CSV Dışa Aktar…"), QString(), false,
              studioThen([vm] { vm->exportCSVToDisk(); })},
-        Item{QStringLiteral("Import Workspace JSON…"), QStringLiteral("Çalışma Alanını İçe Aktar (.json)…"), {},
-             studioThen([vm] { vm->importWorkspaceJSON(); })},
-    }});
-    menus.append(Menu{QStringLiteral("Edit"), QStringLiteral("Düzen"), {
-        Item{QStringLiteral("Undo"), QStringLiteral("Geri Al"), ctrl(Qt::Key_Z), textOr("undo", {}), false, editEnabled},
-        Item{QStringLiteral("Redo"), QStringLiteral("Yinele"), ctrlShift(Qt::Key_Z), textOr("redo", {}), false,
-             editEnabled},
-        std::nullopt,
-        Item{QStringLiteral("Cut"), QStringLiteral("Kes"), ctrl(Qt::Key_X), textOr("cut", {}), false, editEnabled},
-        Item{QStringLiteral("Copy"), QStringLiteral("Kopyala"), ctrl(Qt::Key_C), textOr("copy", {}), false, editEnabled},
-        Item{QStringLiteral("Paste"), QStringLiteral("Yapıştır"), ctrl(Qt::Key_V), textOr("paste", {}), false,
-             editEnabled},
-        Item{QStringLiteral("Select All"), QStringLiteral("Tümünü Seç"), ctrl(Qt::Key_A), textOr("selectAll", {}),
-             false, editEnabled},
-    }});
-    menus.append(Menu{QStringLiteral("Workspace"), QStringLiteral("Çalışma Alanı"), {
+        Item{QStringLiteral("Import Workspace JSON…"), QStringLiteral("Çalışma Alanını İçe Aktar (.json)…"), QString(),
+             false, studioThen([vm] { vm->importWorkspaceJSON(); })},
+    };
+    const QList<std::optional<Item>> workspace{
         Item{QStringLiteral("Start Focus on Next Best Task"), QStringLiteral("En Öncelikli Görevde Odaklan"),
-             ctrlShift(Qt::Key_F), studioThen([vm] { vm->startFocusOnNextBestTask(); })},
+             QStringLiteral("f"), true, studioThen([vm] { vm->startFocusOnNextBestTask(); })},
         Item{QStringLiteral("Sync Projects to PelkFocus Rules"),
-             QStringLiteral("Projeleri PelkFocus Kurallarına Senkronize Et"), {}, [vm] { vm->syncProjectsToPelkFocus(); }},
+             QStringLiteral("Projeleri PelkFocus Kurallarına Senkronize Et"), QString(), false,
+             [vm] { vm->syncProjectsToPelkFocus(); }},
         std::nullopt,
-        Item{QStringLiteral("Today Command Center"), QStringLiteral("Bugün Komuta Merkezi"), ctrl(Qt::Key_1),
+        Item{QStringLiteral("Today Command Center"), QStringLiteral("Bugün Komuta Merkezi"), QStringLiteral("1"), false,
              tab(TaskStudioTab::today)},
-        Item{QStringLiteral("Kanban & Sprint Board"), QStringLiteral("Kanban & Sprint Panosu"), ctrl(Qt::Key_2),
+        Item{QStringLiteral("Kanban & Sprint Board"), QStringLiteral("Kanban & Sprint Panosu"), QStringLiteral("2"), false,
              tab(TaskStudioTab::board)},
-        Item{QStringLiteral("Timeboxing Schedule"), QStringLiteral("Zaman Blokları"), ctrl(Qt::Key_3),
+        Item{QStringLiteral("Timeboxing Schedule"), QStringLiteral("Zaman Blokları"), QStringLiteral("3"), false,
              tab(TaskStudioTab::timebox)},
-        Item{QStringLiteral("Eisenhower Matrix"), QStringLiteral("Öncelik Matrisi"), ctrl(Qt::Key_4),
+        Item{QStringLiteral("Eisenhower Matrix"), QStringLiteral("Öncelik Matrisi"), QStringLiteral("4"), false,
              tab(TaskStudioTab::matrix)},
-        Item{QStringLiteral("Projects & Dependencies"), QStringLiteral("Projeler & Bağımlılıklar"), ctrl(Qt::Key_5),
-             tab(TaskStudioTab::projects)},
-        Item{QStringLiteral("Analytics & Heatmap"), QStringLiteral("Analitik & Isı Haritası"), ctrl(Qt::Key_6),
+        Item{QStringLiteral("Projects & Dependencies"), QStringLiteral("Projeler & Bağımlılıklar"), QStringLiteral("5"),
+             false, tab(TaskStudioTab::projects)},
+        Item{QStringLiteral("Analytics & Heatmap"), QStringLiteral("Analitik & Isı Haritası"), QStringLiteral("6"), false,
              tab(TaskStudioTab::analytics)},
-    }});
-    menus.append(Menu{QStringLiteral("Window"), QStringLiteral("Pencere"), {
-        Item{QStringLiteral("Minimize"), QStringLiteral("Küçült"), ctrl(Qt::Key_M),
-             [self] {
-                 if (self && self->m_studio && self->m_studio->window())
-                     self->m_studio->window()->showMinimized();
-             }},
-        Item{QStringLiteral("Close Window"), QStringLiteral("Pencereyi Kapat"), ctrl(Qt::Key_W),
-             [self] {
-                 if (!self)
-                     return;
-                 if (self->m_capture && self->m_capture->isVisible())
-                     self->m_capture->hide();
-                 else if (self->m_studio && self->m_studio->isVisible())
-                     self->m_studio->window()->close();
-             }},
-        std::nullopt,
-        Item{QStringLiteral("Bring All to Front"), QStringLiteral("Tümünü Öne Getir"), {},
-             [self] {
-                 if (self && self->m_studio && self->m_studio->isVisible())
-                     self->m_studio->window()->raise();
-             }},
-    }});
-    m_menu = std::make_unique<PelkTaskMainMenu>(m_viewModel, std::move(menus));
+    };
+    m_menu = std::make_unique<PelkTaskMainMenu>(m_viewModel, file, workspace,
+                                                PelkTaskMainMenu::Actions{tab(TaskStudioTab::settings), [self] {
+                                                                              if (self)
+                                                                                  self->requestQuit();
+                                                                          }});
 }
 
 void PelkTaskAppDelegate::registerSuiteCommandBus()
