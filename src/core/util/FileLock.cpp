@@ -73,10 +73,10 @@ Wait waitBlocking(int fd, std::chrono::steady_clock::time_point deadline)
     ::pthread_sigmask(SIG_UNBLOCK, &wake, &previous);
     const auto remaining = std::max<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now(),
                                                               std::chrono::milliseconds(1));
-    itimerspec spec {};
-    spec.it_value = toTimespec(remaining);
-    spec.it_interval = toTimespec(std::chrono::milliseconds(20));
-    ::timer_settime(timer, 0, &spec, nullptr);
+    itimerspec interval {};
+    interval.it_value = toTimespec(remaining);
+    interval.it_interval = toTimespec(std::chrono::milliseconds(20));
+    ::timer_settime(timer, 0, &interval, nullptr);
     Wait result;
     int savedErrno = 0;
     for (;;) {

@@ -9,7 +9,7 @@
 namespace {
 using Kind = PelkSuiteCommandKind;
 
-struct ChipSpec {
+struct ChipDef {
     int number;
     PelkSuiteApp::Case sibling;
     const char *titleEN;
@@ -26,7 +26,7 @@ struct ChipSpec {
 };
 
 // The table's order is the strip's order.
-constexpr ChipSpec kChips[] = {
+constexpr ChipDef kChips[] = {
     {1, PelkSuiteApp::pelkRAM, "Smart RAM Offload", "Akıllı RAM Aç", "bolt.fill", Kind::ramSmartOffload, true, false, false,
      "Trigger PelkRAM smart memory offload in the background", "Arka planda PelkRAM akıllı bellek rahatlatmayı çalıştır",
      "Sent Smart RAM Offload to PelkRAM", "PelkRAM Akıllı RAM Açma tetiklendi"},
@@ -59,11 +59,11 @@ constexpr ChipSpec kChips[] = {
      "PelkPulse Sıcaklık ve Fan ekranı açılıyor"},
 };
 
-const ChipSpec *specFor(int number)
+const ChipDef *chipFor(int number)
 {
-    for (const ChipSpec &spec : kChips)
-        if (spec.number == number)
-            return &spec;
+    for (const ChipDef &def : kChips)
+        if (def.number == number)
+            return &def;
     return nullptr;
 }
 
@@ -157,19 +157,19 @@ QString PelkSuiteQuickActionsPresenter::heading() const
 void PelkSuiteQuickActionsPresenter::rebuild()
 {
     QList<PelkQuickActionChip> chips;
-    for (const ChipSpec &spec : kChips) {
-        if (!m_reachable[siblingSlot(spec.sibling)] || (m_compact && spec.fullLayoutOnly))
+    for (const ChipDef &def : kChips) {
+        if (!m_reachable[siblingSlot(def.sibling)] || (m_compact && def.fullLayoutOnly))
             continue;
-        PelkQuickActionChip chip{spec.number, text(spec.titleEN, spec.titleTR, m_language),
-                                 QString::fromLatin1(spec.symbol), tintFor(spec.number), false,
-                                 text(spec.tooltipEN, spec.tooltipTR, m_language)};
-        if (spec.number == 2) {
+        PelkQuickActionChip chip{def.number, text(def.titleEN, def.titleTR, m_language),
+                                 QString::fromLatin1(def.symbol), tintFor(def.number), false,
+                                 text(def.tooltipEN, def.tooltipTR, m_language)};
+        if (def.number == 2) {
             const qint64 frozen = m_summary ? m_summary->frozenAppCount : 0;
             if (frozen < 1)
                 continue;
             chip.title += QString::number(frozen) + u')';
         }
-        if (spec.number == 4 && m_killStatus && m_killStatus->problematicCount >= 1) {
+        if (def.number == 4 && m_killStatus && m_killStatus->problematicCount >= 1) {
             chip.title += u" (" + QString::number(m_killStatus->problematicCount) + u')';
             chip.emphasized = true;
         }
@@ -185,8 +185,8 @@ QString PelkSuiteQuickActionsPresenter::notInstalledText(PelkSuiteApp sibling, P
 
 QString PelkSuiteQuickActionsPresenter::confirmation(int number, PelkLanguage language)
 {
-    const ChipSpec *spec = specFor(number);
-    return spec ? text(spec->confirmEN, spec->confirmTR, language) : QString();
+    const ChipDef *def = chipFor(number);
+    return def ? text(def->confirmEN, def->confirmTR, language) : QString();
 }
 
 QString PelkSuiteQuickActionsPresenter::headlessFeedback(int number, const PelkSuiteCommandResult &result,
@@ -196,15 +196,15 @@ QString PelkSuiteQuickActionsPresenter::headlessFeedback(int number, const PelkS
         return result.summary;
     if (result.succeeded)
         return confirmation(number, language);
-    const ChipSpec *spec = specFor(number);
-    const QString name = spec ? PelkSuiteApp(spec->sibling).rawValue() : QString();
+    const ChipDef *def = chipFor(number);
+    const QString name = def ? PelkSuiteApp(def->sibling).rawValue() : QString();
     return pelkText(name + u" CLI is unavailable", name + u" CLI bulunamadı", language);
 }
 
 void PelkSuiteQuickActionsPresenter::trigger(int number)
 {
-    const ChipSpec *spec = specFor(number);
-    if (!spec)
+    const ChipDef *def = chipFor(number);
+    if (!def)
         return;
     bool shown = false;
     for (const PelkQuickActionChip &chip : m_chips.chips())
@@ -212,9 +212,9 @@ void PelkSuiteQuickActionsPresenter::trigger(int number)
     if (!shown)
         return;
 
-    const PelkSuiteApp sibling = spec->sibling;
-    if (spec->headless) {
-        m_runner.runHeadless(spec->kind, m_currentApp, sibling,
+    const PelkSuiteApp sibling = def->sibling;
+    if (def->headless) {
+        m_runner.runHeadless(def->kind, m_currentApp, sibling,
                              [onFeedback = m_onFeedback, language = m_language, number,
                               self = QPointer(this)](const PelkSuiteCommandResult &result) {
                                  const QString outcome = headlessFeedback(number, result, language);
@@ -225,7 +225,7 @@ void PelkSuiteQuickActionsPresenter::trigger(int number)
                              });
         return;
     }
-    const bool delivered = m_runner.sendThroughFile(spec->kind, m_currentApp, sibling, spec->bringToFront);
+    const bool delivered = m_runner.sendThroughFile(def->kind, m_currentApp, sibling, def->bringToFront);
     report(delivered ? confirmation(number, m_language) : notInstalledText(sibling, m_language));
 }
 
