@@ -1,4 +1,5 @@
 #include "AnalyticsTestData.h"
+#include "TaskBuilder.h"
 #include "TestSupport.h"
 
 #include "engine/TaskSmartFilterEngine.h"
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void fuzzyScores_data();
     void fuzzyScores();
     void searchAgreesWithFuzzyScore();
+    void searchPrefixes_data();
+    void searchPrefixes();
     void tagCloudCountsAndOrder();
     void tagCloudLimit();
 };
@@ -209,6 +212,40 @@ void SmartFilterTest::searchFields()
         tasks, tasks, {project}, TaskSmartLens::allActive, std::nullopt, std::nullopt, std::nullopt, query,
         local(kIstanbul, 2026, 3, 14), kIstanbul);
     QCOMPARE(!kept.isEmpty(), found);
+}
+
+void SmartFilterTest::searchPrefixes_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("# finds a project by part of its name") << " #web " << QStringList{"Landing copy", "Hero art"};
+    QTest::newRow("# is case-blind and may be spaced") << "# REL" << QStringList{"Landing copy", "Hero art"};
+    QTest::newRow("@ finds a tag by part of it") << "@back" << QStringList{"API cache"};
+    QTest::newRow("@ matches tags of any case") << "@BACKEND" << QStringList{"API cache"};
+    QTest::newRow("# does not look at tags") << "#backend" << QStringList{};
+    QTest::newRow("@ does not look at projects") << "@web" << QStringList{};
+    QTest::newRow("bare # is searched as typed") << "#" << QStringList{"Fix #x in parser"};
+    QTest::newRow("bare @ is searched as typed") << " @ " << QStringList{};
+    QTest::newRow("a literal #x in a title still matches") << "#x" << QStringList{"Fix #x in parser"};
+}
+
+void SmartFilterTest::searchPrefixes()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, found);
+    const TaskProject web = makeProject(1, QStringLiteral("Web Relaunch"));
+    const TaskProject ops = makeProject(2, QStringLiteral("Operations"));
+    const QList<PelkTaskItem> tasks{
+        TaskBuilder(1, QStringLiteral("Landing copy")).project(web.id).tags({QStringLiteral("copy")}),
+        TaskBuilder(2, QStringLiteral("Hero art")).project(web.id),
+        TaskBuilder(3, QStringLiteral("API cache")).project(ops.id).tags({QStringLiteral("Backend")}),
+        TaskBuilder(4, QStringLiteral("Fix #x in parser")),
+        TaskBuilder(5, QStringLiteral("Orphan")).project(fixedId(77)), // names no project
+    };
+    const QList<PelkTaskItem> kept = TaskSmartFilterEngine::filter(
+        tasks, tasks, {web, ops}, TaskSmartLens::allActive, std::nullopt, std::nullopt, std::nullopt, query,
+        local(kIstanbul, 2026, 3, 14), kIstanbul);
+    QCOMPARE(titles(kept), found);
 }
 
 void SmartFilterTest::fuzzyScores_data()

@@ -1,20 +1,33 @@
 import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import PelkKit.UI
 import PelkTask.Views
 
-// The studio's root until its full layout arrives: the ground, the brand, the
-// day's summary and the toast.
+// The studio window's content: header bar, sidebar, the active tab, the
+// inspector drawer and the layers above them. Layout only; every text and
+// state comes from MainTaskStudioPresenter.
 Item {
     id: root
     required property TaskStudioViewModel viewModel
-    property color accent: PelkPalettes.accent("deepCobalt")
+    // Given by the window controller; hosted views get the presenter's two colours.
+    property color accent: presenter.accent
 
     implicitWidth: 1320
     implicitHeight: 820
 
-    TaskShellSurfacePresenter {
+    MainTaskStudioPresenter {
         id: presenter
         viewModel: root.viewModel
+    }
+
+    component HeaderButton: PelkGlassButton {
+        id: headerButton
+        property string tip
+        StudioToolTip {
+            visible: headerButton.hovered && text !== ""
+            text: headerButton.tip
+        }
     }
 
     PelkGroundBackground {
@@ -22,37 +35,338 @@ Item {
         productPalette: "deepCobalt"
     }
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 14
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
 
-        PelkBrandMark {
-            anchors.horizontalCenter: parent.horizontalCenter
-            size: 64
-            style: PelkBrandMark.CurrentApp
+        // Header bar.
+        RowLayout {
+            id: header
+            Layout.fillWidth: true
+            Layout.minimumHeight: 52
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 6
+            Layout.bottomMargin: 6
+            spacing: 12
+
+            Row {
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 8
+                PelkBrandMark {
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: 22
+                    style: PelkBrandMark.CurrentApp
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: presenter.appTitle
+                    color: PelkGlassTokens.textPrimary
+                    font: PelkTypography.sized(15, PelkTypography.Bold)
+                    textFormat: Text.PlainText
+                }
+                PelkVersionBadgeButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    appName: presenter.appTitle
+                    productPalette: "deepCobalt"
+                    language: root.viewModel.language
+                    showBuild: false
+                    showFeedbackButton: true
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 10
+            }
+
+            Rectangle {
+                id: searchBox
+                Layout.alignment: Qt.AlignVCenter
+                Layout.fillWidth: true
+                Layout.maximumWidth: 280
+                Layout.preferredWidth: 280
+                implicitHeight: searchRow.implicitHeight + 12
+                radius: 9
+                color: PelkGlassTokens.surface2
+                border.width: 1
+                border.color: PelkGlassTokens.borderSubtle
+
+                RowLayout {
+                    id: searchRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    anchors.topMargin: 6
+                    anchors.bottomMargin: 6
+                    spacing: 6
+                    PelkSymbol {
+                        name: "magnifyingglass"
+                        size: 11.5
+                        color: PelkGlassTokens.textMuted
+                    }
+                    T.TextField {
+                        id: searchField
+                        objectName: "searchField"
+                        Layout.fillWidth: true
+                        text: root.viewModel.searchQuery
+                        onTextEdited: presenter.setSearchQuery(text)
+                        color: PelkGlassTokens.textPrimary
+                        selectionColor: PelkGlassTokens.borderStrong
+                        selectedTextColor: PelkGlassTokens.textPrimary
+                        font: PelkTypography.sized(12)
+                        verticalAlignment: TextInput.AlignVCenter
+                        implicitHeight: Math.max(contentHeight, placeholderLabel.implicitHeight)
+                        Text {
+                            id: placeholderLabel
+                            anchors.fill: parent
+                            verticalAlignment: Text.AlignVCenter
+                            text: presenter.searchPlaceholder
+                            color: PelkGlassTokens.textMuted
+                            font: searchField.font
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            visible: searchField.length === 0 && searchField.preeditText === ""
+                        }
+                    }
+                    T.AbstractButton {
+                        objectName: "clearSearchButton"
+                        visible: presenter.clearSearchVisible
+                        implicitWidth: 14
+                        implicitHeight: 14
+                        onClicked: presenter.clearSearch()
+                        contentItem: PelkSymbol {
+                            name: "xmark.circle.fill"
+                            size: 11
+                            color: PelkGlassTokens.textMuted
+                        }
+                    }
+                }
+            }
+
+            Row {
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 7
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    visible: presenter.undoRedoVisible
+                    HeaderButton {
+                        objectName: "undoButton"
+                        symbol: "arrow.uturn.backward"
+                        enabled: presenter.undoEnabled
+                        tip: presenter.undoTooltip
+                        onClicked: presenter.undo()
+                    }
+                    HeaderButton {
+                        objectName: "redoButton"
+                        symbol: "arrow.uturn.forward"
+                        enabled: presenter.redoEnabled
+                        tip: presenter.redoTooltip
+                        onClicked: presenter.redo()
+                    }
+                }
+                HeaderButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "command"
+                    text: presenter.paletteLabel
+                    tip: presenter.paletteTooltip
+                    onClicked: presenter.openPalette()
+                }
+                HeaderButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "rectangle.compress.vertical"
+                    text: presenter.miniLabel
+                    tip: presenter.miniTooltip
+                    onClicked: presenter.switchToMini()
+                }
+                HeaderButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "plus.circle.fill"
+                    text: presenter.addLabel
+                    tip: presenter.addTooltip
+                    onClicked: presenter.openQuickCapture()
+                }
+                PelkPrimaryButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "flame.fill"
+                    text: presenter.focusLabel
+                    onClicked: presenter.focusNext()
+                }
+            }
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: presenter.appName
-            color: PelkGlassTokens.textPrimary
-            font: PelkTypography.font(PelkTypography.LargeTitle, PelkTypography.Bold)
-            textFormat: Text.PlainText
+
+        StudioSeparator {
+            Layout.fillWidth: true
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: presenter.todaySummary
-            color: PelkGlassTokens.textSecondary
-            font: PelkTypography.font(PelkTypography.Title3)
-            textFormat: Text.PlainText
+
+        // Body row.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            MainTaskStudioSidebar {
+                Layout.preferredWidth: 238
+                Layout.fillHeight: true
+                viewModel: root.viewModel
+                accent: presenter.accent
+            }
+            StudioSeparator {
+                vertical: true
+                Layout.fillHeight: true
+            }
+            Loader {
+                id: content
+                objectName: "tabContent"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: ({
+                    today: todayView, board: boardView, timebox: timeboxView, matrix: matrixView,
+                    projects: projectsView, analytics: analyticsView, settings: settingsView
+                })[presenter.activeTab] ?? null
+            }
+            Item {
+                id: drawerSlot
+                Layout.fillHeight: true
+                property real slotWidth: presenter.drawerVisible ? 341 : 0
+                Layout.preferredWidth: slotWidth
+                opacity: presenter.drawerVisible ? 1 : 0
+                clip: true
+                Behavior on slotWidth {
+                    NumberAnimation { duration: 180; easing.type: Easing.InOutQuad }
+                }
+                Behavior on opacity {
+                    NumberAnimation { duration: 180; easing.type: Easing.InOutQuad }
+                }
+                StudioSeparator {
+                    vertical: true
+                    height: parent.height
+                }
+                Loader {
+                    x: 1
+                    width: 340
+                    height: parent.height
+                    active: presenter.drawerVisible
+                    sourceComponent: TaskInspectorDrawerView {
+                        viewModel: root.viewModel
+                        task: presenter.drawerTask
+                        accent: presenter.accent
+                        focusAccent: presenter.focusAccent
+                    }
+                }
+            }
         }
     }
 
-    PelkToastBanner {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 28
-        visible: presenter.toastMessage !== ""
-        message: presenter.toastMessage
-        isError: presenter.toastIsError
+    Component {
+        id: todayView
+        TaskTodayCommandView {
+            viewModel: root.viewModel
+            accent: presenter.accent
+            focusAccent: presenter.focusAccent
+        }
+    }
+    Component {
+        id: boardView
+        TaskKanbanBoardView { viewModel: root.viewModel; accent: presenter.accent; focusAccent: presenter.focusAccent }
+    }
+    Component {
+        id: timeboxView
+        TaskTimeblockView { viewModel: root.viewModel; accent: presenter.accent; focusAccent: presenter.focusAccent }
+    }
+    Component {
+        id: matrixView
+        TaskMatrixView { viewModel: root.viewModel; focusAccent: presenter.focusAccent }
+    }
+    Component {
+        id: projectsView
+        TaskProjectsView {
+            viewModel: root.viewModel
+            accent: presenter.accent
+            focusAccent: presenter.focusAccent
+            projectSwatches: presenter.projectSwatches
+        }
+    }
+    Component {
+        id: analyticsView
+        TaskAnalyticsView { viewModel: root.viewModel; accent: presenter.accent; focusAccent: presenter.focusAccent }
+    }
+    Component {
+        id: settingsView
+        TaskSettingsAndBridgeView { viewModel: root.viewModel; accent: presenter.accent; focusAccent: presenter.focusAccent }
+    }
+
+    // Toast: bottom centre, never in the way of clicks.
+    Item {
+        id: toastLayer
+        anchors.fill: parent
+        enabled: false
+        property string shownMessage: root.viewModel.toastMessage
+        property bool shown: root.viewModel.toastMessage !== ""
+        Connections {
+            target: root.viewModel
+            function onToastMessageChanged() {
+                if (root.viewModel.toastMessage !== "")
+                    toastLayer.shownMessage = root.viewModel.toastMessage
+            }
+        }
+        PelkToastBanner {
+            id: toast
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height - height - 22 + (toastLayer.shown ? 0 : height + 22)
+            opacity: toastLayer.shown ? 1 : 0
+            visible: opacity > 0
+            message: toastLayer.shownMessage
+            isError: root.viewModel.toastIsError
+            Behavior on y {
+                NumberAnimation { duration: 180; easing.type: Easing.InOutQuad }
+            }
+            Behavior on opacity {
+                NumberAnimation { duration: 180; easing.type: Easing.InOutQuad }
+            }
+        }
+    }
+
+    Loader {
+        id: paletteLayer
+        anchors.fill: parent
+        z: 20
+        opacity: root.viewModel.isPresentingCommandPalette ? 1 : 0
+        active: root.viewModel.isPresentingCommandPalette || opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+        sourceComponent: TaskCommandPaletteView {
+            viewModel: root.viewModel
+            onDismiss: presenter.dismissPalette()
+            accent: presenter.accent
+            focusAccent: presenter.focusAccent
+        }
+    }
+
+    Loader {
+        id: shutdownLayer
+        anchors.fill: parent
+        z: 21
+        opacity: root.viewModel.isPresentingDailyShutdown ? 1 : 0
+        active: root.viewModel.isPresentingDailyShutdown || opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+        sourceComponent: TaskDailyShutdownSheetView {
+            viewModel: root.viewModel
+            onDismiss: presenter.dismissDailyShutdown()
+            accent: presenter.accent
+            focusAccent: presenter.focusAccent
+        }
+    }
+
+    StudioFocusDropOverlayView {
+        anchors.fill: parent
+        z: 25
+        enabled: false
+        viewModel: root.viewModel
+        bridge: root.viewModel.focusBridge
     }
 }

@@ -336,6 +336,18 @@ QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTas
     const Needle q(loweredQuery);
     std::optional<FuzzyQuery> fuzzy;
     QHash<QUuid, QString> projectNames;
+    // "#name" also finds the tasks of projects whose name holds `name`, and
+    // "@tag" the tasks with a tag holding `tag`, as the search field promises;
+    // a bare "#" or "@" is searched as typed.
+    enum class Prefix { none, project, tag } prefix = Prefix::none;
+    std::optional<Needle> prefixed;
+    if (loweredQuery.size() > 1 && (loweredQuery.front() == u'#' || loweredQuery.front() == u'@')) {
+        QString rest = loweredQuery.mid(1).trimmed();
+        if (!rest.isEmpty()) {
+            prefix = loweredQuery.front() == u'#' ? Prefix::project : Prefix::tag;
+            prefixed.emplace(std::move(rest));
+        }
+    }
     if (!loweredQuery.isEmpty()) {
         fuzzy.emplace(loweredQuery);
         projectNames.reserve(projects.size());
@@ -360,9 +372,14 @@ QList<PelkTaskItem> filter(const QList<PelkTaskItem> &tasks, const QList<PelkTas
                 return true;
         if (task.projectID) {
             const auto name = projectNames.constFind(*task.projectID);
-            if (name != projectNames.cend() && name->contains(q.text))
+            if (name != projectNames.cend()
+                && (name->contains(q.text) || (prefix == Prefix::project && name->contains(prefixed->text))))
                 return true;
         }
+        if (prefix == Prefix::tag)
+            for (const QString &t : task.tags)
+                if (lowerContains(t, *prefixed))
+                    return true;
         return false;
     };
 

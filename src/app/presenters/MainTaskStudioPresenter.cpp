@@ -1,0 +1,157 @@
+#include "MainTaskStudioPresenter.h"
+
+#include "design/PelkShortcutLabel.h"
+#include "util/CoreFormat.h"
+
+MainTaskStudioPresenter::MainTaskStudioPresenter(QObject *parent) : StudioPresenter(parent) {}
+
+void MainTaskStudioPresenter::connectInputs(TaskStudioViewModel &vm)
+{
+    connect(&vm, &TaskStudioViewModel::languageChanged, this, &MainTaskStudioPresenter::scheduleRebuild);
+    connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
+            &MainTaskStudioPresenter::scheduleRebuild);
+    for (const auto signal : {&TaskStudioViewModel::canUndoChanged, &TaskStudioViewModel::canRedoChanged,
+                              &TaskStudioViewModel::searchQueryChanged, &TaskStudioViewModel::activeTabChanged})
+        connect(&vm, signal, this, &MainTaskStudioPresenter::headerStateChanged);
+    for (const auto signal : {&TaskStudioViewModel::selectedTaskIDChanged, &TaskStudioViewModel::activeTabChanged,
+                              &TaskStudioViewModel::workspaceChanged})
+        connect(&vm, signal, this, &MainTaskStudioPresenter::refreshDrawer);
+}
+
+void MainTaskStudioPresenter::rebuild(TaskStudioViewModel &vm)
+{
+    const auto menu = [this](const QString &en, const QString &tr) {
+        return PelkShortcutLabel::rewrite(text(en, tr), PelkShortcutLabel::MenuShortcut);
+    };
+    m_searchPlaceholder = text(QStringLiteral("Search tasks, #projects, @tags..."), QStringLiteral("Görev, #proje, @etiket ara..."));
+    m_undoTooltip = menu(QStringLiteral("Undo (⌘Z)"), QStringLiteral("Geri Al (⌘Z)"));
+    m_redoTooltip = menu(QStringLiteral("Redo (⇧⌘Z)"), QStringLiteral("Yinele (⇧⌘Z)"));
+    m_paletteTooltip = menu(QStringLiteral("Open Command Palette (⌘K)"), QStringLiteral("Komut Paletini Aç (⌘K)"));
+    m_miniLabel = text(QStringLiteral("Mini"), QStringLiteral("Mini"));
+    m_miniTooltip = menu(QStringLiteral("Switch to floating Mini Companion panel (⇧⌘M)"),
+                         QStringLiteral("Yüzen Mini Eşlikçi paneline küçült (⇧⌘M)"));
+    m_addLabel = text(QStringLiteral("Add"), QStringLiteral("Ekle"));
+    m_addTooltip = PelkShortcutLabel::rewrite(
+        text(QStringLiteral("Quick Capture Task (⌥⌘T)"), QStringLiteral("Hızlı Görev Yakala (⌥⌘T)")),
+        PelkShortcutLabel::GlobalHotKey);
+    m_focusLabel = vm.focusBridge()->isPelkFocusInstalled()
+                       ? text(QStringLiteral("Focus Next"), QStringLiteral("Sıradakine Odaklan"))
+                       : text(QStringLiteral("Start Focus"), QStringLiteral("Odağı Başlat"));
+    // A new view model changes every header state at once.
+    Q_EMIT headerStateChanged();
+    refreshDrawer();
+}
+
+void MainTaskStudioPresenter::refreshDrawer()
+{
+    TaskStudioViewModel *vm = viewModel();
+    QVariantMap task;
+    if (vm && vm->activeTab() != TaskStudioTab::settings) {
+        if (const auto selected = vm->selectedTask()) {
+            task = {
+                {QStringLiteral("id"), CoreFormat::uuidText(selected->id)},
+                {QStringLiteral("title"), selected->title},
+                {QStringLiteral("status"), selected->status.rawValue()},
+                {QStringLiteral("priority"), selected->priority.rawValue()},
+            };
+        }
+    }
+    if (task == m_drawerTask)
+        return;
+    m_drawerTask = task;
+    Q_EMIT drawerChanged();
+}
+
+bool MainTaskStudioPresenter::clearSearchVisible() const
+{
+    return viewModel() && !viewModel()->searchQuery().isEmpty();
+}
+
+bool MainTaskStudioPresenter::undoRedoVisible() const
+{
+    return viewModel() && (viewModel()->canUndo() || viewModel()->canRedo());
+}
+
+bool MainTaskStudioPresenter::undoEnabled() const
+{
+    return viewModel() && viewModel()->canUndo();
+}
+
+bool MainTaskStudioPresenter::redoEnabled() const
+{
+    return viewModel() && viewModel()->canRedo();
+}
+
+QString MainTaskStudioPresenter::activeTab() const
+{
+    return viewModel() ? viewModel()->activeTab().rawValue() : QString();
+}
+
+QVariantList MainTaskStudioPresenter::projectSwatches()
+{
+    QVariantList out;
+    for (const quint32 rgb : {0x5CC4FFu, 0x47E6C1u, 0xA98BFFu, 0xFFA95Cu, 0xFF6B9Du, 0x38E8FFu})
+        out << QVariant::fromValue(rgb);
+    return out;
+}
+
+void MainTaskStudioPresenter::setSearchQuery(const QString &query)
+{
+    if (TaskStudioViewModel *vm = viewModel())
+        vm->setSearchQuery(query);
+}
+
+void MainTaskStudioPresenter::clearSearch()
+{
+    setSearchQuery(QString());
+}
+
+void MainTaskStudioPresenter::undo()
+{
+    if (TaskStudioViewModel *vm = viewModel())
+        vm->undo();
+}
+
+void MainTaskStudioPresenter::redo()
+{
+    if (TaskStudioViewModel *vm = viewModel())
+        vm->redo();
+}
+
+void MainTaskStudioPresenter::openPalette()
+{
+    if (TaskStudioViewModel *vm = viewModel())
+        vm->setPresentingCommandPalette(true);
+}
+
+void MainTaskStudioPresenter::dismissPalette()
+{
+    if (TaskStudioViewModel *vm = viewModel())
+        vm->setPresentingCommandPalette(false);
+}
+
+void MainTaskStudioPresenter::dismissDailyShutdown()
+{
+    if (TaskStudioViewModel *vm = viewModel())
+        vm->setPresentingDailyShutdown(false);
+}
+
+void MainTaskStudioPresenter::switchToMini()
+{
+    TaskStudioViewModel *vm = viewModel();
+    if (vm && vm->onSwitchToMiniCompanionRequested)
+        vm->onSwitchToMiniCompanionRequested();
+}
+
+void MainTaskStudioPresenter::openQuickCapture()
+{
+    TaskStudioViewModel *vm = viewModel();
+    if (vm && vm->onOpenQuickCaptureRequested)
+        vm->onOpenQuickCaptureRequested();
+}
+
+void MainTaskStudioPresenter::focusNext()
+{
+    if (TaskStudioViewModel *vm = viewModel())
+        vm->startFocusOnNextBestTask();
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The studio window's frame: the header's texts, tooltips and button states,
+// the focus button's label, the tab whose view fills the content, and when
+// the inspector drawer shows which task.
+
+#include "StudioPresenter.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class MainTaskStudioPresenter : public StudioPresenter {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
+    Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY rebuilt)
+    Q_PROPERTY(bool clearSearchVisible READ clearSearchVisible NOTIFY headerStateChanged)
+    Q_PROPERTY(bool undoRedoVisible READ undoRedoVisible NOTIFY headerStateChanged)
+    Q_PROPERTY(bool undoEnabled READ undoEnabled NOTIFY headerStateChanged)
+    Q_PROPERTY(bool redoEnabled READ redoEnabled NOTIFY headerStateChanged)
+    Q_PROPERTY(QString undoTooltip READ undoTooltip NOTIFY rebuilt)
+    Q_PROPERTY(QString redoTooltip READ redoTooltip NOTIFY rebuilt)
+    Q_PROPERTY(QString paletteLabel READ paletteLabel CONSTANT)
+    Q_PROPERTY(QString paletteTooltip READ paletteTooltip NOTIFY rebuilt)
+    Q_PROPERTY(QString miniLabel READ miniLabel NOTIFY rebuilt)
+    Q_PROPERTY(QString miniTooltip READ miniTooltip NOTIFY rebuilt)
+    Q_PROPERTY(QString addLabel READ addLabel NOTIFY rebuilt)
+    Q_PROPERTY(QString addTooltip READ addTooltip NOTIFY rebuilt)
+    Q_PROPERTY(QString focusLabel READ focusLabel NOTIFY rebuilt)
+    // The active tab's text form; chooses the content view.
+    Q_PROPERTY(QString activeTab READ activeTab NOTIFY headerStateChanged)
+    Q_PROPERTY(bool drawerVisible READ drawerVisible NOTIFY drawerChanged)
+    // A copy of the selected task's fields for the drawer; empty without one.
+    Q_PROPERTY(QVariantMap drawerTask READ drawerTask NOTIFY drawerChanged)
+    Q_PROPERTY(QVariantList projectSwatches READ projectSwatches CONSTANT)
+    Q_PROPERTY(QColor accent READ accent CONSTANT)
+    Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
+
+public:
+    explicit MainTaskStudioPresenter(QObject *parent = nullptr);
+
+    static QString appTitle() { return QStringLiteral("PelkTask"); }
+    QString searchPlaceholder() const { return m_searchPlaceholder; }
+    bool clearSearchVisible() const;
+    bool undoRedoVisible() const;
+    bool undoEnabled() const;
+    bool redoEnabled() const;
+    QString undoTooltip() const { return m_undoTooltip; }
+    QString redoTooltip() const { return m_redoTooltip; }
+    static QString paletteLabel() { return QStringLiteral("K"); }
+    QString paletteTooltip() const { return m_paletteTooltip; }
+    QString miniLabel() const { return m_miniLabel; }
+    QString miniTooltip() const { return m_miniTooltip; }
+    QString addLabel() const { return m_addLabel; }
+    QString addTooltip() const { return m_addTooltip; }
+    QString focusLabel() const { return m_focusLabel; }
+    QString activeTab() const;
+    bool drawerVisible() const { return !m_drawerTask.isEmpty(); }
+    QVariantMap drawerTask() const { return m_drawerTask; }
+    static QVariantList projectSwatches();
+    static QColor accent() { return studioAccent(); }
+    static QColor focusAccent() { return studioFocusAccent(); }
+
+    Q_INVOKABLE void setSearchQuery(const QString &query);
+    Q_INVOKABLE void clearSearch();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    Q_INVOKABLE void openPalette();
+    Q_INVOKABLE void dismissPalette();
+    Q_INVOKABLE void dismissDailyShutdown();
+    Q_INVOKABLE void switchToMini();
+    Q_INVOKABLE void openQuickCapture();
+    Q_INVOKABLE void focusNext();
+
+Q_SIGNALS:
+    void headerStateChanged();
+    void drawerChanged();
+
+protected:
+    void connectInputs(TaskStudioViewModel &viewModel) override;
+    void rebuild(TaskStudioViewModel &viewModel) override;
+
+private:
+    void refreshDrawer();
+
+    QString m_searchPlaceholder;
+    QString m_undoTooltip;
+    QString m_redoTooltip;
+    QString m_paletteTooltip;
+    QString m_miniLabel;
+    QString m_miniTooltip;
+    QString m_addLabel;
+    QString m_addTooltip;
+    QString m_focusLabel;
+    QVariantMap m_drawerTask;
+};

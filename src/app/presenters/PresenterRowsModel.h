@@ -1,0 +1,46 @@
+#pragma once
+// A list model of ready-made rows for one presenter list. Each row is a
+// vector of values, one per role in the order the presenter declared its
+// role enum (starting at Qt::UserRole); the first role is the row's key.
+// Replacing the rows with the same keys in the same order only announces
+// the rows and roles whose values changed, so delegates stay in place.
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class PresenterRowsModel final : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using Row = QList<QVariant>;
+
+    explicit PresenterRowsModel(QList<QByteArray> roleNames, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_rows.size()); }
+    const QList<Row> &rows() const { return m_rows; }
+    // The row whose key equals `key`, or -1.
+    int indexOfKey(const QVariant &key) const;
+    QVariant value(int row, int role) const;
+    // Every value of one row by role name, for tests and QML look-ups.
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+    void setRows(QList<Row> rows);
+    // Changes some roles of one row; announces only what differs.
+    void setValues(int row, const QList<QPair<int, QVariant>> &values);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<QByteArray> m_roleNames;
+    QList<Row> m_rows;
+};

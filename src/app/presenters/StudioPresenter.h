@@ -1,0 +1,61 @@
+#pragma once
+// What every studio presenter shares: the view model it reads, and one
+// rebuild of its derived values per change of its inputs. Signals of the
+// view model arrive in bursts (one write announces the workspace, the
+// derived lists and the metrics in turn), so a presenter only marks itself
+// stale on each and rebuilds once when the event loop comes round; setting
+// the view model rebuilds at once, so the first frame is complete.
+
+#include "viewmodels/TaskStudioViewModel.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class StudioPresenter : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    // How often the derived values were rebuilt; tests and benchmarks read it.
+    Q_PROPERTY(int rebuildCount READ rebuildCount NOTIFY rebuilt)
+
+public:
+    explicit StudioPresenter(QObject *parent = nullptr);
+
+    TaskStudioViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(TaskStudioViewModel *viewModel);
+    int rebuildCount() const { return m_rebuildCount; }
+
+    // Runs a pending rebuild now (tests and benchmarks; the event loop does it otherwise).
+    void flushPendingRebuild();
+
+    // The studio's two colours, handed to every hosted view.
+    static QColor studioAccent();
+    static QColor studioFocusAccent();
+    // A colour at another opacity.
+    static QColor tinted(const QColor &color, double opacity);
+
+Q_SIGNALS:
+    void viewModelChanged();
+    // Every derived value may read differently.
+    void rebuilt();
+
+protected:
+    // Connect the view model's signals that feed the derived values (all
+    // connections are made with `this` as context and dropped with the view model).
+    virtual void connectInputs(TaskStudioViewModel &viewModel) = 0;
+    virtual void rebuild(TaskStudioViewModel &viewModel) = 0;
+    void scheduleRebuild();
+    // The English or Turkish text in the view model's language.
+    QString text(const QString &en, const QString &tr) const;
+
+private:
+    void rebuildNow();
+
+    QPointer<TaskStudioViewModel> m_viewModel;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_pending = false;
+    int m_rebuildCount = 0;
+};

@@ -1,0 +1,120 @@
+#include "TaskRowCard.h"
+
+#include "PresenterRowsModel.h"
+#include "StudioPresenter.h"
+
+#include "design/PelkGlassTokens.h"
+#include "design/PelkProductPalette.h"
+#include "localization/PelkLocalizationStore.h"
+#include "util/CoreFormat.h"
+
+#include <algorithm>
+
+namespace TaskRowCard {
+namespace {
+
+QList<QPair<int, QVariant>> liveValues(bool selected, bool focusing, const Context &context)
+{
+    QColor border = PelkGlassTokens::borderSubtle();
+    double width = 1.0;
+    if (focusing) {
+        border = StudioPresenter::tinted(context.focusAccent, 0.75);
+        width = 1.4;
+    } else if (selected) {
+        border = StudioPresenter::tinted(context.accent, 0.70);
+    }
+    return {
+        {SelectedRole, selected},
+        {FocusingRole, focusing},
+        {FillColorRole, selected ? StudioPresenter::tinted(context.accent, 0.22) : PelkGlassTokens::surface2()},
+        {BorderColorRole, border},
+        {BorderWidthRole, width},
+    };
+}
+
+} // namespace
+
+QList<QByteArray> roleNames()
+{
+    return {"taskId",        "title",         "completed",     "blocked",       "focusing",     "selected",
+            "toggleSymbol",  "toggleColor",   "titleColor",    "fillColor",     "borderColor",  "borderWidth",
+            "focusingLabel", "blockedLabel",  "priorityCode",  "priorityColor", "projectText",  "projectColor",
+            "minutesText",   "checklistText", "recurring",     "tags",          "focusLabel",   "focusTooltip"};
+}
+
+PresenterRowsModel *newModel(QObject *parent)
+{
+    return new PresenterRowsModel(roleNames(), parent);
+}
+
+bool isBlocked(const PelkTaskItem &task, const Context &context)
+{
+    return task.status == TaskStatus::blocked || context.blockers->hasUnresolvedBlocker(task);
+}
+
+QList<QVariant> row(const PelkTaskItem &task, const Context &context)
+{
+    const auto t = [&](const QString &en, const QString &tr) { return pelkText(en, tr, context.language); };
+    const bool completed = task.status.isCompleted();
+    const bool selected = context.selectedTaskID == task.id;
+    const bool focusing = context.focus.isFocusing(task.id);
+
+    QString projectText;
+    QColor projectColor;
+    if (task.projectID) {
+        if (const auto found = context.projects.constFind(*task.projectID); found != context.projects.cend()) {
+            projectText = QStringLiteral("#") + found->name;
+            projectColor = pelkColor(found->colorHex);
+        }
+    }
+    QString checklist;
+    if (!task.subtasks.isEmpty()) {
+        const auto done = std::count_if(task.subtasks.cbegin(), task.subtasks.cend(),
+                                        [](const TaskSubtask &s) { return s.isCompleted; });
+        checklist = QStringLiteral("\u2611 %1/%2").arg(done).arg(task.subtasks.size());
+    }
+    QStringList tags;
+    for (qsizetype i = 0; i < task.tags.size() && i < 3; ++i)
+        tags << QStringLiteral("@") + task.tags[i];
+
+    QList<QVariant> values(roleNames().size());
+    const auto set = [&](Role role, QVariant value) { values[int(role) - int(Qt::UserRole)] = std::move(value); };
+    set(TaskIdRole, CoreFormat::uuidText(task.id));
+    set(TitleRole, task.title);
+    set(CompletedRole, completed);
+    set(BlockedRole, isBlocked(task, context));
+    set(ToggleSymbolRole, completed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));
+    set(ToggleColorRole, completed ? PelkGlassTokens::success() : pelkColor(task.priority.colorHex()));
+    set(TitleColorRole, completed ? PelkGlassTokens::textMuted() : PelkGlassTokens::textPrimary());
+    set(FocusingLabelRole, t(QStringLiteral("FOCUSING"), QStringLiteral("ODAKTA")));
+    set(BlockedLabelRole, t(QStringLiteral("Blocked"), QStringLiteral("Bloklu")));
+    set(PriorityCodeRole, task.priority.shortCode());
+    set(PriorityColorRole, pelkColor(task.priority.colorHex()));
+    set(ProjectTextRole, projectText);
+    set(ProjectColorRole, projectColor);
+    set(MinutesTextRole, QStringLiteral("%1/%2 %3")
+                             .arg(task.trackedMinutes())
+                             .arg(task.estimatedMinutes)
+                             .arg(t(QStringLiteral("m"), QStringLiteral("dk"))));
+    set(ChecklistTextRole, checklist);
+    set(RecurringRole, task.recurrence.isRecurring());
+    set(TagsRole, tags);
+    set(FocusLabelRole, t(QStringLiteral("Focus"), QStringLiteral("Odak")));
+    set(FocusTooltipRole, t(QStringLiteral("Start deep focus on this task in PelkFocus"),
+                            QStringLiteral("Bu görevde PelkFocus ile derin odak başlat")));
+    for (const auto &[role, value] : liveValues(selected, focusing, context))
+        values[role - int(Qt::UserRole)] = value;
+    return values;
+}
+
+void applyLiveState(PresenterRowsModel &model, const Context &context)
+{
+    for (int i = 0; i < model.count(); ++i) {
+        const auto id = CoreFormat::parseUuid(model.value(i, TaskIdRole).toString());
+        if (!id)
+            continue;
+        model.setValues(i, liveValues(context.selectedTaskID == *id, context.focus.isFocusing(*id), context));
+    }
+}
+
+} // namespace TaskRowCard

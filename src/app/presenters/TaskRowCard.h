@@ -1,0 +1,77 @@
+#pragma once
+// The rules of one task row card: the four flags (selected, completed,
+// blocked, focusing) and every text and colour the card shows. Lists of row
+// cards are PresenterRowsModels with these roles, keyed by the task's
+// upper-case identifier.
+
+#include "TaskFocusLink.h"
+
+#include "engine/TaskDependencyIndex.h"
+#include "localization/PelkLanguage.h"
+#include "models/PelkTaskItem.h"
+#include "models/TaskProject.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QUuid>
+#include <QVariant>
+
+#include <optional>
+
+class PresenterRowsModel;
+
+namespace TaskRowCard {
+
+enum Role {
+    TaskIdRole = Qt::UserRole,
+    TitleRole,
+    CompletedRole,
+    BlockedRole,
+    FocusingRole,
+    SelectedRole,
+    ToggleSymbolRole,
+    ToggleColorRole,
+    TitleColorRole,
+    FillColorRole,
+    BorderColorRole,
+    BorderWidthRole,
+    FocusingLabelRole,
+    BlockedLabelRole,
+    PriorityCodeRole,
+    PriorityColorRole,
+    ProjectTextRole,  // "" without a project found
+    ProjectColorRole,
+    MinutesTextRole,
+    ChecklistTextRole, // "" without subtasks
+    RecurringRole,
+    TagsRole,          // the first three tags, each "@tag"
+    FocusLabelRole,
+    FocusTooltipRole,
+};
+
+QList<QByteArray> roleNames();
+PresenterRowsModel *newModel(QObject *parent);
+
+// What every card of one rebuild shares.
+struct Context {
+    const QList<PelkTaskItem> *allTasks = nullptr;
+    const TaskDependencyIndex *blockers = nullptr; // over *allTasks
+    QHash<QUuid, TaskProject> projects;            // first project of each id, archived ones included
+    std::optional<QUuid> selectedTaskID;
+    TaskFocusLink focus;
+    PelkLanguage language;
+    QColor accent;
+    QColor focusAccent;
+};
+
+bool isBlocked(const PelkTaskItem &task, const Context &context);
+QList<QVariant> row(const PelkTaskItem &task, const Context &context);
+
+// Brings the selection and focus roles (selected, focusing, fill and border)
+// of every row up to date, announcing only the rows and roles that differ;
+// every other role is left alone.
+void applyLiveState(PresenterRowsModel &model, const Context &context);
+
+} // namespace TaskRowCard

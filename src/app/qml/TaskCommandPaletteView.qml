@@ -1,0 +1,9 @@
+import QtQuick
+
+// Stand-in until the real view lands: takes the studio's inputs, shows nothing.
+Item {
+    property var viewModel
+    signal dismiss()
+    property color accent
+    property color focusAccent
+}

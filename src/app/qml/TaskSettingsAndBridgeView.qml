@@ -1,0 +1,8 @@
+import QtQuick
+
+// Stand-in until the real view lands: takes the studio's inputs, shows nothing.
+Item {
+    property var viewModel
+    property color accent
+    property color focusAccent
+}

@@ -1,0 +1,439 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import PelkKit.UI
+import PelkTask.Views
+
+// The Today tab: capture, KPIs, overdue rescue, the recommended next task,
+// today's queue and what was finished today. Layout only; the tab's state
+// and presenter live and die with it.
+Item {
+    id: root
+    required property TaskStudioViewModel viewModel
+    property color accent
+    property color focusAccent
+
+    component Detail: Row {
+        id: detail
+        property string symbol
+        property string text
+        spacing: 4
+        PelkSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            name: detail.symbol
+            size: 11
+            color: PelkGlassTokens.textSecondary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: detail.text
+            color: PelkGlassTokens.textSecondary
+            font: PelkTypography.sized(11, PelkTypography.Medium, PelkTypography.Monospaced)
+            textFormat: Text.PlainText
+        }
+    }
+
+    TodayCommandUIState {
+        id: uiState
+    }
+    TaskTodayCommandPresenter {
+        id: today
+        objectName: "todayPresenter"
+        viewModel: root.viewModel
+        ui: uiState
+    }
+
+    Flickable {
+        id: page
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        T.ScrollBar.vertical: StudioScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 20
+            y: 20
+            width: page.width - 40
+            spacing: 16
+
+            TaskPelkFocusBridgeBannerView {
+                Layout.fillWidth: true
+                viewModel: root.viewModel
+                bridge: root.viewModel.focusBridge
+                focusAccent: today.focusAccent
+                taskAccent: today.accent
+            }
+
+            // Smart quick-add card.
+            PelkGlassCard {
+                Layout.fillWidth: true
+                padding: 14
+                cornerRadius: 14
+                ColumnLayout {
+                    spacing: 9
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        PelkSymbol {
+                            name: "sparkles"
+                            size: 15
+                            color: root.accent
+                        }
+                        T.TextField {
+                            id: quickAdd
+                            objectName: "quickAddField"
+                            Layout.fillWidth: true
+                            text: uiState.quickAddInput
+                            onTextEdited: uiState.quickAddInput = text
+                            onAccepted: today.submit()
+                            color: PelkGlassTokens.textPrimary
+                            selectionColor: PelkGlassTokens.borderStrong
+                            selectedTextColor: PelkGlassTokens.textPrimary
+                            font: PelkTypography.sized(13.5, PelkTypography.Medium)
+                            verticalAlignment: TextInput.AlignVCenter
+                            implicitHeight: Math.max(contentHeight, quickAddPlaceholder.implicitHeight) + 4
+                            Text {
+                                id: quickAddPlaceholder
+                                anchors.fill: parent
+                                verticalAlignment: Text.AlignVCenter
+                                text: today.placeholder
+                                color: PelkGlassTokens.textMuted
+                                font: quickAdd.font
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                visible: quickAdd.length === 0 && quickAdd.preeditText === ""
+                            }
+                        }
+                        PelkPrimaryButton {
+                            objectName: "addToTodayButton"
+                            symbol: "plus"
+                            text: today.addLabel
+                            enabled: today.addEnabled
+                            onClicked: today.submit()
+                        }
+                    }
+                    Flickable {
+                        Layout.fillWidth: true
+                        visible: today.previewVisible
+                        implicitHeight: pills.implicitHeight
+                        contentWidth: pills.implicitWidth
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        Row {
+                            id: pills
+                            spacing: 6
+                            Repeater {
+                                model: today.previewPills
+                                TaskTokenPill {
+                                    required property var model
+                                    text: model.text
+                                    tint: model.tint
+                                    fill: model.fill
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // KPI row.
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Repeater {
+                    model: today.kpiCards
+                    PelkGlassCard {
+                        id: kpi
+                        required property var model
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.fillHeight: true
+                        padding: 14
+                        cornerRadius: 14
+                        ColumnLayout {
+                            spacing: 6
+                            Text {
+                                Layout.fillWidth: true
+                                text: kpi.model.title
+                                color: PelkGlassTokens.textSecondary
+                                font: PelkTypography.sized(11, PelkTypography.Semibold)
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: kpi.model.value
+                                color: "white"
+                                font: PelkTypography.sized(18, PelkTypography.Bold, PelkTypography.Monospaced)
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: Math.floor(PelkTypography.px(18) * 0.85)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                                implicitHeight: 6
+                                Rectangle {
+                                    anchors.fill: parent
+                                    visible: kpi.model.hasProgress
+                                    radius: 3
+                                    color: Qt.rgba(1, 1, 1, 0.10)
+                                    Rectangle {
+                                        objectName: "kpiBar"
+                                        height: parent.height
+                                        width: Math.max(today.barMinimumWidth, kpi.model.progress * parent.width)
+                                        radius: 3
+                                        color: kpi.model.tint
+                                    }
+                                }
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: kpi.model.subtitle
+                                color: kpi.model.tint
+                                font: PelkTypography.sized(10.5)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Overdue rescue banner.
+            PelkGlassCard {
+                Layout.fillWidth: true
+                visible: today.overdueVisible
+                padding: 12
+                cornerRadius: 12
+                RowLayout {
+                    spacing: 10
+                    PelkSymbol {
+                        name: "clock.badge.exclamationmark.fill"
+                        size: 16
+                        color: PelkGlassTokens.warning
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: today.overdueMessage
+                        color: PelkGlassTokens.textPrimary
+                        font: PelkTypography.sized(12, PelkTypography.Semibold)
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
+                    PelkGlassButton {
+                        isActive: true
+                        text: today.rescheduleLabel
+                        onClicked: today.rescheduleOverdue()
+                    }
+                }
+            }
+
+            // Recommended next task.
+            PelkGlassCard {
+                Layout.fillWidth: true
+                visible: today.heroVisible
+                padding: 16
+                cornerRadius: 16
+                RowLayout {
+                    spacing: 14
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        RowLayout {
+                            spacing: 8
+                            Row {
+                                spacing: 5
+                                PelkSymbol {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "bolt.circle.fill"
+                                    size: 11
+                                    color: root.focusAccent
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: today.hero.header ?? ""
+                                    color: root.focusAccent
+                                    font: PelkTypography.sized(10, PelkTypography.Black, PelkTypography.Monospaced)
+                                    textFormat: Text.PlainText
+                                }
+                            }
+                            TaskTokenPill {
+                                text: today.hero.priorityCode ?? ""
+                                tint: today.hero.priorityColor ?? "transparent"
+                                fill: today.hero.priorityFill ?? "transparent"
+                            }
+                            TaskTokenPill {
+                                visible: text !== ""
+                                text: today.hero.projectText ?? ""
+                                tint: today.hero.projectColor ?? "transparent"
+                                fill: today.hero.projectFill ?? "transparent"
+                            }
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: today.hero.title ?? ""
+                            color: "white"
+                            font: PelkTypography.sized(16, PelkTypography.Bold)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                        }
+                        Row {
+                            spacing: 12
+                            Detail { symbol: "clock"; text: today.hero.minutesText ?? "" }
+                            Detail { symbol: "flame.fill"; text: today.hero.pomodoroText ?? "" }
+                            Detail { symbol: today.hero.energySymbol ?? ""; text: today.hero.energyText ?? "" }
+                        }
+                    }
+                    Row {
+                        spacing: 8
+                        PelkGlassButton {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: today.hero.inspectLabel ?? ""
+                            onClicked: today.inspectHero()
+                        }
+                        PelkPrimaryButton {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "play.fill"
+                            text: today.hero.focusLabel ?? ""
+                            onClicked: today.focusHero()
+                        }
+                    }
+                }
+            }
+
+            // Today's execution queue.
+            PelkGlassCard {
+                Layout.fillWidth: true
+                padding: 16
+                cornerRadius: 16
+                ColumnLayout {
+                    spacing: 10
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        PelkSymbol {
+                            name: "checklist"
+                            size: 14
+                            color: PelkGlassTokens.textPrimary
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: today.queueTitle
+                            color: PelkGlassTokens.textPrimary
+                            font: PelkTypography.sized(14, PelkTypography.Bold)
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                        }
+                        PelkGlassButton {
+                            symbol: "moon.stars.fill"
+                            text: today.shutdownLabel
+                            onClicked: today.openDailyShutdown()
+                        }
+                        PelkGlassButton {
+                            symbol: "wand.and.stars"
+                            text: today.autoTimeboxLabel
+                            onClicked: today.autoTimeboxDay()
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        Layout.bottomMargin: 8
+                        visible: today.queueEmpty
+                        spacing: 10
+                        Text {
+                            Layout.fillWidth: true
+                            text: today.emptyMessage
+                            color: PelkGlassTokens.textSecondary
+                            font: PelkTypography.sized(12)
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                        }
+                        Row {
+                            spacing: 8
+                            PelkPrimaryButton {
+                                symbol: "plus.circle.fill"
+                                text: today.quickCaptureLabel
+                                onClicked: today.openQuickCapture()
+                            }
+                            PelkGlassButton {
+                                symbol: "square.stack.3d.up"
+                                text: today.templatesLabel
+                                onClicked: today.browseTemplates()
+                            }
+                        }
+                    }
+                    Repeater {
+                        model: today.queue
+                        TaskRowCardView {
+                            required property var model
+                            Layout.fillWidth: true
+                            card: model
+                            presenter: today
+                        }
+                    }
+                }
+            }
+
+            // Completed today.
+            PelkGlassCard {
+                Layout.fillWidth: true
+                visible: today.completedVisible
+                padding: 14
+                cornerRadius: 14
+                ColumnLayout {
+                    spacing: 8
+                    T.AbstractButton {
+                        id: disclosure
+                        Layout.fillWidth: true
+                        implicitHeight: disclosureRow.implicitHeight
+                        onClicked: today.toggleCompletedList()
+                        contentItem: RowLayout {
+                            id: disclosureRow
+                            spacing: 6
+                            PelkSymbol {
+                                name: uiState.showCompletedToday ? "chevron.down" : "chevron.right"
+                                size: 11
+                                color: PelkGlassTokens.textMuted
+                            }
+                            PelkSymbol {
+                                name: "checkmark.seal.fill"
+                                size: 13
+                                color: PelkGlassTokens.success
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: today.completedTitle
+                                color: PelkGlassTokens.success
+                                font: PelkTypography.sized(13, PelkTypography.Bold)
+                                textFormat: Text.PlainText
+                            }
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        visible: uiState.showCompletedToday
+                        spacing: 6
+                        Repeater {
+                            model: today.completed
+                            TaskRowCardView {
+                                required property var model
+                                Layout.fillWidth: true
+                                card: model
+                                presenter: today
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

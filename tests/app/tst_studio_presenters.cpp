@@ -1,0 +1,924 @@
+// The studio frame's presenters over the demo workspace: header, sidebar,
+// row cards and the Today tab, in English and Turkish, clock pinned in
+// Istanbul.
+
+#include "StudioFixture.h"
+#include "TaskBuilder.h"
+
+#include "presenters/MainTaskStudioPresenter.h"
+#include "presenters/StudioSidebarPresenter.h"
+#include "presenters/TaskRowCard.h"
+#include "presenters/TaskTodayCommandPresenter.h"
+
+#include "design/PelkGlassTokens.h"
+#include "util/CoreFormat.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace PelkTest;
+
+Q_DECLARE_METATYPE(PelkTaskItem)
+
+namespace {
+
+QString idText(const QUuid &id)
+{
+    return CoreFormat::uuidText(id);
+}
+
+QStringList column(const PresenterRowsModel &model, const char *role)
+{
+    QStringList out;
+    for (int i = 0; i < model.count(); ++i)
+        out << model.get(i).value(QString::fromLatin1(role)).toString();
+    return out;
+}
+
+QVariantMap rowWithKey(const PresenterRowsModel &model, const QString &key)
+{
+    const int at = model.indexOfKey(key);
+    return at < 0 ? QVariantMap() : model.get(at);
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
+QColor alpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// Replaces the demo's tasks (projects and settings stay) without an undo entry.
+void replaceTasks(TaskStudioViewModel &vm, const QList<PelkTaskItem> &tasks)
+{
+    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
+}
+
+struct Presenters {
+    explicit Presenters(TaskStudioViewModel &vm)
+    {
+        main.setViewModel(&vm);
+        sidebar.setViewModel(&vm);
+        today.setUi(&ui);
+        today.setViewModel(&vm);
+        for (PresenterRowsModel *model : {sidebar.tabs(), sidebar.lenses(), sidebar.tags(), sidebar.projects(),
+                                          today.queue(), today.completed(), today.kpiCards(), today.previewPills()})
+            testers.emplace_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    }
+    MainTaskStudioPresenter main;
+    StudioSidebarPresenter sidebar;
+    TodayCommandUIState ui;
+    TaskTodayCommandPresenter today;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+};
+
+const QDateTime kNow = demoNow(); // 10:30 Wednesday 12 March 2025, Istanbul
+
+QDateTime istanbul(int day, int h, int m, int s = 0)
+{
+    return demoCalendar().instant(QDate(2025, 3, day), QTime(h, m, s));
+}
+
+} // namespace
+
+class StudioPresentersTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void headerTexts_data();
+    void headerTexts();
+    void undoRedoStates();
+    void drawerAcrossTabs();
+
+    void sidebarBadgesFollowOnlyTodayFilters();
+    void lensToggleAndBoardSwitch_data();
+    void lensToggleAndBoardSwitch();
+    void tabChoiceRefreshesAnalytics_data();
+    void tabChoiceRefreshesAnalytics();
+    void resetShownVersusCleared();
+    void tagCloudMergesAndCaps();
+    void projectRowsAndArchivedFilter();
+    void companionCard_data();
+    void companionCard();
+
+    void rowCardSelectedAndFocusing();
+    void focusMatchesIdentifierInAnyCase_data();
+    void focusMatchesIdentifierInAnyCase();
+    void rowCardMeta_data();
+    void rowCardMeta();
+
+    void previewPills_data();
+    void previewPills();
+    void submitCapturesPinnedAndClears();
+    void capacityCard_data();
+    void capacityCard();
+    void kpiTextsInTurkish();
+    void heroPomodoros_data();
+    void heroPomodoros();
+    void completedTodayBounds();
+    void queueAndBannerFollowFilters();
+    void autoTimeboxSwitchesTabFirst();
+
+    void oneChangeRebuildsEachPresenterOnce();
+    void selectionChangeRebuildsNoList();
+};
+
+// ---- Header ----------------------------------------------------------------
+
+void StudioPresentersTest::headerTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("focusLabel");
+    QTest::addColumn<QString>("undoTooltip");
+    QTest::addColumn<QString>("addTooltip");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("en, sibling installed") << "en" << true << "Focus Next" << "Undo (Ctrl+Z)"
+                                           << "Quick Capture Task (Alt+Super+T)" << "Search tasks, #projects, @tags...";
+    QTest::newRow("en, built-in timer") << "en" << false << "Start Focus" << "Undo (Ctrl+Z)"
+                                        << "Quick Capture Task (Alt+Super+T)" << "Search tasks, #projects, @tags...";
+    QTest::newRow("tr, sibling installed") << "tr" << true << "Sıradakine Odaklan" << "Geri Al (Ctrl+Z)"
+                                           << "Hızlı Görev Yakala (Alt+Super+T)" << "Görev, #proje, @etiket ara...";
+    QTest::newRow("tr, built-in timer") << "tr" << false << "Odağı Başlat" << "Geri Al (Ctrl+Z)"
+                                        << "Hızlı Görev Yakala (Alt+Super+T)" << "Görev, #proje, @etiket ara...";
+}
+
+void StudioPresentersTest::headerTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, installed);
+    StudioFixture f;
+    f.siblingProbe->installed = installed;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.focusBridge()->refreshPelkFocusStatus();
+    vm.setLanguageCode(language);
+    MainTaskStudioPresenter p;
+    p.setViewModel(&vm);
+    QTEST(p.focusLabel(), "focusLabel");
+    QTEST(p.undoTooltip(), "undoTooltip");
+    QTEST(p.addTooltip(), "addTooltip");
+    QTEST(p.searchPlaceholder(), "placeholder");
+    QCOMPARE(p.paletteLabel(), QStringLiteral("K"));
+    QVERIFY(p.redoTooltip().endsWith(QStringLiteral("(Ctrl+Shift+Z)")));
+    QVERIFY(p.paletteTooltip().endsWith(QStringLiteral("(Ctrl+K)")));
+    QVERIFY(p.miniTooltip().endsWith(QStringLiteral("(Ctrl+Shift+M)")));
+
+    // The label follows the sibling being installed later on.
+    f.siblingProbe->installed = !installed;
+    vm.focusBridge()->refreshPelkFocusStatus();
+    settle();
+    QCOMPARE(p.focusLabel() == vm.text(QStringLiteral("Focus Next"), QStringLiteral("Sıradakine Odaklan")), !installed);
+}
+
+void StudioPresentersTest::undoRedoStates()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    MainTaskStudioPresenter p;
+    p.setViewModel(&vm);
+    QSignalSpy headerChanged(&p, &MainTaskStudioPresenter::headerStateChanged);
+    const auto state = [&] { return QList<bool>{p.undoRedoVisible(), p.undoEnabled(), p.redoEnabled()}; };
+    QCOMPARE(state(), (QList<bool>{false, false, false}));
+    vm.completeTask(demoTaskID(2));
+    QCOMPARE(state(), (QList<bool>{true, true, false}));
+    vm.undo();
+    // Only redo left: the pair stays, undo disabled.
+    QCOMPARE(state(), (QList<bool>{true, false, true}));
+    QVERIFY(headerChanged.count() >= 2);
+
+    QVERIFY(!p.clearSearchVisible());
+    p.setSearchQuery(QStringLiteral("w"));
+    QCOMPARE(vm.searchQuery(), QStringLiteral("w"));
+    QVERIFY(p.clearSearchVisible());
+    p.clearSearch();
+    QCOMPARE(vm.searchQuery(), QString());
+    QVERIFY(!p.clearSearchVisible());
+}
+
+void StudioPresentersTest::drawerAcrossTabs()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    MainTaskStudioPresenter p;
+    p.setViewModel(&vm);
+    QVERIFY(!p.drawerVisible());
+    vm.setSelectedTaskID(demoTaskID(3));
+    QVERIFY(p.drawerVisible());
+    QCOMPARE(p.drawerTask().value(QStringLiteral("id")).toString(), idText(demoTaskID(3)));
+    QCOMPARE(p.drawerTask().value(QStringLiteral("title")).toString(), QStringLiteral("Send invoice to Acme"));
+
+    const QList<TaskStudioTab> withDrawer{TaskStudioTab::today, TaskStudioTab::board, TaskStudioTab::timebox,
+                                          TaskStudioTab::matrix, TaskStudioTab::projects, TaskStudioTab::analytics};
+    for (const TaskStudioTab tab : withDrawer) {
+        vm.setActiveTab(tab);
+        QVERIFY2(p.drawerVisible(), qPrintable(tab.rawValue()));
+        QCOMPARE(p.activeTab(), tab.rawValue());
+    }
+    // Settings hides the drawer but keeps the selection for the next tab.
+    vm.setActiveTab(TaskStudioTab::settings);
+    QVERIFY(!p.drawerVisible());
+    QCOMPARE(vm.selectedTaskID(), std::optional<QUuid>(demoTaskID(3)));
+    vm.setActiveTab(TaskStudioTab::board);
+    QVERIFY(p.drawerVisible());
+    // A selected task that leaves the workspace takes the drawer with it.
+    vm.deleteTask(demoTaskID(3));
+    QVERIFY(!p.drawerVisible());
+    vm.setSelectedTaskID(QUuid::createUuid());
+    QVERIFY(!p.drawerVisible());
+}
+
+// ---- Sidebar ---------------------------------------------------------------
+
+void StudioPresentersTest::sidebarBadgesFollowOnlyTodayFilters()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    Presenters p(vm);
+    const auto badges = [&] { return column(*p.sidebar.tabs(), "badge"); };
+    const QString today = QString::number(vm.todayTasksOfFiltered().size());
+    const QString open = QString::number(vm.metrics().totalOpenTasks);
+    const QString blocks = QString::number(vm.blocksForSelectedDay().size());
+    QCOMPARE(blocks, QStringLiteral("4"));
+    QCOMPARE(badges(), (QStringList{today, open, blocks, QString(), QStringLiteral("3"), QString()}));
+    QCOMPARE(column(*p.sidebar.tabs(), "key"),
+             (QStringList{"today", "board", "timebox", "matrix", "projects", "analytics"}));
+    QCOMPARE(column(*p.sidebar.settingsTab(), "key"), QStringList{"settings"});
+
+    // A search that hides every task of today empties only Today's badge.
+    vm.setSearchQuery(QStringLiteral("#Personal"));
+    settle();
+    // Personal's pinned yoga and pitch deck.
+    QCOMPARE(badges(), (QStringList{QStringLiteral("2"), open, blocks, QString(), QStringLiteral("3"), QString()}));
+    vm.setSearchQuery(QStringLiteral("no task is called this"));
+    settle();
+    QCOMPARE(badges(), (QStringList{QString(), open, blocks, QString(), QStringLiteral("3"), QString()}));
+    vm.clearAllFilters();
+    vm.setSelectedProjectFilterID(demoProjectID(3));
+    settle();
+    QCOMPARE(badges().value(1), open);
+    QVERIFY(badges().value(0) != today);
+
+    // Turkish titles.
+    vm.setLanguage(PelkLanguage::tr);
+    settle();
+    QCOMPARE(column(*p.sidebar.tabs(), "title"),
+             (QStringList{"Bugün Komuta", "Kanban Panosu", "Zaman Blokları", "Öncelik Matrisi", "Projeler & Bağlar",
+                          "Analitik & 84g"}));
+    QCOMPARE(column(*p.sidebar.settingsTab(), "title"), QStringList{"Ayarlar & Köprü"});
+}
+
+void StudioPresentersTest::lensToggleAndBoardSwitch_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("tabAfter");
+    QTest::newRow("settings switches to board") << "settings" << "board";
+    QTest::newRow("analytics switches to board") << "analytics" << "board";
+    QTest::newRow("today stays") << "today" << "today";
+    QTest::newRow("matrix stays") << "matrix" << "matrix";
+}
+
+void StudioPresentersTest::lensToggleAndBoardSwitch()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, tabAfter);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    Presenters p(vm);
+    QCOMPARE(column(*p.sidebar.lenses(), "key"),
+             (QStringList{"inbox", "upcoming7Days", "recurring", "blocked", "deepFocusOnly"}));
+    QCOMPARE(column(*p.sidebar.lenses(), "label"), (QStringList{"Inbox", "Next 7d", "Repeat", "Blocked", "Deep"}));
+    QCOMPARE(rowWithKey(*p.sidebar.lenses(), "inbox").value("count").toString(),
+             QString::number(vm.countForLens(TaskSmartLens::inbox)));
+    vm.setActiveTabText(tab);
+    p.sidebar.toggleLens(QStringLiteral("inbox"));
+    QCOMPARE(vm.selectedLensText(), QStringLiteral("inbox"));
+    QCOMPARE(vm.activeTabText(), tabAfter);
+    settle();
+    QVERIFY(rowWithKey(*p.sidebar.lenses(), "inbox").value("selected").toBool());
+    // The selected chip again goes back to all active tasks.
+    p.sidebar.toggleLens(QStringLiteral("inbox"));
+    QCOMPARE(vm.selectedLensText(), QStringLiteral("allActive"));
+    QCOMPARE(p.sidebar.compactLensLabel(TaskSmartLens::allActive), QStringLiteral("All"));
+}
+
+void StudioPresentersTest::tabChoiceRefreshesAnalytics_data()
+{
+    QTest::addColumn<QString>("activeBefore");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("today again") << "today" << "today" << 1;
+    QTest::newRow("analytics") << "board" << "analytics" << 1;
+    QTest::newRow("today from board") << "board" << "today" << 1;
+    QTest::newRow("board") << "today" << "board" << 0;
+    QTest::newRow("settings") << "today" << "settings" << 0;
+    QTest::newRow("unknown tab") << "today" << "Today" << 0;
+}
+
+void StudioPresentersTest::tabChoiceRefreshesAnalytics()
+{
+    QFETCH(QString, activeBefore);
+    QFETCH(QString, chosen);
+    QFETCH(int, refreshes);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    StudioSidebarPresenter p;
+    p.setViewModel(&vm);
+    vm.setActiveTabText(activeBefore);
+    QSignalSpy refreshed(&vm, &TaskStudioViewModel::completedFocusSessionsChanged);
+    const int rebuilds = p.rebuildCount();
+    p.chooseTab(chosen);
+    QCOMPARE(refreshed.count(), refreshes);
+    if (refreshes == 0 && chosen != QStringLiteral("Today")) {
+        QCOMPARE(vm.activeTabText(), chosen);
+        // Choosing a tab moves the selection roles; no list is rebuilt.
+        QCOMPARE(p.rebuildCount(), rebuilds);
+    }
+    const int selectedRow = p.tabs()->indexOfKey(vm.activeTabText());
+    for (int i = 0; i < p.tabs()->count(); ++i)
+        QCOMPARE(p.tabs()->get(i).value("selected").toBool(), i == selectedRow);
+    QCOMPARE(p.settingsTab()->get(0).value("selected").toBool(), vm.activeTabText() == QStringLiteral("settings"));
+}
+
+void StudioPresentersTest::resetShownVersusCleared()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    StudioSidebarPresenter p;
+    p.setViewModel(&vm);
+    vm.setSearchQuery(QStringLiteral("invoice"));
+    vm.setSelectedPriorityFilter(TaskPriority::high);
+    settle();
+    QVERIFY(!p.resetVisible());
+    vm.setSelectedTagFilter(QStringLiteral("backend"));
+    settle();
+    QVERIFY(p.resetVisible());
+    p.resetFilters();
+    QCOMPARE(vm.searchQuery(), QString());
+    QVERIFY(!vm.selectedPriorityFilter());
+    QVERIFY(!vm.selectedTagFilter());
+    settle();
+    QVERIFY(!p.resetVisible());
+    vm.setSelectedProjectFilterID(demoProjectID(1));
+    settle();
+    QVERIFY(p.resetVisible());
+    QCOMPARE(p.resetLabel(), QStringLiteral("Reset"));
+}
+
+void StudioPresentersTest::tagCloudMergesAndCaps()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    QList<PelkTaskItem> tasks;
+    tasks << TaskBuilder(1, QStringLiteral("a")).tags({QStringLiteral("Design ")})
+          << TaskBuilder(2, QStringLiteral("b")).tags({QStringLiteral("design"), QStringLiteral("zeta")})
+          << TaskBuilder(3, QStringLiteral("c")).tags({QStringLiteral("design"), QStringLiteral("omega")})
+                 .completed(kNow);
+    for (int i = 0; i < 12; ++i)
+        tasks << TaskBuilder(10 + i, QStringLiteral("t%1").arg(i)).tags({QStringLiteral("t%1").arg(i, 2, 10, QChar('0'))});
+    replaceTasks(vm, tasks);
+    StudioSidebarPresenter p;
+    p.setViewModel(&vm);
+    QStringList expected{QStringLiteral("@design (2)")};
+    for (int i = 0; i < 10; ++i)
+        expected << QStringLiteral("@t%1 (1)").arg(i, 2, 10, QChar('0'));
+    expected << QStringLiteral("@t10 (1)");
+    QCOMPARE(column(*p.tags(), "label"), expected); // done task's tags not counted; "zeta" cut by the cap of 12
+    QVERIFY(p.tagCloudVisible());
+    p.toggleTag(QStringLiteral("design"));
+    QCOMPARE(vm.selectedTagFilter(), std::optional<QString>(QStringLiteral("design")));
+    settle();
+    QVERIFY(rowWithKey(*p.tags(), QStringLiteral("design")).value("selected").toBool());
+    p.toggleTag(QStringLiteral("design"));
+    QVERIFY(!vm.selectedTagFilter());
+
+    replaceTasks(vm, {TaskBuilder(1, QStringLiteral("done")).tags({QStringLiteral("x")}).completed(kNow)});
+    settle();
+    QVERIFY(!p.tagCloudVisible());
+}
+
+void StudioPresentersTest::projectRowsAndArchivedFilter()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    // Every task of Personal done: its row still shows 0.
+    vm.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) {
+        for (PelkTaskItem &t : w.tasks)
+            if (t.projectID == demoProjectID(3)) {
+                t.status = TaskStatus::done;
+                t.completedAt = kNow;
+            }
+    });
+    StudioSidebarPresenter p;
+    p.setViewModel(&vm);
+    QCOMPARE(column(*p.projects(), "name"), (QStringList{"Website Relaunch", "Mobil Uygulama", "Personal"}));
+    QCOMPARE(rowWithKey(*p.projects(), idText(demoProjectID(3))).value("count").toString(), QStringLiteral("0"));
+    QVERIFY(!p.allProjectsVisible());
+    // An archived project as the filter: no row, but All clears it.
+    p.toggleProject(idText(demoProjectID(4)));
+    settle();
+    QVERIFY(p.allProjectsVisible());
+    QCOMPARE(p.projects()->indexOfKey(idText(demoProjectID(4))), -1);
+    for (int i = 0; i < p.projects()->count(); ++i)
+        QVERIFY(!p.projects()->get(i).value("selected").toBool());
+    p.clearProjectFilter();
+    QVERIFY(!vm.selectedProjectFilterID());
+    p.toggleProject(idText(demoProjectID(1)));
+    settle();
+    QVERIFY(rowWithKey(*p.projects(), idText(demoProjectID(1))).value("selected").toBool());
+    p.toggleProject(idText(demoProjectID(1)));
+    QVERIFY(!vm.selectedProjectFilterID());
+}
+
+void StudioPresentersTest::companionCard_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QColor>("dot");
+    QTest::addColumn<bool>("buttons");
+    const QColor focus = StudioPresenter::studioFocusAccent();
+    QTest::newRow("live") << "en" << true << true << "LIVE" << PelkGlassTokens::success() << true;
+    QTest::newRow("ready") << "en" << true << false << "READY" << focus << true;
+    QTest::newRow("core") << "en" << false << false << "CORE" << PelkGlassTokens::textMuted() << false;
+    QTest::newRow("hazır") << "tr" << true << false << "HAZIR" << focus << true;
+    QTest::newRow("çekirdek") << "tr" << false << false << "ÇEKİRDEK" << PelkGlassTokens::textMuted() << false;
+}
+
+void StudioPresentersTest::companionCard()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, installed);
+    QFETCH(bool, running);
+    StudioFixture f;
+    f.siblingProbe->installed = installed;
+    f.siblingProbe->running = running;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.focusBridge()->refreshPelkFocusStatus();
+    vm.setLanguageCode(language);
+    StudioSidebarPresenter p;
+    p.setViewModel(&vm);
+    QTEST(p.companionStateWord(), "word");
+    QTEST(p.companionDotColor(), "dot");
+    QTEST(p.companionButtonsVisible(), "buttons");
+    QCOMPARE(p.companionStateColor(), running ? PelkGlassTokens::success() : StudioPresenter::studioFocusAccent());
+    QCOMPARE(p.companionLine() == vm.text(QStringLiteral("Built-in PelkFocusCore timer active"),
+                                          QStringLiteral("Dahili PelkFocusCore sayacı aktif")),
+             !installed);
+}
+
+// ---- Row cards ----------------------------------------------------------
+
+void StudioPresentersTest::rowCardSelectedAndFocusing()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    Presenters p(vm);
+    const QString first = idText(demoTaskID(1)); // in progress, pinned: in today's queue
+    const QString other = idText(demoTaskID(2));
+    QVERIFY(p.today.queue()->indexOfKey(first) >= 0);
+    const QColor accent = StudioPresenter::studioAccent();
+    const QColor focus = StudioPresenter::studioFocusAccent();
+
+    p.today.selectTask(first);
+    QCOMPARE(vm.selectedTaskID(), std::optional<QUuid>(demoTaskID(1)));
+    vm.focusBridge()->startStandaloneTimer(demoTaskID(1), QStringLiteral("Finalize landing page copy"), 25,
+                                           vm.workspace().settings);
+    QVariantMap card = rowWithKey(*p.today.queue(), first);
+    QVERIFY(card.value("selected").toBool());
+    QVERIFY(card.value("focusing").toBool());
+    QCOMPARE(card.value("fillColor").value<QColor>(), alpha(accent, 0.22));
+    QCOMPARE(card.value("borderColor").value<QColor>(), alpha(focus, 0.75));
+    QCOMPARE(card.value("borderWidth").toDouble(), 1.4);
+    QCOMPARE(card.value("focusingLabel").toString(), QStringLiteral("FOCUSING"));
+
+    QVariantMap plain = rowWithKey(*p.today.queue(), other);
+    QVERIFY(!plain.value("selected").toBool());
+    QVERIFY(!plain.value("focusing").toBool());
+    QCOMPARE(plain.value("fillColor").value<QColor>(), PelkGlassTokens::surface2());
+    QCOMPARE(plain.value("borderColor").value<QColor>(), PelkGlassTokens::borderSubtle());
+
+    // Selected but not focusing: the accent border, 1 point.
+    p.today.selectTask(other);
+    plain = rowWithKey(*p.today.queue(), other);
+    QCOMPARE(plain.value("borderColor").value<QColor>(), alpha(accent, 0.70));
+    QCOMPARE(plain.value("borderWidth").toDouble(), 1.0);
+}
+
+void StudioPresentersTest::focusMatchesIdentifierInAnyCase_data()
+{
+    QTest::addColumn<QString>("activeTaskID");
+    QTest::addColumn<bool>("focusing");
+    QTest::newRow("upper case") << idText(demoTaskID(1)) << true;
+    QTest::newRow("lower case") << idText(demoTaskID(1)).toLower() << true;
+    QTest::newRow("another task") << idText(demoTaskID(2)) << false;
+    QTest::newRow("not an identifier") << QStringLiteral("Finalize landing page copy") << false;
+    QTest::newRow("braced") << QStringLiteral("{") + idText(demoTaskID(1)) + QStringLiteral("}") << false;
+}
+
+void StudioPresentersTest::focusMatchesIdentifierInAnyCase()
+{
+    QFETCH(QString, activeTaskID);
+    QFETCH(bool, focusing);
+    StudioFixture f;
+    f.siblingProbe->installed = true;
+    f.siblingProbe->running = true;
+    TaskStudioViewModel &vm = f.viewModel();
+    TaskTodayCommandPresenter p;
+    p.setViewModel(&vm);
+    const PelkFocusLiveStatus status(kNow, qint32(QCoreApplication::applicationPid()), true, false,
+                                     QStringLiteral("pomodoro25"), 1200, 1500, QString(), activeTaskID, std::nullopt,
+                                     std::nullopt, false, 0, 0, false, false, 0, 0, 0, 0, false);
+    f.telemetryBus().publishFocusStatus(status, false);
+    vm.focusBridge()->refreshPelkFocusStatus();
+    QVERIFY(vm.focusBridge()->pelkFocusLiveStatus());
+    QCOMPARE(rowWithKey(*p.queue(), idText(demoTaskID(1))).value("focusing").toBool(), focusing);
+    // Text that names no task falls through to the built-in timer.
+    vm.focusBridge()->startStandaloneTimer(demoTaskID(1), QStringLiteral("x"), 25, vm.workspace().settings);
+    QVERIFY(rowWithKey(*p.queue(), idText(demoTaskID(1))).value("focusing").toBool());
+}
+
+void StudioPresentersTest::rowCardMeta_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<PelkTaskItem>("task");
+    QTest::addColumn<QVariantMap>("expected");
+    const auto pinned = [](int n, const QString &title) { return TaskBuilder(n, title).pinned(); };
+    QTest::newRow("29.5 tracked minutes round up")
+        << "en" << pinned(1, "tracked").estimate(25).tracked(29.5 * 60).build()
+        << QVariantMap{{"minutesText", "30/25 m"}, {"checklistText", ""}, {"recurring", false}};
+    QTest::newRow("Turkish minutes") << "tr" << pinned(1, "izlenen").estimate(25).tracked(12 * 60).build()
+                                     << QVariantMap{{"minutesText", "12/25 dk"}, {"blockedLabel", "Bloklu"},
+                                                    {"focusLabel", "Odak"}};
+    QTest::newRow("3 of 5 tags, stored order")
+        << "en" << pinned(1, "tags").tags({"e", "d", "c", "b", "a"}).build()
+        << QVariantMap{{"tags", QStringList{"@e", "@d", "@c"}}};
+    QTest::newRow("dangling project") << "en" << pinned(1, "orphan").project(fixedId(99)).build()
+                                      << QVariantMap{{"projectText", ""}};
+    QTest::newRow("archived project still named")
+        << "en" << pinned(1, "legacy").project(demoProjectID(4)).build()
+        << QVariantMap{{"projectText", "#Legacy Portal"}, {"projectColor", QColor(0x9a, 0x8c, 0xff)}};
+    QTest::newRow("checklist and repeat")
+        << "en"
+        << pinned(1, "list").subtask("a", true).subtask("b").subtask("c", true)
+               .recurrence(TaskRecurrenceRule::daily).build()
+        << QVariantMap{{"checklistText", QString::fromUtf8("☑ 2/3")}, {"recurring", true}};
+    QTest::newRow("blocked status") << "en" << pinned(1, "blocked").status(TaskStatus::blocked).build()
+                                    << QVariantMap{{"blocked", true}, {"priorityCode", "P3"}};
+}
+
+void StudioPresentersTest::rowCardMeta()
+{
+    QFETCH(QString, language);
+    QFETCH(PelkTaskItem, task);
+    QFETCH(QVariantMap, expected);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguageCode(language);
+    replaceTasks(vm, {task});
+    TaskTodayCommandPresenter p;
+    p.setViewModel(&vm);
+    const QVariantMap card = rowWithKey(*p.queue(), idText(task.id));
+    QVERIFY(!card.isEmpty());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(card.value(it.key()), it.value());
+}
+
+// ---- Today -----------------------------------------------------------------
+
+void StudioPresentersTest::previewPills_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("pills");
+    QTest::newRow("blank shows nothing") << "en" << "   \n" << QStringList{};
+    QTest::newRow("plain line: two pills") << "en" << "Buy milk" << QStringList{"P3", "~25m"};
+    QTest::newRow("Turkish keeps the m") << "tr" << "Süt al 45dk" << QStringList{"P3", "~45m"};
+    QTest::newRow("every token")
+        << "en" << "Ship API cache #QuespoOn @backend @api @Ops !1 ~50m tomorrow 14:00 weekly"
+        << QStringList{"P1", "~50m", "#QuespoOn", "@backend", "@api", "@ops", "13 Mar 14:00", "Weekly"};
+    QTest::newRow("Turkish repeat label") << "tr" << "Rapor her gün" << QStringList{"P3", "~25m", "Her Gün"};
+}
+
+void StudioPresentersTest::previewPills()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, input);
+    QFETCH(QStringList, pills);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguageCode(language);
+    Presenters p(vm);
+    p.ui.setQuickAddInput(input);
+    QCOMPARE(column(*p.today.previewPills(), "text"), pills);
+    QCOMPARE(p.today.previewVisible(), !pills.isEmpty());
+    QCOMPARE(p.today.addEnabled(), !pills.isEmpty());
+    // Return on a blank field changes nothing.
+    if (pills.isEmpty()) {
+        const int tasks = int(vm.workspace().tasks.size());
+        QVERIFY(!p.today.submit());
+        QCOMPARE(p.ui.quickAddInput(), input);
+        QCOMPARE(vm.workspace().tasks.size(), tasks);
+    }
+    QLocale::setDefault(previous);
+}
+
+void StudioPresentersTest::submitCapturesPinnedAndClears()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    Presenters p(vm);
+    const qsizetype before = p.today.queue()->count();
+    p.ui.setQuickAddInput(QStringLiteral("  Call the bank ~15m  "));
+    QVERIFY(p.today.submit());
+    QCOMPARE(p.ui.quickAddInput(), QString());
+    QVERIFY(!p.today.previewVisible());
+    settle();
+    const PelkTaskItem created = vm.workspace().tasks.first();
+    QCOMPARE(created.title, QStringLiteral("Call the bank"));
+    QVERIFY(created.isPinnedToday);
+    QCOMPARE(vm.selectedTaskID(), std::optional<QUuid>(created.id));
+    QCOMPARE(p.today.queue()->count(), before + 1);
+    QVERIFY(rowWithKey(*p.today.queue(), idText(created.id)).value("selected").toBool());
+    QCOMPARE(p.today.queueTitle(), QStringLiteral("Today's Execution Queue (%1)").arg(before + 1));
+}
+
+void StudioPresentersTest::capacityCard_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("capacityDelta"); // capacity − planned
+    QTest::addColumn<bool>("overbooked");
+    QTest::newRow("overbooked en") << "en" << -30 << true;
+    QTest::newRow("overbooked tr") << "tr" << -30 << true;
+    QTest::newRow("equal en") << "en" << 0 << false;
+    QTest::newRow("equal tr") << "tr" << 0 << false;
+    QTest::newRow("room left en") << "en" << 100 << false;
+}
+
+void StudioPresentersTest::capacityCard()
+{
+    QFETCH(QString, language);
+    QFETCH(int, capacityDelta);
+    QFETCH(bool, overbooked);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguageCode(language);
+    const qint64 planned = vm.metrics().plannedMinutesToday;
+    QVERIFY(planned > 120);
+    vm.updateSettings([&](TaskWorkspaceSettings &s) { s.dailyCapacityMinutes = planned + capacityDelta; });
+    QCOMPARE(vm.metrics().dailyCapacityMinutes, planned + capacityDelta);
+    TaskTodayCommandPresenter p;
+    p.setViewModel(&vm);
+    const QVariantMap card = rowWithKey(*p.kpiCards(), QStringLiteral("capacity"));
+    const qint64 percent = vm.metrics().capacityUtilizationPercent;
+    const bool tr = language == QStringLiteral("tr");
+    QString subtitle;
+    if (overbooked)
+        subtitle = tr ? QStringLiteral("Kapasite aşıldı (%%1)").arg(percent) : QStringLiteral("Overbooked (%1%)").arg(percent);
+    else
+        subtitle = tr ? QStringLiteral("%%1 planlandı").arg(percent) : QStringLiteral("%1% planned").arg(percent);
+    QCOMPARE(card.value("subtitle").toString(), subtitle);
+    QCOMPARE(card.value("tint").value<QColor>(),
+             overbooked ? PelkGlassTokens::warning() : StudioPresenter::studioAccent());
+    const double progress = std::min(1.0, double(planned) / double(planned + capacityDelta));
+    QCOMPARE(card.value("progress").toDouble(), progress);
+    QCOMPARE(card.value("hasProgress").toBool(), true);
+    if (capacityDelta <= 0)
+        QCOMPARE(card.value("progress").toDouble(), 1.0);
+    const QString unit = tr ? QStringLiteral(" dk") : QStringLiteral("m");
+    QCOMPARE(card.value("value").toString(),
+             QString::number(planned) + unit + QStringLiteral(" / ") + QString::number(planned + capacityDelta) + unit);
+}
+
+void StudioPresentersTest::kpiTextsInTurkish()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguage(PelkLanguage::tr);
+    Presenters p(vm);
+    const CombinedProductivityMetrics &m = vm.metrics();
+    QCOMPARE(column(*p.today.kpiCards(), "title"),
+             (QStringList{"Günlük Kapasite", "Bugün Tamamlanan", "Odak Pomodoro"}));
+    const QVariantMap completed = rowWithKey(*p.today.kpiCards(), QStringLiteral("completed"));
+    QCOMPARE(completed.value("value").toString(), QString::number(m.completedTodayCount));
+    QCOMPARE(completed.value("subtitle").toString(), QStringLiteral("Son 7 günde %1").arg(m.completedLast7DaysCount));
+    QVERIFY(!completed.value("hasProgress").toBool());
+    const QVariantMap focus = rowWithKey(*p.today.kpiCards(), QStringLiteral("focus"));
+    QCOMPARE(focus.value("value").toString(), QStringLiteral("🍅 %1").arg(m.totalCompletedPomodoros));
+    QCOMPARE(focus.value("subtitle").toString(),
+             QStringLiteral("%1g seri · %%2 tahmin").arg(vm.heatmapSummary().currentStreakDays).arg(m.estimationAccuracyPercent));
+    // The preview's estimate keeps "m" while the capacity card says " dk".
+    p.ui.setQuickAddInput(QStringLiteral("Not al"));
+    QCOMPARE(column(*p.today.previewPills(), "text").value(1), QStringLiteral("~25m"));
+    QVERIFY(rowWithKey(*p.today.kpiCards(), QStringLiteral("capacity")).value("value").toString().contains(" dk / "));
+
+    // Zero planned minutes: progress 0, drawn as the 4-point stub.
+    replaceTasks(vm, {});
+    settle();
+    const QVariantMap capacity = rowWithKey(*p.today.kpiCards(), QStringLiteral("capacity"));
+    QCOMPARE(capacity.value("progress").toDouble(), 0.0);
+    QCOMPARE(p.today.barMinimumWidth(), 4.0);
+    QVERIFY(p.today.queueEmpty());
+    QVERIFY(p.today.emptyMessage().startsWith(QStringLiteral("Bugünkü görev kuyruğunuz tertemiz!")));
+    QCOMPARE(p.today.quickCaptureLabel(), QStringLiteral("Hızlı Yakala (Alt+Super+T)"));
+    QVERIFY(!p.today.heroVisible());
+    QVERIFY(!p.today.overdueVisible());
+    QVERIFY(!p.today.completedVisible());
+}
+
+void StudioPresentersTest::heroPomodoros_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("estimate");
+    QTest::addColumn<QString>("pomodoros");
+    QTest::addColumn<QString>("minutes");
+    QTest::newRow("60 minutes") << "en" << 60 << QString::fromUtf8("0/3 🍅") << "~60 m";
+    QTest::newRow("10 minutes") << "en" << 10 << QString::fromUtf8("0/1 🍅") << "~10 m";
+    QTest::newRow("25 minutes tr") << "tr" << 25 << QString::fromUtf8("0/1 🍅") << "~25 dk";
+}
+
+void StudioPresentersTest::heroPomodoros()
+{
+    QFETCH(QString, language);
+    QFETCH(int, estimate);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguageCode(language);
+    replaceTasks(vm, {TaskBuilder(1, QStringLiteral("Only")).estimate(estimate).project(demoProjectID(2)).build(),
+                      TaskBuilder(2, QStringLiteral("Held back")).priority(TaskPriority::urgent)
+                          .status(TaskStatus::blocked).build()});
+    TaskTodayCommandPresenter p;
+    p.setViewModel(&vm);
+    QVERIFY(p.heroVisible());
+    const QVariantMap hero = p.hero();
+    QCOMPARE(hero.value("title").toString(), QStringLiteral("Only")); // a blocked task is never the hero
+    QTEST(hero.value("pomodoroText").toString(), "pomodoros");
+    QTEST(hero.value("minutesText").toString(), "minutes");
+    QCOMPARE(hero.value("projectText").toString(), QStringLiteral("#Mobil Uygulama"));
+    QCOMPARE(hero.value("focusLabel").toString(), vm.text(QStringLiteral("Start Focus"), QStringLiteral("Odağı Başlat")));
+    p.inspectHero();
+    QCOMPARE(vm.selectedTaskID(), std::optional<QUuid>(fixedId(1)));
+}
+
+void StudioPresentersTest::completedTodayBounds()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    PelkTaskItem archivedToday = TaskBuilder(3, QStringLiteral("archived today")).completed(istanbul(12, 9, 0));
+    archivedToday.status = TaskStatus::archived;
+    PelkTaskItem doneWithoutTime = TaskBuilder(6, QStringLiteral("done, no time")).status(TaskStatus::done);
+    replaceTasks(vm, {
+                         TaskBuilder(1, QStringLiteral("at midnight")).completed(istanbul(12, 0, 0)),
+                         TaskBuilder(2, QStringLiteral("just before")).completed(istanbul(11, 23, 59, 59)),
+                         archivedToday,
+                         TaskBuilder(4, QStringLiteral("last second")).completed(istanbul(12, 23, 59, 59)),
+                         TaskBuilder(5, QStringLiteral("tomorrow")).completed(istanbul(13, 0, 0)),
+                         doneWithoutTime,
+                     });
+    vm.clearAllFilters();
+    vm.setSearchQuery(QStringLiteral("nothing matches this")); // the filters do not apply to the list
+    TaskTodayCommandPresenter p;
+    TodayCommandUIState ui;
+    p.setUi(&ui);
+    p.setViewModel(&vm);
+    QCOMPARE(column(*p.completed(), "title"), (QStringList{"at midnight", "archived today", "last second"}));
+    QCOMPARE(p.completedTitle(), QStringLiteral("Completed Today (3)"));
+    QVERIFY(p.completedVisible());
+    const QVariantMap card = p.completed()->get(0);
+    QCOMPARE(card.value("toggleSymbol").toString(), QStringLiteral("checkmark.circle.fill"));
+    QCOMPARE(card.value("toggleColor").value<QColor>(), PelkGlassTokens::success());
+    QCOMPARE(card.value("titleColor").value<QColor>(), PelkGlassTokens::textMuted());
+    QVERIFY(!ui.showCompletedToday());
+    p.toggleCompletedList();
+    QVERIFY(ui.showCompletedToday());
+    // The check reopens a completed task as to-do.
+    p.toggleCompletion(idText(fixedId(1)));
+    QCOMPARE(vm.workspace().tasks.first().status, TaskStatus(TaskStatus::todo));
+}
+
+void StudioPresentersTest::queueAndBannerFollowFilters()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguage(PelkLanguage::tr);
+    Presenters p(vm);
+    const qsizetype overdue = vm.overdueTasks().size();
+    QVERIFY(overdue > 0);
+    QVERIFY(p.today.overdueVisible());
+    QCOMPARE(p.today.overdueMessage(),
+             QStringLiteral("%1 gecikmiş görev var — hepsini tek tıkla bugüne çekmek ister misiniz?").arg(overdue));
+    QCOMPARE(p.today.queue()->count(), vm.todayTasksOfFiltered().size());
+    QCOMPARE(p.today.queueTitle(), QStringLiteral("Bugünün Uygulama Kuyruğu (%1)").arg(p.today.queue()->count()));
+    const QString hero = p.today.hero().value("taskId").toString();
+
+    // "#<project>" narrows the queue to that project; the hero ignores filters.
+    vm.setSearchQuery(QStringLiteral("#personal"));
+    settle();
+    QCOMPARE(column(*p.today.queue(), "title"), (QStringList{"Prepare the investor pitch deck", "Morning yoga"}));
+    QCOMPARE(column(*p.today.queue(), "projectText"), (QStringList{"#Personal", "#Personal"}));
+    QCOMPARE(p.today.hero().value("taskId").toString(), hero);
+    QVERIFY(!p.today.overdueVisible());
+
+    // A prerequisite hidden by the filters still blocks its dependant's card.
+    vm.clearAllFilters();
+    vm.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) {
+        for (PelkTaskItem &t : w.tasks)
+            if (t.id == demoTaskID(9)) {
+                t.isPinnedToday = true; // waits on task 8 (another chain step)
+                t.projectID = demoProjectID(3);
+            }
+    });
+    vm.setSelectedProjectFilterID(demoProjectID(3));
+    settle();
+    const QVariantMap card = rowWithKey(*p.today.queue(), idText(demoTaskID(9)));
+    QVERIFY(!card.isEmpty());
+    QVERIFY(card.value("blocked").toBool());
+    QCOMPARE(card.value("blockedLabel").toString(), QStringLiteral("Bloklu"));
+}
+
+void StudioPresentersTest::autoTimeboxSwitchesTabFirst()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    auto presenter = std::make_unique<TaskTodayCommandPresenter>();
+    presenter->setViewModel(&vm);
+    const QString tomorrow = QStringLiteral("2025-03-13");
+    vm.setSelectedDayKey(tomorrow);
+    const qsizetype blocksBefore = vm.workspace().timeBlocks.size();
+    qsizetype blocksAtSwitch = -1;
+    QObject guard;
+    connect(&vm, &TaskStudioViewModel::activeTabChanged, &guard, [&] {
+        blocksAtSwitch = vm.workspace().timeBlocks.size();
+        presenter.reset(); // the tab's view goes away with the switch
+    });
+    TaskTodayCommandPresenter *raw = presenter.get();
+    raw->autoTimeboxDay();
+    QCOMPARE(vm.activeTab(), TaskStudioTab(TaskStudioTab::timebox));
+    QCOMPARE(blocksAtSwitch, blocksBefore);
+    QVERIFY(vm.workspace().timeBlocks.size() > blocksBefore);
+    for (qsizetype i = blocksBefore; i < vm.workspace().timeBlocks.size(); ++i)
+        QCOMPARE(vm.workspace().timeBlocks[i].dayKey, tomorrow); // the selected day, not today
+}
+
+// ---- Rebuild discipline ------------------------------------------------------
+
+void StudioPresentersTest::oneChangeRebuildsEachPresenterOnce()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    Presenters p(vm);
+    QSignalSpy main(&p.main, &StudioPresenter::rebuilt);
+    QSignalSpy sidebar(&p.sidebar, &StudioPresenter::rebuilt);
+    QSignalSpy today(&p.today, &StudioPresenter::rebuilt);
+    vm.completeTask(demoTaskID(2));
+    settle();
+    QCOMPARE(sidebar.count(), 1);
+    QCOMPARE(today.count(), 1);
+    QCOMPARE(main.count(), 0); // the header reads no workspace list
+    vm.setSearchQuery(QStringLiteral("a"));
+    settle();
+    QCOMPARE(sidebar.count(), 2);
+    QCOMPARE(today.count(), 2);
+    vm.setLanguage(PelkLanguage::tr);
+    settle();
+    QCOMPARE(main.count(), 1);
+    QCOMPARE(sidebar.count(), 3);
+    QCOMPARE(today.count(), 3);
+}
+
+void StudioPresentersTest::selectionChangeRebuildsNoList()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    Presenters p(vm);
+    settle();
+    QSignalSpy sidebar(&p.sidebar, &StudioPresenter::rebuilt);
+    QSignalSpy today(&p.today, &StudioPresenter::rebuilt);
+    QSignalSpy reset(p.today.queue(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(p.today.queue(), &QAbstractItemModel::dataChanged);
+    p.today.selectTask(idText(demoTaskID(1)));
+    p.today.selectTask(idText(demoTaskID(2)));
+    settle();
+    QCOMPARE(sidebar.count(), 0);
+    QCOMPARE(today.count(), 0);
+    QCOMPARE(reset.count(), 0);
+    // First selection: one row; second: the old and the new row.
+    QCOMPARE(changed.count(), 3);
+    const QList<int> selectionRoles{TaskRowCard::SelectedRole, TaskRowCard::FillColorRole, TaskRowCard::BorderColorRole};
+    for (const QList<QVariant> &args : changed) {
+        const auto roles = args.at(2).value<QList<int>>();
+        QVERIFY(!roles.isEmpty());
+        for (const int role : roles)
+            QVERIFY2(selectionRoles.contains(role), qPrintable(QString::number(role)));
+    }
+}
+
+QTEST_MAIN(StudioPresentersTest)
+#include "tst_studio_presenters.moc"

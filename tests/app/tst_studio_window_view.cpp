@@ -1,0 +1,156 @@
+// The studio window's content drawn offscreen over the demo workspace, and
+// typed into: screenshots in English and Turkish, a capture through real key
+// presses that lands in the workspace file and in the CLI's list, and a
+// "#project" search that narrows today's queue.
+
+#include "PelkViewHarness.h"
+#include "StudioFixture.h"
+
+#include "presenters/TaskTodayCommandPresenter.h"
+#include "util/CoreFormat.h"
+
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace PelkTest;
+
+namespace {
+
+const QUrl kStudio(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
+
+ViewRequest studioRequest(TaskStudioViewModel &vm, const QString &language)
+{
+    ViewRequest request;
+    request.url = kStudio;
+    request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+    request.size = QSize(1320, 820);
+    request.languages = {language};
+    return request;
+}
+
+// Loaded tab views hang below their Loader as items, not as QObject children.
+QObject *findNamed(QObject *object, const QString &name)
+{
+    if (object->objectName() == name)
+        return object;
+    for (QObject *c : object->children())
+        if (QObject *found = findNamed(c, name))
+            return found;
+    if (auto *item = qobject_cast<QQuickItem *>(object))
+        for (QQuickItem *c : item->childItems())
+            if (QObject *found = findNamed(c, name))
+                return found;
+    return nullptr;
+}
+
+template <typename T>
+T *child(QQuickItem *root, const char *name)
+{
+    T *found = qobject_cast<T *>(findNamed(root, QString::fromLatin1(name)));
+    if (!found)
+        qWarning("no child named %s", name);
+    return found;
+}
+
+void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    window->requestActivate();
+    field->forceActiveFocus();
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
+
+class StudioWindowViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void screenshots_data();
+    void screenshots();
+    void typedCaptureReachesFileAndCli();
+};
+
+void StudioWindowViewTest::screenshots_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("tr") << "tr";
+}
+
+void StudioWindowViewTest::screenshots()
+{
+    QFETCH(QString, language);
+    StudioFixture f({.language = *PelkLanguage::fromRaw(language)});
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setSelectedTaskID(demoTaskID(1));
+    ViewRequest request = studioRequest(vm, language);
+    request.name = QStringLiteral("studio-today");
+    request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+        auto *today = child<TaskTodayCommandPresenter>(root, "todayPresenter");
+        QVERIFY(today);
+        QVERIFY(today->queue()->count() > 0);
+    };
+    PELK_VERIFY_VIEW(request);
+}
+
+void StudioWindowViewTest::typedCaptureReachesFileAndCli()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    ViewRequest request = studioRequest(vm, QStringLiteral("en"));
+    int queueAfterSearch = -1;
+    QStringList projectsAfterSearch;
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        auto *field = child<QQuickItem>(root, "quickAddField");
+        auto *today = child<TaskTodayCommandPresenter>(root, "todayPresenter");
+        auto *search = child<QQuickItem>(root, "searchField");
+        if (!field || !today || !search)
+            return;
+        typeInto(window, field, QStringLiteral("Pay rent #Personal ~20m"));
+        QCOMPARE(today->ui()->quickAddInput(), QStringLiteral("Pay rent #Personal ~20m"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(field->property("text").toString(), QString());
+
+        typeInto(window, search, QStringLiteral("#personal"));
+        QCOMPARE(vm.searchQuery(), QStringLiteral("#personal"));
+        QTRY_VERIFY(today->queue()->indexOfKey(CoreFormat::uuidText(vm.workspace().tasks.first().id)) >= 0);
+        queueAfterSearch = today->queue()->count();
+        for (int i = 0; i < today->queue()->count(); ++i)
+            projectsAfterSearch << today->queue()->get(i).value(QStringLiteral("projectText")).toString();
+    };
+    PELK_VERIFY_VIEW(request);
+    QCOMPARE(queueAfterSearch, 3); // the new task, the pitch deck and the yoga
+    QCOMPARE(projectsAfterSearch, QStringList(3, QStringLiteral("#Personal")));
+
+    // The file holds the capture first, read by an independent parser.
+    const int rc = QProcess::execute(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json,sys; t=json.load(open(sys.argv[1]))['tasks'][0]; "
+                        "assert t['title']=='Pay rent', t; assert t['isPinnedToday'] is True, t; "
+                        "assert t['estimatedMinutes']==20, t"),
+         f.workspacePath()});
+    QCOMPARE(rc, 0);
+
+    // The CLI, a process of its own over the same folder, lists it for today.
+    const ProcessResult cli = runCli(
+        {QStringLiteral("list"), QStringLiteral("--today"), QStringLiteral("--json")},
+        {QStringLiteral("HOME=") + f.home(), QStringLiteral("XDG_DATA_HOME=") + f.dataHome(),
+         QStringLiteral("XDG_CONFIG_HOME=") + f.home() + QStringLiteral("/config"),
+         QStringLiteral("XDG_CACHE_HOME=") + f.home() + QStringLiteral("/cache"), QStringLiteral("TZ=Europe/Istanbul"),
+         QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent")});
+    QCOMPARE(cli.exitCode, 0);
+    const int listed = QProcess::execute(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json,sys; d=json.loads(sys.argv[1]); "
+                        "m=[t for t in d if t['title']=='Pay rent']; assert len(m)==1, d; "
+                        "assert m[0]['isPinnedToday'] is True, m"),
+         QString::fromUtf8(cli.out)});
+    QCOMPARE(listed, 0);
+}
+
+QTEST_MAIN(StudioWindowViewTest)
+#include "tst_studio_window_view.moc"
