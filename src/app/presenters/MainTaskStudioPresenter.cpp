@@ -1,5 +1,7 @@
 #include "MainTaskStudioPresenter.h"
 
+#include "PelkTaskBuildInfo.h"
+
 #include "design/PelkShortcutLabel.h"
 #include "util/CoreFormat.h"
 
@@ -85,6 +87,18 @@ bool MainTaskStudioPresenter::redoEnabled() const
 QString MainTaskStudioPresenter::activeTab() const
 {
     return viewModel() ? viewModel()->activeTab().rawValue() : QString();
+}
+
+QString MainTaskStudioPresenter::shortVersion()
+{
+    const QString version = QStringLiteral(PELK_SHORT_VERSION).trimmed();
+    return version.isEmpty() ? QStringLiteral("1.0.0") : version;
+}
+
+QString MainTaskStudioPresenter::buildNumber()
+{
+    const QString build = QStringLiteral(PELK_BUILD_NUMBER).trimmed();
+    return build.isEmpty() ? QStringLiteral("100") : build;
 }
 
 QVariantList MainTaskStudioPresenter::projectSwatches()

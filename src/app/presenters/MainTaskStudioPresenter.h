@@ -13,6 +13,9 @@ class MainTaskStudioPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
+    // The version stamped into the program, "1.0.0" (build "100") where it is blank.
+    Q_PROPERTY(QString shortVersion READ shortVersion CONSTANT)
+    Q_PROPERTY(QString buildNumber READ buildNumber CONSTANT)
     Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY rebuilt)
     Q_PROPERTY(bool clearSearchVisible READ clearSearchVisible NOTIFY headerStateChanged)
     Q_PROPERTY(bool undoRedoVisible READ undoRedoVisible NOTIFY headerStateChanged)
@@ -40,6 +43,8 @@ public:
     explicit MainTaskStudioPresenter(QObject *parent = nullptr);
 
     static QString appTitle() { return QStringLiteral("PelkTask"); }
+    static QString shortVersion();
+    static QString buildNumber();
     QString searchPlaceholder() const { return m_searchPlaceholder; }
     bool clearSearchVisible() const;
     bool undoRedoVisible() const;

@@ -68,6 +68,8 @@ Item {
                 PelkVersionBadgeButton {
                     anchors.verticalCenter: parent.verticalCenter
                     appName: presenter.appTitle
+                    shortVersion: presenter.shortVersion
+                    buildNumber: presenter.buildNumber
                     productPalette: "deepCobalt"
                     language: root.viewModel.language
                     showBuild: false
