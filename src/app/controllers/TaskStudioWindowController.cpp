@@ -37,6 +37,9 @@ TaskStudioWindowController::TaskStudioWindowController(TaskStudioViewModel &view
 
 TaskStudioWindowController::~TaskStudioWindowController()
 {
+    // The root hangs in the host's scene without a QObject parent: nothing
+    // else would delete it, and a leaked root keeps its animations running.
+    delete m_root.data();
     delete m_window;
 }
 

@@ -17,6 +17,7 @@
 #include "services/PelkDistributedNotification.h"
 #include "suite/PelkSuiteCommandBus.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -83,6 +84,9 @@ PelkTaskAppDelegate::~PelkTaskAppDelegate()
     m_mini.reset();
     m_capture.reset();
     m_studio.reset();
+    // Views dropped with deleteLater would otherwise outlive the engine and
+    // keep animating against its freed state.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QQmlEngine *PelkTaskAppDelegate::engine() const

@@ -2,6 +2,13 @@
 
 PelkFirstClickHostingView::PelkFirstClickHostingView(QQuickItem *parent) : QQuickItem(parent) {}
 
+// The host owns its content (a replaced one is deleted too): it is only a
+// visual child, which QQuickItem does not delete.
+PelkFirstClickHostingView::~PelkFirstClickHostingView()
+{
+    delete m_content.data();
+}
+
 void PelkFirstClickHostingView::setContent(QQuickItem *content)
 {
     if (m_content == content)

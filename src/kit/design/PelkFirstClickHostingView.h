@@ -13,6 +13,7 @@ class PelkFirstClickHostingView : public QQuickItem {
 
 public:
     explicit PelkFirstClickHostingView(QQuickItem *parent = nullptr);
+    ~PelkFirstClickHostingView() override;
 
     // Takes `content` as its only child, filling the view.
     void setContent(QQuickItem *content);
