@@ -232,10 +232,13 @@ private Q_SLOTS:
         const bool sticky = m_x->supports("_NET_WM_STATE_STICKY");
         for (int round = 0; round < 2; ++round) {
             SETTLED_VERIFY(m_x->hasState(xid(&panel), "_NET_WM_STATE_SKIP_TASKBAR"));
-            QVERIFY(m_x->hasState(xid(&panel), "_NET_WM_STATE_SKIP_PAGER"));
-            QVERIFY(m_x->hasState(xid(&panel), "_NET_WM_STATE_ABOVE"));
-            QCOMPARE(m_x->hasState(xid(&panel), "_NET_WM_STATE_STICKY"), sticky);
-            QCOMPARE(m_x->cardinals(xid(&panel), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<quint32>{0xFFFFFFFF});
+            // A quick re-show races the window manager's handling of the
+            // unmap: the states must come back, not merely be written once.
+            SETTLED_VERIFY(m_x->hasState(xid(&panel), "_NET_WM_STATE_SKIP_PAGER"));
+            SETTLED_VERIFY(m_x->hasState(xid(&panel), "_NET_WM_STATE_ABOVE"));
+            SETTLED_COMPARE(m_x->hasState(xid(&panel), "_NET_WM_STATE_STICKY"), sticky);
+            SETTLED_COMPARE(m_x->cardinals(xid(&panel), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL),
+                            QList<quint32>{0xFFFFFFFF});
             panel.hide();
             SETTLED_VERIFY(!m_x->isViewable(xid(&panel)));
             panel.show();
@@ -249,8 +252,11 @@ private Q_SLOTS:
         SETTLED_VERIFY(m_x->isViewable(xid(&later)));
         click(QPointF(later.position()) + QPointF(350, 250));
         SETTLED_COMPARE(m_x->activeWindow(), xid(&later));
-        const QList<quint32> stacking = m_x->rootList("_NET_CLIENT_LIST_STACKING");
-        QVERIFY(stacking.indexOf(xid(&panel)) > stacking.indexOf(xid(&later)));
+        const auto panelAboveLater = [&] {
+            const QList<quint32> stacking = m_x->rootList("_NET_CLIENT_LIST_STACKING");
+            return stacking.indexOf(xid(&panel)) > stacking.indexOf(xid(&later));
+        };
+        SETTLED_VERIFY(panelAboveLater());
 
         // Still on screen when another window of the process is iconified.
         later.showMinimized();

@@ -9,6 +9,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -99,6 +101,50 @@ public:
     void sendWhileMapped(const char *stateName, bool on)
     {
         xcb_connection_t *c = connection();
+        if (!c)
+            return;
+        // Add or remove; the source indication sits in the fourth word.
+        sendToRoot("_NET_WM_STATE", {on ? 1u : 0u, atom(c, stateName), 0, 1});
+    }
+
+    // The window manager drops the states and the desktop of a withdrawn
+    // window when it handles the unmap, which can come after a quick re-show
+    // already wrote them: once the window is managed again, ask once more.
+    void confirmWhileMapped()
+    {
+        if (skipTaskbar)
+            sendWhileMapped("_NET_WM_STATE_SKIP_TASKBAR", true);
+        if (skipPager)
+            sendWhileMapped("_NET_WM_STATE_SKIP_PAGER", true);
+        if (sticky)
+            sendWhileMapped("_NET_WM_STATE_STICKY", true);
+        if (m_window && m_window->flags().testFlag(Qt::WindowStaysOnTopHint))
+            sendWhileMapped("_NET_WM_STATE_ABOVE", true);
+        if (allDesktops)
+            sendToRoot("_NET_WM_DESKTOP", {0xFFFFFFFF, 1, 0, 0});  // source in the second word
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            writeBeforeMap();
+            m_confirmPending = true;
+        } else if (event->type() == QEvent::Expose && m_confirmPending && m_window->isExposed()) {
+            m_confirmPending = false;
+            confirmWhileMapped();
+        }
+        return false;
+    }
+
+private:
+    // A client message from a normal application to the root window, which
+    // is how a mapped window asks the window manager for a change.
+    void sendToRoot(const char *type, std::array<quint32, 4> words)
+    {
+        xcb_connection_t *c = connection();
         if (!c || !m_window || !m_window->handle())
             return;
         const auto window = xcb_window_t(m_window->winId());
@@ -106,26 +152,16 @@ public:
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = window;
-        message.type = atom(c, "_NET_WM_STATE");
-        message.data.data32[0] = on ? 1 : 0;  // add or remove
-        message.data.data32[1] = atom(c, stateName);
-        message.data.data32[3] = 1;           // from a normal application
+        message.type = atom(c, type);
+        std::copy(words.begin(), words.end(), message.data.data32);
         xcb_send_event(c, 0, rootOf(c, window),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&message));
         xcb_flush(c);
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Show)
-            writeBeforeMap();
-        return false;
-    }
-
-private:
     QPointer<QWindow> m_window;
+    bool m_confirmPending = false;
 };
 
 } // namespace
