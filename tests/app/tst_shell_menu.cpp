@@ -265,6 +265,17 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), QStringLiteral("abc"));
         press(window, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(field->property("text").toString() != QStringLiteral("abc"));
+        // Chosen from the menu, the edit commands reach the field inside the
+        // widget-hosted scene, not the host widget.
+        field->setProperty("text", QString());
+        for (char c : QByteArrayLiteral("xyz"))
+            QTest::keyClick(window, c);
+        QAction *editSelectAll = findAction(menu->mainMenu(), QStringLiteral("Select All"));
+        QVERIFY(editSelectAll);
+        editSelectAll->trigger();
+        QCOMPARE(field->property("selectedText").toString(), QStringLiteral("xyz"));
+        editUndo->trigger();
+        QVERIFY(field->property("text").toString() != QStringLiteral("xyz"));
         QCOMPARE(vm.workspace().tasks.size(), tasks - 1);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);

@@ -16,6 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QThread>
 #include <QWindow>
 
@@ -289,7 +292,7 @@ void PelkAppMenuController::populateEditMenu(QMenu *menu, const std::optional<Pe
         auto enabled = [enabled = row.enabled] { return isTextInputFocused() || !enabled || enabled(); };
         auto action = [override = row.action, slot] {
             if (isTextInputFocused()) {
-                if (QObject *focus = QGuiApplication::focusObject())
+                if (QObject *focus = focusTarget())
                     QMetaObject::invokeMethod(focus, slot);
                 return;
             }
@@ -299,11 +302,23 @@ void PelkAppMenuController::populateEditMenu(QMenu *menu, const std::optional<Pe
     }
 }
 
-bool PelkAppMenuController::isTextInputFocused()
+QObject *PelkAppMenuController::focusTarget()
 {
     if (!QGuiApplication::focusWindow())
-        return false;
+        return nullptr;
     QObject *focus = QGuiApplication::focusObject();
+    // A scene inside a widget window has the widget as the application's
+    // focus object; the edit commands belong to the item focused inside it.
+    if (auto *host = qobject_cast<QQuickWidget *>(focus)) {
+        QObject *inner = host->quickWindow() ? host->quickWindow()->focusObject() : nullptr;
+        return inner && inner != host->quickWindow()->contentItem() ? inner : host;
+    }
+    return focus;
+}
+
+bool PelkAppMenuController::isTextInputFocused()
+{
+    QObject *focus = focusTarget();
     if (!focus)
         return false;
     QInputMethodQueryEvent query(Qt::ImEnabled);
@@ -574,7 +589,7 @@ bool PelkAppMenuController::standardEnabled(Standard kind) const
     case Standard::copy:
     case Standard::paste:
     case Standard::selectAll: {
-        QObject *focus = QGuiApplication::focusWindow() ? QGuiApplication::focusObject() : nullptr;
+        QObject *focus = focusTarget();
         if (!focus)
             return false;
         const QByteArray signature = QByteArray(standardSlot(kind)) + "()";
@@ -629,7 +644,7 @@ void PelkAppMenuController::performStandard(Standard kind)
     case Standard::copy:
     case Standard::paste:
     case Standard::selectAll:
-        if (QObject *focus = QGuiApplication::focusObject())
+        if (QObject *focus = focusTarget())
             QMetaObject::invokeMethod(focus, standardSlot(kind));
         return;
     }

@@ -67,7 +67,10 @@ public:
     QMenuBar *mainMenu() const { return m_mainMenu; }
     QMenu *windowsMenu() const { return m_windowsMenu; }
 
-    // The focus object takes text input (a line edit, text edit or Qt Quick
+    // What the standard edit commands act on: the focused item of a scene
+    // hosted in a widget window rather than the host widget itself.
+    static QObject *focusTarget();
+    // The focus target takes text input (a line edit, text edit or Qt Quick
     // text input).
     static bool isTextInputFocused();
 
