@@ -10,6 +10,7 @@
 #include "PelkFeedbackScreenshot.h"
 #include "foundation/PelkAppVersion.h"
 #include "foundation/PelkBundle.h"
+#include "foundation/PelkFeedbackService.h"  // the application's own name
 #include "localization/PelkLanguage.h"
 
 #include <QByteArray>
@@ -56,13 +57,6 @@ QString feedbackPagePath(PelkLanguage language);
 // A "+" in a value goes out as %2B so the site's form decoding keeps it.
 std::optional<QUrl> webFeedbackURL(const QString &appName, const PelkAppVersion &version, PelkFeedbackKind kind,
                                    PelkLanguage language, const std::optional<QString> &baseURL = std::nullopt);
-
-// The display name: the bundle's "CFBundleDisplayName", then "CFBundleName",
-// then the process name (each trimmed, the first not blank), else `fallback`
-// untrimmed.
-QString resolvedCurrentAppName(const PelkBundle &bundle, const QString &fallback);
-QString resolvedCurrentAppName(const PelkBundle &bundle, const QString &fallback, const QString &processName);
-QString currentProcessName();
 
 using FormField = std::pair<QString, QString>;
 
