@@ -2,6 +2,7 @@
 // row cards and the Today tab, in English and Turkish, clock pinned in
 // Istanbul.
 
+#include "PresenterModelColumns.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
@@ -26,20 +27,6 @@ namespace {
 QString idText(const QUuid &id)
 {
     return CoreFormat::uuidText(id);
-}
-
-QStringList column(const PresenterRowsModel &model, const char *role)
-{
-    QStringList out;
-    for (int i = 0; i < model.count(); ++i)
-        out << model.get(i).value(QString::fromLatin1(role)).toString();
-    return out;
-}
-
-QVariantMap rowWithKey(const PresenterRowsModel &model, const QString &key)
-{
-    const int at = model.indexOfKey(key);
-    return at < 0 ? QVariantMap() : model.get(at);
 }
 
 void settle()

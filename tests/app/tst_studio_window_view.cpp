@@ -4,6 +4,7 @@
 // "#project" search that narrows today's queue.
 
 #include "PelkViewHarness.h"
+#include "QuickItemLookup.h"
 #include "StudioFixture.h"
 
 #include "presenters/TaskTodayCommandPresenter.h"
@@ -28,38 +29,6 @@ ViewRequest studioRequest(TaskStudioViewModel &vm, const QString &language)
     request.size = QSize(1320, 820);
     request.languages = {language};
     return request;
-}
-
-// Loaded tab views hang below their Loader as items, not as QObject children.
-QObject *findNamed(QObject *object, const QString &name)
-{
-    if (object->objectName() == name)
-        return object;
-    for (QObject *c : object->children())
-        if (QObject *found = findNamed(c, name))
-            return found;
-    if (auto *item = qobject_cast<QQuickItem *>(object))
-        for (QQuickItem *c : item->childItems())
-            if (QObject *found = findNamed(c, name))
-                return found;
-    return nullptr;
-}
-
-template <typename T>
-T *child(QQuickItem *root, const char *name)
-{
-    T *found = qobject_cast<T *>(findNamed(root, QString::fromLatin1(name)));
-    if (!found)
-        qWarning("no child named %s", name);
-    return found;
-}
-
-void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
-{
-    window->requestActivate();
-    field->forceActiveFocus();
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
 }
 
 } // namespace

@@ -234,6 +234,10 @@ public:
     Q_INVOKABLE void addSubtask(const QString &id, const QString &title);
     void removeSubtask(const QUuid &taskID, const QUuid &subtaskID);
     Q_INVOKABLE void removeSubtask(const QString &taskID, const QString &subtaskID);
+    // The checklist tick of every view: one store turn that flips the
+    // subtask and notifies the peers, then a full reload, metrics and
+    // telemetry. No undo entry; a failed write is reported like any other.
+    void toggleSubtask(const QUuid &taskID, const QUuid &subtaskID);
     void addDependency(const QUuid &taskID, const QUuid &blockedBy);
     Q_INVOKABLE void addDependency(const QString &taskID, const QString &blockedBy);
     void removeDependency(const QUuid &taskID, const QUuid &blockerID);

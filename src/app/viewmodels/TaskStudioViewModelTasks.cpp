@@ -213,6 +213,13 @@ void TaskStudioViewModel::removeSubtask(const QUuid &taskID, const QUuid &subtas
     });
 }
 
+void TaskStudioViewModel::toggleSubtask(const QUuid &taskID, const QUuid &subtaskID)
+{
+    SharedProductivityStore &store = *m_environment.store;
+    store.toggleSubtask(taskID, subtaskID, true);
+    adoptWrittenWorkspace(store.loadWorkspace(false));
+}
+
 void TaskStudioViewModel::removeSubtask(const QString &taskID, const QString &subtaskID)
 {
     const auto task = idFromText(taskID);

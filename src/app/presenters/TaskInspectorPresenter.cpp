@@ -1,0 +1,447 @@
+#include "TaskInspectorPresenter.h"
+
+#include "design/PelkGlassTokens.h"
+#include "models/TaskProject.h"
+#include "util/CoreFormat.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kStatus = QStringLiteral("status");
+const QString kPriority = QStringLiteral("priority");
+const QString kQuadrant = QStringLiteral("quadrant");
+const QString kProject = QStringLiteral("project");
+const QString kEstimate = QStringLiteral("estimate");
+const QString kRepeat = QStringLiteral("repeat");
+
+const QString kAppLock = QStringLiteral("autoEngageAppLock");
+const QString kDomainShield = QStringLiteral("autoEngageDomainShield");
+const QString kStrictMode = QStringLiteral("enableStrictMode");
+const QString kAmbient = QStringLiteral("autoStartAmbient");
+
+// The profile's switch named by `key`, or none for another text.
+bool *automationField(TaskFocusShieldProfile &profile, const QString &key)
+{
+    if (key == kAppLock)
+        return &profile.autoEngageAppLock;
+    if (key == kDomainShield)
+        return &profile.autoEngageDomainShield;
+    if (key == kStrictMode)
+        return &profile.enableStrictMode;
+    if (key == kAmbient)
+        return &profile.autoStartAmbient;
+    return nullptr;
+}
+
+template <typename T>
+int indexIn(const QList<T> &entries, const T &value)
+{
+    return int(entries.indexOf(value));
+}
+
+template <typename T>
+bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+TaskInspectorPresenter::TaskInspectorPresenter(QObject *parent)
+    : StudioPresenter(parent),
+      m_ui(new TaskInspectorUIState(this)),
+      m_metadata(new PresenterRowsModel(
+          {"key", "label", "isStepper", "entries", "index", "display", "canStepUp", "canStepDown"}, this)),
+      m_subtasks(new PresenterRowsModel({"key", "title", "isCompleted", "symbol", "symbolColor", "titleColor"}, this)),
+      m_automation(new PresenterRowsModel({"key", "text", "isOn"}, this)),
+      m_prerequisites(new PresenterRowsModel({"key", "title", "isCompleted", "symbol", "symbolColor"}, this)),
+      m_candidates(new PresenterRowsModel({"key", "title"}, this))
+{
+}
+
+void TaskInspectorPresenter::connectInputs(TaskStudioViewModel &vm)
+{
+    // Synchronous on purpose: an edit returns with its stored value shown.
+    for (const auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::selectedTaskIDChanged,
+                              &TaskStudioViewModel::languageChanged})
+        connect(&vm, signal, this, &TaskInspectorPresenter::refreshNow);
+    connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
+            &TaskInspectorPresenter::refreshNow);
+}
+
+void TaskInspectorPresenter::refreshNow()
+{
+    scheduleRebuild();
+    flushPendingRebuild();
+}
+
+QString TaskInspectorPresenter::estimateDisplay(const PelkTaskItem &task)
+{
+    return QString::number(task.estimatedMinutes) + QStringLiteral("m (🍅") + QString::number(task.completedPomodoros) +
+           u'/' + QString::number(task.estimatedPomodoros()) + u')';
+}
+
+std::optional<qint64> TaskInspectorPresenter::steppedEstimate(qint64 minutes, int direction)
+{
+    if (direction > 0 && minutes < maximumEstimate)
+        return std::clamp(minutes + estimateStep, minimumEstimate, maximumEstimate);
+    if (direction < 0 && minutes > minimumEstimate)
+        return std::clamp(minutes - estimateStep, minimumEstimate, maximumEstimate);
+    return std::nullopt;
+}
+
+QList<const PelkTaskItem *> TaskInspectorPresenter::prerequisiteCandidates(const PelkTaskItem &task,
+                                                                          const QList<PelkTaskItem> &tasks, int limit)
+{
+    const QSet<QUuid> existing(task.blockedByTaskIDs.cbegin(), task.blockedByTaskIDs.cend());
+    QList<const PelkTaskItem *> out;
+    for (const PelkTaskItem &other : tasks) {
+        if (out.size() >= limit)
+            break;
+        if (other.id != task.id && !other.status.isCompleted() && !existing.contains(other.id))
+            out.append(&other);
+    }
+    return out;
+}
+
+void TaskInspectorPresenter::rebuild(TaskStudioViewModel &vm)
+{
+    m_task = vm.selectedTask();
+    const PelkTaskItem *task = m_task ? &*m_task : nullptr;
+
+    QVariantMap labels{
+        {QStringLiteral("caption"), text(QStringLiteral("TASK INSPECTOR"), QStringLiteral("GÖREV DETAYI"))},
+        {QStringLiteral("today"), text(QStringLiteral("Today"), QStringLiteral("Bugün"))},
+        {QStringLiteral("titlePlaceholder"), text(QStringLiteral("Task Title"), QStringLiteral("Görev Başlığı"))},
+        {QStringLiteral("deleteTask"), text(QStringLiteral("Delete Task"), QStringLiteral("Görevi Sil"))},
+        {QStringLiteral("subtaskPlaceholder"), text(QStringLiteral("Add subtask..."), QStringLiteral("Alt görev ekle..."))},
+        {QStringLiteral("addSubtask"), QStringLiteral("+")},
+        {QStringLiteral("stepDown"), QStringLiteral("−")},
+        {QStringLiteral("stepUp"), QStringLiteral("+")},
+        {QStringLiteral("automationTitle"),
+         text(QStringLiteral("PelkFocus Automation Profile"), QStringLiteral("PelkFocus Otomasyon Profili"))},
+        {QStringLiteral("prerequisitesTitle"),
+         text(QStringLiteral("Blocked By (Prerequisites)"), QStringLiteral("Bağımlılıklar (Önkoşullar)"))},
+        {QStringLiteral("link"), text(QStringLiteral("+ Link"), QStringLiteral("+ Bağla"))},
+        {QStringLiteral("noPrerequisites"),
+         text(QStringLiteral("No prerequisites — ready to execute."), QStringLiteral("Önkoşul yok — hemen başlanabilir."))},
+        {QStringLiteral("notesTitle"), text(QStringLiteral("Notes (Markdown)"), QStringLiteral("Notlar (Markdown)"))},
+    };
+    if (assign(m_labels, labels))
+        Q_EMIT labelsChanged();
+
+    const bool hadTask = !m_taskId.isEmpty();
+    const QString id = task ? CoreFormat::uuidText(task->id) : QString();
+    if (assign(m_taskId, id))
+        Q_EMIT taskIdChanged();
+    if (hadTask != bool(task))
+        Q_EMIT hasTaskChanged();
+
+    if (assign(m_title, task ? task->title : QString()))
+        Q_EMIT titleChanged();
+    if (assign(m_notes, task ? task->notes : QString()))
+        Q_EMIT notesChanged();
+    if (assign(m_isPinnedToday, task && task->isPinnedToday))
+        Q_EMIT isPinnedTodayChanged();
+
+    // The text follows only whether the sibling is installed; the bridge
+    // decides where the session runs.
+    const QString focusText = vm.focusBridge()->isPelkFocusInstalled()
+                                  ? text(QStringLiteral("Focus in PelkFocus"), QStringLiteral("PelkFocus ile Odaklan"))
+                                  : text(QStringLiteral("Start Focus"), QStringLiteral("Odağı Başlat"));
+    if (assign(m_focusButtonText, focusText))
+        Q_EMIT focusButtonTextChanged();
+    const bool completed = task && task->status.isCompleted();
+    const bool symbolChanged =
+        assign(m_completionSymbol, completed ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("checkmark"));
+    if (assign(m_completionActive, completed) || symbolChanged)
+        Q_EMIT completionChanged();
+
+    rebuildMetadata(vm, task);
+    rebuildChecklist(task);
+    rebuildAutomation(task);
+    rebuildPrerequisites(vm, task);
+}
+
+void TaskInspectorPresenter::rebuildMetadata(TaskStudioViewModel &vm, const PelkTaskItem *task)
+{
+    if (!task) {
+        m_metadata->setRows({});
+        m_projectEntryIDs.clear();
+        return;
+    }
+    const auto picker = [](const QString &key, const QString &label, const QStringList &entries, int index) {
+        return PresenterRowsModel::Row{key, label, false, entries, index,
+                                       index >= 0 ? entries.value(index) : QString(), false, false};
+    };
+    QStringList statuses;
+    for (const TaskStatus s : TaskStatus::boardColumns())
+        statuses << text(s.labelEN(), s.labelTR());
+    QStringList priorities;
+    for (const TaskPriority p : TaskPriority::allCases())
+        priorities << text(p.labelEN(), p.labelTR());
+    QStringList quadrants;
+    for (const EisenhowerQuadrant q : EisenhowerQuadrant::allCases())
+        quadrants << text(q.labelEN(), q.labelTR());
+    QStringList projects{text(QStringLiteral("None"), QStringLiteral("Yok"))};
+    m_projectEntryIDs = {std::nullopt};
+    for (const TaskProject &p : vm.activeProjects()) {
+        projects << p.name;
+        m_projectEntryIDs << p.id;
+    }
+    QStringList rules;
+    for (const TaskRecurrenceRule &r : TaskRecurrenceRule::standardCases())
+        rules << text(r.labelEN(), r.labelTR());
+
+    m_metadata->setRows({
+        picker(kStatus, text(QStringLiteral("Status"), QStringLiteral("Durum")), statuses,
+               indexIn(TaskStatus::boardColumns(), task->status)),
+        picker(kPriority, text(QStringLiteral("Priority"), QStringLiteral("Öncelik")), priorities,
+               indexIn(TaskPriority::allCases(), task->priority)),
+        picker(kQuadrant, text(QStringLiteral("Quadrant"), QStringLiteral("Matris")), quadrants,
+               indexIn(EisenhowerQuadrant::allCases(), task->quadrant)),
+        picker(kProject, text(QStringLiteral("Project"), QStringLiteral("Proje")), projects,
+               indexIn(m_projectEntryIDs, task->projectID)),
+        PresenterRowsModel::Row{kEstimate, text(QStringLiteral("Estimate"), QStringLiteral("Tahmin")), true,
+                                QStringList(), -1, estimateDisplay(*task),
+                                steppedEstimate(task->estimatedMinutes, 1).has_value(),
+                                steppedEstimate(task->estimatedMinutes, -1).has_value()},
+        picker(kRepeat, text(QStringLiteral("Repeat"), QStringLiteral("Tekrar")), rules,
+               indexIn(TaskRecurrenceRule::standardCases(), task->recurrence)),
+    });
+}
+
+void TaskInspectorPresenter::rebuildChecklist(const PelkTaskItem *task)
+{
+    QList<PresenterRowsModel::Row> rows;
+    qint64 done = 0;
+    if (task) {
+        for (const TaskSubtask &s : task->subtasks) {
+            done += s.isCompleted ? 1 : 0;
+            rows << PresenterRowsModel::Row{
+                CoreFormat::uuidText(s.id), s.title, s.isCompleted,
+                s.isCompleted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                s.isCompleted ? PelkGlassTokens::success() : PelkGlassTokens::textMuted(),
+                s.isCompleted ? PelkGlassTokens::textMuted() : PelkGlassTokens::textPrimary()};
+        }
+    }
+    const QString counts = QString::number(done) + u'/' + QString::number(rows.size()) + u')';
+    if (assign(m_checklistHeading,
+               text(QStringLiteral("Subtasks (") + counts, QStringLiteral("Alt Görevler (") + counts)))
+        Q_EMIT checklistHeadingChanged();
+    m_subtasks->setRows(std::move(rows));
+}
+
+void TaskInspectorPresenter::rebuildAutomation(const PelkTaskItem *task)
+{
+    if (!task) {
+        m_automation->setRows({});
+        return;
+    }
+    const TaskFocusShieldProfile &p = task->focusProfile;
+    m_automation->setRows({
+        {kAppLock, text(QStringLiteral("Engage App Lock on Focus"), QStringLiteral("Odakta Uygulama Kilidini Aç")),
+         p.autoEngageAppLock},
+        {kDomainShield, text(QStringLiteral("Engage Browser Domain Shield"), QStringLiteral("Tarayıcı Domain Kalkanını Aç")),
+         p.autoEngageDomainShield},
+        {kStrictMode, text(QStringLiteral("Strict Mode (Lock until 00:00)"), QStringLiteral("Sıkı Mod (00:00'a kadar kilitli)")),
+         p.enableStrictMode},
+        {kAmbient, text(QStringLiteral("Auto-Play Deep Sea Ambient"), QStringLiteral("Derin Deniz Ambiyansını Otomatik Çal")),
+         p.autoStartAmbient},
+    });
+}
+
+void TaskInspectorPresenter::rebuildPrerequisites(TaskStudioViewModel &vm, const PelkTaskItem *task)
+{
+    const QList<PelkTaskItem> &tasks = vm.workspace().tasks;
+    QList<PresenterRowsModel::Row> rows;
+    if (task && !task->blockedByTaskIDs.isEmpty()) {
+        QHash<QUuid, const PelkTaskItem *> byID;
+        const QSet<QUuid> wanted(task->blockedByTaskIDs.cbegin(), task->blockedByTaskIDs.cend());
+        for (const PelkTaskItem &t : tasks)
+            if (wanted.contains(t.id) && !byID.contains(t.id)) // the first task with an id counts
+                byID.insert(t.id, &t);
+        for (const QUuid &id : task->blockedByTaskIDs) {
+            const PelkTaskItem *blocker = byID.value(id);
+            if (!blocker) // a prerequisite that no longer exists shows nothing
+                continue;
+            const bool done = blocker->status.isCompleted();
+            rows << PresenterRowsModel::Row{CoreFormat::uuidText(id), blocker->title, done,
+                                            done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("lock.fill"),
+                                            done ? PelkGlassTokens::success() : PelkGlassTokens::danger()};
+        }
+    }
+    m_prerequisites->setRows(std::move(rows));
+    if (assign(m_noPrerequisitesVisible, task && task->blockedByTaskIDs.isEmpty()))
+        Q_EMIT noPrerequisitesVisibleChanged();
+
+    // Candidates read the whole workspace: once per revision and task.
+    const std::optional<QUuid> taskID = task ? std::optional<QUuid>(task->id) : std::nullopt;
+    if (m_candidatesRevision == vm.workspaceRevision() && m_candidatesTaskID == taskID)
+        return;
+    m_candidatesRevision = vm.workspaceRevision();
+    m_candidatesTaskID = taskID;
+    QList<PresenterRowsModel::Row> candidates;
+    if (task)
+        for (const PelkTaskItem *c : prerequisiteCandidates(*task, tasks, candidateLimit))
+            candidates << PresenterRowsModel::Row{CoreFormat::uuidText(c->id), c->title};
+    m_candidates->setRows(std::move(candidates));
+    if (assign(m_linkMenuVisible, m_candidates->count() > 0))
+        Q_EMIT linkMenuVisibleChanged();
+}
+
+// ---- Edits -------------------------------------------------------------------
+
+void TaskInspectorPresenter::updateTask(const std::function<void(PelkTaskItem &)> &change)
+{
+    TaskStudioViewModel *vm = viewModel();
+    if (vm && m_task) {
+        const QUuid id = m_task->id;
+        vm->updateTask(id, change);
+    }
+}
+
+void TaskInspectorPresenter::close()
+{
+    if (TaskStudioViewModel *vm = viewModel())
+        vm->setSelectedTaskID(std::nullopt);
+}
+
+void TaskInspectorPresenter::setPinnedToday(bool pinned)
+{
+    if (m_task && m_task->isPinnedToday != pinned)
+        updateTask([pinned](PelkTaskItem &t) { t.isPinnedToday = pinned; });
+}
+
+void TaskInspectorPresenter::editTitle(const QString &text)
+{
+    if (m_task && m_task->title != text)
+        updateTask([&text](PelkTaskItem &t) { t.title = text; });
+}
+
+void TaskInspectorPresenter::startFocus()
+{
+    TaskStudioViewModel *vm = viewModel();
+    if (vm && m_task) {
+        const PelkTaskItem copy = *m_task; // the call republishes the copy it was given
+        vm->startFocusOnTask(copy, std::nullopt, true);
+    }
+}
+
+void TaskInspectorPresenter::toggleCompletion()
+{
+    TaskStudioViewModel *vm = viewModel();
+    if (vm && m_task) {
+        const QUuid id = m_task->id;
+        vm->toggleTaskCompletion(id);
+    }
+}
+
+void TaskInspectorPresenter::choose(const QString &key, int index)
+{
+    TaskStudioViewModel *vm = viewModel();
+    const int row = m_metadata->indexOfKey(key);
+    if (!vm || !m_task || row < 0 || key == kEstimate)
+        return;
+    const QStringList entries = m_metadata->value(row, MetadataEntriesRole).toStringList();
+    if (index < 0 || index >= entries.size() || index == m_metadata->value(row, MetadataIndexRole).toInt())
+        return;
+    if (key == kStatus) {
+        const QUuid id = m_task->id;
+        vm->setTaskStatus(id, TaskStatus::boardColumns().at(index));
+    } else if (key == kPriority) {
+        const TaskPriority value = TaskPriority::allCases().at(index);
+        updateTask([value](PelkTaskItem &t) { t.priority = value; });
+    } else if (key == kQuadrant) {
+        const EisenhowerQuadrant value = EisenhowerQuadrant::allCases().at(index);
+        updateTask([value](PelkTaskItem &t) { t.quadrant = value; });
+    } else if (key == kProject) {
+        const std::optional<QUuid> value = m_projectEntryIDs.value(index);
+        updateTask([value](PelkTaskItem &t) { t.projectID = value; });
+    } else if (key == kRepeat) {
+        const TaskRecurrenceRule value = TaskRecurrenceRule::standardCases().at(index);
+        updateTask([value](PelkTaskItem &t) { t.recurrence = value; });
+    }
+}
+
+void TaskInspectorPresenter::stepEstimate(int direction)
+{
+    if (!m_task)
+        return;
+    if (const auto value = steppedEstimate(m_task->estimatedMinutes, direction))
+        updateTask([minutes = *value](PelkTaskItem &t) { t.estimatedMinutes = minutes; });
+}
+
+void TaskInspectorPresenter::deleteTask()
+{
+    TaskStudioViewModel *vm = viewModel();
+    if (vm && m_task) {
+        const QUuid id = m_task->id;
+        vm->deleteTask(id);
+    }
+}
+
+void TaskInspectorPresenter::withTaskAnd(const QString &otherID,
+                                         void (TaskStudioViewModel::*call)(const QUuid &, const QUuid &))
+{
+    TaskStudioViewModel *vm = viewModel();
+    const auto other = CoreFormat::parseUuid(otherID);
+    if (!vm || !m_task || !other)
+        return;
+    const QUuid id = m_task->id;
+    (vm->*call)(id, *other);
+}
+
+void TaskInspectorPresenter::toggleSubtask(const QString &subtaskID)
+{
+    withTaskAnd(subtaskID, &TaskStudioViewModel::toggleSubtask);
+}
+
+void TaskInspectorPresenter::removeSubtask(const QString &subtaskID)
+{
+    withTaskAnd(subtaskID, &TaskStudioViewModel::removeSubtask);
+}
+
+void TaskInspectorPresenter::addSubtask()
+{
+    TaskStudioViewModel *vm = viewModel();
+    const QString trimmed = m_ui->newSubtaskTitle().trimmed();
+    if (!vm || !m_task || trimmed.isEmpty())
+        return;
+    const QUuid id = m_task->id;
+    vm->addSubtask(id, trimmed);
+    m_ui->setNewSubtaskTitle(QString());
+}
+
+void TaskInspectorPresenter::setAutomation(const QString &key, bool on)
+{
+    if (!m_task)
+        return;
+    TaskFocusShieldProfile profile = m_task->focusProfile;
+    bool *field = automationField(profile, key);
+    if (!field || *field == on)
+        return;
+    updateTask([&key, on](PelkTaskItem &t) { *automationField(t.focusProfile, key) = on; });
+}
+
+void TaskInspectorPresenter::linkPrerequisite(const QString &taskID)
+{
+    withTaskAnd(taskID, &TaskStudioViewModel::addDependency);
+}
+
+void TaskInspectorPresenter::removePrerequisite(const QString &taskID)
+{
+    withTaskAnd(taskID, &TaskStudioViewModel::removeDependency);
+}
+
+void TaskInspectorPresenter::editNotes(const QString &text)
+{
+    if (m_task && m_task->notes != text)
+        updateTask([&text](PelkTaskItem &t) { t.notes = text; });
+}

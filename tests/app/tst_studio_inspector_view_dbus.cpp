@@ -1,0 +1,191 @@
+// The inspector drawer drawn offscreen over a real store in a temporary
+// folder and typed into with real key events: screenshots in English and
+// Turkish, keystrokes at the start, middle and end of the title and the
+// notes that land in the file exactly as typed while the cursor stays after
+// the last typed character, also when the command-line tool adds a task in
+// between and the workspace reloads. Runs on a private session bus.
+
+#include "PelkViewHarness.h"
+#include "QuickItemLookup.h"
+#include "RenameCounter.h"
+#include "StudioFixture.h"
+
+#include "presenters/TaskInspectorPresenter.h"
+#include "services/PelkDistributedNotification.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace PelkTest;
+
+namespace {
+
+const QUrl kDrawer(QStringLiteral("qrc:/PelkTask/Views/TaskInspectorDrawerView.qml"));
+
+ViewRequest drawerRequest(TaskStudioViewModel &vm, const QString &language)
+{
+    ViewRequest request;
+    request.url = kDrawer;
+    request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+    request.size = QSize(340, 1180);
+    request.languages = {language};
+    return request;
+}
+
+bool sessionBus()
+{
+    PelkDistributedNotification probe(QStringLiteral("com.quespoon.nothing"), [](const std::optional<QString> &) {});
+    return probe.isObserving();
+}
+
+} // namespace
+
+class StudioInspectorViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void screenshots_data();
+    void screenshots();
+    void typingStoresExactTextAndKeepsCursor_data();
+    void typingStoresExactTextAndKeepsCursor();
+    void selectionChangeWritesNothingAndRefills();
+};
+
+void StudioInspectorViewTest::screenshots_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("tr") << "tr";
+}
+
+void StudioInspectorViewTest::screenshots()
+{
+    QFETCH(QString, language);
+    StudioFixture f({.language = *PelkLanguage::fromRaw(language)});
+    TaskStudioViewModel &vm = f.viewModel();
+    // Subtasks, notes, a done and an open prerequisite.
+    vm.updateTask(demoTaskID(1), [](PelkTaskItem &t) { t.blockedByTaskIDs = {demoTaskID(19), demoTaskID(7)}; });
+    vm.setSelectedTaskID(demoTaskID(1));
+    ViewRequest request = drawerRequest(vm, language);
+    request.name = QStringLiteral("inspector");
+    request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+        auto *inspector = child<TaskInspectorPresenter>(root, "inspectorPresenter");
+        QVERIFY(inspector);
+        QVERIFY(inspector->hasTask());
+        QCOMPARE(inspector->prerequisites()->count(), 2);
+        QCOMPARE(child<QQuickItem>(root, "titleField")->property("text").toString(),
+                 QStringLiteral("Finalize landing page copy"));
+        QCOMPARE(child<QQuickItem>(root, "notesEditor")->property("text").toString(),
+                 QStringLiteral("Keep the tone friendly; legal wants the footer last."));
+    };
+    PELK_VERIFY_VIEW(request);
+}
+
+void StudioInspectorViewTest::typingStoresExactTextAndKeepsCursor_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("where");
+    for (const char *field : {"titleField", "notesEditor"})
+        for (const char *where : {"start", "middle", "end"})
+            QTest::addRow("%s at the %s", field, where) << field << where;
+}
+
+void StudioInspectorViewTest::typingStoresExactTextAndKeepsCursor()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, where);
+    if (!sessionBus())
+        QSKIP("no session bus");
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    const QUuid id = demoTaskID(1);
+    vm.setSelectedTaskID(id);
+    const bool title = field == QStringLiteral("titleField");
+    const QString before = title ? QStringLiteral("Finalize landing page copy")
+                                 : QStringLiteral("Keep the tone friendly; legal wants the footer last.");
+    const int at = where == QStringLiteral("start") ? 0 : where == QStringLiteral("end") ? int(before.size()) : 9;
+    const QString first = QStringLiteral("abcdefghij");
+    const QString second = QStringLiteral("klmnopqrst");
+    const QString expected = before.left(at) + first + second + before.mid(at);
+    const auto stored = [&] {
+        for (const PelkTaskItem &t : f.store().loadWorkspace(false).tasks)
+            if (t.id == id)
+                return title ? t.title : t.notes;
+        return QStringLiteral("<missing>");
+    };
+
+    ViewRequest request = drawerRequest(vm, QStringLiteral("en"));
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        auto *editor = child<QQuickItem>(root, field.toLatin1().constData());
+        QVERIFY(editor);
+        window->requestActivate();
+        editor->forceActiveFocus();
+        editor->setProperty("cursorPosition", at);
+        RenameCounter writes(f.workspaceDirectory(), QStringLiteral("workspace.json"));
+
+        typeInto(window, editor, first);
+        QCOMPARE(writes.count(), int(first.size())); // one write per keystroke
+        QCOMPARE(stored(), before.left(at) + first + before.mid(at));
+        QCOMPARE(editor->property("cursorPosition").toInt(), at + int(first.size()));
+
+        // Another process adds a task: the workspace reloads, the field stays as it is.
+        QSignalSpy reloads(&vm, &TaskStudioViewModel::workspaceChanged);
+        const ProcessResult added = runCli(
+            {QStringLiteral("add"), QStringLiteral("Water the plants #Personal")},
+            {QStringLiteral("HOME=") + f.home(), QStringLiteral("XDG_DATA_HOME=") + f.dataHome(),
+             QStringLiteral("XDG_CONFIG_HOME=") + f.home() + QStringLiteral("/config"),
+             QStringLiteral("XDG_CACHE_HOME=") + f.home() + QStringLiteral("/cache"),
+             QStringLiteral("TZ=Europe/Istanbul")});
+        QVERIFY2(added.exitCode == 0, added.err.constData());
+        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
+        QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Water the plants"));
+        QCOMPARE(editor->property("text").toString(), before.left(at) + first + before.mid(at));
+        QCOMPARE(editor->property("cursorPosition").toInt(), at + int(first.size()));
+
+        writes.reset();
+        typeInto(window, editor, second);
+        QCOMPARE(writes.count(), int(second.size()));
+        QCOMPARE(editor->property("text").toString(), expected);
+        QCOMPARE(editor->property("cursorPosition").toInt(), at + int(first.size() + second.size()));
+    };
+    PELK_VERIFY_VIEW(request);
+    QCOMPARE(stored(), expected);
+    QCOMPARE(f.store().loadWorkspace(false).tasks.size(), qsizetype(31)); // the added task survived every keystroke
+}
+
+void StudioInspectorViewTest::selectionChangeWritesNothingAndRefills()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setSelectedTaskID(demoTaskID(1));
+    ViewRequest request = drawerRequest(vm, QStringLiteral("en"));
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        auto *titleField = child<QQuickItem>(root, "titleField");
+        auto *notes = child<QQuickItem>(root, "notesEditor");
+        auto *subtaskField = child<QQuickItem>(root, "subtaskField");
+        auto *inspector = child<TaskInspectorPresenter>(root, "inspectorPresenter");
+        QVERIFY(titleField && notes && subtaskField && inspector);
+        typeInto(window, subtaskField, QStringLiteral("Draft"));
+        QCOMPARE(inspector->ui()->newSubtaskTitle(), QStringLiteral("Draft"));
+
+        // Pickers, switches and editors take the other task's values without writing.
+        RenameCounter writes(f.workspaceDirectory(), QStringLiteral("workspace.json"));
+        vm.setSelectedTaskID(demoTaskID(23)); // archived, archived project, other estimate
+        QCOMPARE(titleField->property("text").toString(), QStringLiteral("Export portal user list"));
+        QCOMPARE(notes->property("text").toString(), QString());
+        QCOMPARE(subtaskField->property("text").toString(), QStringLiteral("Draft"));
+        QCOMPARE(writes.count(), 0);
+
+        // Return in the add field adds the subtask and empties the field.
+        subtaskField->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(subtaskField->property("text").toString(), QString());
+        QCOMPARE(inspector->checklistHeading(), QStringLiteral("Subtasks (0/1)"));
+    };
+    PELK_VERIFY_VIEW(request);
+}
+
+QTEST_MAIN(StudioInspectorViewTest)
+#include "tst_studio_inspector_view_dbus.moc"

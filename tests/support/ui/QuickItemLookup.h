@@ -1,0 +1,46 @@
+#pragma once
+// Finding the items of a loaded view by objectName and typing into them with
+// real key events. Views loaded by a Loader hang below it as items, not as
+// QObject children, so the search walks both trees.
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTest>
+
+namespace PelkTest {
+
+inline QObject *findNamed(QObject *object, const QString &name)
+{
+    if (object->objectName() == name)
+        return object;
+    for (QObject *c : object->children())
+        if (QObject *found = findNamed(c, name))
+            return found;
+    if (auto *item = qobject_cast<QQuickItem *>(object))
+        for (QQuickItem *c : item->childItems())
+            if (QObject *found = findNamed(c, name))
+                return found;
+    return nullptr;
+}
+
+// The object named `name` below `root` as a T; warns (and gives null) when there is none.
+template <typename T>
+T *child(QQuickItem *root, const char *name)
+{
+    T *found = root ? qobject_cast<T *>(findNamed(root, QString::fromLatin1(name))) : nullptr;
+    if (!found)
+        qWarning("no child named %s", name);
+    return found;
+}
+
+// Focuses `field` and types `text` (Latin-1) into the window key by key.
+inline void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    window->requestActivate();
+    field->forceActiveFocus();
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace PelkTest
