@@ -13,6 +13,7 @@
 #include "presenters/TaskInspectorPresenter.h"
 #include "services/PelkDistributedNotification.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void typingStoresExactTextAndKeepsCursor_data();
     void typingStoresExactTextAndKeepsCursor();
     void selectionChangeWritesNothingAndRefills();
+    void drawerStateLastsUntilTheDrawerCloses();
 };
 
 void StudioInspectorViewTest::screenshots_data()
@@ -183,6 +185,45 @@ void StudioInspectorViewTest::selectionChangeWritesNothingAndRefills()
         QCOMPARE(writes.count(), 1);
         QCOMPARE(subtaskField->property("text").toString(), QString());
         QCOMPARE(inspector->checklistHeading(), QStringLiteral("Subtasks (0/1)"));
+
+        // A click on the Today switch writes the pin; the switch shows what was stored.
+        auto *today = child<QQuickItem>(root, "todaySwitch");
+        QVERIFY(today);
+        QVERIFY(!today->property("checked").toBool());
+        QTest::mouseClick(window, Qt::LeftButton, {}, today->mapToScene(QPointF(today->width() - 8, today->height() / 2)).toPoint());
+        QCOMPARE(writes.count(), 2);
+        QVERIFY(vm.selectedTask()->isPinnedToday);
+        QVERIFY(today->property("checked").toBool());
+    };
+    PELK_VERIFY_VIEW(request);
+}
+
+void StudioInspectorViewTest::drawerStateLastsUntilTheDrawerCloses()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setSelectedTaskID(demoTaskID(1));
+    ViewRequest request;
+    request.url = QUrl(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
+    request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+    request.size = QSize(1320, 820);
+    request.languages = {QStringLiteral("en")};
+    request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+        QPointer<TaskInspectorPresenter> inspector = child<TaskInspectorPresenter>(root, "inspectorPresenter");
+        QVERIFY(inspector);
+        inspector->ui()->setNewSubtaskTitle(QStringLiteral("Half typed"));
+        vm.setSelectedTaskID(demoTaskID(2));
+        QCOMPARE(child<TaskInspectorPresenter>(root, "inspectorPresenter"), inspector.data());
+        QCOMPARE(inspector->ui()->newSubtaskTitle(), QStringLiteral("Half typed"));
+        QCOMPARE(inspector->title(), QStringLiteral("Fix checkout crash on iOS"));
+
+        // The close button clears the selection; the drawer and its state go.
+        inspector->close();
+        QTRY_VERIFY(!inspector);
+        vm.setSelectedTaskID(demoTaskID(2));
+        auto *reopened = child<TaskInspectorPresenter>(root, "inspectorPresenter");
+        QVERIFY(reopened);
+        QCOMPARE(reopened->ui()->newSubtaskTitle(), QString());
     };
     PELK_VERIFY_VIEW(request);
 }
