@@ -1,5 +1,7 @@
 #include "PelkCreditsAccountManager.h"
 
+#include "PelkHttpText.h"
+
 #include "foundation/PelkAppLogger.h"
 #include "foundation/PelkAppVersion.h"
 #include "foundation/PelkBundle.h"
@@ -21,13 +23,16 @@
 #include <QPromise>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QThread>
 
 #include <cerrno>
 #include <memory>
 
 #include <sys/stat.h>
+
+using PelkHttpText::isStatusError;
+using PelkHttpText::isSendableHeaderValue;
+using PelkHttpText::utf8OrEmpty;
 
 namespace {
 
@@ -66,54 +71,9 @@ std::optional<QUrl> portalPage(const QString &portalBase, const QString &page)
     return url;
 }
 
-// Qt turns some HTTP statuses into reply errors; those replies still are
-// complete HTTP answers and are classified by their status.
-bool isStatusError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentReSendError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString utf8OrEmpty(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return {};
-    return text;
-}
-
 bool is2xx(int status)
 {
     return status >= 200 && status <= 299;
-}
-
-// A header value never carries a line break or other control character:
-// it would end the header and let the rest pose as headers of its own.
-bool isSendableHeaderValue(const QString &value)
-{
-    for (const QChar c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    }
-    return true;
 }
 
 // The steps every gateway reply shares, before an operation reads a 2xx.

@@ -13,6 +13,11 @@ bool isSafeRemoteURL(const QUrl &url)
         return true;
     if (scheme != u"http")
         return false;
+    return isLoopbackHost(url);
+}
+
+bool isLoopbackHost(const QUrl &url)
+{
     const QString host = url.host().toLower();
     if (host == u"localhost")
         return true;

@@ -9,5 +9,7 @@
 namespace PelkRemoteAddress {
 
 bool isSafeRemoteURL(const QUrl &url);
+// The host is "localhost" or a loopback address, whatever the scheme.
+bool isLoopbackHost(const QUrl &url);
 
 } // namespace PelkRemoteAddress

@@ -93,7 +93,10 @@ private:
                 state->buffer += socket->readAll();
                 serveNext(socket, state);
             });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                m_owner->noteClosedConnection();
+                socket->deleteLater();
+            });
         }
     }
 
@@ -457,6 +460,18 @@ void PelkFakeHttpServer::noteConnection()
 {
     QMutexLocker lock(&m_mutex);
     ++m_connections;
+}
+
+void PelkFakeHttpServer::noteClosedConnection()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_closedConnections;
+}
+
+int PelkFakeHttpServer::closedConnectionCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_closedConnections;
 }
 
 QList<PelkFakeHttpServer::Request> PelkFakeHttpServer::requests() const

@@ -96,6 +96,8 @@ public:
     // Connections accepted so far (keep-alive makes this smaller than the
     // number of requests).
     int connectionCount() const;
+    // Connections that have ended, whichever side closed them.
+    int closedConnectionCount() const;
 
 Q_SIGNALS:
     // Emitted in the thread that created the server, once per request.
@@ -112,12 +114,14 @@ private:
     Reply takeReply(const QByteArray &method, const QByteArray &path);
     void record(const Request &request);
     void noteConnection();
+    void noteClosedConnection();
 
     mutable QMutex m_mutex;
     QList<Route> m_routes;
     std::optional<Reply> m_fallback;
     QList<Request> m_requests;
     int m_connections = 0;
+    int m_closedConnections = 0;
     quint16 m_port = 0;
 
     ThreadMode m_mode;

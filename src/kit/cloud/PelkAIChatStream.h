@@ -1,0 +1,73 @@
+#pragma once
+// One streamed chat reply: `piece` for every non-empty piece of reply text
+// as soon as its line has arrived, then exactly one of `finished` and
+// `failed`; nothing after that. For the credits gateway the balance is handed
+// over before `finished`.
+//
+// Lives in the network manager's thread. `cancel()`, or deleting the stream,
+// aborts the request; use deleteLater() from any other thread.
+
+#include "PelkAIBillingBalance.h"
+#include "PelkAIClientFailure.h"
+#include "PelkAIProvider.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class PelkAIChatStream : public QObject {
+    Q_OBJECT
+public:
+    using BalanceHandOver = std::function<QFuture<void>(const PelkAIBillingBalance &)>;
+
+    ~PelkAIChatStream() override;
+
+    // Ends the stream at once: the request is aborted, no more pieces come,
+    // and `finished` is emitted unless the stream has ended already. No
+    // balance is handed over.
+    void cancel();
+    // True once `finished` or `failed` has been emitted.
+    bool hasEnded() const { return m_reported; }
+
+Q_SIGNALS:
+    void piece(const QString &text);
+    void finished();
+    void failed(const PelkAIClientFailure &failure);
+
+private:
+    friend class PelkAIClient;
+    PelkAIChatStream(PelkAIProvider provider, BalanceHandOver handOver);
+    void start(QNetworkAccessManager *session, const QNetworkRequest &request, const QByteArray &body);
+    void failBeforeSending(const PelkAIClientError &error);
+
+    bool noteStatus();
+    void readAvailable();
+    void replyFinished();
+    // Handles the complete lines in the buffer (and, at the end of the
+    // body, the last one without a line break). False once the stream has
+    // ended or this object is gone.
+    bool handleLines(bool endOfBody);
+    bool handleLine(const QByteArray &line);
+    void endNormally();
+    void endWithFailure(const PelkAIClientFailure &failure);
+    void stopReply();
+    void report(const std::optional<PelkAIClientFailure> &failure);
+
+    PelkAIProvider m_provider;
+    BalanceHandOver m_handOver;
+    QPointer<QNetworkReply> m_reply;
+    std::optional<int> m_status;
+    QByteArray m_buffer;            // the error body, or the unread part of a line
+    PelkAIBillingBalance m_balance;
+    bool m_ended = false;           // no more input is handled
+    bool m_reported = false;        // the end has been signalled
+};

@@ -1,0 +1,69 @@
+#include "PelkAIClientError.h"
+
+#include "PelkAIProvider.h"
+#include "localization/PelkLocalizationStore.h"
+
+namespace {
+
+// Absent, or empty once trimmed, counts as missing.
+std::optional<QString> trimmedPresent(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+QString withDetail(const QString &text, const std::optional<QString> &detail)
+{
+    const std::optional<QString> shown = trimmedPresent(detail);
+    return shown ? text + u" (" + *shown + u')' : text;
+}
+
+} // namespace
+
+QString PelkAIClientError::errorDescription() const
+{
+    return localizedDescription(PelkLanguage::current());
+}
+
+QString PelkAIClientError::localizedDescription(PelkLanguage language) const
+{
+    switch (kind) {
+    case Kind::invalidEndpoint:
+        return pelkText(QStringLiteral("Invalid AI endpoint URL."), QStringLiteral("Geçersiz AI uç noktası adresi."), language);
+    case Kind::missingAPIKey:
+        return pelkText(QStringLiteral("API key or QuespoOn credit token is required for this provider."),
+                        QStringLiteral("Bu sağlayıcı için API anahtarı veya QuespoOn kredi jetonu gereklidir."), language);
+    case Kind::emptyResponse:
+        return pelkText(QStringLiteral("Provider returned an empty response."), QStringLiteral("Sağlayıcı boş yanıt döndürdü."),
+                        language);
+    case Kind::httpError:
+        // The same in every language: the status and the server's own words.
+        return u"HTTP " + QString::number(statusCode) + u": " + message;
+    case Kind::insufficientCredits: {
+        const QString host = PelkAIProvider::accountPortalHost();
+        return withDetail(
+            pelkText(u"Insufficient QuespoOn Credits. Top up at " + host
+                         + u"/en/credits or switch to your own API key / local Ollama.",
+                     u"QuespoOn Krediniz yetersiz. " + host
+                         + u"/kredi üzerinden kredi yükleyebilir veya kendi API anahtarınıza / yerel Ollama'ya geçebilirsiniz.",
+                     language),
+            detail);
+    }
+    case Kind::appBudgetExceeded: {
+        const QString host = PelkAIProvider::accountPortalHost();
+        const std::optional<QString> name = trimmedPresent(app);
+        const QString en = u" reached its QuespoOn credit spending limit. Increase or remove the limit from the Credits menu or "
+            + host + u"/en/usage, or switch to your own API key / local Ollama.";
+        const QString tr = u" için belirlediğiniz QuespoOn kredi harcama limitine ulaşıldı. Üst çubuktaki Kredi menüsünden veya "
+            + host + u"/kullanim sayfasından limiti artırabilir ya da kendi API anahtarınıza / yerel Ollama'ya geçebilirsiniz.";
+        const QString text = name ? pelkText(*name + en, *name + tr, language)
+                                  : pelkText(u"This app" + en, u"Bu uygulama" + tr, language);
+        return withDetail(text, detail);
+    }
+    }
+    return message;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the cloud clients share when they write an HTTP request or read its reply.
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QString>
+
+namespace PelkHttpText {
+
+// Qt turns some HTTP statuses into reply errors; those replies still are
+// complete HTTP answers and are classified by their status.
+bool isStatusError(QNetworkReply::NetworkError error);
+
+// The bytes as UTF-8, or the empty text when they are not valid UTF-8.
+QString utf8OrEmpty(const QByteArray &bytes);
+
+// A header value never carries a line break or other control character:
+// it would end the header and let the rest pose as headers of its own.
+bool isSendableHeaderValue(const QString &value);
+
+} // namespace PelkHttpText

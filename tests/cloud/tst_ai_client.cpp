@@ -1,0 +1,618 @@
+// The chat client against a loopback server: what each provider puts on the
+// wire, which requests are refused before anything is sent, whole replies,
+// streamed replies over a real socket, failures, and balance hand-overs.
+#include "CreditsTestSupport.h"
+#include "PelkFakeHttpServer.h"
+#include "cloud/PelkAIChatStream.h"
+#include "cloud/PelkAIClient.h"
+#include "cloud/PelkCreditsAccountManager.h"
+#include "cloud/PelkCreditsAccountStore.h"
+#include "foundation/PelkBundle.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPromise>
+#include <QtTest>
+
+#include <memory>
+
+using PelkTest::await;
+using Reply = PelkFakeHttpServer::Reply;
+
+namespace {
+
+using HeaderPairs = QList<PelkFakeHttpServer::Header>;
+const QString savedToken = QStringLiteral("saved-SECRET-7f3a");
+const QByteArray okReply = R"({"choices":[{"message":{"role":"assistant","content":"  Fine, thanks.\n"}}]})";
+
+QByteArray sse(const QString &piece)
+{
+    QJsonObject delta{{"content", piece}};
+    QJsonObject choice{{"index", 0}, {"delta", delta}};
+    QJsonObject event{{"choices", QJsonArray{choice}}};
+    return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+}
+
+// Everything a stream said, in order, with the balance hand-overs of the
+// host callback in the same log.
+struct StreamLog {
+    QStringList events;
+    std::optional<PelkAIClientFailure> failure;
+    int ends = 0;
+
+    void attach(PelkAIChatStream *stream)
+    {
+        QObject::connect(stream, &PelkAIChatStream::piece, stream, [this](const QString &text) { events << "piece:" + text; });
+        QObject::connect(stream, &PelkAIChatStream::finished, stream, [this] {
+            events << QStringLiteral("finished");
+            ++ends;
+        });
+        QObject::connect(stream, &PelkAIChatStream::failed, stream, [this](const PelkAIClientFailure &f) {
+            events << QStringLiteral("failed");
+            failure = f;
+            ++ends;
+        });
+    }
+    QString joinedPieces() const
+    {
+        QString joined;
+        for (const QString &event : events)
+            if (event.startsWith(u"piece:"))
+                joined += event.mid(6);
+        return joined;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestAIClient : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_sandbox = std::make_unique<PelkTest::CreditsSandbox>();
+        m_server = std::make_unique<PelkFakeHttpServer>();
+        QVERIFY(m_server->listen());
+        m_network = std::make_unique<PelkTest::RecordingNetworkAccessManager>();
+        m_manager = makeManager(m_server->origin());
+        m_balances.clear();
+        PelkBundle::setMain(PelkBundle(QVariantMap{{"CFBundleDisplayName", "PelkTask"}, {"CFBundleShortVersionString", "1.4.2"}}));
+    }
+    void cleanup()
+    {
+        m_manager.reset();
+        m_network.reset();
+        m_server.reset();
+        m_sandbox.reset();
+        PelkBundle::setMain(PelkBundle());
+    }
+
+    void requestShapes_data()
+    {
+        QTest::addColumn<PelkAIProvider>("provider");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<std::optional<QString>>("key");
+        QTest::addColumn<bool>("stream");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<bool>("appHeader");
+        QTest::addColumn<QByteArray>("accept");
+        QTest::addColumn<QVariant>("streamKey");   // invalid: absent
+        const std::optional<QString> none;
+        const QByteArray noAuth;
+        QTest::newRow("Ollama ignores a key") << PelkAIProvider(PelkAIProvider::ollamaLocal) << "/api/chat"
+                                              << std::optional<QString>("sk-ignored") << false << noAuth << false << QByteArray()
+                                              << QVariant(false);
+        QTest::newRow("Ollama streamed") << PelkAIProvider(PelkAIProvider::ollamaLocal) << "/api/chat" << none << true << noAuth
+                                         << false << QByteArray() << QVariant(true);
+        QTest::newRow("OpenAI key trimmed") << PelkAIProvider(PelkAIProvider::openAI) << "/v1/chat/completions"
+                                            << std::optional<QString>("  sk-test \n") << false << QByteArray("Bearer sk-test")
+                                            << false << QByteArray() << QVariant();
+        QTest::newRow("OpenAI streamed") << PelkAIProvider(PelkAIProvider::openAI) << "/v1/chat/completions"
+                                         << std::optional<QString>("sk-test") << true << QByteArray("Bearer sk-test") << false
+                                         << QByteArray("text/event-stream") << QVariant(true);
+        QTest::newRow("local OpenAI server without key") << PelkAIProvider(PelkAIProvider::openAI) << "/v1/chat/completions"
+                                                         << std::optional<QString>("   ") << false << noAuth << false
+                                                         << QByteArray() << QVariant();
+        QTest::newRow("credits with saved token") << PelkAIProvider(PelkAIProvider::quespoOnCredits) << "/v1/ai/chat/completions"
+                                                  << std::optional<QString>(" ") << false << "Bearer " + savedToken.toUtf8()
+                                                  << true << QByteArray() << QVariant();
+        QTest::newRow("credits key before token") << PelkAIProvider(PelkAIProvider::quespoOnCredits) << "/v1/ai/chat/completions"
+                                                  << std::optional<QString>("own") << true << QByteArray("Bearer own") << true
+                                                  << QByteArray("text/event-stream") << QVariant(true);
+    }
+    void requestShapes()
+    {
+        QFETCH(PelkAIProvider, provider);
+        QFETCH(QString, path);
+        QFETCH(std::optional<QString>, key);
+        QFETCH(bool, stream);
+        QFETCH(QByteArray, authorization);
+        QFETCH(bool, appHeader);
+        QFETCH(QByteArray, accept);
+        QFETCH(QVariant, streamKey);
+        m_manager->saveToken(savedToken);
+        if (stream)
+            m_server->setReply("POST", path, Reply::streamed(200, {provider == PelkAIProvider::ollamaLocal
+                                                                       ? QByteArray(R"({"response":"ok","done":true})" "\n")
+                                                                       : sse("ok") + "data: [DONE]\n\n"}, 0));
+        else
+            m_server->setReply("POST", path, Reply::json(200, okReply));
+
+        const PelkAIConfig config(provider, m_server->origin() + path, QStringLiteral("model-x"));
+        PelkAIClient client = makeClient();
+        if (stream) {
+            const StreamLog log = runStream(client.completeStreaming("Be brief.", QString(), config, key));
+            QCOMPARE(log.events, (QStringList{"piece:ok", "finished"}));
+        } else {
+            const PelkAIClientOutcome outcome = await(client.complete("Be brief.", QString(), config, key));
+            QCOMPARE(outcome.text, std::optional<QString>("Fine, thanks."));
+        }
+
+        QCOMPARE(m_server->requestCount(), 1);
+        const PelkFakeHttpServer::Request r = m_server->lastRequest();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, path.toUtf8());
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(r.header("Authorization"), authorization);
+        QCOMPARE(r.hasHeader("Authorization"), !authorization.isEmpty());
+        QCOMPARE(r.header("X-Quespo-App"), appHeader ? QByteArray("PelkTask/1.4.2 Linux") : QByteArray());
+        QCOMPARE(r.header("Accept").contains("text/event-stream"), !accept.isEmpty());
+
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        QStringList keys = body.keys();
+        keys.sort();
+        QCOMPARE(keys, streamKey.isValid() ? QStringList({"messages", "model", "stream"}) : QStringList({"messages", "model"}));
+        QCOMPARE(body.value("model").toString(), QStringLiteral("model-x"));
+        if (streamKey.isValid())
+            QCOMPARE(body.value("stream"), QJsonValue(streamKey.toBool()));
+        const QJsonArray expectedMessages{QJsonObject{{"role", "system"}, {"content", "Be brief."}},
+                                          QJsonObject{{"role", "user"}, {"content", ""}}};
+        QCOMPARE(body.value("messages").toArray(), expectedMessages);
+
+        QCOMPARE(m_network->requests.size(), 1);
+        const QNetworkRequest sent = m_network->requests.first();
+        QCOMPARE(sent.transferTimeout(), stream ? 180000 : 90000);
+        if (!authorization.isEmpty())
+            QCOMPARE(sent.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                     int(QNetworkRequest::SameOriginRedirectPolicy));
+    }
+
+    // Refused before anything is sent, whole and streamed alike. The
+    // addresses are not this machine's, so a fault here would show as
+    // traffic in the recording manager.
+    void refusedBeforeSending_data()
+    {
+        QTest::addColumn<PelkAIProvider>("provider");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<std::optional<QString>>("key");
+        QTest::addColumn<QString>("gateway");   // empty: the loopback server
+        QTest::addColumn<PelkAIClientError>("expected");
+        const std::optional<QString> none;
+        const std::optional<QString> key("sk-live");
+        const auto openAI = PelkAIProvider(PelkAIProvider::openAI);
+        const auto credits = PelkAIProvider(PelkAIProvider::quespoOnCredits);
+        const auto ollama = PelkAIProvider(PelkAIProvider::ollamaLocal);
+        const auto invalid = PelkAIClientError::invalidEndpoint();
+        const auto missing = PelkAIClientError::missingAPIKey();
+        QTest::newRow("empty endpoint before missing key") << openAI << "" << none << "" << invalid;
+        QTest::newRow("unparsable endpoint") << openAI << "http://exa mple.com/v1" << none << "" << invalid;
+        QTest::newRow("relative endpoint") << credits << "/v1/ai/chat/completions" << key << "" << invalid;
+        QTest::newRow("file address") << ollama << "file:///etc/passwd" << none << "" << invalid;
+        QTest::newRow("ftp address") << openAI << "ftp://files.example/chat" << key << "" << invalid;
+        QTest::newRow("OpenAI without key") << openAI << "https://api.example.com/v1/chat/completions" << none << "" << missing;
+        QTest::newRow("OpenAI blank key, LAN server") << openAI << "http://192.168.1.20:1234/v1/chat/completions"
+                                                      << std::optional<QString>(" ") << "" << missing;
+        QTest::newRow("key over plain http") << openAI << "http://api.example.com/v1/chat/completions" << key << "" << invalid;
+        QTest::newRow("key over plain http to LAN") << openAI << "http://10.0.0.5:8080/v1/chat/completions" << key << "" << invalid;
+        QTest::newRow("key with a line break") << openAI << "https://api.example.com/v1" << std::optional<QString>("sk\r\nX: y")
+                                               << "" << missing;
+        QTest::newRow("credits key over plain http") << credits << "http://gw.example/v1/ai/chat/completions" << key << ""
+                                                     << invalid;
+        QTest::newRow("token not for another origin") << credits << "https://other.example/v1/ai/chat/completions" << none << ""
+                                                      << missing;
+        QTest::newRow("token not for another port") << credits << "https://gw.example:8443/v1/ai/chat/completions" << none
+                                                    << "https://gw.example" << missing;
+        QTest::newRow("token not for another scheme") << credits << "http://gw.example/v1/ai/chat/completions" << none
+                                                      << "https://gw.example" << missing;
+        QTest::newRow("token not to an unsafe gateway") << credits << "http://gw.example/v1/ai/chat/completions" << none
+                                                        << "http://gw.example" << missing;
+    }
+    void refusedBeforeSending()
+    {
+        QFETCH(PelkAIProvider, provider);
+        QFETCH(QString, endpoint);
+        QFETCH(std::optional<QString>, key);
+        QFETCH(QString, gateway);
+        QFETCH(PelkAIClientError, expected);
+        if (!gateway.isEmpty())
+            m_manager = makeManager(gateway);
+        m_manager->saveToken(savedToken);
+        QVERIFY(m_manager->savedToken());
+        PelkAIClient client = makeClient();
+        const PelkAIConfig config(provider, endpoint, QStringLiteral("m"));
+
+        const PelkAIClientOutcome whole = await(client.complete("s", "u", config, key));
+        QVERIFY(!whole.isSuccess());
+        QCOMPARE(whole.failure->kind, PelkAIClientFailure::Kind::client);
+        QCOMPARE(whole.failure->error, expected);
+
+        const StreamLog log = runStream(client.completeStreaming("s", "u", config, key));
+        QCOMPARE(log.events, QStringList{"failed"});
+        QCOMPARE(log.failure->error, expected);
+
+        QCOMPARE(m_network->requests.size(), 0);
+        QCOMPARE(m_server->requestCount(), 0);
+        // Neither the key nor the token reaches an error text.
+        for (const PelkLanguage language : {PelkLanguage::en, PelkLanguage::tr}) {
+            const QString text = expected.localizedDescription(language);
+            QVERIFY(!text.contains(savedToken) && !text.contains(u"sk-live"));
+        }
+    }
+
+    void noAccountManagerNeedsAKey()
+    {
+        PelkAIClient client(m_network.get(), nullptr);
+        const PelkAIConfig config(PelkAIProvider::quespoOnCredits, m_server->url("/v1/ai/chat/completions").toString());
+        QCOMPARE(await(client.complete("s", "u", config, std::nullopt)).failure->error, PelkAIClientError::missingAPIKey());
+    }
+
+    // 402 and other error statuses, whole and streamed: the same errors,
+    // with no piece and no balance.
+    void errorReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<PelkAIClientError>("expected");
+        QTest::newRow("402 budget") << 402
+                                    << QByteArray(R"({"error":{"code":"APP_BUDGET_EXCEEDED","message":"Daily cap","app":"PelkTask"}})")
+                                    << PelkAIClientError::appBudgetExceeded(QStringLiteral("PelkTask"), QStringLiteral("Daily cap"));
+        QTest::newRow("402 insufficient credits") << 402 << QByteArray(R"({"error":{"code":"insufficient_credits","message":"Top up"}})")
+                                                  << PelkAIClientError::insufficientCredits(QStringLiteral("Top up"));
+        QTest::newRow("401") << 401 << QByteArray(R"({"error":{"message":"Invalid API key","type":"invalid_request_error"}})")
+                             << PelkAIClientError::httpError(401, "Invalid API key");
+        QTest::newRow("503 empty") << 503 << QByteArray() << PelkAIClientError::httpError(503, {});
+        // Only the first 8,192 bytes of a streamed error body are read; a
+        // whole reply reads all of it. The rows differ there.
+        QTest::newRow("9,000 bytes, code after the cut")
+            << 402 << QByteArray(8500, ' ') + "app_budget_exceeded" + QByteArray(481, ' ')
+            << PelkAIClientError::appBudgetExceeded(std::nullopt, std::nullopt);
+    }
+    void errorReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(PelkAIClientError, expected);
+        Reply reply = Reply::json(status, body);
+        reply.headers.append(PelkFakeHttpServer::Header("X-Quespo-Credits-Available", "99"));
+        m_server->setReply("POST", "/v1/ai/chat/completions", reply);
+        PelkAIClient client = makeClient();
+        const PelkAIConfig config(PelkAIProvider::quespoOnCredits, m_server->url("/v1/ai/chat/completions").toString());
+
+        const PelkAIClientOutcome whole = await(client.complete("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(whole.failure->error, expected);
+
+        const StreamLog log = runStream(client.completeStreaming("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(log.events, QStringList{"failed"});
+        const bool cutChangesIt = body.size() > 8192;
+        QCOMPARE(log.failure->error, cutChangesIt ? PelkAIClientError::insufficientCredits(std::nullopt) : expected);
+        QVERIFY(m_balances.isEmpty());
+    }
+
+    void longErrorBodyIsCutBeforeParsing()
+    {
+        // A cut JSON body is no object any more: the text is the raw start.
+        const QByteArray body = "{\"error\":{\"message\":\"" + QByteArray(9000, 'x') + "\"}}";
+        m_server->setReply("POST", "/v1/chat/completions", Reply::json(500, body));
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(log.failure->error, PelkAIClientError::httpError(500, QString::fromLatin1(body.left(300))));
+    }
+
+    void wholeReplies_data()
+    {
+        QTest::addColumn<PelkAIProvider>("provider");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<HeaderPairs>("headers");
+        QTest::addColumn<std::optional<QString>>("text");   // none: emptyResponse
+        QTest::addColumn<QString>("balances");
+        const HeaderPairs balanceHeaders{{"X-Quespo-Available-Usd", "4"}, {"X-Quespo-Credits-Available", "4000"}};
+        QTest::newRow("OpenAI") << PelkAIProvider(PelkAIProvider::openAI) << okReply << balanceHeaders
+                                << std::optional<QString>("Fine, thanks.") << "";
+        QTest::newRow("Ollama chat") << PelkAIProvider(PelkAIProvider::ollamaLocal)
+                                     << QByteArray(R"({"message":{"role":"assistant","content":" Hi "},"done":true})")
+                                     << HeaderPairs() << std::optional<QString>("Hi") << "";
+        QTest::newRow("credits, body and headers") << PelkAIProvider(PelkAIProvider::quespoOnCredits)
+                                                   << QByteArray(R"({"choices":[{"message":{"content":"ok"}}],"quespoon_billing":{"available_micros":2500000}})")
+                                                   << balanceHeaders << std::optional<QString>("ok") << "2.5/4000";
+        QTest::newRow("credits, no balance") << PelkAIProvider(PelkAIProvider::quespoOnCredits) << okReply
+                                             << HeaderPairs() << std::optional<QString>("Fine, thanks.")
+                                             << "";
+        QTest::newRow("credits, balance despite empty reply") << PelkAIProvider(PelkAIProvider::quespoOnCredits)
+                                                              << QByteArray("not json") << balanceHeaders
+                                                              << std::optional<QString>() << "4/4000";
+        QTest::newRow("no reply shape") << PelkAIProvider(PelkAIProvider::openAI) << QByteArray(R"({"id":"x"})")
+                                        << HeaderPairs() << std::optional<QString>() << "";
+    }
+    void wholeReplies()
+    {
+        QFETCH(PelkAIProvider, provider);
+        QFETCH(QByteArray, body);
+        QFETCH(HeaderPairs, headers);
+        QFETCH(std::optional<QString>, text);
+        QFETCH(QString, balances);
+        Reply reply = Reply::json(200, body);
+        reply.headers += headers;
+        m_server->setFallbackReply(reply);
+        const PelkAIConfig config(provider, m_server->url("/chat").toString());
+        const PelkAIClientOutcome outcome = await(makeClient().complete("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(outcome.text, text);
+        if (!text)
+            QCOMPARE(outcome.failure->error, PelkAIClientError::emptyResponse());
+        QCOMPARE(m_balances.join(u','), balances);
+    }
+
+    void wholeReplyThroughCallback()
+    {
+        m_server->setReply("POST", "/v1/chat/completions", Reply::json(200, okReply));
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        QObject context;
+        std::optional<PelkAIClientOutcome> seen;
+        makeClient().complete("s", "u", config, QStringLiteral("k"), &context,
+                              [&seen](const PelkAIClientOutcome &outcome) { seen = outcome; });
+        QTRY_VERIFY(seen.has_value());
+        QCOMPARE(seen->text, std::optional<QString>("Fine, thanks."));
+    }
+
+    void transportFailures()
+    {
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        m_server->close();
+        const PelkAIClientOutcome whole = await(makeClient().complete("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(whole.failure->kind, PelkAIClientFailure::Kind::transport);
+        QCOMPARE(whole.failure->networkError, QNetworkReply::ConnectionRefusedError);
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(log.events, QStringList{"failed"});
+        QCOMPARE(log.failure->networkError, QNetworkReply::ConnectionRefusedError);
+    }
+
+    void cancellingAWholeReplyAbortsIt()
+    {
+        Reply reply;
+        reply.hang = true;
+        m_server->setReply("POST", "/v1/chat/completions", reply);
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        QFuture<PelkAIClientOutcome> future = makeClient().complete("s", "u", config, QStringLiteral("k"));
+        QVERIFY(m_server->waitForRequests(1));
+        future.cancel();
+        QTRY_COMPARE(m_server->closedConnectionCount(), 1);
+    }
+
+    // A reply of pieces five characters long, sent in several chunks with
+    // lines split across them and CR LF endings: each piece as it arrives,
+    // joined they give the whole text.
+    void streamedPiecesJoinToTheWhole()
+    {
+        const QString whole = QStringLiteral("Streaming works, ğüşıöç 👍🏽!");
+        QByteArray body = ": keep-alive\r\nevent: message\r\nid: 1\r\nretry: 100\r\n";
+        QStringList expected;
+        for (qsizetype at = 0, length = 5; at < whole.size(); at += length) {
+            // Five code units, but never half a surrogate pair.
+            length = whole.at(std::min(at + 4, whole.size() - 1)).isHighSurrogate() ? 6 : 5;
+            const QString piece = whole.mid(at, length);
+            body += sse(piece).replace("\n", "\r\n");
+            expected << "piece:" + piece;
+        }
+        body += "data: [DONE]\r\n\r\ndata: {\"choices\":[{\"delta\":{\"content\":\"after done\"}}]}\n";
+        QList<QByteArray> chunks;
+        for (qsizetype at = 0; at < body.size(); at += 37)
+            chunks << body.mid(at, 37);
+        m_server->setReply("POST", "/v1/chat/completions", Reply::streamed(200, chunks, 0));
+        // A local OpenAI-compatible server (LM Studio) takes no key.
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, std::nullopt));
+        QCOMPARE(log.events, expected << "finished");
+        QCOMPARE(log.joinedPieces(), whole);
+        QVERIFY(!m_server->lastRequest().hasHeader("Authorization"));
+    }
+
+    void bodyEndingWithoutDoneFinishes()
+    {
+        // The last line has no line break; a bare [DONE] is no end marker.
+        m_server->setReply("POST", "/v1/chat/completions",
+                           Reply::streamed(200, {sse("a"), "[DONE]\n", "data: {\"choices\":[{\"delta\":{\"content\":\"b\"}}]}"}, 0));
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(log.events, (QStringList{"piece:a", "piece:b", "finished"}));
+    }
+
+    void errorEventAfterPiecesFails()
+    {
+        m_server->setReply("POST", "/v1/ai/chat/completions",
+                           Reply::streamed(200, {"data: {\"quespoon_billing\":{\"available_usd\":3}}\n\n", sse("Hel"),
+                                                 "data: {\"error\":{\"message\":\"Upstream overloaded\",\"code\":503}}\n\n", sse("lost")},
+                                           0));
+        const PelkAIConfig config(PelkAIProvider::quespoOnCredits, m_server->url("/v1/ai/chat/completions").toString());
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(log.events, (QStringList{"piece:Hel", "failed"}));
+        QCOMPARE(log.failure->error, PelkAIClientError::httpError(503, "Upstream overloaded"));
+        QVERIFY(m_balances.isEmpty());
+    }
+
+    void connectionClosedMidStream()
+    {
+        Reply reply = Reply::streamed(200, {sse("one"), sse("two"), sse("three")}, 0);
+        // Chunk framing of the first event plus a few bytes of the second.
+        reply.closeAfterBodyBytes = int(QByteArray::number(sse("one").size(), 16).size() + 2 + sse("one").size() + 2 + 10);
+        m_server->setReply("POST", "/v1/chat/completions", reply);
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, QStringLiteral("k")));
+        QCOMPARE(log.events, (QStringList{"piece:one", "failed"}));
+        QCOMPARE(log.failure->kind, PelkAIClientFailure::Kind::transport);
+    }
+
+    void ollamaStopsAtDone()
+    {
+        const QByteArray body = R"({"message":{"content":"Hel"},"done":false})" "\n"
+                                R"({"message":{"content":"lo"},"done":true})" "\n"
+                                R"({"message":{"content":"never"},"done":false})" "\n";
+        m_server->setReply("POST", "/api/chat", Reply::streamed(200, {body}, 0, "application/x-ndjson"));
+        const PelkAIConfig config(PelkAIProvider::ollamaLocal, m_server->url("/api/chat").toString());
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, QStringLiteral("ignored")));
+        QCOMPARE(log.events, (QStringList{"piece:Hel", "piece:lo", "finished"}));
+    }
+
+    // Headers give 120 credits, a later event 0.5 dollars: one hand-over
+    // with both, and the stream finishes only once it has completed.
+    void streamedBalanceHandedOverBeforeFinished()
+    {
+        Reply reply = Reply::streamed(200, {sse("Hi"), "data: {\"quespoon_billing\":{\"available_usd\":0.5}}\n\n", "data: [DONE]\n\n"}, 0);
+        reply.headers.append(PelkFakeHttpServer::Header("X-Quespo-Credits-Available", "120"));
+        m_server->setReply("POST", "/v1/ai/chat/completions", reply);
+        const PelkAIConfig config(PelkAIProvider::quespoOnCredits, m_server->url("/v1/ai/chat/completions").toString());
+
+        StreamLog log;
+        std::shared_ptr<QPromise<void>> pending;
+        PelkAIClient client(m_network.get(), m_manager.get(),
+                            [&log, &pending](std::optional<double> usd, std::optional<double> credits) {
+                                log.events << QStringLiteral("balance:%1/%2").arg(*usd).arg(*credits);
+                                pending = std::make_shared<QPromise<void>>();
+                                pending->start();
+                                return pending->future();
+                            });
+        const PelkCreditsAccountStore &shared = PelkCreditsAccountStore::shared();
+        const auto sharedProfile = shared.profile();
+        const bool sharedSignedIn = shared.isSignedIn();
+        std::unique_ptr<PelkAIChatStream> stream(client.completeStreaming("s", "u", config, QStringLiteral("k")));
+        log.attach(stream.get());
+        QTRY_VERIFY(pending);
+        QCoreApplication::processEvents();
+        QCOMPARE(log.events, (QStringList{"piece:Hi", "balance:0.5/120"}));
+        pending->finish();
+        QTRY_COMPARE(log.ends, 1);
+        QCOMPARE(log.events, (QStringList{"piece:Hi", "balance:0.5/120", "finished"}));
+        // A host callback keeps the shared store out of it.
+        QCOMPARE(shared.profile().has_value(), sharedProfile.has_value());
+        if (sharedProfile)
+            QCOMPARE(shared.profile()->availableMicros, sharedProfile->availableMicros);
+        QCOMPARE(shared.isSignedIn(), sharedSignedIn);
+    }
+
+    void defaultHandOverReachesTheSharedStore_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("whole") << false;
+        QTest::newRow("streamed") << true;
+    }
+    void defaultHandOverReachesTheSharedStore()
+    {
+        QFETCH(bool, streamed);
+        const double usd = streamed ? 0.75 : 1.25;
+        Reply reply = streamed ? Reply::streamed(200, {sse("x"), "data: [DONE]\n\n"}, 0) : Reply::json(200, okReply);
+        reply.headers.append(PelkFakeHttpServer::Header("X-Quespo-Available-Usd", QByteArray::number(usd)));
+        m_server->setReply("POST", "/v1/ai/chat/completions", reply);
+        const PelkAIConfig config(PelkAIProvider::quespoOnCredits, m_server->url("/v1/ai/chat/completions").toString());
+        PelkAIClient client(m_network.get(), m_manager.get());
+        const PelkCreditsAccountStore &shared = PelkCreditsAccountStore::shared();
+        std::optional<qint64> seenAtEnd;
+        if (streamed) {
+            std::unique_ptr<PelkAIChatStream> stream(client.completeStreaming("s", "u", config, QStringLiteral("k")));
+            QObject::connect(stream.get(), &PelkAIChatStream::finished, stream.get(),
+                             [&] { seenAtEnd = shared.profile() ? shared.profile()->availableMicros : -1; });
+            QTRY_VERIFY(seenAtEnd.has_value());
+        } else {
+            QVERIFY(await(client.complete("s", "u", config, QStringLiteral("k"))).isSuccess());
+            seenAtEnd = shared.profile() ? shared.profile()->availableMicros : -1;
+        }
+        QCOMPARE(*seenAtEnd, qint64(usd * 1'000'000));
+        QVERIFY(shared.isSignedIn());
+    }
+
+    void droppingTheStreamClosesTheConnection_data()
+    {
+        QTest::addColumn<bool>("cancel");   // else deleted
+        QTest::newRow("deleted") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void droppingTheStreamClosesTheConnection()
+    {
+        QFETCH(bool, cancel);
+        QList<QByteArray> chunks;
+        for (int i = 0; i < 40; ++i)
+            chunks << sse(QString::number(i));
+        m_server->setReply("POST", "/v1/chat/completions", Reply::streamed(200, chunks, 50));
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        auto *stream = makeClient().completeStreaming("s", "u", config, QStringLiteral("k"));
+        StreamLog log;
+        log.attach(stream);
+        QObject::connect(stream, &PelkAIChatStream::piece, stream, [stream, cancel] {
+            if (cancel)
+                stream->cancel();
+            else
+                delete stream;
+        });
+        QTRY_COMPARE(m_server->closedConnectionCount(), 1);
+        QCOMPARE(log.events, cancel ? QStringList({"piece:0", "finished"}) : QStringList({"piece:0"}));
+        if (cancel) {
+            QVERIFY(stream->hasEnded());
+            delete stream;
+        }
+    }
+
+    void pieceArrivesBeforeThePauseEnds()
+    {
+        m_server->setReply("POST", "/v1/chat/completions", Reply::streamed(200, {sse("first"), sse("second")}, 500));
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        std::unique_ptr<PelkAIChatStream> stream(makeClient().completeStreaming("s", "u", config, QStringLiteral("k")));
+        StreamLog log;
+        log.attach(stream.get());
+        QStringList atFirstPiece;
+        QObject::connect(stream.get(), &PelkAIChatStream::piece, stream.get(), [&] {
+            if (atFirstPiece.isEmpty())
+                atFirstPiece = log.events;
+        });
+        QTRY_COMPARE(log.ends, 1);
+        // A client that waited for the body would have had both pieces and
+        // the end at once.
+        QCOMPARE(atFirstPiece, QStringList{"piece:first"});
+        QCOMPARE(log.events, (QStringList{"piece:first", "piece:second", "finished"}));
+    }
+
+private:
+    std::unique_ptr<PelkCreditsAccountManager> makeManager(const QString &gateway)
+    {
+        return std::make_unique<PelkCreditsAccountManager>(m_sandbox->path(), std::nullopt, gateway, m_network.get());
+    }
+    PelkAIClient makeClient()
+    {
+        return PelkAIClient(m_network.get(), m_manager.get(), [this](std::optional<double> usd, std::optional<double> credits) {
+            m_balances << QStringLiteral("%1/%2").arg(usd ? QString::number(*usd) : "-", credits ? QString::number(*credits) : "-");
+            return QtFuture::makeReadyFuture();
+        });
+    }
+    // Runs a stream to its end and checks that it ended exactly once.
+    StreamLog runStream(PelkAIChatStream *raw)
+    {
+        std::unique_ptr<PelkAIChatStream> stream(raw);
+        StreamLog log;
+        log.attach(stream.get());
+        if (!QTest::qWaitFor([&] { return log.ends > 0; }, 8000))
+            qFatal("stream did not end");
+        QCoreApplication::processEvents();
+        if (log.ends != 1)
+            qFatal("stream ended %d times", log.ends);
+        return log;
+    }
+
+    std::unique_ptr<PelkTest::CreditsSandbox> m_sandbox;
+    std::unique_ptr<PelkFakeHttpServer> m_server;
+    std::unique_ptr<PelkTest::RecordingNetworkAccessManager> m_network;
+    std::unique_ptr<PelkCreditsAccountManager> m_manager;
+    QStringList m_balances;
+};
+
+QTEST_GUILESS_MAIN(TestAIClient)
+#include "tst_ai_client.moc"
