@@ -1,7 +1,9 @@
 // The model picker's rows: the managed rows, discovered-only local models and
 // catalogue models with their keys, priorities, installed copies, memory fit
 // and order; the filter; and rows kept until their inputs change.
+#include "AIRegistryRig.h"
 #include "CreditsTestSupport.h"
+#include "cloud/PelkAIModelCatalogStore.h"
 #include "ai/PelkUnifiedCatalogBuilder.h"
 #include "ai/PelkUnifiedModelRows.h"
 
@@ -339,6 +341,30 @@ private Q_SLOTS:
         QCOMPARE(PelkAIModelFilterCategory(PelkAIModelFilterCategory::reasoning).title(PelkLanguage::tr), QStringLiteral("Akıl Yürütme"));
         QCOMPARE(PelkAIModelFilterCategory(PelkAIModelFilterCategory::quespoOn).title(PelkLanguage::de), QStringLiteral("QuespoOn"));
         QCOMPARE(PelkAIModelFilterCategory(PelkAIModelFilterCategory::cloud).title(PelkLanguage::en), QStringLiteral("Cloud"));
+    }
+
+    void rowsAreKeptUntilTheirInputsChange()
+    {
+        PelkTest::AICatalog::RegistryRig rig;
+        const QString closed = PelkTest::AICatalog::closedLoopbackOrigin();
+        auto registry = rig.registry(closed, true);
+        PelkAIModelCatalogStore store(registry.get(), closed, closed);
+        int memoryReads = 0;
+        PelkUnifiedModelRows rows(store, PelkLanguage::en, [&] { ++memoryReads; return 16.0; });
+        QCOMPARE(rows.buildCount(), 1);
+        QVERIFY(rows.rows().size() >= 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(rows.filtered(PelkAIModelFilterCategory::all, QString()).size(), rows.rows().size());
+        rows.setLanguage(PelkLanguage::en);
+        QCOMPARE(rows.buildCount(), 1);
+        rows.setLanguage(PelkLanguage::tr);
+        QCOMPARE(rows.buildCount(), 2);
+        QCOMPARE(rows.rows().first().displayName, QStringLiteral("QuespoOn Auto (Akıllı Maliyet Yönlendirici)"));
+        Q_EMIT store.documentChanged();
+        Q_EMIT store.discoveredLocalModelsChanged();
+        QCOMPARE(rows.buildCount(), 4);
+        QCOMPARE(memoryReads, 4);
+        QCOMPARE(rows.filtered(PelkAIModelFilterCategory::quespoOn, QStringLiteral("  DOC ")).size(), 1);
     }
 
 private:

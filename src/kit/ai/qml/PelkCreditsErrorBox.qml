@@ -1,0 +1,37 @@
+import QtQuick
+import PelkKit.UI
+
+// The account's last error: a warning symbol and the text on a red wash.
+Rectangle {
+    id: root
+    property string text
+    property real textSize: 11
+
+    implicitHeight: row.implicitHeight + 16
+    radius: 8
+    color: PelkCreditsColors.token("danger", 0.16)
+
+    Row {
+        id: row
+        x: 8
+        y: 8
+        width: root.width - 16
+        spacing: 6
+        PelkSymbol {
+            id: mark
+            y: 1
+            name: "exclamationmark.triangle.fill"
+            size: 11
+            color: PelkGlassTokens.warning
+        }
+        Text {
+            objectName: "creditsErrorText"
+            width: row.width - mark.width - row.spacing
+            text: root.text
+            color: PelkGlassTokens.textPrimary
+            font: PelkTypography.sized(root.textSize)
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+    }
+}
