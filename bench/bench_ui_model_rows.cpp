@@ -74,13 +74,18 @@ void BM_FilterOneKeystroke(benchmark::State &state)
 {
     const auto doc = catalogue();
     const auto rows = PelkUnifiedCatalogBuilder::buildRows(doc, discovered(doc), PelkLanguage::en, 32);
+    // Lower-cased once per build, as the picker's kept rows do.
+    QList<QStringList> fields;
+    for (const auto &row : rows)
+        fields.append(row.searchFields());
     // The query as typed so far; every row is tested, most fail late.
     const QString query = state.range(0) ? QStringLiteral("Model 99") : QStringLiteral("zq");
     for (auto _ : state) {
         const QString prepared = PelkUnifiedModelRowItem::preparedQuery(query);
         qsizetype hits = 0;
-        for (const auto &row : rows)
-            hits += row.matchesPrepared(PelkAIModelFilterCategory::all, prepared);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            hits += rows[i].admits(PelkAIModelFilterCategory::all)
+                    && PelkUnifiedModelRowItem::fieldsContain(fields[i], prepared);
         benchmark::DoNotOptimize(hits);
     }
     state.SetLabel("1,043 rows; target < 1 ms");

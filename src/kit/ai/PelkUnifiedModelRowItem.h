@@ -42,6 +42,11 @@ struct PelkUnifiedModelRowItem {
     // a whole list on one keystroke.
     bool matchesPrepared(PelkAIModelFilterCategory category, const QString &loweredQuery) const;
     static QString preparedQuery(const QString &query);
+    // The searched texts lower-cased once (name, API id, vendor, provider,
+    // summary, tags), so a keystroke only scans them.
+    QStringList searchFields() const;
+    bool admits(PelkAIModelFilterCategory category) const;
+    static bool fieldsContain(const QStringList &loweredFields, const QString &loweredQuery);
 
     bool operator==(const PelkUnifiedModelRowItem &) const = default;
 };

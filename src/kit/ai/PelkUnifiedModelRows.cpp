@@ -28,9 +28,10 @@ QList<PelkUnifiedModelRowItem> PelkUnifiedModelRows::filtered(PelkAIModelFilterC
 {
     const QString prepared = PelkUnifiedModelRowItem::preparedQuery(query);
     QList<PelkUnifiedModelRowItem> out;
-    for (const PelkUnifiedModelRowItem &row : m_rows)
-        if (row.matchesPrepared(category, prepared))
-            out.append(row);
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].admits(category)
+            && (prepared.isEmpty() || PelkUnifiedModelRowItem::fieldsContain(m_searchFields[i], prepared)))
+            out.append(m_rows[i]);
     return out;
 }
 
@@ -40,6 +41,10 @@ void PelkUnifiedModelRows::rebuild()
         return;
     m_rows = PelkUnifiedCatalogBuilder::buildRows(m_store->document(), m_store->discoveredLocalModels(), m_language,
                                                   m_hostMemory());
+    m_searchFields.clear();
+    m_searchFields.reserve(m_rows.size());
+    for (const PelkUnifiedModelRowItem &row : m_rows)
+        m_searchFields.append(row.searchFields());
     ++m_buildCount;
     Q_EMIT rowsChanged();
 }

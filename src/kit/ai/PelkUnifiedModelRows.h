@@ -38,5 +38,6 @@ private:
     PelkLanguage m_language;
     HostMemory m_hostMemory;
     QList<PelkUnifiedModelRowItem> m_rows;
+    QList<QStringList> m_searchFields; // per row, lower-cased once per build
     int m_buildCount = 0;
 };
