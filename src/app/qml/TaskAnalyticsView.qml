@@ -1,8 +1,284 @@
 import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import PelkKit.UI
+import PelkTask.Views
 
-// Stand-in until the real view lands: takes the studio's inputs, shows nothing.
+// The analytics tab: exports, the four metric tiles, the 84-day focus
+// heatmap and the project effort table. Layout only; the tab's state and
+// presenter live and die with it (creating the presenter reloads the focus data).
 Item {
-    property var viewModel
+    id: root
+    required property TaskStudioViewModel viewModel
     property color accent
     property color focusAccent
+
+    AnalyticsUIState {
+        id: uiState
+    }
+    TaskAnalyticsPresenter {
+        id: analytics
+        objectName: "analyticsPresenter"
+        viewModel: root.viewModel
+        ui: uiState
+    }
+
+    Flickable {
+        id: page
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        T.ScrollBar.vertical: StudioScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 20
+            y: 20
+            width: page.width - 40
+            spacing: 18
+
+            // Title and exports.
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        text: analytics.title
+                        color: "white"
+                        font: PelkTypography.sized(16, PelkTypography.Bold)
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: analytics.subtitle
+                        color: PelkGlassTokens.textSecondary
+                        font: PelkTypography.sized(11.5)
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
+                }
+                Row {
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 8
+                    PelkGlassButton {
+                        objectName: "copyMarkdownButton"
+                        symbol: "doc.on.clipboard"
+                        text: analytics.copyLabel
+                        onClicked: analytics.copyMarkdown()
+                    }
+                    PelkGlassButton {
+                        objectName: "exportCSVButton"
+                        symbol: "tablecells"
+                        text: analytics.csvLabel
+                        onClicked: analytics.exportCSV()
+                    }
+                    PelkPrimaryButton {
+                        objectName: "exportBackupButton"
+                        symbol: "externaldrive.badge.plus"
+                        text: analytics.backupLabel
+                        onClicked: analytics.exportBackup()
+                    }
+                }
+            }
+
+            // Metric tiles.
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Repeater {
+                    model: analytics.tiles
+                    PelkGlassCard {
+                        id: tile
+                        required property var model
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.minimumWidth: 10
+                        Layout.fillHeight: true
+                        padding: 14
+                        cornerRadius: 14
+                        ColumnLayout {
+                            spacing: 4
+                            Text {
+                                Layout.fillWidth: true
+                                text: tile.model.title
+                                color: PelkGlassTokens.textSecondary
+                                font: PelkTypography.sized(11, PelkTypography.Semibold)
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: tile.model.value
+                                color: tile.model.tint
+                                font: PelkTypography.sized(19, PelkTypography.Bold, PelkTypography.Monospaced)
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: Math.floor(PelkTypography.px(19) * 0.7)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Heatmap.
+            PelkGlassCard {
+                Layout.fillWidth: true
+                padding: 16
+                cornerRadius: 16
+                ColumnLayout {
+                    spacing: 10
+                    T.AbstractButton {
+                        id: disclosure
+                        objectName: "heatmapDisclosure"
+                        Layout.fillWidth: true
+                        implicitHeight: disclosureRow.implicitHeight
+                        onClicked: analytics.toggleHeatmap()
+                        contentItem: RowLayout {
+                            id: disclosureRow
+                            spacing: 7
+                            PelkSymbol {
+                                name: analytics.heatmapExpanded ? "chevron.down" : "chevron.right"
+                                size: 11
+                                color: PelkGlassTokens.textMuted
+                            }
+                            PelkSymbol {
+                                name: "flame.fill"
+                                size: 14
+                                color: "white"
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: analytics.heatmapTitle
+                                color: "white"
+                                font: PelkTypography.sized(14, PelkTypography.Bold)
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                            }
+                        }
+                    }
+                    Grid {
+                        objectName: "heatmapGrid"
+                        Layout.topMargin: 8
+                        visible: analytics.heatmapExpanded
+                        flow: Grid.TopToBottom
+                        rows: analytics.heatmapRows
+                        spacing: 4
+                        Repeater {
+                            model: analytics.heatmapCells
+                            Rectangle {
+                                id: cell
+                                required property var model
+                                width: 16
+                                height: 16
+                                radius: 3.5
+                                color: model.fill
+                                HoverHandler {
+                                    id: hover
+                                }
+                                StudioToolTip {
+                                    visible: hover.hovered
+                                    text: cell.model.tooltip
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "heatmapTotals"
+                        Layout.fillWidth: true
+                        visible: analytics.heatmapExpanded
+                        text: analytics.totalsText
+                        color: PelkGlassTokens.textSecondary
+                        font: PelkTypography.sized(11, PelkTypography.Regular, PelkTypography.Monospaced)
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
+
+            // Project effort and billing.
+            PelkGlassCard {
+                Layout.fillWidth: true
+                padding: 16
+                cornerRadius: 16
+                ColumnLayout {
+                    spacing: 10
+                    Text {
+                        Layout.fillWidth: true
+                        text: analytics.tableTitle
+                        color: "white"
+                        font: PelkTypography.sized(14.5, PelkTypography.Bold)
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                    Repeater {
+                        model: analytics.rollups
+                        ColumnLayout {
+                            id: rollup
+                            required property var model
+                            Layout.fillWidth: true
+                            spacing: 10
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Layout.topMargin: 6
+                                Layout.bottomMargin: 6
+                                spacing: 8
+                                Rectangle {
+                                    width: 9
+                                    height: 9
+                                    radius: 4.5
+                                    color: rollup.model.color
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: rollup.model.name
+                                    color: "white"
+                                    font: PelkTypography.sized(13, PelkTypography.Semibold)
+                                    elide: Text.ElideRight
+                                    textFormat: Text.PlainText
+                                }
+                                Text {
+                                    Layout.preferredWidth: 100
+                                    horizontalAlignment: Text.AlignRight
+                                    text: rollup.model.countText
+                                    color: PelkGlassTokens.textSecondary
+                                    font: PelkTypography.sized(11, PelkTypography.Regular, PelkTypography.Monospaced)
+                                    elide: Text.ElideLeft
+                                    textFormat: Text.PlainText
+                                }
+                                Text {
+                                    Layout.preferredWidth: 90
+                                    horizontalAlignment: Text.AlignRight
+                                    text: rollup.model.trackedText
+                                    color: root.accent
+                                    font: PelkTypography.sized(11.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                                    textFormat: Text.PlainText
+                                }
+                                Text {
+                                    Layout.preferredWidth: 85
+                                    horizontalAlignment: Text.AlignRight
+                                    text: rollup.model.amountText
+                                    color: root.focusAccent
+                                    font: PelkTypography.sized(11.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                                    fontSizeMode: Text.HorizontalFit
+                                    minimumPixelSize: 8
+                                    textFormat: Text.PlainText
+                                }
+                            }
+                            StudioSeparator {
+                                Layout.fillWidth: true
+                                opacity: 0.5
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }

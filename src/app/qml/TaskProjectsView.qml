@@ -1,9 +1,567 @@
 import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import PelkKit.UI
+import PelkTask.Views
 
-// Stand-in until the real view lands: takes the studio's inputs, shows nothing.
+// The projects tab: the new-project form, the active projects, the sprint
+// templates and the open tasks that wait on prerequisites. Layout only; the
+// form and the presenter live and die with the tab. The page is one list of
+// the dependency rows (there may be thousands), the three upper cards and
+// the last card's title riding in its header, so only the rows on screen exist.
 Item {
-    property var viewModel
+    id: root
+    required property TaskStudioViewModel viewModel
     property color accent
     property color focusAccent
     property var projectSwatches: []
+
+    component CardTitle: RowLayout {
+        property alias symbol: titleSymbol.name
+        property alias text: titleText.text
+        spacing: 8
+        PelkSymbol {
+            id: titleSymbol
+            visible: name !== ""
+            size: 14
+            color: "white"
+        }
+        Text {
+            id: titleText
+            Layout.fillWidth: true
+            color: "white"
+            font: PelkTypography.sized(14.5, PelkTypography.Bold)
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+    }
+
+    component Tile: Rectangle {
+        radius: 10
+        color: PelkGlassTokens.surface2
+    }
+
+    ProjectFormUIState {
+        id: form
+    }
+    TaskProjectsPresenter {
+        id: projects
+        objectName: "projectsPresenter"
+        viewModel: root.viewModel
+        ui: form
+    }
+
+    ListView {
+        id: page
+        objectName: "projectsPage"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        T.ScrollBar.vertical: StudioScrollBar {}
+        model: projects.dependencies
+        spacing: 0
+        cacheBuffer: 400
+
+        // The dependency card behind its title, rows and bottom inset.
+        Rectangle {
+            parent: page.contentItem
+            z: -1
+            x: 20
+            width: page.width - 40
+            y: page.headerItem ? page.headerItem.y + page.headerItem.dependencyCardTop : 0
+            height: (page.footerItem ? page.footerItem.y + 16 : y) - y
+            radius: 16
+            color: PelkGlassTokens.surface1
+            border.width: 1
+            border.color: PelkGlassTokens.borderSubtle
+        }
+
+        header: Item {
+            readonly property real dependencyCardTop: upper.y + dependencyHead.y - 16
+            width: page.width
+            height: upper.y + upper.implicitHeight
+
+            ColumnLayout {
+                id: upper
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 18
+
+                // New project.
+                PelkGlassCard {
+                    Layout.fillWidth: true
+                    padding: 16
+                    cornerRadius: 16
+                    ColumnLayout {
+                        spacing: 12
+                        RowLayout {
+                            Layout.fillWidth: true
+                            CardTitle {
+                                Layout.fillWidth: true
+                                symbol: "folder.badge.plus"
+                                text: projects.formTitle
+                            }
+                            PelkGlassButton {
+                                objectName: "syncProjectsButton"
+                                symbol: "arrow.triangle.2.circlepath"
+                                text: projects.syncLabel
+                                isActive: projects.syncActive
+                                onClicked: projects.syncAll()
+                            }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            PelkGlassTextField {
+                                objectName: "projectNameField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                placeholderText: projects.namePlaceholder
+                                text: form.name
+                                onTextEdited: form.name = text
+                                onAccepted: if (projects.createEnabled) projects.create()
+                            }
+                            PelkGlassTextField {
+                                objectName: "projectBundleField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                placeholderText: projects.bundlePlaceholder
+                                text: form.bundleNeedle
+                                onTextEdited: form.bundleNeedle = text
+                            }
+                            PelkGlassTextField {
+                                objectName: "projectTitleField"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                placeholderText: projects.titlePlaceholder
+                                text: form.titleNeedle
+                                onTextEdited: form.titleNeedle = text
+                            }
+                            T.ComboBox {
+                                id: category
+                                objectName: "projectCategoryPicker"
+                                Layout.preferredWidth: 145
+                                implicitHeight: 30
+                                leftPadding: 10
+                                rightPadding: 28
+                                model: projects.categories
+                                textRole: "label"
+                                valueRole: "key"
+                                currentIndex: projects.categoryIndex
+                                onActivated: index => {
+                                    projects.chooseCategory(currentValue)
+                                    category.currentIndex = Qt.binding(() => projects.categoryIndex)
+                                }
+                                contentItem: Text {
+                                    text: category.displayText
+                                    color: PelkGlassTokens.textPrimary
+                                    font: PelkTypography.sized(12, PelkTypography.Medium)
+                                    verticalAlignment: Text.AlignVCenter
+                                    elide: Text.ElideRight
+                                    textFormat: Text.PlainText
+                                }
+                                indicator: PelkSymbol {
+                                    x: category.width - width - 9
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "chevron.down"
+                                    size: 12
+                                    color: PelkGlassTokens.textSecondary
+                                }
+                                background: Rectangle {
+                                    radius: 9
+                                    color: category.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
+                                    border.width: 1
+                                    border.color: category.activeFocus ? PelkGlassTokens.borderStrong : PelkGlassTokens.borderSubtle
+                                }
+                                delegate: T.ItemDelegate {
+                                    required property var model
+                                    required property int index
+                                    width: ListView.view ? ListView.view.width : 0
+                                    implicitHeight: 28
+                                    leftPadding: 10
+                                    highlighted: category.highlightedIndex === index
+                                    contentItem: Text {
+                                        text: model.label
+                                        color: PelkGlassTokens.textPrimary
+                                        font: PelkTypography.sized(12, index === projects.categoryIndex
+                                                                   ? PelkTypography.Bold : PelkTypography.Medium)
+                                        verticalAlignment: Text.AlignVCenter
+                                        textFormat: Text.PlainText
+                                    }
+                                    background: Rectangle {
+                                        radius: 6
+                                        color: parent.highlighted ? PelkGlassTokens.surface3 : "transparent"
+                                    }
+                                }
+                                popup: T.Popup {
+                                    y: category.height + 4
+                                    width: category.width
+                                    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+                                    padding: 4
+                                    contentItem: ListView {
+                                        clip: true
+                                        implicitHeight: contentHeight
+                                        model: category.popup.visible ? category.delegateModel : null
+                                        currentIndex: category.highlightedIndex
+                                        boundsBehavior: Flickable.StopAtBounds
+                                    }
+                                    background: Rectangle {
+                                        radius: 9
+                                        color: "#F2121A26"
+                                        border.width: 1
+                                        border.color: PelkGlassTokens.borderStrong
+                                    }
+                                }
+                            }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            Row {
+                                spacing: 6
+                                Repeater {
+                                    model: projects.swatches
+                                    Rectangle {
+                                        required property var model
+                                        objectName: "swatch" + model.key
+                                        width: 18
+                                        height: 18
+                                        radius: 9
+                                        color: model.color
+                                        Rectangle {
+                                            anchors.fill: parent
+                                            radius: 9
+                                            color: "transparent"
+                                            border.width: 2.2
+                                            border.color: "white"
+                                            visible: model.selected
+                                        }
+                                        TapHandler {
+                                            onTapped: projects.chooseSwatch(model.key)
+                                        }
+                                        HoverHandler {
+                                            cursorShape: Qt.PointingHandCursor
+                                        }
+                                    }
+                                }
+                            }
+                            T.Switch {
+                                id: billable
+                                objectName: "projectBillableToggle"
+                                checked: form.isBillable
+                                onToggled: form.isBillable = checked
+                                spacing: 7
+                                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                                implicitHeight: Math.max(implicitContentHeight, implicitIndicatorHeight) + topPadding + bottomPadding
+                                indicator: Rectangle {
+                                    x: billable.leftPadding
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    implicitWidth: 30
+                                    implicitHeight: 17
+                                    radius: 8.5
+                                    color: billable.checked ? root.focusAccent : PelkGlassTokens.surface3
+                                    border.width: 1
+                                    border.color: PelkGlassTokens.borderSubtle
+                                    Rectangle {
+                                        x: billable.checked ? parent.width - width - 2 : 2
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 13
+                                        height: 13
+                                        radius: 6.5
+                                        color: "white"
+                                        Behavior on x {
+                                            NumberAnimation { duration: 120 }
+                                        }
+                                    }
+                                }
+                                contentItem: Text {
+                                    leftPadding: billable.indicator.width + billable.spacing
+                                    text: projects.billableLabel
+                                    color: PelkGlassTokens.textPrimary
+                                    font: PelkTypography.sized(12, PelkTypography.Medium)
+                                    verticalAlignment: Text.AlignVCenter
+                                    textFormat: Text.PlainText
+                                }
+                            }
+                            PelkGlassTextField {
+                                objectName: "projectRateField"
+                                Layout.preferredWidth: 68
+                                enabled: projects.rateEnabled
+                                opacity: enabled ? 1 : 0.45
+                                placeholderText: projects.ratePlaceholder
+                                text: form.hourlyRateText
+                                onTextEdited: form.hourlyRateText = text
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                            }
+                            PelkPrimaryButton {
+                                objectName: "createProjectButton"
+                                text: projects.createLabel
+                                enabled: projects.createEnabled
+                                onClicked: projects.create()
+                            }
+                        }
+                    }
+                }
+
+                // Active projects.
+                PelkGlassCard {
+                    Layout.fillWidth: true
+                    padding: 16
+                    cornerRadius: 16
+                    ColumnLayout {
+                        spacing: 12
+                        CardTitle {
+                            Layout.fillWidth: true
+                            text: projects.gridTitle
+                        }
+                        GridLayout {
+                            id: grid
+                            Layout.fillWidth: true
+                            columns: Math.max(1, Math.floor((width + columnSpacing) / (270 + columnSpacing)))
+                            columnSpacing: 12
+                            rowSpacing: 12
+                            visible: projects.projects.count > 0
+                            Repeater {
+                                model: projects.projects
+                                Tile {
+                                    id: cell
+                                    required property var model
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    implicitHeight: cellColumn.implicitHeight + 24
+                                    ColumnLayout {
+                                        id: cellColumn
+                                        x: 12
+                                        y: 12
+                                        width: parent.width - 24
+                                        spacing: 8
+                                        RowLayout {
+                                            Layout.fillWidth: true
+                                            Rectangle {
+                                                width: 10
+                                                height: 10
+                                                radius: 5
+                                                color: cell.model.color
+                                            }
+                                            Text {
+                                                Layout.fillWidth: true
+                                                text: cell.model.name
+                                                color: "white"
+                                                font: PelkTypography.sized(13.5, PelkTypography.Bold)
+                                                elide: Text.ElideRight
+                                                textFormat: Text.PlainText
+                                            }
+                                            Text {
+                                                text: cell.model.countText
+                                                color: cell.model.color
+                                                font: PelkTypography.sized(11, PelkTypography.Bold, PelkTypography.Monospaced)
+                                                textFormat: Text.PlainText
+                                            }
+                                            T.AbstractButton {
+                                                id: archive
+                                                objectName: "archiveProjectButton"
+                                                implicitWidth: 20
+                                                implicitHeight: 20
+                                                onClicked: projects.archive(cell.model.key)
+                                                contentItem: PelkSymbol {
+                                                    name: "archivebox"
+                                                    size: 11
+                                                    color: archive.hovered ? PelkGlassTokens.textPrimary : PelkGlassTokens.textMuted
+                                                }
+                                                StudioToolTip {
+                                                    visible: archive.hovered
+                                                    text: projects.archiveTooltip
+                                                }
+                                            }
+                                        }
+                                        Rectangle {
+                                            Layout.fillWidth: true
+                                            implicitHeight: 5
+                                            radius: 2.5
+                                            color: Qt.rgba(1, 1, 1, 0.10)
+                                            Rectangle {
+                                                width: parent.width * cell.model.progress
+                                                height: parent.height
+                                                radius: 2.5
+                                                color: cell.model.color
+                                            }
+                                        }
+                                        RowLayout {
+                                            Layout.fillWidth: true
+                                            Text {
+                                                Layout.fillWidth: true
+                                                text: cell.model.effortText
+                                                color: PelkGlassTokens.textSecondary
+                                                font: PelkTypography.sized(10.5, PelkTypography.Regular, PelkTypography.Monospaced)
+                                                elide: Text.ElideRight
+                                                textFormat: Text.PlainText
+                                            }
+                                            Text {
+                                                visible: cell.model.isBillable
+                                                text: cell.model.amountText
+                                                color: root.focusAccent
+                                                font: PelkTypography.sized(11, PelkTypography.Bold, PelkTypography.Monospaced)
+                                                textFormat: Text.PlainText
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Sprint templates.
+                PelkGlassCard {
+                    Layout.fillWidth: true
+                    padding: 16
+                    cornerRadius: 16
+                    ColumnLayout {
+                        spacing: 10
+                        CardTitle {
+                            Layout.fillWidth: true
+                            text: projects.templatesTitle
+                        }
+                        GridLayout {
+                            Layout.fillWidth: true
+                            columns: Math.max(1, Math.floor((width + columnSpacing) / (220 + columnSpacing)))
+                            columnSpacing: 10
+                            rowSpacing: 10
+                            Repeater {
+                                model: projects.templates
+                                T.AbstractButton {
+                                    id: templateButton
+                                    required property var model
+                                    objectName: "template_" + model.key
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    implicitHeight: templateRow.implicitHeight + 20
+                                    onClicked: projects.applyTemplate(model.key)
+                                    background: Tile {
+                                        border.width: 1
+                                        border.color: templateButton.hovered ? PelkGlassTokens.borderStrong : "transparent"
+                                    }
+                                    contentItem: Item {
+                                        RowLayout {
+                                            id: templateRow
+                                            x: 10
+                                            y: 10
+                                            width: parent.width - 20
+                                            spacing: 10
+                                            PelkSymbol {
+                                                name: templateButton.model.symbol
+                                                size: 14
+                                                color: root.accent
+                                            }
+                                            ColumnLayout {
+                                                Layout.fillWidth: true
+                                                spacing: 2
+                                                Text {
+                                                    Layout.fillWidth: true
+                                                    text: templateButton.model.title
+                                                    color: "white"
+                                                    font: PelkTypography.sized(12, PelkTypography.Bold)
+                                                    elide: Text.ElideRight
+                                                    textFormat: Text.PlainText
+                                                }
+                                                Text {
+                                                    Layout.fillWidth: true
+                                                    text: templateButton.model.subtitle
+                                                    color: PelkGlassTokens.textMuted
+                                                    font: PelkTypography.sized(10)
+                                                    elide: Text.ElideRight
+                                                    textFormat: Text.PlainText
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Dependency overview: its title here, its rows below.
+                ColumnLayout {
+                    id: dependencyHead
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 16
+                    spacing: 10
+                    CardTitle {
+                        Layout.fillWidth: true
+                        symbol: "point.3.connected.trianglepath.dotted"
+                        text: projects.dependenciesTitle
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        visible: projects.dependencies.count === 0
+                        text: projects.dependenciesEmptyText
+                        color: PelkGlassTokens.textSecondary
+                        font: PelkTypography.sized(11.5)
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
+                }
+            }
+        }
+
+        delegate: Item {
+            id: dependency
+            required property var model
+            width: page.width
+            height: 62
+            Tile {
+                x: 36
+                y: 10
+                width: parent.width - 72
+                height: 52
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 8
+                    PelkSymbol {
+                        name: dependency.model.symbol
+                        size: 13
+                        color: dependency.model.symbolColor
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            Layout.fillWidth: true
+                            text: dependency.model.title
+                            color: "white"
+                            font: PelkTypography.sized(12.5, PelkTypography.Bold)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: dependency.model.stateText
+                            color: PelkGlassTokens.textSecondary
+                            font: PelkTypography.sized(11)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                        }
+                    }
+                    PelkGlassButton {
+                        text: projects.openLabel
+                        onClicked: projects.openTask(dependency.model.key)
+                    }
+                }
+            }
+        }
+
+        footer: Item {
+            width: page.width
+            height: 36
+        }
+    }
 }

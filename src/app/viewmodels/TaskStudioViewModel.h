@@ -84,6 +84,8 @@ class TaskStudioViewModel final : public QObject {
     Q_PROPERTY(bool toastIsError READ toastIsError NOTIFY toastIsErrorChanged)
     Q_PROPERTY(QString menuBarBadgeTitle READ menuBarBadgeTitle NOTIFY menuBarBadgeTitleChanged)
     Q_PROPERTY(TaskFocusBridgeCoordinator *focusBridge READ focusBridge CONSTANT)
+    // Money prefix of the sibling's settings as the last analytics refresh read them.
+    Q_PROPERTY(QString currencySymbol READ currencySymbol NOTIFY currencySymbolChanged)
 
 public:
     static constexpr qint64 undoLimit = 40;
@@ -152,6 +154,9 @@ public:
     const std::optional<FocusSummary> &focusSummary() const { return m_focusSummary; }
     const FocusStreakSummary &heatmapSummary() const { return m_heatmapSummary; }
     const CombinedProductivityMetrics &metrics() const { return m_metrics; }
+    // The focus settings' currency symbol ("$" until they were read), so that
+    // every amount on screen carries the same prefix as the Markdown report.
+    QString currencySymbol() const { return m_currencySymbol; }
 
     bool canUndo() const { return m_canUndo; }
     bool canRedo() const { return m_canRedo; }
@@ -347,6 +352,7 @@ Q_SIGNALS:
     void focusSummaryChanged();
     void heatmapSummaryChanged();
     void metricsChanged();
+    void currencySymbolChanged();
     void canUndoChanged();
     void canRedoChanged();
     void languageChanged();
@@ -425,6 +431,7 @@ private:
     std::optional<FocusSummary> m_focusSummary;
     FocusStreakSummary m_heatmapSummary;
     CombinedProductivityMetrics m_metrics;
+    QString m_currencySymbol = QStringLiteral("$");
     bool m_canUndo = false;
     bool m_canRedo = false;
     PelkLanguage m_language;

@@ -29,11 +29,15 @@ void TaskStudioViewModel::refreshFocusAnalytics()
     m_heatmapSummary = FocusHeatmapEngine::buildSummary(history, sessions, at, cal);
     m_todayFocusSlices = std::move(todaySlices);
     m_completedFocusSessions = std::move(sessions);
+    const bool currencyChanged = settings.currencySymbol != m_currencySymbol;
+    m_currencySymbol = settings.currencySymbol;
     ++m_analyticsRevision;
     Q_EMIT todayFocusSlicesChanged();
     Q_EMIT completedFocusSessionsChanged();
     Q_EMIT focusSummaryChanged();
     Q_EMIT heatmapSummaryChanged();
+    if (currencyChanged)
+        Q_EMIT currencySymbolChanged();
     Q_EMIT derivedValuesChanged();
     recomputeMetrics();
 }

@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class TaskDependencyIndex;
+
 namespace TaskSchedulingEngine {
 
 // ---- Ranking ----------------------------------------------------------------
@@ -41,6 +43,8 @@ QList<PelkTaskItem> rankedActionableQueue(const QList<PelkTaskItem> &tasks, bool
 // The open tasks of `tasks` that `task` lists as prerequisites, in the order it
 // lists them (twice when listed twice). Ids without a task are ignored.
 QList<PelkTaskItem> unresolvedBlockers(const PelkTaskItem &task, const QList<PelkTaskItem> &tasks);
+// The same over an index built once, for callers that ask for many tasks of one list.
+QList<PelkTaskItem> unresolvedBlockers(const PelkTaskItem &task, const TaskDependencyIndex &index);
 
 // Status blocked, or at least one unresolved prerequisite.
 bool isBlocked(const PelkTaskItem &task, const QList<PelkTaskItem> &tasks);

@@ -8,10 +8,14 @@ namespace TaskSchedulingEngine {
 
 QList<PelkTaskItem> unresolvedBlockers(const PelkTaskItem &task, const QList<PelkTaskItem> &tasks)
 {
-    QList<PelkTaskItem> out;
     if (task.blockedByTaskIDs.isEmpty())
-        return out;
-    const TaskDependencyIndex index(tasks);
+        return {};
+    return unresolvedBlockers(task, TaskDependencyIndex(tasks));
+}
+
+QList<PelkTaskItem> unresolvedBlockers(const PelkTaskItem &task, const TaskDependencyIndex &index)
+{
+    QList<PelkTaskItem> out;
     for (const QUuid &id : task.blockedByTaskIDs) {
         const PelkTaskItem *blocker = index.find(id);
         if (blocker && !blocker->status.isCompleted())

@@ -156,6 +156,7 @@ constexpr SymbolRow kSymbols[] = {
     {"stop", "stop"},
     {"stop.fill", "stop"},
     {"sun.max.fill", "wb_sunny"},
+    {"tablecells", "table_chart"},
     {"tag.fill", "sell"},
     {"terminal", "terminal"},
     {"terminal.fill", "terminal"},
