@@ -60,6 +60,7 @@ private Q_SLOTS:
     void screenshots_data();
     void screenshots();
     void typedProjectSyncedAndExported();
+    void thousandsOfDependencyRowsStayLazy();
 };
 
 void StudioPlanningViewsTest::screenshots_data()
@@ -177,6 +178,45 @@ void StudioPlanningViewsTest::typedProjectSyncedAndExported()
              0);
     QCOMPARE(f.clipboard.size(), 1);
     QVERIFY(f.clipboard.first().contains(QStringLiteral("Client Portal")));
+}
+
+void StudioPlanningViewsTest::thousandsOfDependencyRowsStayLazy()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    const PelkTaskItem first = vm.workspace().tasks.first();
+    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        for (int i = 0; i < 3000; ++i) {
+            PelkTaskItem waiting = first;
+            waiting.id = QUuid::createUuid();
+            waiting.title = QStringLiteral("Waiting %1").arg(i);
+            waiting.status = TaskStatus::todo;
+            waiting.blockedByTaskIDs = {first.id};
+            w.tasks.append(waiting);
+        }
+    });
+    vm.setActiveTab(TaskStudioTab::projects);
+    int rows = 0;
+    int delegates = -1;
+    QString lastTitle;
+    ViewRequest request = studioRequest(vm, QStringLiteral("en"));
+    request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+        auto *page = child<QQuickItem>(root, "projectsPage");
+        if (!page)
+            return;
+        rows = page->property("count").toInt();
+        auto *content = page->property("contentItem").value<QQuickItem *>();
+        delegates = int(content->childItems().size());
+        // The far end is reachable and drawn like the rest.
+        QMetaObject::invokeMethod(page, "positionViewAtEnd");
+        QTRY_VERIFY(findNamed(root, QStringLiteral("dependencyRow") + QString::number(rows - 1)));
+        lastTitle = findNamed(root, QStringLiteral("dependencyRow") + QString::number(rows - 1))->property("title").toString();
+    };
+    PELK_VERIFY_VIEW(request);
+    QVERIFY2(rows >= 3000, qPrintable(QString::number(rows)));
+    // A screenful of rows plus the header, the card and the footer.
+    QVERIFY2(delegates > 0 && delegates < 40, qPrintable(QString::number(delegates)));
+    QCOMPARE(lastTitle, QStringLiteral("Waiting 2999"));
 }
 
 QTEST_MAIN(StudioPlanningViewsTest)

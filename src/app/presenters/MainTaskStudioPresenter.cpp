@@ -1,6 +1,7 @@
 #include "MainTaskStudioPresenter.h"
 
 #include "PelkTaskBuildInfo.h"
+#include "TaskProjectsPresenter.h"
 
 #include "design/PelkShortcutLabel.h"
 #include "util/CoreFormat.h"
@@ -104,7 +105,7 @@ QString MainTaskStudioPresenter::buildNumber()
 QVariantList MainTaskStudioPresenter::projectSwatches()
 {
     QVariantList out;
-    for (const quint32 rgb : {0x5CC4FFu, 0x47E6C1u, 0xA98BFFu, 0xFFA95Cu, 0xFF6B9Du, 0x38E8FFu})
+    for (const quint32 rgb : TaskProjectsPresenter::swatchValues)
         out << QVariant::fromValue(rgb);
     return out;
 }

@@ -513,6 +513,9 @@ Item {
         delegate: Item {
             id: dependency
             required property var model
+            required property int index
+            readonly property string title: model.title
+            objectName: "dependencyRow" + index
             width: page.width
             height: 62
             Tile {
