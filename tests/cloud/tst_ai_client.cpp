@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using PelkTest::await;
 using Reply = PelkFakeHttpServer::Reply;
@@ -365,6 +366,27 @@ private Q_SLOTS:
                               [&seen](const PelkAIClientOutcome &outcome) { seen = outcome; });
         QTRY_VERIFY(seen.has_value());
         QCOMPARE(seen->text, std::optional<QString>("Fine, thanks."));
+    }
+
+    // Calls from another thread run in the network manager's thread; the
+    // caller's thread never waits on the network.
+    void callsFromAnotherThread()
+    {
+        m_server->setReply("POST", "/v1/chat/completions", Reply::json(200, okReply));
+        m_server->setReply("POST", "/stream", Reply::streamed(200, {sse("a"), "data: [DONE]\n\n"}, 0));
+        const PelkAIClient client = makeClient();
+        const PelkAIConfig whole(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        const PelkAIConfig streamed(PelkAIProvider::openAI, m_server->url("/stream").toString());
+        QFuture<PelkAIClientOutcome> future;
+        PelkAIChatStream *stream = nullptr;
+        std::thread([&] {
+            future = client.complete("s", "u", whole, QStringLiteral("k"));
+            stream = client.completeStreaming("s", "u", streamed, QStringLiteral("k"));
+        }).join();
+        QCOMPARE(stream->thread(), m_network->thread());
+        // Nothing has been said yet: the stream starts in the manager's thread.
+        QCOMPARE(runStream(stream).events, (QStringList{"piece:a", "finished"}));
+        QCOMPARE(await(future).text, std::optional<QString>("Fine, thanks."));
     }
 
     void transportFailures()
