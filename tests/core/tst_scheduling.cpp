@@ -96,6 +96,7 @@ private Q_SLOTS:
     void scoreTerms_data();
     void scoreTerms();
     void scoreDependentsAndBlockers();
+    void scoresOfManyEqualOnePerTask();
     void todayList();
     void queueOrderAndFilter();
     void blockersAndBlockedState();
@@ -197,6 +198,26 @@ void SchedulingTest::scoreDependentsAndBlockers()
     QCOMPARE(score(7), -10000.0);
     // The score depends on the list it is given: alone, the lead has no dependents.
     QCOMPARE(TaskSchedulingEngine::priorityScore(lead, {lead}, now, kNewYork), 257.0);
+}
+
+void SchedulingTest::scoresOfManyEqualOnePerTask()
+{
+    const QDateTime now = local(kNewYork, 2026, 3, 9, 10);
+    QList<PelkTaskItem> all = graph(QStringLiteral("B>A C>B D>?gone E>F!"));
+    all[0].status = TaskStatus::inProgress;
+    all[0].dueDate = local(kNewYork, 2026, 3, 8, 12);
+    all[1].priority = TaskPriority::urgent;
+    all.append(makeTask(QStringLiteral("shelved"), TaskStatus::archived));
+    // A subset scored against the whole list, one not in it, and a repeat.
+    QList<PelkTaskItem> some{all[2], all[0], all[4], makeTask(QStringLiteral("outsider")), all[2], all.last()};
+    some[3].blockedByTaskIDs.append(idOf(QStringLiteral("A")));
+    const QList<double> scores = TaskSchedulingEngine::priorityScores(some, all, now, kNewYork);
+    QCOMPARE(scores.size(), some.size());
+    for (qsizetype i = 0; i < some.size(); ++i)
+        QCOMPARE(scores[i], TaskSchedulingEngine::priorityScore(some[i], all, now, kNewYork));
+    QVERIFY(TaskSchedulingEngine::priorityScores({}, all, now, kNewYork).isEmpty());
+    QCOMPARE(TaskSchedulingEngine::priorityScores(some, {}, now, kNewYork).at(1),
+             TaskSchedulingEngine::priorityScore(some[1], {}, now, kNewYork));
 }
 
 void SchedulingTest::todayList()

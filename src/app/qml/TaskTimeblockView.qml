@@ -1,8 +1,232 @@
 import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import PelkKit.UI
+import PelkTask.Views
 
-// Stand-in until the real view lands: takes the studio's inputs, shows nothing.
+// The timebox tab: the header with the day pills and the plan and clear
+// buttons, the sidebar of tasks still to schedule (each dragged out as its
+// identifier in plain text) and the day's hour grid, whose every row takes
+// such a drop. Layout only; the presenter holds every text, colour and list.
 Item {
-    property var viewModel
+    id: root
+    required property TaskStudioViewModel viewModel
     property color accent
     property color focusAccent
+
+    TimeboxUIState {
+        id: uiState
+        objectName: "timeboxUI"
+    }
+    TaskTimeblockPresenter {
+        id: timebox
+        objectName: "timeboxPresenter"
+        viewModel: root.viewModel
+        ui: uiState
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 14
+
+        // Header row.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.topMargin: 16
+            spacing: 12
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: timebox.title
+                    color: "white"
+                    font: PelkTypography.sized(16, PelkTypography.Bold)
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: timebox.subtitle
+                    color: PelkGlassTokens.textSecondary
+                    font: PelkTypography.sized(11.5)
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+            }
+            Row {
+                spacing: 6
+                Repeater {
+                    model: timebox.dayPills
+                    PelkGlassButton {
+                        required property var model
+                        objectName: "dayPill-" + model.key
+                        text: model.label
+                        isActive: model.active
+                        onClicked: timebox.selectDay(model.key)
+                    }
+                }
+            }
+            PelkPrimaryButton {
+                objectName: "autoTimeboxButton"
+                symbol: "wand.and.stars"
+                text: timebox.autoTimeboxLabel
+                onClicked: timebox.autoTimebox()
+            }
+            PelkGlassButton {
+                id: clearButton
+                objectName: "clearDayButton"
+                symbol: "trash"
+                hoverEnabled: true
+                onClicked: timebox.clearDay()
+                StudioToolTip {
+                    visible: clearButton.hovered
+                    text: timebox.clearTooltip
+                }
+            }
+        }
+
+        // Body row: the sidebar and the hour grid.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 20
+            spacing: 16
+
+            PelkGlassCard {
+                Layout.preferredWidth: 300
+                Layout.fillHeight: true
+                padding: 14
+                cornerRadius: 14
+                ColumnLayout {
+                    spacing: 10
+                    Text {
+                        Layout.fillWidth: true
+                        text: timebox.sidebarHeading
+                        color: PelkGlassTokens.textPrimary
+                        font: PelkTypography.sized(13, PelkTypography.Bold)
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                    RowLayout {
+                        spacing: 8
+                        Text {
+                            text: timebox.slotHourLabel
+                            color: PelkGlassTokens.textSecondary
+                            font: PelkTypography.sized(11)
+                            textFormat: Text.PlainText
+                        }
+                        PlanningMoveMenuButton {
+                            objectName: "hourPicker"
+                            Layout.preferredWidth: 90
+                            leftPadding: 9
+                            rightPadding: 9
+                            topPadding: 4
+                            bottomPadding: 4
+                            symbol: "clock"
+                            text: timebox.selectedHourLabel
+                            tint: PelkGlassTokens.textPrimary
+                            targets: timebox.hourChoices
+                            onChosen: key => uiState.selectedHourToSchedule = parseInt(key)
+                            background: Rectangle {
+                                radius: 7
+                                color: PelkGlassTokens.surface2
+                                border.width: 1
+                                border.color: PelkGlassTokens.borderSubtle
+                            }
+                        }
+                    }
+                    StudioSeparator {
+                        Layout.fillWidth: true
+                    }
+                    ListView {
+                        id: unscheduledList
+                        objectName: "unscheduledList"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        model: timebox.unscheduled
+                        spacing: 8
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        T.ScrollBar.vertical: StudioScrollBar {}
+                        delegate: TaskTimeblockTaskRowView {
+                            width: ListView.view.width
+                            presenter: timebox
+                        }
+                        Text {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            y: 16
+                            visible: unscheduledList.count === 0
+                            text: timebox.sidebarEmptyText
+                            color: PelkGlassTokens.textMuted
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            font: PelkTypography.sized(11.5)
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+            }
+
+            PelkGlassCard {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                padding: 14
+                cornerRadius: 14
+                ListView {
+                    id: hourList
+                    objectName: "hourList"
+                    model: timebox.hours
+                    spacing: 8
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    T.ScrollBar.vertical: StudioScrollBar {}
+                    header: Item {
+                        width: ListView.view.width
+                        height: timebox.bannerVisible ? banner.implicitHeight + 8 : 0
+                        visible: timebox.bannerVisible
+                        Rectangle {
+                            id: banner
+                            width: parent.width
+                            implicitHeight: bannerRow.implicitHeight + 12
+                            radius: 8
+                            color: timebox.bannerFill
+                            RowLayout {
+                                id: bannerRow
+                                anchors.fill: parent
+                                anchors.leftMargin: 10
+                                anchors.rightMargin: 10
+                                spacing: 8
+                                PelkSymbol {
+                                    name: "flame.fill"
+                                    size: 12
+                                    color: timebox.focusAccent
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: timebox.bannerText
+                                    color: timebox.focusAccent
+                                    font: PelkTypography.sized(11, PelkTypography.Semibold)
+                                    elide: Text.ElideRight
+                                    textFormat: Text.PlainText
+                                }
+                            }
+                        }
+                    }
+                    delegate: TaskTimeblockHourRowView {
+                        width: ListView.view.width
+                        presenter: timebox
+                        dropUI: uiState
+                    }
+                }
+            }
+        }
+    }
 }

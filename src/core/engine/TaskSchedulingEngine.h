@@ -29,6 +29,12 @@ namespace TaskSchedulingEngine {
 double priorityScore(const PelkTaskItem &task, const QList<PelkTaskItem> &allTasks, const QDateTime &now,
                      const Calendar &calendar);
 
+// priorityScore of each of `tasks`, in order, against `allTasks`: one shared
+// look-up of `allTasks` serves every task, where a call per task would build
+// it anew each time.
+QList<double> priorityScores(const QList<PelkTaskItem> &tasks, const QList<PelkTaskItem> &allTasks,
+                             const QDateTime &now, const Calendar &calendar);
+
 // Open tasks that are in progress, pinned, overdue or due today, highest score
 // first; equal scores keep their input order.
 QList<PelkTaskItem> todayTasks(const QList<PelkTaskItem> &tasks, const QDateTime &now, const Calendar &calendar);

@@ -146,6 +146,19 @@ double priorityScore(const PelkTaskItem &task, const QList<PelkTaskItem> &allTas
     return double(ScoreContext(allTasks, now, calendar).score(task));
 }
 
+QList<double> priorityScores(const QList<PelkTaskItem> &tasks, const QList<PelkTaskItem> &allTasks,
+                             const QDateTime &now, const Calendar &calendar)
+{
+    QList<double> out;
+    out.reserve(tasks.size());
+    if (tasks.isEmpty())
+        return out;
+    const ScoreContext context(allTasks, now, calendar);
+    for (const PelkTaskItem &t : tasks)
+        out.append(double(context.score(t)));
+    return out;
+}
+
 QList<PelkTaskItem> todayTasks(const QList<PelkTaskItem> &tasks, const QDateTime &now, const Calendar &calendar)
 {
     const ScoreContext context(tasks, now, calendar);

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Templates as T
+import PelkKit.UI
+
+// A borderless button that opens a menu of move targets (a model with
+// `key` and `label` roles) and reports the chosen key. Layout only.
+T.AbstractButton {
+    id: root
+    property string symbol
+    property real symbolSize: 10
+    property color tint: PelkGlassTokens.textSecondary
+    property var targets
+    signal chosen(string key)
+
+    implicitWidth: label.implicitWidth + leftPadding + rightPadding
+    implicitHeight: label.implicitHeight + topPadding + bottomPadding
+    padding: 2
+    hoverEnabled: true
+    onClicked: menu.open()
+
+    contentItem: Row {
+        id: label
+        spacing: 4
+        PelkSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            name: root.symbol
+            size: root.symbolSize
+            color: root.hovered ? PelkGlassTokens.textPrimary : root.tint
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.text !== ""
+            text: root.text
+            color: root.hovered ? PelkGlassTokens.textPrimary : root.tint
+            font: PelkTypography.sized(10, PelkTypography.Semibold)
+            textFormat: Text.PlainText
+        }
+    }
+
+    T.Menu {
+        id: menu
+        y: root.height + 4
+        margins: 8
+        padding: 5
+        implicitWidth: Math.max(170, menuList.contentWidthHint + leftPadding + rightPadding)
+        implicitHeight: menuList.contentHeight + topPadding + bottomPadding
+
+        contentItem: ListView {
+            id: menuList
+            property real contentWidthHint: 0
+            implicitHeight: contentHeight
+            interactive: false
+            model: root.targets
+            delegate: T.AbstractButton {
+                id: entry
+                required property var model
+                width: ListView.view.width
+                implicitHeight: 26
+                hoverEnabled: true
+                leftPadding: 10
+                rightPadding: 10
+                onClicked: {
+                    menu.close()
+                    root.chosen(entry.model.key)
+                }
+                Component.onCompleted: menuList.contentWidthHint = Math.max(menuList.contentWidthHint, entryText.implicitWidth + 20)
+                contentItem: Text {
+                    id: entryText
+                    text: entry.model.label
+                    color: PelkGlassTokens.textPrimary
+                    font: PelkTypography.sized(12)
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+                background: Rectangle {
+                    radius: 6
+                    color: entry.hovered ? PelkGlassTokens.surface3 : "transparent"
+                }
+            }
+        }
+        background: Rectangle {
+            radius: 10
+            color: "#F2141C28"
+            border.width: 1
+            border.color: PelkGlassTokens.borderStrong
+        }
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import PelkKit.UI
+import PelkTask.Views
+
+// One open task in a quadrant card: the completion button, title and
+// detail, the move menu and the focus button. A click selects the task;
+// dragging carries its identifier as plain text. Layout only.
+Rectangle {
+    id: row
+    required property var model
+    required property var presenter
+    property color tint
+
+    objectName: "row-" + model.taskId
+    radius: 9
+    color: PelkGlassTokens.surface2
+
+    Drag.dragType: Drag.Automatic
+    Drag.supportedActions: Qt.CopyAction | Qt.MoveAction
+    Drag.proposedAction: Qt.MoveAction
+    Drag.mimeData: ({ "text/plain": row.model.taskId })
+
+    Item {
+        id: dragProxy
+    }
+    MouseArea {
+        id: dragArea
+        anchors.fill: parent
+        drag.target: dragProxy
+        // Set, not bound: the platform's drag ends by clearing it, which a
+        // binding to the gesture would report as a loop.
+        drag.onActiveChanged: if (drag.active) row.Drag.active = true
+        preventStealing: true
+        onClicked: row.presenter.selectTask(row.model.taskId)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 9
+        anchors.rightMargin: 9
+        spacing: 8
+        T.AbstractButton {
+            objectName: "completeButton"
+            implicitWidth: 18
+            implicitHeight: 18
+            onClicked: row.presenter.completeTask(row.model.taskId)
+            contentItem: PelkSymbol {
+                name: "circle"
+                size: 15
+                color: row.tint
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: row.model.title
+                color: PelkGlassTokens.textPrimary
+                font: PelkTypography.sized(12, PelkTypography.Semibold)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                textFormat: Text.PlainText
+            }
+            Text {
+                Layout.fillWidth: true
+                text: row.model.detail
+                color: PelkGlassTokens.textMuted
+                font: PelkTypography.sized(10, PelkTypography.Regular, PelkTypography.Monospaced)
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+        }
+        PlanningMoveMenuButton {
+            objectName: "moveMenu"
+            symbol: "arrow.up.arrow.down.circle"
+            symbolSize: 14
+            targets: row.presenter.moveTargets
+            onChosen: key => row.presenter.moveTask(row.model.taskId, key)
+        }
+        T.AbstractButton {
+            objectName: "focusButton"
+            implicitWidth: 22
+            implicitHeight: 22
+            onClicked: row.presenter.focusTask(row.model.taskId)
+            background: Rectangle {
+                radius: width / 2
+                color: row.presenter.focusButtonFill
+            }
+            contentItem: PelkSymbol {
+                name: "play.fill"
+                size: 10
+                color: "white"
+            }
+        }
+    }
+}

@@ -1,0 +1,228 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import PelkKit.UI
+import PelkTask.Views
+
+// One hour of the timebox grid: its label, a divider, then the blocks that
+// start in the hour and the focus sessions completed in it, or the drop
+// text. The whole row takes drops of a task's identifier. Layout only.
+Rectangle {
+    id: row
+    required property var model
+    required property var presenter
+    required property var dropUI
+
+    objectName: "hour-" + model.hour
+    implicitHeight: layout.implicitHeight + 6
+    radius: 9
+    color: row.model.fill
+
+    RowLayout {
+        id: layout
+        x: 6
+        y: 3
+        width: row.width - 12
+        spacing: 12
+        Text {
+            Layout.preferredWidth: 46
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 4
+            text: row.model.label
+            color: row.model.labelColor
+            horizontalAlignment: Text.AlignRight
+            font: PelkTypography.sized(11, PelkTypography.Bold, PelkTypography.Monospaced)
+            textFormat: Text.PlainText
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            // Takes the width the row leaves; its contents never widen the row.
+            Layout.preferredWidth: 0
+            Layout.alignment: Qt.AlignTop
+            spacing: 6
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: row.model.dividerColor
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 18
+                visible: row.model.isEmpty
+                text: row.model.emptyText
+                color: row.presenter.accent
+                font: PelkTypography.sized(10.5, PelkTypography.Semibold)
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+            }
+            Repeater {
+                model: row.model.blocks
+                Rectangle {
+                    id: block
+                    required property var modelData
+                    objectName: "block-" + modelData.blockId
+                    Layout.fillWidth: true
+                    implicitHeight: blockRow.implicitHeight + 16
+                    radius: 11
+                    color: block.modelData.fill
+                    border.width: 1
+                    border.color: block.modelData.border
+                    RowLayout {
+                        id: blockRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        spacing: 10
+                        Rectangle {
+                            implicitWidth: 4
+                            implicitHeight: 34
+                            radius: 3
+                            color: block.modelData.tint
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 0
+                            spacing: 2
+                            Text {
+                                Layout.fillWidth: true
+                                text: block.modelData.title
+                                color: block.modelData.titleColor
+                                font.family: PelkTypography.textFamily
+                                font.pixelSize: PelkTypography.px(12.5)
+                                font.weight: Font.Bold
+                                font.strikeout: block.modelData.completed
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                            }
+                            Row {
+                                Layout.fillWidth: true
+                                clip: true
+                                spacing: 8
+                                Repeater {
+                                    model: [block.modelData.rangeText, block.modelData.durationText]
+                                    Text {
+                                        required property string modelData
+                                        text: modelData
+                                        color: PelkGlassTokens.textSecondary
+                                        font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                                        textFormat: Text.PlainText
+                                    }
+                                }
+                                Text {
+                                    visible: text !== ""
+                                    text: block.modelData.projectText
+                                    color: block.modelData.tint
+                                    font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                                    textFormat: Text.PlainText
+                                }
+                            }
+                        }
+                        T.AbstractButton {
+                            objectName: "focusBlockButton"
+                            implicitWidth: focusRow.implicitWidth + 20
+                            implicitHeight: focusRow.implicitHeight + 10
+                            onClicked: row.presenter.focusBlock(block.modelData.blockId)
+                            background: Rectangle {
+                                radius: height / 2
+                                color: row.presenter.focusBlockFill
+                                border.width: 1
+                                border.color: row.presenter.focusBlockBorder
+                            }
+                            contentItem: Item {
+                                implicitWidth: focusRow.implicitWidth
+                                implicitHeight: focusRow.implicitHeight
+                                Row {
+                                    id: focusRow
+                                    anchors.centerIn: parent
+                                    spacing: 4
+                                    PelkSymbol {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "play.fill"
+                                        size: 10
+                                        color: "white"
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: row.presenter.focusBlockLabel
+                                        color: "white"
+                                        font: PelkTypography.sized(10.5, PelkTypography.Bold)
+                                        textFormat: Text.PlainText
+                                    }
+                                }
+                            }
+                        }
+                        T.AbstractButton {
+                            objectName: "removeBlockButton"
+                            implicitWidth: 18
+                            implicitHeight: 18
+                            onClicked: row.presenter.removeBlock(block.modelData.blockId)
+                            contentItem: PelkSymbol {
+                                name: "xmark.circle.fill"
+                                size: 14
+                                color: PelkGlassTokens.textMuted
+                            }
+                        }
+                    }
+                }
+            }
+            Repeater {
+                model: row.model.sessions
+                Rectangle {
+                    id: session
+                    required property var modelData
+                    Layout.fillWidth: true
+                    implicitHeight: sessionRow.implicitHeight + 12
+                    radius: 9
+                    color: row.presenter.sessionFill
+                    StudioDashedBorder {
+                        color: row.presenter.sessionBorder
+                        radius: 9
+                    }
+                    RowLayout {
+                        id: sessionRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 10
+                        anchors.rightMargin: 10
+                        spacing: 8
+                        PelkSymbol {
+                            name: "checkmark.seal.fill"
+                            size: 11
+                            color: row.presenter.focusAccent
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: session.modelData.goal
+                            color: "white"
+                            font: PelkTypography.sized(11.5, PelkTypography.Semibold)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            text: session.modelData.timeText
+                            color: row.presenter.focusAccent
+                            font: PelkTypography.sized(10, PelkTypography.Bold, PelkTypography.Monospaced)
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // The whole row, inset included, takes drops.
+    DropArea {
+        objectName: "drop-" + row.model.hour
+        anchors.fill: parent
+        keys: ["text/plain"]
+        onEntered: row.dropUI.dragEntered(row.model.hour)
+        onContainsDragChanged: if (!containsDrag) row.dropUI.dragLeft(row.model.hour)
+        onDropped: drop => {
+            if (row.presenter.dropOnHour(row.model.hour, drop.hasText ? drop.text : ""))
+                drop.accept(Qt.CopyAction)
+            else
+                drop.accepted = false
+        }
+    }
+}
