@@ -86,6 +86,10 @@ void FocusStorageTest::sessionDecoding_data()
     QTest::newRow("negative duration")
         << QByteArray(R"({"startedAt":"2026-12-14T10:00:00Z","endedAt":"2026-12-14T10:10:00Z","durationSeconds":-5})")
         << "2026-12-14T10:00:00Z" << 0.0;
+    QTest::newRow("duration past the calendar's range")
+        << QByteArray(R"({"endedAt":"2026-12-14T10:25:00Z","durationSeconds":1e300})") << "2026-12-14T10:25:00Z" << 1e300;
+    QTest::newRow("negative duration past the range")
+        << QByteArray(R"({"endedAt":"2026-12-14T10:25:00Z","durationSeconds":-1e300})") << "2026-12-14T10:25:00Z" << 0.0;
     QTest::newRow("null counts as missing")
         << QByteArray(R"({"startedAt":null,"endedAt":"2026-12-14T10:25:00Z","durationSeconds":null})") << "2026-12-14T10:25:00Z" << 0.0;
 }

@@ -36,6 +36,11 @@ struct FakeClock {
     }
 };
 
+Calendar istanbul()
+{
+    return Calendar(PelkTest::zone("Europe/Istanbul"));
+}
+
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -333,9 +338,10 @@ void WorkspaceStoreTest::staleTemporaryFilesAreRemoved()
 void WorkspaceStoreTest::projectNamesFoldTurkishI()
 {
     QTemporaryDir dir;
-    SharedProductivityStore store(dir.path());
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
     const auto capture = [&](const char *text) {
-        return *store.quickCapture(QString::fromUtf8(text), TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+        return *store.quickCapture(QString::fromUtf8(text), TaskStatus::todo, clock.now, false);
     };
     const PelkTaskItem a = capture("One #İş");
     QCOMPARE(capture("Two #iş").projectID, a.projectID);
@@ -422,7 +428,7 @@ void WorkspaceStoreTest::quickCaptureOperations()
 {
     QTemporaryDir dir;
     FakeClock clock;
-    SharedProductivityStore store(dir.path(), clock.fn(), [] { return Calendar(PelkTest::zone("Europe/Istanbul")); });
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
     const QDateTime now = at("2026-12-14T07:00:00Z");
 
     // Blank input touches nothing.
@@ -524,7 +530,8 @@ void WorkspaceStoreTest::completionUnblocksRecursAndMarksBlocks()
 void WorkspaceStoreTest::completingACompletedTaskDoesNothing()
 {
     QTemporaryDir dir;
-    SharedProductivityStore store(dir.path());
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
     const QDateTime now = at("2026-12-14T15:00:00Z");
     const auto task = store.quickCapture(QStringLiteral("Stand-up daily"), TaskStatus::todo, now, false);
     QVERIFY(task && task->recurrence.isRecurring());

@@ -1,6 +1,7 @@
 #include "engine/TaskSchedulingEngine.h"
 
 #include "util/CoreFormat.h"
+#include "util/SaturatingMath.h"
 
 #include <QSet>
 
@@ -36,10 +37,7 @@ qint64 roundUpToFive(qint64 minute)
 qint64 blockMinutes(const PelkTaskItem &task)
 {
     const qint64 tracked = CoreFormat::roundHalfAway(task.trackedFocusSeconds / 60.0);
-    qint64 remaining = 0;
-    if (__builtin_sub_overflow(task.estimatedMinutes, tracked, &remaining))
-        remaining = tracked > 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return std::clamp(remaining, kShortestBlock, kLongestBlock);
+    return std::clamp(SaturatingMath::sub(task.estimatedMinutes, tracked), kShortestBlock, kLongestBlock);
 }
 
 // The earliest start in the window where `duration` minutes fit before the

@@ -1,6 +1,5 @@
 #include "CompletedFocusSession.h"
 
-
 #include <cmath>
 
 namespace {
@@ -34,9 +33,11 @@ CompletedFocusSession CompletedFocusSession::fromJson(const Json::Value &value, 
     QDateTime startedAt;
     if (auto s = o.optionalDate("startedAt"))
         startedAt = *s;
-    else if (readDuration && std::isfinite(*readDuration))
+    // A duration whose milliseconds do not fit in 64 bits (or reach past the
+    // calendar's range) counts as no duration, like one that is not finite.
+    else if (readDuration && std::abs(*readDuration) < 9.2e15)
         startedAt = endedAt.addMSecs(-qint64(std::llround(*readDuration * 1000.0)));
-    else
+    if (!startedAt.isValid())
         startedAt = endedAt;
     CompletedFocusSession session(id, startedAt, endedAt, readDuration, o.string("goalText"), o.boolean("wasBreak"),
                                   o.optionalUuid("linkedTaskID"), o.optionalString("projectName"));

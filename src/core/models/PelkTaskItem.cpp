@@ -3,6 +3,7 @@
 #include "json/JsonNodeBuilder.h"
 #include "models/RecordJson.h"
 #include "util/CoreFormat.h"
+#include "util/SaturatingMath.h"
 
 #include <QHashFunctions>
 
@@ -75,10 +76,7 @@ qint64 PelkTaskItem::trackedMinutes() const
 
 qint64 PelkTaskItem::remainingEstimatedMinutes() const
 {
-    qint64 remaining;
-    if (__builtin_sub_overflow(estimatedMinutes, trackedMinutes(), &remaining))
-        remaining = trackedMinutes() > 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return std::max<qint64>(kMinEstimate, remaining);
+    return std::max<qint64>(kMinEstimate, SaturatingMath::sub(estimatedMinutes, trackedMinutes()));
 }
 
 qint64 PelkTaskItem::estimatedPomodoros() const

@@ -1,5 +1,7 @@
 #include "DesktopEntry.h"
 
+#include "util/UserDataFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,9 +93,7 @@ QString messagesLocale()
 
 QStringList applicationFolders()
 {
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        dataHome = QDir::homePath() + QLatin1String("/.local/share");
+    const QString dataHome = UserDataFolder::path();
     QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dataDirs.isEmpty())
         dataDirs = QStringLiteral("/usr/local/share/:/usr/share/");

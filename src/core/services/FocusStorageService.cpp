@@ -2,10 +2,10 @@
 
 #include "util/AtomicFile.h"
 #include "services/DayKey.h"
+#include "util/UserDataFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -43,10 +43,7 @@ QByteArray encodeList(const QList<T> &items)
 
 QString FocusStorageService::standardDirectory()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/PelkFocus");
+    return UserDataFolder::path() + QStringLiteral("/PelkFocus");
 }
 
 FocusStorageService::FocusStorageService(const std::optional<QString> &directory, Clock clock, CalendarSource calendar)

@@ -3,12 +3,12 @@
 #include "util/AtomicFile.h"
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
+#include "util/UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cstring>
@@ -78,10 +78,7 @@ private:
 
 QString SharedProductivityStore::standardDirectory()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/QuespoOn/SharedProductivity");
+    return UserDataFolder::path() + QStringLiteral("/QuespoOn/SharedProductivity");
 }
 
 SharedProductivityStore::SharedProductivityStore(const std::optional<QString> &directory, Clock clock, CalendarSource calendar)

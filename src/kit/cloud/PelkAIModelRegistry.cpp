@@ -3,6 +3,7 @@
 #include "foundation/PelkRemoteAddress.h"
 #include "localization/PelkUserDefaults.h"
 #include "util/AtomicFile.h"
+#include "util/UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
-#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -198,10 +198,7 @@ QString PelkAIModelRegistry::defaultCatalogURL()
 
 QString PelkAIModelRegistry::defaultCacheDirectory()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/QuespoOn/AI");
+    return UserDataFolder::path() + QStringLiteral("/QuespoOn/AI");
 }
 
 QString PelkAIModelRegistry::resolvedCatalogURL(const std::optional<QString> &override)

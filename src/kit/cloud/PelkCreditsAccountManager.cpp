@@ -10,6 +10,7 @@
 #include "localization/PelkUserDefaults.h"
 #include "json/Json.h"
 #include "util/AtomicFile.h"
+#include "util/UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -46,10 +46,7 @@ QMutex &accountFileLock()
 
 QString applicationSupportDirectory()
 {
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!location.isEmpty())
-        return location;
-    return QDir::homePath() + QStringLiteral("/.local/share");
+    return UserDataFolder::path();
 }
 
 QString stripSlashes(QString text)

@@ -3,6 +3,7 @@
 #include "PelkFileError.h"
 #include "PelkJsonLines.h"
 #include "util/CoreFormat.h"
+#include "util/UserDataFolder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -158,10 +158,7 @@ QString PelkAppLogger::slug(const QString &appName)
 
 QString PelkAppLogger::defaultLogDirectory(const QString &appName)
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/QuespoOn/") + appName + QStringLiteral("/logs");
+    return UserDataFolder::path() + QStringLiteral("/QuespoOn/") + appName + QStringLiteral("/logs");
 }
 
 QString PelkAppLogger::redactSecrets(const QString &text)

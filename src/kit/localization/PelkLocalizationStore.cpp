@@ -2,13 +2,13 @@
 
 #include "localization/PelkLZFSE.h"
 #include "localization/PelkLocalizationPack.h"
+#include "util/UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -140,10 +140,7 @@ void PelkLocalizationStore::reloadCatalogs()
 
 QString PelkLocalizationStore::sharedSuiteLocalizationsDirectory()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/QuespoOn/Localizations");
+    return UserDataFolder::path() + QStringLiteral("/QuespoOn/Localizations");
 }
 
 QString PelkLocalizationStore::customLanguagePacksDirectory()

@@ -1,20 +1,7 @@
 #include "PelkRAMLiveStatus.h"
 
 #include "PelkLiveRecord.h"
-
-#include <limits>
-
-namespace {
-
-qint64 saturatingSum(qint64 a, qint64 b)
-{
-    qint64 sum;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-}
-
-} // namespace
+#include "util/SaturatingMath.h"
 
 PelkRAMLiveStatus::PelkRAMLiveStatus(QDateTime timestamp, qint32 senderPID, qint64 physicalTotalBytes,
                                      qint64 physicalUsedBytes, qint64 compressedBytes, double usedPercent,
@@ -47,12 +34,12 @@ bool PelkRAMLiveStatus::hasVirtualDiskExpansion() const
 
 qint64 PelkRAMLiveStatus::totalVirtualPoolCapacityBytes() const
 {
-    return saturatingSum(diskPoolVirtualBytes, sparseDiskVirtualBytes);
+    return SaturatingMath::add(diskPoolVirtualBytes, sparseDiskVirtualBytes);
 }
 
 qint64 PelkRAMLiveStatus::totalVirtualDiskActualBytes() const
 {
-    return saturatingSum(diskPoolActualDiskBytes, sparseDiskActualBytes);
+    return SaturatingMath::add(diskPoolActualDiskBytes, sparseDiskActualBytes);
 }
 
 bool PelkRAMLiveStatus::isFresh(const QDateTime &now, double maxAgeSeconds) const

@@ -2,6 +2,7 @@
 
 #include "PelkDesktopEntry.h"
 #include "models/EnumText.h"
+#include "util/UserDataFolder.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -76,9 +77,7 @@ QString PelkSuiteApp::bundleIdentifier() const
 
 QStringList PelkSuiteApp::applicationsDirectories()
 {
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!dataHome.startsWith(u'/'))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString dataHome = UserDataFolder::path();
     QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dataDirs.isEmpty())
         dataDirs = QStringLiteral("/usr/local/share:/usr/share");

@@ -5,11 +5,11 @@
 #include "services/PelkDistributedNotification.h"
 #include "util/AtomicFile.h"
 #include "util/CoreFormat.h"
+#include "util/UserDataFolder.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QPromise>
-#include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -101,9 +101,7 @@ PelkSuiteCommandBus::PelkSuiteCommandBus(const std::optional<QString> &baseDirec
     if (baseDirectory) {
         m_commandsDirectory = *baseDirectory + QStringLiteral("/Commands");
     } else {
-        QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (data.isEmpty())
-            data = QDir::homePath() + QStringLiteral("/.local/share");
+        const QString data = UserDataFolder::path();
         m_commandsDirectory = data + QStringLiteral("/QuespoOn/SuiteTelemetry/Commands");
     }
 }

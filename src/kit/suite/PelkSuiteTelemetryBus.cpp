@@ -4,12 +4,12 @@
 #include "PelkSystemMemory.h"
 #include "services/PelkDistributedNotification.h"
 #include "util/AtomicFile.h"
+#include "util/UserDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -77,9 +77,7 @@ PelkSuiteTelemetryBus::PelkSuiteTelemetryBus(const std::optional<QString> &baseD
     if (baseDirectory) {
         m_baseDirectory = *baseDirectory;
     } else {
-        QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (data.isEmpty())
-            data = QDir::homePath() + QStringLiteral("/.local/share");
+        const QString data = UserDataFolder::path();
         m_baseDirectory = data + QStringLiteral("/QuespoOn/SuiteTelemetry");
     }
 }

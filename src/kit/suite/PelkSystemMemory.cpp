@@ -1,6 +1,7 @@
 #include "PelkSystemMemory.h"
 
 #include "json/Json.h"
+#include "util/SaturatingMath.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,14 +78,6 @@ qint64 saturatingProduct(qint64 a, qint64 b)
     return out;
 }
 
-qint64 saturatingSum(qint64 a, qint64 b)
-{
-    qint64 out = 0;
-    if (__builtin_add_overflow(a, b, &out))
-        return b > 0 ? maxBytes : std::numeric_limits<qint64>::min();
-    return out;
-}
-
 // "Key:   1234 kB" lines; figures in kB are returned in bytes.
 QHash<QByteArray, qint64> parseMeminfo(const QByteArray &text)
 {
@@ -139,7 +132,7 @@ qint64 zramHeldBytes(const QString &sysRoot)
         if (fields.size() < 3)
             continue;
         if (const std::optional<qint64> used = parseCount(fields.at(2)); used && *used > 0)
-            total = saturatingSum(total, *used);
+            total = SaturatingMath::add(total, *used);
     }
     return total;
 }
@@ -305,7 +298,7 @@ PelkKernelMemoryFigures readKernelMemoryAndSwap(const PelkMemorySources &sources
     if (meminfo.contains("MemTotal") && meminfo.contains("MemAvailable")) {
         figures.physicalUsedBytes =
             std::clamp<qint64>(figures.physicalTotalBytes - meminfo.value("MemAvailable"), 0, figures.physicalTotalBytes);
-        figures.compressedBytes = saturatingSum(zswapPoolBytes(meminfo, sources.sysRoot), zramHeldBytes(sources.sysRoot));
+        figures.compressedBytes = SaturatingMath::add(zswapPoolBytes(meminfo, sources.sysRoot), zramHeldBytes(sources.sysRoot));
     }
 
     if (meminfo.contains("SwapTotal") && meminfo.contains("SwapFree")) {
@@ -350,8 +343,8 @@ PelkMountedSparseDisks detectMountedPelkRAMSparseDisks(const PelkMemorySources &
             if (!capacity || capacity->total < 1)
                 continue;
             disks.count += 1;
-            disks.totalBytes = saturatingSum(disks.totalBytes, capacity->total);
-            disks.usedBytes = saturatingSum(disks.usedBytes, std::max<qint64>(capacity->total - capacity->available, 0));
+            disks.totalBytes = SaturatingMath::add(disks.totalBytes, capacity->total);
+            disks.usedBytes = SaturatingMath::add(disks.usedBytes, std::max<qint64>(capacity->total - capacity->available, 0));
             disks.names.append(name);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/PelkByteFormatter.h"
 #include "util/CoreFormat.h"
+#include "util/SaturatingMath.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -12,10 +13,8 @@ namespace {
 qint64 saturatingSum(std::initializer_list<qint64> terms)
 {
     qint64 total = 0;
-    for (qint64 term : terms) {
-        if (__builtin_add_overflow(total, term, &total))
-            total = term > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    }
+    for (qint64 term : terms)
+        total = SaturatingMath::add(total, term);
     return total;
 }
 
