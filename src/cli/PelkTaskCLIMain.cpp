@@ -16,11 +16,20 @@
 #include "util/CoreFormat.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace PelkTaskCLIMain {
 
@@ -399,6 +408,34 @@ int Run::status(const QStringList &rest)
     return 0;
 }
 
+// A command reads, decodes and, for a change, re-encodes the whole workspace
+// in one short run, touching tens of megabytes of fresh memory once. Taken
+// 4 KiB page by page those first touches cost more than the decoding itself
+// (two thirds of a `list` of 8,000 tasks), so the run keeps every block in
+// one heap, reserved up front from the file's size and backed by 2 MiB
+// pages. Only address space is reserved; untouched pages cost nothing. When
+// the reservation is refused, allocation simply goes on as usual.
+void prepareHeap(const QString &workspacePath)
+{
+    struct stat st;
+    const qint64 fileBytes =
+        ::stat(QFile::encodeName(workspacePath).constData(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
+    // The parser's tape and index, the text and the records take about 16
+    // times the file at most; growth past that is served as usual.
+    const size_t reserve = size_t(std::clamp<qint64>(fileBytes, 0, qint64(1) << 30)) * 16 + (64u << 20);
+    mallopt(M_MMAP_MAX, 0);                    // large blocks from the heap too
+    mallopt(M_TRIM_THRESHOLD, INT32_MAX);      // keep the heap until the run ends
+    void *block = std::malloc(reserve);
+    if (!block)
+        return;
+    const uintptr_t hugePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (uintptr_t(block) + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t end = (uintptr_t(block) + reserve) & ~(hugePage - 1);
+    std::free(block);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 QString usageText()
@@ -471,6 +508,7 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
 
 int main(int argc, char **argv)
 {
+    prepareHeap(SharedProductivityStore::standardDirectory() + u'/' + SharedProductivityStore::workspaceFileName);
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())

@@ -1,5 +1,6 @@
 // The CLI as a real subprocess: exact stdout, stderr and exit status in a
 // private HOME with a pinned time zone.
+#include "TaskBuilder.h"
 #include "TestSupport.h"
 
 #include "json/Json.h"
@@ -69,6 +70,38 @@ QByteArray lines(std::initializer_list<const char *> ls)
     return out;
 }
 
+// The store's own form of a workspace with `open` open and `completed`
+// completed tasks, ids fixedId(1...).
+QByteArray canonicalWorkspace(int open, int completed)
+{
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(kPinnedNow);
+    for (int i = 1; i <= open + completed; ++i) {
+        PelkTest::TaskBuilder b(i, QStringLiteral("Task %1 with a typical title").arg(i));
+        b.tags({QStringLiteral("work")}).pinned(i % 13 == 1);
+        if (i > open)
+            b.completed(kPinnedNow.addDays(-(i % 30)));
+        ws.tasks.append(b.build());
+    }
+    return ws.encode();
+}
+
+// What a command left behind: its output, status and the workspace file.
+struct Outcome {
+    PelkTest::ProcessResult run;
+    QByteArray file;
+};
+
+Outcome runOn(const QByteArray &workspace, const QStringList &args)
+{
+    Cli cli;
+    QDir().mkpath(QFileInfo(cli.workspacePath()).path());
+    PelkTest::writeFile(cli.workspacePath(), workspace);
+    Outcome o{cli(args), PelkTest::readFile(cli.workspacePath())};
+    // The warning names the file, which lies in each run's own home.
+    o.run.err.replace(cli.workspacePath().toUtf8(), "<workspace>");
+    return o;
+}
+
 } // namespace
 
 class CliCommandsTest : public QObject {
@@ -93,6 +126,8 @@ private Q_SLOTS:
     void addWaitsForAnotherWriter();
     void statusTextAndJson_data();
     void statusTextAndJson();
+    void anyFormOfAWorkspaceReadsAsItsCanonicalForm_data();
+    void anyFormOfAWorkspaceReadsAsItsCanonicalForm();
 };
 
 void CliCommandsTest::addCapturesOneTaskFromAllWords()
@@ -478,6 +513,71 @@ void CliCommandsTest::statusTextAndJson()
         ",'activeFocusTask':" + QString(running ? "'Today work'" : "''") + "}, d",
         QString::fromUtf8(r.out)});
     QCOMPARE(rc, 0);
+}
+
+
+void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm_data()
+{
+    QTest::addColumn<QByteArray>("workspace");
+    const QByteArray id = CoreFormat::uuidText(PelkTest::fixedId(1)).toUtf8();
+    QTest::newRow("canonical, one task") << canonicalWorkspace(1, 0);
+    QTest::newRow("no tasks") << QByteArray("{}");
+    QTest::newRow("2,000 open and 6,000 completed") << canonicalWorkspace(2000, 6000);
+    QTest::newRow("other key order and spacing")
+        << R"({"updatedAt":"2026-12-01T08:00:00Z","tasks":[{"title":"Compact","status":"todo","priority":"high",)"
+           R"("id":")" + id + R"(","tags":["b","a"],"createdAt":"2026-11-01T08:00:00Z","isPinnedToday":true}],)"
+           R"("schemaVersion":1,"projects":[]})";
+    QTest::newRow("optional keys missing") << R"({"tasks":[{"id":")" + id + R"(","title":"Bare"}]})";
+    QTest::newRow("unknown members")
+        << R"({"cloud":{"rev":7},"tasks":[{"id":")" + id
+               + R"(","title":"Kept","isPinnedToday":true,"waitingOn":["x",1.5,null]}],"settings":{"aiQuota":3}})";
+    QTest::newRow("Turkish text and escapes")
+        << R"({"tasks":[{"id":")" + id + R"(","isPinnedToday":true,)"
+           R"("title":"\u0130\u015f \"\u00f6zet\" \\ \/ tab\t \ud83d\ude80 I\u0131i\u0307 \u001b[31m",)"
+           R"("notes":"Ça\u011fr\u0131\n2. sat\u0131r"}]})";
+    QTest::newRow("not JSON") << QByteArray("{\"tasks\":[{\"status\":");
+}
+
+// Reading never depends on the form the file is in: every command gives the
+// same output, status and file from any form of a workspace as from the
+// store's own form of the same records, and completing a task changes that
+// task and the file's stamp, nothing else.
+void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
+{
+    QFETCH(QByteArray, workspace);
+    const std::optional<TaskWorkspaceSnapshot> decoded = TaskWorkspaceSnapshot::decode(workspace, kPinnedNow);
+    // The fixed ids share their first digits: the whole id names one task.
+    const QString prefix = CoreFormat::uuidText(PelkTest::fixedId(1));
+    const QList<QStringList> commands{{"list"}, {"list", "--all", "--json"}, {"done", prefix}};
+    if (!decoded) {
+        for (const QStringList &args : commands) {
+            const Outcome o = runOn(workspace, args);
+            QCOMPARE(o.file, workspace);
+            QVERIFY(o.run.err.startsWith("Warning: the workspace file <workspace> cannot be read"));
+        }
+        return;
+    }
+    const QByteArray canonical = decoded->encode();
+    QByteArray afterDone;
+    for (const QStringList &args : commands) {
+        const Outcome given = runOn(workspace, args);
+        const Outcome reference = runOn(canonical, args);
+        QCOMPARE(given.run.exitCode, reference.run.exitCode);
+        QCOMPARE(given.run.out, reference.run.out);
+        QCOMPARE(given.run.err, reference.run.err);
+        // A command that leaves the canonical file as it was leaves any form as it was.
+        QCOMPARE(given.file, reference.file == canonical ? workspace : reference.file);
+        afterDone = given.file; // `done` runs last
+    }
+    if (decoded->tasks.isEmpty())
+        return;
+    TaskWorkspaceSnapshot completed = *decoded;
+    PelkTaskItem &first = completed.tasks.first();
+    first.status = TaskStatus::done;
+    first.completedAt = kPinnedNow;
+    first.updatedAt = kPinnedNow;
+    completed.updatedAt = kPinnedNow;
+    QCOMPARE(afterDone, completed.encode());
 }
 
 QTEST_GUILESS_MAIN(CliCommandsTest)

@@ -329,7 +329,9 @@ Value Object::require(std::string_view key) const
 
 struct Document::Slot {
     simdjson::dom::parser parser;
-    std::vector<char> buffer;
+    // Left uninitialised: the text is written over it, only the padding is cleared.
+    std::unique_ptr<char[]> buffer;
+    size_t capacity = 0;
     Slot *next = nullptr;
 };
 
@@ -354,7 +356,7 @@ Document::~Document()
 {
     if (m_slot) {
         // Keep the pool from pinning the memory of one huge document forever.
-        if (m_slot->buffer.capacity() > (64u << 20)) {
+        if (m_slot->capacity > (64u << 20)) {
             delete m_slot;
         } else {
             m_slot->next = t_pool.free;
@@ -391,13 +393,17 @@ bool Document::parse(const char *data, size_t size)
             m_slot = new Slot;
         }
     }
-    // simdjson reads a little past the end: parse from a padded copy.
-    std::vector<char> &buf = m_slot->buffer;
-    if (buf.size() < size + simdjson::SIMDJSON_PADDING)
-        buf.resize(size + simdjson::SIMDJSON_PADDING);
-    std::memcpy(buf.data(), data, size);
-    std::memset(buf.data() + size, 0, simdjson::SIMDJSON_PADDING);
-    auto result = m_slot->parser.parse(reinterpret_cast<const uint8_t *>(buf.data()), size, false);
+    // simdjson reads a little past the end: parse from a padded copy. Only
+    // the padding is cleared; the text is copied over the rest.
+    const size_t needed = size + simdjson::SIMDJSON_PADDING;
+    if (m_slot->capacity < needed) {
+        m_slot->buffer.reset(new char[needed]);
+        m_slot->capacity = needed;
+    }
+    char *buf = m_slot->buffer.get();
+    std::memcpy(buf, data, size);
+    std::memset(buf + size, 0, simdjson::SIMDJSON_PADDING);
+    auto result = m_slot->parser.parse(reinterpret_cast<const uint8_t *>(buf), size, false);
     if (result.error()) {
         m_error = QString::fromUtf8(simdjson::error_message(result.error()));
         m_root = simdjson::dom::element();

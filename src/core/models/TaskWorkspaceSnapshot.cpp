@@ -1,6 +1,7 @@
 #include "TaskWorkspaceSnapshot.h"
 
 #include "json/JsonNodeBuilder.h"
+#include "models/TaskWorkspaceEncoding.h"
 #include "json/JsonStreamWriter.h"
 #include "models/RecordJson.h"
 
@@ -83,18 +84,28 @@ std::optional<TaskWorkspaceSnapshot> TaskWorkspaceSnapshot::decode(const QByteAr
     return Json::decodeBytes(bytes, [&context](const Json::Value &root) { return fromJson(root, context); });
 }
 
-QByteArray TaskWorkspaceSnapshot::encode() const
+void TaskWorkspaceEncoding::withBytes(const TaskWorkspaceSnapshot &workspace,
+                                      const std::function<void(std::string_view)> &use)
 {
     // A per-thread buffer that keeps its capacity between writes: growing a
     // fresh multi-megabyte string costs more in page faults than the writing.
     thread_local std::string scratch;
     scratch.clear();
-    scratch.reserve(size_t(2048 + tasks.size() * 1400 + projects.size() * 500 + timeBlocks.size() * 300));
+    scratch.reserve(size_t(2048 + workspace.tasks.size() * 1400 + workspace.projects.size() * 500
+                           + workspace.timeBlocks.size() * 300));
     Json::StreamWriter writer(scratch, Json::prettySorted());
-    writeJson(writer);
-    QByteArray out(scratch.data(), qsizetype(scratch.size()));
+    workspace.writeJson(writer);
+    use(scratch);
     if (scratch.capacity() > (64u << 20))
         std::string().swap(scratch);
+}
+
+QByteArray TaskWorkspaceSnapshot::encode() const
+{
+    QByteArray out;
+    TaskWorkspaceEncoding::withBytes(*this, [&out](std::string_view bytes) {
+        out = QByteArray(bytes.data(), qsizetype(bytes.size()));
+    });
     return out;
 }
 

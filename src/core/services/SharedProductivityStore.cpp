@@ -1,5 +1,6 @@
 #include "SharedProductivityStore.h"
 
+#include "models/TaskWorkspaceEncoding.h"
 #include "util/AtomicFile.h"
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
@@ -209,22 +210,28 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
         return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
                       + QStringLiteral(" that this version does not understand; nothing was changed"));
     QDir().mkpath(m_baseDirectory);
-    QByteArray bytes;
+    // Nothing on disk is touched before the whole document is encoded.
     try {
-        bytes = snapshot.encode();
+        TaskWorkspaceEncoding::withBytes(snapshot, [&](std::string_view bytes) {
+            removeStaleTemporaryFiles();
+            if (onDisk.state == WorkspaceFileState::notJson) {
+                outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
+                if (!outcome.keptUnreadableFile
+                    && (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink())) {
+                    // Could not keep the unreadable file: writing would destroy it.
+                    outcome.ok = false;
+                    outcome.error = QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched.");
+                    return;
+                }
+            }
+            // The workspace holds private data: owner-only.
+            if (!AtomicFile::write(m_workspacePath, QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), 0600,
+                                   &outcome.error))
+                outcome.ok = false;
+        });
     } catch (const Json::EncodeError &e) {
         return refuse(QString::fromUtf8(e.what()));
     }
-    removeStaleTemporaryFiles();
-    if (onDisk.state == WorkspaceFileState::notJson) {
-        outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
-        if (!outcome.keptUnreadableFile && (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink()))
-            // Could not keep the unreadable file: writing would destroy it.
-            return refuse(QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched."));
-    }
-    // The workspace holds private data: owner-only.
-    if (!AtomicFile::write(m_workspacePath, bytes, 0600, &outcome.error))
-        outcome.ok = false;
     const bool ok = outcome.ok;
     recordOutcome(std::move(outcome));
     return ok;

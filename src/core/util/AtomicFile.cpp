@@ -102,13 +102,16 @@ std::optional<QByteArray> read(const QString &path)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char buffer[65536];
+    // Read straight into the result, one byte more than the file holds so the
+    // end shows without growing; a file that grows meanwhile is read whole.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
         if (n > 0) {
-            bytes.append(buffer, n);
+            size += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -116,6 +119,7 @@ std::optional<QByteArray> read(const QString &path)
         ::close(fd);
         if (n < 0)
             return std::nullopt;
+        bytes.truncate(size);
         return bytes;
     }
 }
