@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -509,10 +510,19 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
 int main(int argc, char **argv)
 {
     prepareHeap(SharedProductivityStore::standardDirectory() + u'/' + SharedProductivityStore::workspaceFileName);
-    QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Only commands that reach the session bus (to announce a change or to
+    // wake the sibling) need the application object; reading commands skip
+    // its set-up.
+    static const QStringList readingCommands{QStringLiteral("list"),      QStringLiteral("ls"),
+                                             QStringLiteral("--version"), QStringLiteral("-v"),
+                                             QStringLiteral("version"),   QStringLiteral("--help"),
+                                             QStringLiteral("-h"),        QStringLiteral("help")};
+    std::optional<QCoreApplication> app;
+    if (!arguments.isEmpty() && !readingCommands.contains(arguments.first()))
+        app.emplace(argc, argv);
     const int status = run(arguments, stdout, stderr);
     std::fflush(stdout);
     std::fflush(stderr);
