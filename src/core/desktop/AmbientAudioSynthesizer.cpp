@@ -139,6 +139,13 @@ AmbientAudioSynthesizer::~AmbientAudioSynthesizer()
     m_engine.reset();
 }
 
+std::shared_ptr<AmbientAudioSynthesizer> AmbientAudioSynthesizer::discardingOutput()
+{
+    auto synth = std::make_shared<AmbientAudioSynthesizer>(QAudioDevice());
+    synth->m_discardsOutput = true;
+    return synth;
+}
+
 bool AmbientAudioSynthesizer::isPlaying() const
 {
     QMutexLocker locker(&m_lock);
@@ -164,6 +171,11 @@ void AmbientAudioSynthesizer::start()
 {
     if (isPlaying())
         return;
+    if (m_discardsOutput) {
+        QMutexLocker locker(&m_lock);
+        m_isPlaying = true;
+        return;
+    }
     const QAudioDevice device = m_device ? *m_device : QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return;

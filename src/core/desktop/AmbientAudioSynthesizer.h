@@ -20,6 +20,9 @@ public:
     explicit AmbientAudioSynthesizer(std::optional<QAudioDevice> device = std::nullopt);
     // The owner stops playback first; destruction still tears the stream down.
     ~AmbientAudioSynthesizer();
+    // Plays into nothing: start() succeeds without a sound device. Tests use
+    // it to stand for a machine whose sound works.
+    static std::shared_ptr<AmbientAudioSynthesizer> discardingOutput();
     AmbientAudioSynthesizer(const AmbientAudioSynthesizer &) = delete;
     AmbientAudioSynthesizer &operator=(const AmbientAudioSynthesizer &) = delete;
 
@@ -45,6 +48,7 @@ private:
     mutable QMutex m_lock; // guards m_engine and m_isPlaying
     std::unique_ptr<Engine> m_engine;
     bool m_isPlaying = false;
+    bool m_discardsOutput = false;
     // Profile in the high half, the volume's float bits in the low half, so the
     // render thread always sees a matching pair without locking.
     std::atomic<quint64> m_settings;
