@@ -105,6 +105,10 @@ public:
     void undockPelkFocus(std::optional<QPointF> atScreenPoint);
     Q_INVOKABLE void undockPelkFocus() { undockPelkFocus(std::nullopt); }
 
+    // The route to the sibling that the companion surfaces send their
+    // session controls on; never null once constructed.
+    TaskFocusCommandSender *commandBus() const { return m_environment.commandSender.get(); }
+
     // Hand-over and commands to the sibling.
     void startFocus(const PelkTaskItem &task, const std::optional<QString> &projectName,
                     std::optional<qint64> durationMinutesOverride, const TaskWorkspaceSettings &settings,

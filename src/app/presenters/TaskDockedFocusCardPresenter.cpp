@@ -1,0 +1,178 @@
+#include "TaskDockedFocusCardPresenter.h"
+
+#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "viewmodels/TaskStudioViewModel.h"
+
+#include "util/CoreFormat.h"
+
+#include <algorithm>
+
+TaskDockedFocusCardPresenter::TaskDockedFocusCardPresenter(QObject *parent)
+    : QObject(parent), m_ui(new DockedFocusCardUIState(this)),
+      m_checklist(new PresenterRowsModel({"key", "title", "completed"}, this))
+{
+}
+
+void TaskDockedFocusCardPresenter::setViewModel(TaskStudioViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    if (m_viewModel) {
+        disconnect(m_viewModel, nullptr, this, nullptr);
+        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
+    }
+    m_viewModel = viewModel;
+    if (m_viewModel) {
+        connect(m_viewModel, &TaskStudioViewModel::workspaceChanged, this, &TaskDockedFocusCardPresenter::refresh);
+        connect(m_viewModel, &TaskStudioViewModel::languageChanged, this, &TaskDockedFocusCardPresenter::refresh);
+        connect(m_viewModel->focusBridge(), &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged, this,
+                &TaskDockedFocusCardPresenter::refresh);
+    }
+    Q_EMIT viewModelChanged();
+    refresh();
+}
+
+QString TaskDockedFocusCardPresenter::text(const QString &en, const QString &tr) const
+{
+    return m_viewModel ? m_viewModel->text(en, tr) : en;
+}
+
+void TaskDockedFocusCardPresenter::refresh()
+{
+    State s;
+    Clock c;
+    QList<PresenterRowsModel::Row> checklist;
+    if (m_viewModel) {
+        const auto &live = m_viewModel->focusBridge()->pelkFocusLiveStatus();
+        const TaskWorkspaceSnapshot &workspace = m_viewModel->workspace();
+        s.running = live && live->isRunning;
+        s.onBreak = live && live->isBreak;
+        s.shieldOn = live && live->isShieldActive;
+        s.ambientOn = live && live->isAmbientPlaying;
+        const qint64 remaining = live ? live->remainingSeconds : qint64(workspace.settings.defaultPomodoroMinutes) * 60;
+        c.text = TaskFocusBridgeCoordinator::formatClock(remaining);
+        if (live)
+            c.progress = std::clamp(1.0 - double(live->remainingSeconds) / double(std::max<qint64>(live->totalSeconds, 1)),
+                                    0.0, 1.0);
+        s.ringSymbol = s.onBreak    ? QStringLiteral("cup.and.saucer.fill")
+                       : s.shieldOn ? QStringLiteral("lock.fill")
+                                    : QStringLiteral("timer");
+        const qint64 rules = live ? live->lockedAppsCount + live->blockedDomainsCount : 0;
+        s.shieldText = s.shieldOn && rules >= 1 ? QString::number(rules) : text(QStringLiteral("Shield"), QStringLiteral("Kalkan"));
+
+        const PelkTaskItem *active = nullptr;
+        if (live && live->activeTaskID) {
+            if (const auto id = CoreFormat::parseUuid(*live->activeTaskID)) {
+                const auto it = std::find_if(workspace.tasks.cbegin(), workspace.tasks.cend(),
+                                             [&](const PelkTaskItem &t) { return t.id == *id; });
+                if (it != workspace.tasks.cend())
+                    active = &*it;
+            }
+        }
+        if (active)
+            s.title = active->title;
+        else if (live && live->activeTaskTitle)
+            s.title = *live->activeTaskTitle;
+        else if (live && !live->currentIntention.isEmpty())
+            s.title = live->currentIntention;
+        else
+            s.title = text(QStringLiteral("Ready to focus inside PelkTask"), QStringLiteral("PelkTask içinde odağa hazır"));
+        if (active) {
+            s.activeTaskID = active->id;
+            if (!active->subtasks.isEmpty()) {
+                const auto done = std::count_if(active->subtasks.cbegin(), active->subtasks.cend(),
+                                                [](const TaskSubtask &st) { return st.isCompleted; });
+                s.checklistCount = QStringLiteral("☑ %1/%2").arg(done).arg(active->subtasks.size());
+                for (const TaskSubtask &st : active->subtasks.mid(0, maxChecklistRows))
+                    checklist.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
+            }
+        }
+        s.texts = {
+            {QStringLiteral("handle"), text(QStringLiteral("PelkFocus · Drag out"), QStringLiteral("PelkFocus · Dışarı sürükle"))},
+            {QStringLiteral("handleTearing"),
+             text(QStringLiteral("Release to pop out PelkFocus"), QStringLiteral("Bırak → PelkFocus ayrılsın"))},
+            {QStringLiteral("popOut"), text(QStringLiteral("Pop Out"), QStringLiteral("Ayır"))},
+            {QStringLiteral("popOutTooltip"), text(QStringLiteral("Undock PelkFocus back into its own floating HUD"),
+                                                   QStringLiteral("PelkFocus'u ayrı yüzen pencere olarak çıkar"))},
+            {QStringLiteral("playTooltip"),
+             text(QStringLiteral("Start / Pause PelkFocus"), QStringLiteral("PelkFocus Başlat / Duraklat"))},
+            {QStringLiteral("shieldTooltip"), text(QStringLiteral("Toggle PelkFocus App & Domain Shield"),
+                                                   QStringLiteral("PelkFocus Uygulama & Domain Kalkanını Aç/Kapat"))},
+            {QStringLiteral("ambientTooltip"), text(QStringLiteral("Toggle Deep Sea Ambient Soundscape"),
+                                                    QStringLiteral("Derin Deniz Ambiyansını Aç/Kapat"))},
+            {QStringLiteral("completeTooltip"), text(QStringLiteral("Complete active task & switch to next"),
+                                                     QStringLiteral("Aktif görevi tamamla ve sıradakine geç"))},
+        };
+    }
+    m_checklist->setRows(std::move(checklist));
+    const bool stateDiffers = !(s == m_state);
+    const bool clockDiffers = !(c == m_clock);
+    m_state = std::move(s);
+    m_clock = std::move(c);
+    if (stateDiffers)
+        Q_EMIT stateChanged();
+    if (clockDiffers)
+        Q_EMIT clockChanged();
+}
+
+void TaskDockedFocusCardPresenter::sendToSibling(int kind) const
+{
+    if (!m_viewModel)
+        return;
+    m_viewModel->focusBridge()->commandBus()->send(PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)),
+                                                   PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
+                                                   std::nullopt, std::nullopt, false, false);
+}
+
+void TaskDockedFocusCardPresenter::playPause()
+{
+    sendToSibling(PelkSuiteCommandKind::focusTogglePause);
+}
+
+void TaskDockedFocusCardPresenter::toggleAmbient()
+{
+    sendToSibling(PelkSuiteCommandKind::focusToggleAmbient);
+}
+
+void TaskDockedFocusCardPresenter::completeSession()
+{
+    sendToSibling(PelkSuiteCommandKind::focusCompleteSession);
+}
+
+void TaskDockedFocusCardPresenter::addFiveMinutes()
+{
+    sendToSibling(PelkSuiteCommandKind::focusAddFiveMinutes);
+}
+
+void TaskDockedFocusCardPresenter::toggleShield()
+{
+    if (m_viewModel)
+        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+}
+
+void TaskDockedFocusCardPresenter::popOut()
+{
+    Q_EMIT undockDefaultRequested();
+}
+
+void TaskDockedFocusCardPresenter::toggleChecklist()
+{
+    m_ui->setShowSubtasks(!m_ui->showSubtasks());
+}
+
+void TaskDockedFocusCardPresenter::toggleSubtask(const QString &subtaskID)
+{
+    if (const auto id = CoreFormat::parseUuid(subtaskID); m_viewModel && id && m_state.activeTaskID)
+        m_viewModel->toggleSubtask(*m_state.activeTaskID, *id);
+}
+
+void TaskDockedFocusCardPresenter::tearOffStateChanged(bool isOutside)
+{
+    m_ui->setTearingOff(isOutside);
+}
+
+void TaskDockedFocusCardPresenter::tearOffDropped(QPointF screenPoint)
+{
+    m_ui->setTearingOff(false);
+    Q_EMIT tearOffDropRequested(screenPoint.x(), screenPoint.y());
+}

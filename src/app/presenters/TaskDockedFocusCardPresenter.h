@@ -1,0 +1,122 @@
+#pragma once
+// The sibling's session docked inside the mini panel: clock and ring, title,
+// controls, the active task's checklist and the tear-off grip. Without a live
+// status yet it shows a full, stopped pomodoro. The clock and ring announce
+// on their own signal.
+
+#include "DockedFocusCardUIState.h"
+#include "PresenterRowsModel.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class TaskStudioViewModel;
+Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
+
+class TaskDockedFocusCardPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(DockedFocusCardUIState *ui READ ui CONSTANT)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY clockChanged)
+    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+    Q_PROPERTY(bool running READ running NOTIFY stateChanged)
+    Q_PROPERTY(bool onBreak READ onBreak NOTIFY stateChanged)
+    Q_PROPERTY(QString ringSymbol READ ringSymbol NOTIFY stateChanged)
+    Q_PROPERTY(QString playSymbol READ playSymbol NOTIFY stateChanged)
+    Q_PROPERTY(bool shieldOn READ shieldOn NOTIFY stateChanged)
+    Q_PROPERTY(QString shieldSymbol READ shieldSymbol NOTIFY stateChanged)
+    Q_PROPERTY(QString shieldText READ shieldText NOTIFY stateChanged)
+    Q_PROPERTY(bool ambientOn READ ambientOn NOTIFY stateChanged)
+    Q_PROPERTY(QString ambientSymbol READ ambientSymbol NOTIFY stateChanged)
+    Q_PROPERTY(QString checklistCount READ checklistCount NOTIFY stateChanged)
+    Q_PROPERTY(bool showComplete READ showComplete NOTIFY stateChanged)
+    Q_PROPERTY(PresenterRowsModel *checklist READ checklist CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+
+public:
+    static constexpr int maxChecklistRows = 4;
+
+    explicit TaskDockedFocusCardPresenter(QObject *parent = nullptr);
+
+    TaskStudioViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(TaskStudioViewModel *viewModel);
+    DockedFocusCardUIState *ui() const { return m_ui; }
+
+    QString clockText() const { return m_clock.text; }
+    double progress() const { return m_clock.progress; }
+    QString title() const { return m_state.title; }
+    bool running() const { return m_state.running; }
+    bool onBreak() const { return m_state.onBreak; }
+    QString ringSymbol() const { return m_state.ringSymbol; }
+    QString playSymbol() const { return m_state.running ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"); }
+    bool shieldOn() const { return m_state.shieldOn; }
+    QString shieldSymbol() const { return m_state.shieldOn ? QStringLiteral("lock.shield.fill") : QStringLiteral("lock.open"); }
+    QString shieldText() const { return m_state.shieldText; }
+    bool ambientOn() const { return m_state.ambientOn; }
+    QString ambientSymbol() const { return m_state.ambientOn ? QStringLiteral("water.waves") : QStringLiteral("speaker.slash"); }
+    // "☑ 3/7", or "" without an active task with subtasks.
+    QString checklistCount() const { return m_state.checklistCount; }
+    bool showComplete() const { return m_state.activeTaskID.has_value(); }
+    PresenterRowsModel *checklist() const { return m_checklist; }
+    QVariantMap texts() const { return m_state.texts; }
+
+    Q_INVOKABLE void playPause();
+    Q_INVOKABLE void toggleAmbient();
+    Q_INVOKABLE void completeSession();
+    Q_INVOKABLE void addFiveMinutes();
+    Q_INVOKABLE void toggleShield();
+    Q_INVOKABLE void popOut();
+    Q_INVOKABLE void toggleChecklist();
+    Q_INVOKABLE void toggleSubtask(const QString &subtaskID);
+    // The grip's reports: in or out of the host window, and a drop outside
+    // (Qt global coordinates, passed on as given).
+    Q_INVOKABLE void tearOffStateChanged(bool isOutside);
+    Q_INVOKABLE void tearOffDropped(QPointF screenPoint);
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void stateChanged();
+    void clockChanged();
+    // The host's callbacks.
+    void undockDefaultRequested();
+    void tearOffDropRequested(double x, double y);
+
+private:
+    struct State {
+        QString title;
+        bool running = false;
+        bool onBreak = false;
+        QString ringSymbol;
+        bool shieldOn = false;
+        QString shieldText;
+        bool ambientOn = false;
+        QString checklistCount;
+        std::optional<QUuid> activeTaskID;
+        QVariantMap texts;
+        bool operator==(const State &) const = default;
+    };
+    struct Clock {
+        QString text;
+        double progress = 0;
+        bool operator==(const Clock &) const = default;
+    };
+
+    void refresh();
+    QString text(const QString &en, const QString &tr) const;
+    void sendToSibling(int kind) const;
+
+    QPointer<TaskStudioViewModel> m_viewModel;
+    DockedFocusCardUIState *m_ui;
+    PresenterRowsModel *m_checklist;
+    State m_state;
+    Clock m_clock;
+};

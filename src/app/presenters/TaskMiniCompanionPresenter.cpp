@@ -1,0 +1,258 @@
+#include "TaskMiniCompanionPresenter.h"
+
+#include "TaskFocusLink.h"
+#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "viewmodels/TaskStudioViewModel.h"
+
+#include "engine/TaskSchedulingEngine.h"
+#include "util/CoreFormat.h"
+
+#include <QColor>
+
+#include <algorithm>
+
+TaskMiniCompanionPresenter::TaskMiniCompanionPresenter(QObject *parent)
+    : QObject(parent), m_ui(new MiniCompanionUIState(this)),
+      m_rows(new PresenterRowsModel({"key", "title", "completed", "priorityColor", "shortCode", "estimate",
+                                     "checklist", "focused"},
+                                    this)),
+      m_checklist(new PresenterRowsModel({"key", "title", "completed"}, this))
+{
+    connect(m_ui, &MiniCompanionUIState::quickAddTextChanged, this, &TaskMiniCompanionPresenter::canAddChanged);
+}
+
+void TaskMiniCompanionPresenter::setViewModel(TaskStudioViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    if (m_viewModel) {
+        disconnect(m_viewModel, nullptr, this, nullptr);
+        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
+    }
+    m_viewModel = viewModel;
+    if (m_viewModel) {
+        for (auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
+                            &TaskStudioViewModel::dayChanged, &TaskStudioViewModel::languageChanged})
+            connect(m_viewModel, signal, this, &TaskMiniCompanionPresenter::refresh);
+        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
+        for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
+                            &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
+                            &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
+                            &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged,
+                            &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
+                            &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
+                            &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
+                            &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged})
+            connect(bridge, signal, this, &TaskMiniCompanionPresenter::refresh);
+    }
+    Q_EMIT viewModelChanged();
+    refresh();
+}
+
+QString TaskMiniCompanionPresenter::text(const QString &en, const QString &tr) const
+{
+    return m_viewModel ? m_viewModel->text(en, tr) : en;
+}
+
+void TaskMiniCompanionPresenter::refresh()
+{
+    State s;
+    Clock c;
+    QList<PresenterRowsModel::Row> rows;
+    QList<PresenterRowsModel::Row> checklist;
+    if (m_viewModel) {
+        const TaskStudioViewModel &vm = *m_viewModel;
+        const TaskFocusBridgeCoordinator &bridge = *vm.focusBridge();
+        const auto &live = bridge.pelkFocusLiveStatus();
+        const QDateTime now = vm.now();
+        const Calendar calendar = vm.calendar();
+        s.compact = vm.workspace().settings.miniPanelCompact;
+        // The whole text: "Mini" or "mini " is not this panel.
+        s.hoverMini = bridge.incomingFocusHoverTarget() && *bridge.incomingFocusHoverTarget() == QLatin1String("mini");
+        s.docked = bridge.isFocusDockedInside();
+        s.installed = bridge.isPelkFocusInstalled();
+
+        const QList<PelkTaskItem> today = TaskSchedulingEngine::todayTasks(vm.filteredTasks(), now, calendar);
+        s.countText = QString::number(today.size()) + QLatin1Char(' ') + text(QStringLiteral("tasks"), QStringLiteral("görev"));
+        const auto &next = vm.nextBestTask();
+        s.nextTitle = next ? next->title : text(QStringLiteral("All clear for today!"), QStringLiteral("Bugün tertemiz!"));
+        s.pillPlaySymbol = live && live->isRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+        if (const auto countdown = bridge.activeExternalCountdownText())
+            c.countdown = QStringLiteral("🔥 ") + *countdown;
+
+        // Today's tasks under the studio's filters; without any, the
+        // unfiltered queue, so the panel never looks empty by accident.
+        QList<PelkTaskItem> list = today;
+        if (list.isEmpty())
+            list = TaskSchedulingEngine::rankedActionableQueue(vm.workspace().tasks, false, now, calendar)
+                       .mid(0, queueFallbackRows);
+        const TaskFocusLink link = TaskFocusLink::of(bridge);
+        const QString minutes = text(QStringLiteral("m"), QStringLiteral("dk"));
+        for (const PelkTaskItem &task : list.mid(0, maxRows)) {
+            QString checklistText;
+            if (!task.subtasks.isEmpty()) {
+                const auto done = std::count_if(task.subtasks.cbegin(), task.subtasks.cend(),
+                                                [](const TaskSubtask &st) { return st.isCompleted; });
+                checklistText = QStringLiteral("☑%1/%2").arg(done).arg(task.subtasks.size());
+            }
+            rows.append({CoreFormat::uuidText(task.id), task.title, task.status.isCompleted(),
+                         QVariant::fromValue(QColor::fromRgb(QRgb(task.priority.colorHex()))), task.priority.shortCode(),
+                         QStringLiteral("~%1 %2").arg(task.remainingEstimatedMinutes()).arg(minutes), checklistText,
+                         link.isFocusing(task.id)});
+        }
+
+        // The live focus strip.
+        const PelkTaskItem *active = nullptr;
+        if (live && live->activeTaskID) {
+            if (const auto id = CoreFormat::parseUuid(*live->activeTaskID)) {
+                const auto &tasks = vm.workspace().tasks;
+                const auto it = std::find_if(tasks.cbegin(), tasks.cend(), [&](const PelkTaskItem &t) { return t.id == *id; });
+                if (it != tasks.cend())
+                    active = &*it;
+            }
+        }
+        if (s.docked) {
+            s.strip = QStringLiteral("docked");
+        } else if (live && (live->isRunning || live->activeTaskID)) {
+            s.strip = QStringLiteral("live");
+            s.stripShieldActive = live->isShieldActive;
+            s.stripAmbientPlaying = live->isAmbientPlaying;
+            s.stripSymbol = live->isShieldActive ? QStringLiteral("lock.shield.fill") : QStringLiteral("flame.fill");
+            s.stripPlaySymbol = live->isRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+            c.strip = TaskFocusBridgeCoordinator::formatClock(live->remainingSeconds);
+            s.stripTitle = live->activeTaskTitle.value_or(live->currentIntention);
+            if (active && !active->subtasks.isEmpty()) {
+                s.activeTaskID = active->id;
+                const auto done = std::count_if(active->subtasks.cbegin(), active->subtasks.cend(),
+                                                [](const TaskSubtask &st) { return st.isCompleted; });
+                s.checklistHeader = text(QStringLiteral("Checklist (%1/%2)"), QStringLiteral("Alt Görevler (%1/%2)"))
+                                        .arg(done)
+                                        .arg(active->subtasks.size());
+                for (const TaskSubtask &st : active->subtasks.mid(0, maxChecklistRows))
+                    checklist.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
+            }
+        } else if (bridge.isStandaloneTimerRunning()) {
+            s.strip = QStringLiteral("builtin");
+            s.stripSymbol = QStringLiteral("timer");
+            s.stripPlaySymbol = QStringLiteral("pause.fill");
+            c.strip = TaskFocusBridgeCoordinator::formatClock(bridge.standaloneRemainingSeconds());
+            s.stripTitle = bridge.standaloneTaskTitle();
+        }
+
+        s.texts = {
+            {QStringLiteral("badge"), text(QStringLiteral("MINI"), QStringLiteral("MİNİ"))},
+            {QStringLiteral("empty"), text(QStringLiteral("No open tasks — add one above!"),
+                                           QStringLiteral("Açık görev yok — yukarıdan hızlıca ekleyin!"))},
+            {QStringLiteral("placeholder"),
+             text(QStringLiteral("Add task (#proj !1 ~25m)..."), QStringLiteral("Görev ekle (#proje !1 ~25dk)..."))},
+            {QStringLiteral("dropHint"), text(QStringLiteral("Drop PelkFocus here to dock inside"),
+                                              QStringLiteral("PelkFocus'u buraya bırak → İçine birleştir"))},
+            {QStringLiteral("pillPlayTooltip"), text(QStringLiteral("Play / Pause docked PelkFocus"),
+                                                     QStringLiteral("Yerleşik PelkFocus Başlat / Duraklat"))},
+            {QStringLiteral("pillPopOutTooltip"),
+             text(QStringLiteral("Pop PelkFocus back out"), QStringLiteral("PelkFocus'u tekrar ayır"))},
+            {QStringLiteral("pillHUDTooltip"),
+             text(QStringLiteral("Show PelkFocus Mini HUD"), QStringLiteral("PelkFocus Mini HUD'unu Göster"))},
+            {QStringLiteral("snapTooltip"), text(QStringLiteral("Magnetically snap directly below PelkFocus Mini HUD"),
+                                                 QStringLiteral("PelkFocus Mini HUD altına manyetik hizala"))},
+            {QStringLiteral("focusTooltip"),
+             text(QStringLiteral("Show PelkFocus Mini HUD"), QStringLiteral("PelkFocus Mini HUD'unu Aç"))},
+            {QStringLiteral("collapseTooltip"),
+             text(QStringLiteral("Collapse to compact pill"), QStringLiteral("Kompakt çubuğa küçült"))},
+            {QStringLiteral("studioTooltip"), text(QStringLiteral("Expand full PelkTask Studio"),
+                                                   QStringLiteral("Tam PelkTask Stüdyo penceresini aç"))},
+            {QStringLiteral("rowFocusTooltip"), text(QStringLiteral("Focus this task in PelkFocus Mini HUD"),
+                                                     QStringLiteral("Bu görevi PelkFocus Mini HUD ile başlat"))},
+            {QStringLiteral("shieldTooltip"),
+             text(QStringLiteral("Toggle PelkFocus Shield"), QStringLiteral("PelkFocus Kalkanını Aç/Kapat"))},
+            {QStringLiteral("ambientTooltip"), text(QStringLiteral("Toggle PelkFocus Deep Sea Soundscape"),
+                                                    QStringLiteral("PelkFocus Derin Deniz Ambiyansını Aç/Kapat"))},
+        };
+    }
+    m_rows->setRows(std::move(rows));
+    m_checklist->setRows(std::move(checklist));
+    const bool stateDiffers = !(s == m_state);
+    const bool clockDiffers = !(c == m_clock);
+    m_state = std::move(s);
+    m_clock = std::move(c);
+    if (stateDiffers)
+        Q_EMIT stateChanged();
+    if (clockDiffers)
+        Q_EMIT clockChanged();
+}
+
+void TaskMiniCompanionPresenter::sendToSibling(int kind) const
+{
+    if (!m_viewModel)
+        return;
+    // Never launches or raises the sibling; an unreachable one changes nothing.
+    m_viewModel->focusBridge()->commandBus()->send(PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)),
+                                                   PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
+                                                   std::nullopt, std::nullopt, false, false);
+}
+
+void TaskMiniCompanionPresenter::submitQuickAdd()
+{
+    const QString trimmed = m_ui->quickAddText().trimmed();
+    if (!m_viewModel || trimmed.isEmpty())
+        return;
+    if (m_viewModel->quickAddTask(trimmed, TaskStatus::todo, true))
+        m_ui->setQuickAddText(QString());
+}
+
+void TaskMiniCompanionPresenter::toggleRow(const QString &taskID)
+{
+    if (const auto id = CoreFormat::parseUuid(taskID); m_viewModel && id)
+        m_viewModel->toggleTaskCompletion(*id);
+}
+
+void TaskMiniCompanionPresenter::focusRow(const QString &taskID)
+{
+    if (m_viewModel)
+        m_viewModel->startFocusOnTask(taskID, false);
+}
+
+void TaskMiniCompanionPresenter::siblingPlayPause()
+{
+    sendToSibling(PelkSuiteCommandKind::focusTogglePause);
+}
+
+void TaskMiniCompanionPresenter::siblingAddFiveMinutes()
+{
+    sendToSibling(PelkSuiteCommandKind::focusAddFiveMinutes);
+}
+
+void TaskMiniCompanionPresenter::siblingToggleAmbient()
+{
+    sendToSibling(PelkSuiteCommandKind::focusToggleAmbient);
+}
+
+void TaskMiniCompanionPresenter::siblingToggleShield()
+{
+    if (m_viewModel)
+        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+}
+
+void TaskMiniCompanionPresenter::openFocusHUD()
+{
+    if (m_viewModel)
+        m_viewModel->focusBridge()->openPelkFocusMiniHUD();
+}
+
+void TaskMiniCompanionPresenter::pauseBuiltIn()
+{
+    if (m_viewModel)
+        m_viewModel->focusBridge()->toggleStandaloneTimer(m_viewModel->workspace().settings);
+}
+
+void TaskMiniCompanionPresenter::toggleChecklist()
+{
+    m_ui->setShowActiveSubtasks(!m_ui->showActiveSubtasks());
+}
+
+void TaskMiniCompanionPresenter::toggleSubtask(const QString &subtaskID)
+{
+    // The task as drawn: a tick lands on the task whose checklist was shown.
+    if (const auto id = CoreFormat::parseUuid(subtaskID); m_viewModel && id && m_state.activeTaskID)
+        m_viewModel->toggleSubtask(*m_state.activeTaskID, *id);
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The floating mini companion: its form (pill or card), the docking hint,
+// the pill's and header's controls, today's list (falling back to the
+// unfiltered ranked queue), quick add and the live focus strip. Clocks
+// announce on their own signal and the lists diff their rows, so the
+// one-second tick and live-status refreshes rebuild nothing. The host's
+// callbacks leave as signals.
+
+#include "MiniCompanionUIState.h"
+#include "PresenterRowsModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class TaskStudioViewModel;
+Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
+
+class TaskMiniCompanionPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(MiniCompanionUIState *ui READ ui CONSTANT)
+    Q_PROPERTY(bool compact READ compact NOTIFY stateChanged)
+    Q_PROPERTY(bool hoverMini READ hoverMini NOTIFY stateChanged)
+    Q_PROPERTY(bool docked READ docked NOTIFY stateChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY stateChanged)
+    Q_PROPERTY(QString nextTitle READ nextTitle NOTIFY stateChanged)
+    // "🔥 12:34" while the sibling runs a session, else "".
+    Q_PROPERTY(QString countdownText READ countdownText NOTIFY clockChanged)
+    Q_PROPERTY(bool showDockedControls READ showDockedControls NOTIFY stateChanged)
+    Q_PROPERTY(bool showFocusHUDButton READ showFocusHUDButton NOTIFY stateChanged)
+    Q_PROPERTY(bool showSnapAndFocus READ showSnapAndFocus NOTIFY stateChanged)
+    Q_PROPERTY(QString pillPlaySymbol READ pillPlaySymbol NOTIFY stateChanged)
+    Q_PROPERTY(PresenterRowsModel *rows READ rows CONSTANT)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY stateChanged)
+    Q_PROPERTY(bool canAdd READ canAdd NOTIFY canAddChanged)
+    // The live focus strip: "docked", "live", "builtin" or "".
+    Q_PROPERTY(QString strip READ strip NOTIFY stateChanged)
+    Q_PROPERTY(QString stripClock READ stripClock NOTIFY clockChanged)
+    Q_PROPERTY(QString stripTitle READ stripTitle NOTIFY stateChanged)
+    Q_PROPERTY(QString stripSymbol READ stripSymbol NOTIFY stateChanged)
+    Q_PROPERTY(QString stripPlaySymbol READ stripPlaySymbol NOTIFY stateChanged)
+    Q_PROPERTY(bool stripShieldActive READ stripShieldActive NOTIFY stateChanged)
+    Q_PROPERTY(bool stripAmbientPlaying READ stripAmbientPlaying NOTIFY stateChanged)
+    Q_PROPERTY(QString checklistHeader READ checklistHeader NOTIFY stateChanged)
+    Q_PROPERTY(PresenterRowsModel *checklist READ checklist CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+
+public:
+    enum RowRole { KeyRole = Qt::UserRole, TitleRole, CompletedRole, PriorityColorRole, ShortCodeRole, EstimateRole,
+                   ChecklistTextRole, FocusedRole };
+    Q_ENUM(RowRole)
+    enum ChecklistRole { SubtaskKeyRole = Qt::UserRole, SubtaskTitleRole, SubtaskCompletedRole };
+    Q_ENUM(ChecklistRole)
+    static constexpr int maxRows = 8;
+    static constexpr int queueFallbackRows = 6;
+    static constexpr int maxChecklistRows = 4;
+
+    explicit TaskMiniCompanionPresenter(QObject *parent = nullptr);
+
+    TaskStudioViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(TaskStudioViewModel *viewModel);
+    MiniCompanionUIState *ui() const { return m_ui; }
+
+    bool compact() const { return m_state.compact; }
+    bool hoverMini() const { return m_state.hoverMini; }
+    bool docked() const { return m_state.docked; }
+    QString countText() const { return m_state.countText; }
+    QString nextTitle() const { return m_state.nextTitle; }
+    QString countdownText() const { return m_clock.countdown; }
+    bool showDockedControls() const { return m_state.docked; }
+    bool showFocusHUDButton() const { return !m_state.docked && m_state.installed; }
+    bool showSnapAndFocus() const { return !m_state.docked && m_state.installed; }
+    QString pillPlaySymbol() const { return m_state.pillPlaySymbol; }
+    PresenterRowsModel *rows() const { return m_rows; }
+    QString emptyText() const { return m_state.texts.value(QStringLiteral("empty")).toString(); }
+    bool canAdd() const { return !m_ui->quickAddText().trimmed().isEmpty(); }
+    QString strip() const { return m_state.strip; }
+    QString stripClock() const { return m_clock.strip; }
+    QString stripTitle() const { return m_state.stripTitle; }
+    QString stripSymbol() const { return m_state.stripSymbol; }
+    QString stripPlaySymbol() const { return m_state.stripPlaySymbol; }
+    bool stripShieldActive() const { return m_state.stripShieldActive; }
+    bool stripAmbientPlaying() const { return m_state.stripAmbientPlaying; }
+    QString checklistHeader() const { return m_state.checklistHeader; }
+    PresenterRowsModel *checklist() const { return m_checklist; }
+    QVariantMap texts() const { return m_state.texts; }
+
+    // Quick add: the trimmed text as a to-do pinned to today; the field
+    // empties only when a task came back.
+    Q_INVOKABLE void submitQuickAdd();
+    Q_INVOKABLE void toggleRow(const QString &taskID);
+    Q_INVOKABLE void focusRow(const QString &taskID);
+    // The pill's docked play/pause and the strip's live controls.
+    Q_INVOKABLE void siblingPlayPause();
+    Q_INVOKABLE void siblingAddFiveMinutes();
+    Q_INVOKABLE void siblingToggleAmbient();
+    Q_INVOKABLE void siblingToggleShield();
+    Q_INVOKABLE void openFocusHUD();
+    Q_INVOKABLE void pauseBuiltIn();
+    Q_INVOKABLE void toggleChecklist();
+    Q_INVOKABLE void toggleSubtask(const QString &subtaskID);
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void stateChanged();
+    void clockChanged();
+    void canAddChanged();
+    // The host's callbacks.
+    void toggleCompactRequested();
+    void snapBelowFocusHUDRequested();
+    void undockFocusDefaultRequested();
+    void tearOffFocusAtPointRequested(double x, double y);
+    void expandFullStudioRequested();
+    void closeMiniRequested();
+
+private:
+    struct State {
+        bool compact = false;
+        bool hoverMini = false;
+        bool docked = false;
+        bool installed = false;
+        QString countText;
+        QString nextTitle;
+        QString pillPlaySymbol;
+        QString strip;
+        QString stripTitle;
+        QString stripSymbol;
+        QString stripPlaySymbol;
+        bool stripShieldActive = false;
+        bool stripAmbientPlaying = false;
+        QString checklistHeader;
+        std::optional<QUuid> activeTaskID;
+        QVariantMap texts;
+        bool operator==(const State &) const = default;
+    };
+    struct Clock {
+        QString countdown;
+        QString strip;
+        bool operator==(const Clock &) const = default;
+    };
+
+    void refresh();
+    QString text(const QString &en, const QString &tr) const;
+    void sendToSibling(int kind) const;
+
+    QPointer<TaskStudioViewModel> m_viewModel;
+    MiniCompanionUIState *m_ui;
+    PresenterRowsModel *m_rows;
+    PresenterRowsModel *m_checklist;
+    State m_state;
+    Clock m_clock;
+};

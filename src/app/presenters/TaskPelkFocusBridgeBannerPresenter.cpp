@@ -1,0 +1,238 @@
+#include "TaskPelkFocusBridgeBannerPresenter.h"
+
+#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "viewmodels/TaskStudioViewModel.h"
+
+#include "util/CoreFormat.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+TaskPelkFocusBridgeBannerPresenter::TaskPelkFocusBridgeBannerPresenter(QObject *parent) : QObject(parent) {}
+
+void TaskPelkFocusBridgeBannerPresenter::setViewModel(TaskStudioViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    if (m_viewModel) {
+        disconnect(m_viewModel, nullptr, this, nullptr);
+        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
+    }
+    m_viewModel = viewModel;
+    if (m_viewModel) {
+        for (auto signal : {&TaskStudioViewModel::languageChanged, &TaskStudioViewModel::workspaceChanged,
+                            &TaskStudioViewModel::focusSummaryChanged})
+            connect(m_viewModel, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
+        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
+        for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
+                            &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
+                            &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
+                            &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
+                            &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
+                            &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
+                            &TaskFocusBridgeCoordinator::standaloneTotalSecondsChanged,
+                            &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged,
+                            &TaskFocusBridgeCoordinator::isStandaloneAmbientPlayingChanged})
+            connect(bridge, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
+    }
+    Q_EMIT viewModelChanged();
+    refresh();
+}
+
+QString TaskPelkFocusBridgeBannerPresenter::text(const QString &en, const QString &tr) const
+{
+    return m_viewModel ? m_viewModel->text(en, tr) : en;
+}
+
+void TaskPelkFocusBridgeBannerPresenter::refresh()
+{
+    State s;
+    Clock c;
+    if (m_viewModel) {
+        const TaskFocusBridgeCoordinator &bridge = *m_viewModel->focusBridge();
+        const auto &live = bridge.pelkFocusLiveStatus();
+        const bool liveShows =
+            live && (live->isRunning || live->isShieldActive || live->activeTaskID.has_value());
+        if (bridge.isFocusDockedInside() || liveShows) {
+            const bool docked = bridge.isFocusDockedInside();
+            s.card = docked ? QStringLiteral("docked") : QStringLiteral("live");
+            // Docked before the sibling's first status: a full, paused pomodoro.
+            const qint64 pomodoro = qint64(m_viewModel->workspace().settings.defaultPomodoroMinutes) * 60;
+            const bool running = live && live->isRunning;
+            const bool isBreak = live && live->isBreak;
+            const bool shield = live && live->isShieldActive;
+            const qint64 remaining = live ? live->remainingSeconds : pomodoro;
+            const qint64 total = live ? live->totalSeconds : pomodoro;
+            c.text = TaskFocusBridgeCoordinator::formatClock(remaining);
+            c.progress = std::clamp(1.0 - double(remaining) / double(std::max<qint64>(total, 1)), 0.0, 1.0);
+            s.ringIsBreak = isBreak;
+            s.ringSymbol = isBreak  ? QStringLiteral("cup.and.saucer.fill")
+                           : shield ? QStringLiteral("lock.shield.fill")
+                                    : QStringLiteral("timer");
+            s.ringSymbolWarning = shield;
+            s.stateLabel = isBreak   ? text(QStringLiteral("PELKFOCUS BREAK"), QStringLiteral("PELKFOCUS MOLA"))
+                           : running ? text(QStringLiteral("PELKFOCUS LIVE"), QStringLiteral("PELKFOCUS CANLI"))
+                                     : text(QStringLiteral("PELKFOCUS PAUSED"), QStringLiteral("PELKFOCUS DURAKLATILDI"));
+            s.stateLabelWarning = !running;
+            if (docked)
+                s.dockedBadge = text(QStringLiteral("DOCKED INSIDE"), QStringLiteral("YERLEŞİK"));
+            s.showLockCount = shield;
+            if (shield)
+                s.lockCountText = QString::number(live->lockedAppsCount + live->blockedDomainsCount);
+            if (live && live->activeTaskTitle)
+                s.title = *live->activeTaskTitle;
+            else if (live && !live->currentIntention.isEmpty())
+                s.title = live->currentIntention;
+            else
+                s.title = QStringLiteral("PelkFocus");
+            s.playSymbol = running ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+            s.shieldSymbol = shield ? QStringLiteral("lock.fill") : QStringLiteral("lock.open");
+            s.shieldActive = shield;
+            s.showPopOut = docked;
+            s.showFloatingHUD = !docked;
+            if (live && live->activeTaskID)
+                s.completeTaskID = CoreFormat::parseUuid(*live->activeTaskID);
+        } else if (bridge.isStandaloneTimerRunning() || bridge.standaloneTaskID()) {
+            s.card = QStringLiteral("builtin");
+            c.text = TaskFocusBridgeCoordinator::formatClock(bridge.standaloneRemainingSeconds());
+            c.progress = bridge.standaloneProgress();
+            s.ringSymbol = QStringLiteral("timer");
+            s.stateLabel = text(QStringLiteral("PELKFOCUS CORE ENGINE"), QStringLiteral("PELKFOCUS ÇEKİRDEK SAYACI"));
+            s.title = bridge.standaloneTaskTitle();
+            s.playSymbol = bridge.isStandaloneTimerRunning() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+            s.ambientActive = bridge.isStandaloneAmbientPlaying();
+            s.ambientSymbol = s.ambientActive ? QStringLiteral("water.waves") : QStringLiteral("speaker.slash");
+        } else {
+            s.card = QStringLiteral("ready");
+            const bool installed = bridge.isPelkFocusInstalled();
+            s.readySymbol = installed ? QStringLiteral("link.circle.fill") : QStringLiteral("cpu.fill");
+            s.readyTitle = installed ? text(QStringLiteral("PelkFocus × PelkTask Symbiosis Ready"),
+                                            QStringLiteral("PelkFocus × PelkTask İş Birliği Hazır"))
+                                     : text(QStringLiteral("Powered by PelkFocusCore (Standalone Mode)"),
+                                            QStringLiteral("PelkFocusCore ile Çalışıyor (Bağımsız Mod)"));
+            s.readyExplanation =
+                installed
+                    ? text(QStringLiteral("Starting focus on any task automatically engages PelkFocus's Floating HUD, "
+                                          "App Lock, Domain Shield & logs Pomodoros back here."),
+                           QStringLiteral("Herhangi bir görevde odak başlattığınızda PelkFocus Yüzen HUD, "
+                                          "Uygulama/Domain Kalkanı devreye girer ve Pomodoro süreleri otomatik "
+                                          "buraya işlenir."))
+                    : text(QStringLiteral("Built-in Pomodoro timer, Deep Sea audio & 84-day heatmap work offline. "
+                                          "Install PelkFocus to unlock Hard App Lock & Browser Domain Shield."),
+                           QStringLiteral("Dahili Pomodoro sayacı, Derin Deniz sesi ve 84 günlük ısı haritası "
+                                          "çevrimdışı çalışır. Sert Uygulama Kilidi ve Domain Kalkanı için PelkFocus "
+                                          "kurun."));
+            const auto &summary = m_viewModel->focusSummary();
+            s.showScore = summary && summary->totalSeconds > 0;
+            if (s.showScore)
+                s.scoreText = QString::number(summary->focusScorePercent()) + QLatin1Char('%');
+            s.showSyncRules = installed;
+        }
+        s.texts = {
+            {QStringLiteral("playPauseTooltip"),
+             text(QStringLiteral("Pause / Resume PelkFocus"), QStringLiteral("PelkFocus Duraklat / Devam"))},
+            {QStringLiteral("shieldTooltip"), text(QStringLiteral("Toggle PelkFocus App & Domain Shield"),
+                                                   QStringLiteral("PelkFocus Uygulama & Domain Kalkanını Aç/Kapat"))},
+            {QStringLiteral("popOut"), text(QStringLiteral("Pop Out"), QStringLiteral("Ayır"))},
+            {QStringLiteral("popOutTooltip"), text(QStringLiteral("Undock PelkFocus back into its floating Mini HUD"),
+                                                   QStringLiteral("PelkFocus'u tekrar ayrı yüzen HUD olarak çıkar"))},
+            {QStringLiteral("floatingHUDTooltip"), text(QStringLiteral("Toggle Floating Countdown HUD"),
+                                                        QStringLiteral("Yüzen Geri Sayım HUD'unu Aç/Kapat"))},
+            {QStringLiteral("complete"), text(QStringLiteral("Complete"), QStringLiteral("Tamamla"))},
+            {QStringLiteral("ambientTooltip"), text(QStringLiteral("Toggle Procedural Deep Sea Soundscape"),
+                                                    QStringLiteral("Derin Deniz Ambiyans Sesini Aç/Kapat"))},
+            {QStringLiteral("scoreLabel"), text(QStringLiteral("Focus Score"), QStringLiteral("Odak Skoru"))},
+            {QStringLiteral("syncRules"), text(QStringLiteral("Sync Rules"), QStringLiteral("Kuralları Eşitle"))},
+        };
+    }
+    const bool cardDiffers = !(s == m_state);
+    const bool clockDiffers = !(c == m_clock);
+    m_state = std::move(s);
+    m_clock = std::move(c);
+    if (cardDiffers)
+        Q_EMIT cardChanged();
+    if (clockDiffers)
+        Q_EMIT clockChanged();
+}
+
+void TaskPelkFocusBridgeBannerPresenter::sendToSibling(int kind, bool launchIfNeeded) const
+{
+    if (!m_viewModel)
+        return;
+    // Fire and forget: an unreachable sibling simply changes nothing.
+    m_viewModel->focusBridge()->commandBus()->send(PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)),
+                                                   PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
+                                                   std::nullopt, std::nullopt, launchIfNeeded, false);
+}
+
+void TaskPelkFocusBridgeBannerPresenter::playPause()
+{
+    if (!m_viewModel)
+        return;
+    if (m_state.card == QLatin1String("builtin"))
+        m_viewModel->focusBridge()->toggleStandaloneTimer(m_viewModel->workspace().settings);
+    else if (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked"))
+        sendToSibling(PelkSuiteCommandKind::focusTogglePause, false);
+}
+
+void TaskPelkFocusBridgeBannerPresenter::addFiveMinutes()
+{
+    if (!m_viewModel)
+        return;
+    if (m_state.card == QLatin1String("builtin")) {
+        // Remaining first, so clock and ring never show a total below the remaining time.
+        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
+        bridge->setStandaloneRemainingSeconds(bridge->standaloneRemainingSeconds() + 300);
+        bridge->setStandaloneTotalSeconds(bridge->standaloneTotalSeconds() + 300);
+    } else if (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked")) {
+        sendToSibling(PelkSuiteCommandKind::focusAddFiveMinutes, false);
+    }
+}
+
+void TaskPelkFocusBridgeBannerPresenter::toggleShield()
+{
+    if (m_viewModel && (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked")))
+        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+}
+
+void TaskPelkFocusBridgeBannerPresenter::toggleFloatingHUD()
+{
+    // The one banner control that may start the sibling.
+    if (m_state.showFloatingHUD)
+        sendToSibling(PelkSuiteCommandKind::focusToggleHUD, true);
+}
+
+void TaskPelkFocusBridgeBannerPresenter::popOut()
+{
+    if (m_viewModel && m_state.showPopOut)
+        m_viewModel->focusBridge()->undockPelkFocus();
+}
+
+void TaskPelkFocusBridgeBannerPresenter::complete()
+{
+    if (m_viewModel && m_state.completeTaskID)
+        m_viewModel->completeTask(*m_state.completeTaskID);
+}
+
+void TaskPelkFocusBridgeBannerPresenter::toggleAmbient()
+{
+    if (!m_viewModel || m_state.card != QLatin1String("builtin"))
+        return;
+    const TaskWorkspaceSettings &settings = m_viewModel->workspace().settings;
+    m_viewModel->focusBridge()->toggleStandaloneAmbient(settings.standaloneAmbientProfile,
+                                                        settings.standaloneAmbientVolume);
+}
+
+void TaskPelkFocusBridgeBannerPresenter::stop()
+{
+    if (m_viewModel && m_state.card == QLatin1String("builtin"))
+        m_viewModel->focusBridge()->stopStandaloneTimer();
+}
+
+void TaskPelkFocusBridgeBannerPresenter::syncRules()
+{
+    if (m_viewModel && m_state.showSyncRules)
+        m_viewModel->syncProjectsToPelkFocus();
+}
