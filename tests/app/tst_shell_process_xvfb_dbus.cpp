@@ -1,6 +1,6 @@
 // PelkTask as a real process on a private X server and session bus, with a
-// private home: the global hot key captures a task typed through XTEST, a
-// change made by the command-line tool reaches the live status, a second
+// private home: the global hot key captures a task typed through XTEST (and
+// Escape drops one), a change made by the command-line tool reaches the live status, a second
 // start hands over to the first and leaves, and SIGTERM leaves cleanly.
 // What happened is read back from the files (with python3's json) and from
 // `pelktask list`.
@@ -98,16 +98,7 @@ private Q_SLOTS:
         // Keys can be pressed once the app has written its start-up entry.
         QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
                  qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
-        QVERIFY(!capturePanelVisible());
-        QVERIFY(waitFor([] {
-            PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
-            return waitFor(&capturePanelVisible, 1000);
-        }, 10000));
-        QTest::qWait(200);
-        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                                                  QStringLiteral("Call the bank tomorrow 10:00 #Admin !2")})
-                     .exitCode,
-                 0);
+        openCaptureAndType(QStringLiteral("Call the bank tomorrow 10:00 #Admin !2"));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
         QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Call the bank"); },
                         5000));
@@ -115,6 +106,41 @@ private Q_SLOTS:
         const PelkTest::ProcessResult list = PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("list")}, m_environment);
         QCOMPARE(list.exitCode, 0);
         QVERIFY2(list.out.contains("Call the bank"), list.out.constData());
+    }
+
+    void hotKeyCaptureReadsTheWholeLine()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        openCaptureAndType(QStringLiteral("Deploy auth fix #Backend @security !1 ~45m today 15:00"));
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "d['tasks'][0]['title']") == QStringLiteral("Deploy auth fix"); },
+                        5000));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+        QCOMPARE(pythonJson(workspacePath(),
+                            "[(t['priority'], t['estimatedMinutes'], t['isPinnedToday'], t['tags'], "
+                            "[p['name'] for p in d['projects'] if p['id'] == t.get('projectID')]) for t in d['tasks'][:1]]"),
+                 QStringLiteral("[('urgent', 45, True, ['security'], ['Backend'])]"));
+        const PelkTest::ProcessResult list =
+            PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("list"), QStringLiteral("--json")}, m_environment);
+        QCOMPARE(list.exitCode, 0);
+        const PelkTest::ProcessResult listed = PelkTest::runProcess(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json,sys; d=json.loads(sys.argv[1]); "
+                            "assert [t['title'] for t in d].count('Deploy auth fix') == 1, d"),
+             QString::fromUtf8(list.out)});
+        QVERIFY2(listed.exitCode == 0, listed.err.constData());
+    }
+
+    void escapeDropsTheTypedLine()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        const QByteArray before = PelkTest::readFile(workspacePath());
+        openCaptureAndType(QStringLiteral("Never saved ~5m"));
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Escape")}).exitCode, 0);
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+        QTest::qWait(300);
+        QCOMPARE(PelkTest::readFile(workspacePath()), before);
     }
 
     void changesFromTheCommandLineReachTheLiveStatus()
@@ -164,6 +190,20 @@ private:
     QString statusPath() const { return *PelkSuiteTelemetryBus(telemetryDirectory()).statusFilePath(PelkSuiteApp::pelkTask); }
     QString tilePath() const { return PelkSuiteTelemetryBus(telemetryDirectory()).liveTilePath(PelkSuiteApp::pelkTask); }
     QString logPath() const { return dataHome() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
+
+    // The hot key until the panel shows, then the text through XTEST.
+    void openCaptureAndType(const QString &text)
+    {
+        QVERIFY(!capturePanelVisible());
+        QVERIFY(waitFor([] {
+            PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
+            return waitFor(&capturePanelVisible, 1000);
+        }, 10000));
+        QTest::qWait(200);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
+                     .exitCode,
+                 0);
+    }
 
     void startApp()
     {

@@ -48,6 +48,20 @@ protected:
     virtual void connectInputs(TaskStudioViewModel &viewModel) = 0;
     virtual void rebuild(TaskStudioViewModel &viewModel) = 0;
     void scheduleRebuild();
+    // Takes a view's own state object in place of `held`: the functor `onChange` follows
+    // `changed` on it. False, with nothing done, when it already is the one held.
+    template <typename UI, typename Signal, typename Slot>
+    bool adoptUi(QPointer<UI> &held, UI *ui, Signal changed, Slot onChange)
+    {
+        if (ui == held)
+            return false;
+        if (held)
+            disconnect(held, nullptr, this, nullptr);
+        held = ui;
+        if (held)
+            connect(held, changed, this, onChange);
+        return true;
+    }
     // The English or Turkish text in the view model's language.
     QString text(const QString &en, const QString &tr) const;
 

@@ -45,23 +45,6 @@ QString TaskShellSurfacePresenter::todaySummary() const
     return summary;
 }
 
-QString TaskShellSurfacePresenter::captureTitle() const
-{
-    return text(QStringLiteral("Quick Capture"), QStringLiteral("Hızlı Yakala"));
-}
-
-QString TaskShellSurfacePresenter::capturePlaceholder() const
-{
-    return text(QStringLiteral("Call the bank tomorrow 10:00 #Admin !2"),
-                QStringLiteral("Yarın 10:00 bankayı ara #Admin !2"));
-}
-
-QString TaskShellSurfacePresenter::captureHint() const
-{
-    return text(QStringLiteral("Enter adds the task to Today · Esc closes"),
-                QStringLiteral("Enter görevi Bugün'e ekler · Esc kapatır"));
-}
-
 QString TaskShellSurfacePresenter::studioTitle() const
 {
     return text(QStringLiteral("Studio"), QStringLiteral("Stüdyo"));
@@ -95,11 +78,4 @@ QString TaskShellSurfacePresenter::toastMessage() const
 bool TaskShellSurfacePresenter::toastIsError() const
 {
     return m_viewModel && m_viewModel->toastIsError();
-}
-
-bool TaskShellSurfacePresenter::capture(const QString &text)
-{
-    if (!m_viewModel || text.trimmed().isEmpty())
-        return false;
-    return !m_viewModel->quickAddTask(text.trimmed(), QStringLiteral("todo"), true).isEmpty();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Ready texts and counts for the shell's hosted surfaces (studio, quick
-// capture, mini companion, tray popover) in the view model's language. The
+// Ready texts and counts for the shell's hosted surfaces (studio, mini
+// companion, tray popover) in the view model's language. The
 // surfaces' QML only places them.
 
 #include <QObject>
@@ -18,9 +18,6 @@ class TaskShellSurfacePresenter : public QObject {
     Q_PROPERTY(QString appName READ appName CONSTANT)
     Q_PROPERTY(QString badgeTitle READ badgeTitle NOTIFY textsChanged)
     Q_PROPERTY(QString todaySummary READ todaySummary NOTIFY textsChanged)
-    Q_PROPERTY(QString captureTitle READ captureTitle NOTIFY textsChanged)
-    Q_PROPERTY(QString capturePlaceholder READ capturePlaceholder NOTIFY textsChanged)
-    Q_PROPERTY(QString captureHint READ captureHint NOTIFY textsChanged)
     Q_PROPERTY(QString studioTitle READ studioTitle NOTIFY textsChanged)
     Q_PROPERTY(QString quickCaptureTitle READ quickCaptureTitle NOTIFY textsChanged)
     Q_PROPERTY(QString quitTitle READ quitTitle NOTIFY textsChanged)
@@ -39,9 +36,6 @@ public:
     QString badgeTitle() const;
     // "5 open today · 2 overdue"
     QString todaySummary() const;
-    QString captureTitle() const;
-    QString capturePlaceholder() const;
-    QString captureHint() const;
     QString studioTitle() const;
     QString quickCaptureTitle() const;
     QString quitTitle() const;
@@ -49,10 +43,6 @@ public:
     QString closeTitle() const;
     QString toastMessage() const;
     bool toastIsError() const;
-
-    // Trims the text and captures it as a to-do pinned to today; false (and
-    // nothing written) for blank text.
-    Q_INVOKABLE bool capture(const QString &text);
 
 Q_SIGNALS:
     void viewModelChanged();

@@ -1,5 +1,7 @@
 #include "TaskTodayCommandPresenter.h"
 
+#include "TaskCaptureChips.h"
+
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
 #include "design/PelkShortcutLabel.h"
@@ -7,19 +9,7 @@
 #include "services/FocusStorageService.h"
 #include "util/CoreFormat.h"
 
-#include <QLocale>
-
 namespace {
-
-QColor paletteAccent(PelkProductPalette::Case palette)
-{
-    return PelkProductPalette(palette).accentColor();
-}
-
-QList<QVariant> pill(const QString &key, const QString &text, const QColor &tint)
-{
-    return {key, text, tint, StudioPresenter::tinted(tint, 0.16)};
-}
 
 QList<QVariant> kpi(const QString &key, const QString &title, const QString &value, const QString &subtitle,
                     const QColor &tint, std::optional<double> progress)
@@ -31,7 +21,7 @@ QList<QVariant> kpi(const QString &key, const QString &title, const QString &val
 
 TaskTodayCommandPresenter::TaskTodayCommandPresenter(QObject *parent)
     : StudioPresenter(parent),
-      m_pills(new PresenterRowsModel({"key", "text", "tint", "fill"}, this)),
+      m_pills(new PresenterRowsModel(TaskCaptureChips::roleNames(), this)),
       m_kpis(new PresenterRowsModel({"key", "title", "value", "subtitle", "tint", "hasProgress", "progress"}, this)),
       m_queue(TaskRowCard::newModel(this)),
       m_completed(TaskRowCard::newModel(this))
@@ -54,13 +44,8 @@ QColor TaskTodayCommandPresenter::focusButtonBorder()
 
 void TaskTodayCommandPresenter::setUi(TodayCommandUIState *ui)
 {
-    if (ui == m_ui)
+    if (!adoptUi(m_ui, ui, &TodayCommandUIState::quickAddInputChanged, [this] { rebuildPreview(); }))
         return;
-    if (m_ui)
-        disconnect(m_ui, nullptr, this, nullptr);
-    m_ui = ui;
-    if (m_ui)
-        connect(m_ui, &TodayCommandUIState::quickAddInputChanged, this, &TaskTodayCommandPresenter::rebuildPreview);
     Q_EMIT uiChanged();
     rebuildPreview();
 }
@@ -248,20 +233,7 @@ void TaskTodayCommandPresenter::rebuildPreview()
         // The parser trims the line itself; it sees the field as typed.
         const ParsedTaskDraft draft = TaskNaturalLanguageParser::parse(
             input, vm->now(), calendar, vm->workspace().settings.defaultPomodoroMinutes);
-        pills << pill(QStringLiteral("priority"), draft.priority.shortCode(), pelkColor(draft.priority.colorHex()));
-        pills << pill(QStringLiteral("estimate"), QStringLiteral("~%1m").arg(draft.estimatedMinutes), studioAccent());
-        if (draft.projectName)
-            pills << pill(QStringLiteral("project"), QStringLiteral("#") + *draft.projectName, studioFocusAccent());
-        for (const QString &tag : draft.tags)
-            pills << pill(QStringLiteral("tag:") + tag, QStringLiteral("@") + tag,
-                          paletteAccent(PelkProductPalette::deepViolet));
-        if (draft.dueDate)
-            pills << pill(QStringLiteral("due"),
-                          QLocale().toString(draft.dueDate->toTimeZone(calendar.timeZone()), QStringLiteral("d MMM HH:mm")),
-                          PelkGlassTokens::warning());
-        if (draft.recurrence.isRecurring())
-            pills << pill(QStringLiteral("repeat"), text(draft.recurrence.labelEN(), draft.recurrence.labelTR()),
-                          paletteAccent(PelkProductPalette::deepCyan));
+        pills = TaskCaptureChips::rows(draft, calendar, vm->language(), 0.16);
     }
     m_pills->setRows(std::move(pills));
     m_previewVisible = visible;

@@ -334,11 +334,9 @@ Item {
         id: paletteLayer
         anchors.fill: parent
         z: 20
-        opacity: root.viewModel.isPresentingCommandPalette ? 1 : 0
-        active: root.viewModel.isPresentingCommandPalette || opacity > 0
-        Behavior on opacity {
-            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
-        }
+        // Built at each opening and dropped at once on closing, so a quick
+        // reopening never finds the last query.
+        active: root.viewModel.isPresentingCommandPalette
         sourceComponent: TaskCommandPaletteView {
             viewModel: root.viewModel
             onDismiss: presenter.dismissPalette()

@@ -1,78 +1,226 @@
 import QtQuick
+import QtQuick.Templates as T
 import PelkKit.UI
 import PelkTask.Views
 
-// The quick-capture panel's content until its full view arrives: one field.
-// Enter captures the text as a to-do for today and dismisses the panel.
+// The quick-capture panel's content: one natural-language line, live chips
+// of how it reads, a start-focus switch, Cancel and Save. The panel builds a
+// new one on every showing, so the line starts empty and the switch off.
 FocusScope {
     id: root
     required property TaskStudioViewModel viewModel
-    property color accent: PelkPalettes.accent("deepCobalt")
-    property color focusAccent: PelkPalettes.accent("deepEmerald")
+    property color accent: presenter.accent
+    property color focusAccent: presenter.focusAccent
     readonly property alias field: field
+    readonly property alias ui: ui
+    readonly property alias presenter: presenter
 
     signal dismissRequested()
 
     implicitWidth: 620
     implicitHeight: 216
 
-    TaskShellSurfacePresenter {
+    QuickCaptureUIState { id: ui }
+
+    QuickCapturePresenter {
         id: presenter
+        objectName: "quickCapturePresenter"
+        ui: ui
         viewModel: root.viewModel
+        onDismissRequested: root.dismissRequested()
     }
 
-    Rectangle {
+    StudioGradientPanel {
         anchors.fill: parent
-        radius: 16
-        clip: true
-        color: "transparent"
-        border.width: 1
-        border.color: PelkGlassTokens.borderStrong
+        radius: 18
+        topColor: presenter.backgroundTop
+        bottomColor: presenter.backgroundBottom
+        borderColor: presenter.borderColor
+        borderWidth: 1.4
+    }
 
-        PelkGroundBackground {
-            anchors.fill: parent
-            productPalette: "deepCobalt"
-        }
+    Column {
+        id: stack
+        anchors.fill: parent
+        anchors.margins: 18
+        spacing: 12
 
-        Column {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.margins: 24
-            spacing: 16
-
+        // Header.
+        Item {
+            width: stack.width
+            height: 24
             Row {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
-                PelkBrandMark { anchors.verticalCenter: parent.verticalCenter; size: 24; style: PelkBrandMark.CurrentApp }
+                PelkBrandMark { anchors.verticalCenter: parent.verticalCenter; size: 22; style: PelkBrandMark.CurrentApp }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: presenter.captureTitle
-                    color: PelkGlassTokens.textPrimary
-                    font: PelkTypography.font(PelkTypography.Headline)
+                    text: presenter.title
+                    color: "white"
+                    font: PelkTypography.sized(13.5, PelkTypography.Bold)
                     textFormat: Text.PlainText
                 }
             }
-            PelkGlassTextField {
-                id: field
-                width: parent.width
-                placeholderText: presenter.capturePlaceholder
-                focus: true
-                Keys.onReturnPressed: root.submit()
-                Keys.onEnterPressed: root.submit()
-            }
-            Text {
-                width: parent.width
-                text: presenter.captureHint
-                color: PelkGlassTokens.textMuted
-                font: PelkTypography.font(PelkTypography.Footnote)
-                elide: Text.ElideRight
-                textFormat: Text.PlainText
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: presenter.hotKeyHint
+                    color: PelkGlassTokens.textMuted
+                    font: PelkTypography.sized(10, PelkTypography.Bold, PelkTypography.Monospaced)
+                    textFormat: Text.PlainText
+                }
+                T.AbstractButton {
+                    objectName: "captureCloseButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 18
+                    implicitHeight: 18
+                    focusPolicy: Qt.NoFocus
+                    contentItem: PelkSymbol { name: "xmark.circle.fill"; size: 16; color: PelkGlassTokens.textMuted }
+                    onClicked: presenter.dismiss()
+                }
             }
         }
-    }
 
-    function submit() {
-        if (presenter.capture(field.text))
-            root.dismissRequested()
+        // The capture line.
+        T.TextField {
+            id: field
+            objectName: "captureField"
+            width: stack.width
+            focus: true
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 10
+            bottomPadding: 10
+            implicitHeight: contentHeight + topPadding + bottomPadding
+            color: PelkGlassTokens.textPrimary
+            selectionColor: PelkGlassTokens.borderStrong
+            selectedTextColor: PelkGlassTokens.textPrimary
+            placeholderTextColor: PelkGlassTokens.textMuted
+            placeholderText: presenter.placeholder
+            font: PelkTypography.sized(14.5, PelkTypography.Medium)
+            verticalAlignment: TextInput.AlignVCenter
+            text: ui.inputText
+            onTextEdited: ui.inputText = text
+            Keys.onReturnPressed: presenter.submit()
+            Keys.onEnterPressed: presenter.submit()
+
+            Text {
+                x: field.leftPadding
+                y: field.topPadding
+                width: field.width - field.leftPadding - field.rightPadding
+                height: field.height - field.topPadding - field.bottomPadding
+                text: field.placeholderText
+                font: field.font
+                color: field.placeholderTextColor
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                visible: field.length === 0 && field.preeditText === ""
+            }
+            background: Rectangle {
+                radius: 11
+                color: PelkGlassTokens.surface2
+                border.width: 1
+                border.color: presenter.fieldBorderColor
+            }
+        }
+
+        // How the line reads.
+        ListView {
+            objectName: "captureChips"
+            width: stack.width
+            height: 22
+            orientation: ListView.Horizontal
+            spacing: 6
+            clip: true
+            interactive: contentWidth > width
+            boundsBehavior: Flickable.StopAtBounds
+            model: presenter.chips
+            delegate: Rectangle {
+                required property string text
+                required property color tint
+                required property color fill
+                implicitWidth: chipLabel.implicitWidth + 16
+                implicitHeight: chipLabel.implicitHeight + 6
+                radius: height / 2
+                color: fill
+                Text {
+                    id: chipLabel
+                    anchors.centerIn: parent
+                    text: parent.text
+                    color: parent.tint
+                    font: PelkTypography.sized(10.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+
+        // Switch and buttons.
+        Item {
+            width: stack.width
+            height: Math.max(focusSwitch.implicitHeight, save.implicitHeight)
+            T.Switch {
+                id: focusSwitch
+                objectName: "captureFocusSwitch"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                checked: ui.startFocusImmediately
+                onToggled: ui.startFocusImmediately = checked
+                implicitWidth: indicator.width + spacing + switchLabel.implicitWidth
+                implicitHeight: Math.max(indicator.height, switchLabel.implicitHeight)
+                spacing: 8
+                indicator: Rectangle {
+                    width: 30
+                    height: 17
+                    y: (focusSwitch.height - height) / 2
+                    radius: height / 2
+                    color: focusSwitch.checked ? presenter.focusAccent : PelkGlassTokens.surface3
+                    border.width: 1
+                    border.color: focusSwitch.checked ? presenter.focusAccent : PelkGlassTokens.borderStrong
+                    Rectangle {
+                        width: 13
+                        height: 13
+                        radius: 6.5
+                        y: 2
+                        x: focusSwitch.checked ? parent.width - width - 2 : 2
+                        color: "white"
+                        Behavior on x { NumberAnimation { duration: 120 } }
+                    }
+                }
+                contentItem: Text {
+                    id: switchLabel
+                    leftPadding: focusSwitch.indicator.width + focusSwitch.spacing
+                    text: presenter.switchLabel
+                    color: PelkGlassTokens.textSecondary
+                    font: PelkTypography.font(PelkTypography.Footnote)
+                    verticalAlignment: Text.AlignVCenter
+                    textFormat: Text.PlainText
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                PelkGlassButton {
+                    objectName: "captureCancelButton"
+                    text: presenter.cancelLabel
+                    focusPolicy: Qt.NoFocus
+                    onClicked: presenter.dismiss()
+                }
+                PelkPrimaryButton {
+                    id: save
+                    objectName: "captureSaveButton"
+                    text: presenter.saveLabel
+                    enabled: presenter.saveEnabled
+                    focusPolicy: Qt.NoFocus
+                    onClicked: presenter.submit()
+                }
+            }
+        }
     }
 }

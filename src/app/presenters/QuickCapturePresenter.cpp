@@ -1,0 +1,100 @@
+#include "QuickCapturePresenter.h"
+
+#include "TaskCaptureChips.h"
+
+#include "design/PelkShortcutLabel.h"
+#include "engine/TaskNaturalLanguageParser.h"
+
+QuickCapturePresenter::QuickCapturePresenter(QObject *parent)
+    : StudioPresenter(parent), m_chips(new PresenterRowsModel(TaskCaptureChips::roleNames(), this))
+{
+}
+
+QColor QuickCapturePresenter::backgroundTop()
+{
+    return QColor::fromRgbF(29 / 255.f, 78 / 255.f, 137 / 255.f, 0.96f);
+}
+
+QColor QuickCapturePresenter::backgroundBottom()
+{
+    return QColor::fromRgbF(13 / 255.f, 28 / 255.f, 56 / 255.f, 0.98f);
+}
+
+QString QuickCapturePresenter::hotKeyHint()
+{
+    return PelkShortcutLabel::render(u"⌥⌘T", PelkShortcutLabel::GlobalHotKey);
+}
+
+void QuickCapturePresenter::setUi(QuickCaptureUIState *ui)
+{
+    if (!adoptUi(m_ui, ui, &QuickCaptureUIState::inputTextChanged, [this] { rebuildChips(); }))
+        return;
+    Q_EMIT uiChanged();
+    rebuildChips();
+}
+
+void QuickCapturePresenter::connectInputs(TaskStudioViewModel &vm)
+{
+    connect(&vm, &TaskStudioViewModel::languageChanged, this, &QuickCapturePresenter::scheduleRebuild);
+    // Of the workspace only the default pomodoro length shows here.
+    connect(&vm, &TaskStudioViewModel::workspaceChanged, this, [this] {
+        if (viewModel() && viewModel()->workspace().settings.defaultPomodoroMinutes != m_pomodoroMinutes)
+            scheduleRebuild();
+    });
+    connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
+            &QuickCapturePresenter::scheduleRebuild);
+}
+
+void QuickCapturePresenter::rebuild(TaskStudioViewModel &vm)
+{
+    m_title = text(QStringLiteral("PelkTask Quick Capture"), QStringLiteral("PelkTask Hızlı Görev Yakala"));
+    m_placeholder = text(QStringLiteral("e.g. Deploy auth fix #Backend @security !1 ~45m today 15:00"),
+                         QStringLiteral("örn. Kimlik düzeltmesini yayınla #Backend @güvenlik !1 ~45dk bugün 15:00"));
+    m_switchLabel = vm.focusBridge()->isPelkFocusInstalled()
+                        ? text(QStringLiteral("Start in PelkFocus immediately"), QStringLiteral("Hemen PelkFocus ile başlat"))
+                        : text(QStringLiteral("Start focus timer immediately"), QStringLiteral("Odak sayacını hemen başlat"));
+    m_cancelLabel = text(QStringLiteral("Cancel"), QStringLiteral("Vazgeç"));
+    m_saveLabel = text(QStringLiteral("Save Task"), QStringLiteral("Görevi Kaydet"));
+    // The chips read the language and the pomodoro length too.
+    rebuildChips();
+}
+
+void QuickCapturePresenter::rebuildChips()
+{
+    TaskStudioViewModel *vm = viewModel();
+    if (!vm)
+        return;
+    const QString input = m_ui ? m_ui->inputText() : QString();
+    const Calendar calendar = vm->calendar();
+    m_pomodoroMinutes = vm->workspace().settings.defaultPomodoroMinutes;
+    // The parser sees the line as typed; a blank one still gives priority and estimate.
+    const ParsedTaskDraft draft = TaskNaturalLanguageParser::parse(input, vm->now(), calendar, m_pomodoroMinutes);
+    m_chips->setRows(TaskCaptureChips::rows(draft, calendar, vm->language(), 0.18));
+    m_saveEnabled = !input.trimmed().isEmpty();
+    Q_EMIT chipsChanged();
+}
+
+void QuickCapturePresenter::submit()
+{
+    QPointer<TaskStudioViewModel> vm = viewModel();
+    QPointer<QuickCaptureUIState> ui = m_ui;
+    if (!vm || !ui)
+        return;
+    const QString trimmed = ui->inputText().trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const bool startFocus = ui->startFocusImmediately();
+    const std::optional<PelkTaskItem> task = vm->quickAddTask(trimmed, TaskStatus::todo, true);
+    if (!task || !vm)
+        return;
+    if (startFocus)
+        vm->startFocusOnTask(*task, std::nullopt, true);
+    if (ui)
+        ui->setInputText(QString());
+    Q_EMIT dismissRequested();
+}
+
+void QuickCapturePresenter::dismiss()
+{
+    Q_EMIT dismissRequested();
+}
