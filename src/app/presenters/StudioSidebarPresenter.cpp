@@ -8,14 +8,14 @@
 
 namespace {
 
-struct TabSpec {
+struct TabEntry {
     TaskStudioTab tab;
     const char *symbol;
     const char *en;
     const char *tr;
 };
 
-const TabSpec kTabs[] = {
+const TabEntry kTabs[] = {
     {TaskStudioTab::today, "sun.max.fill", "Today Command", "Bugün Komuta"},
     {TaskStudioTab::board, "rectangle.split.3x1.fill", "Kanban Board", "Kanban Panosu"},
     {TaskStudioTab::timebox, "calendar.day.timeline.left", "Timeboxing", "Zaman Blokları"},
@@ -122,21 +122,21 @@ void StudioSidebarPresenter::rebuild(TaskStudioViewModel &vm)
     // Tab rows: only Today's badge follows the filters.
     QList<PresenterRowsModel::Row> tabRows;
     QList<PresenterRowsModel::Row> settingsRows;
-    for (const TabSpec &spec : kTabs) {
+    for (const TabEntry &entry : kTabs) {
         qint64 badge = 0;
-        switch (spec.tab.value) {
+        switch (entry.tab.value) {
         case TaskStudioTab::today: badge = vm.todayTasksOfFiltered().size(); break;
         case TaskStudioTab::board: badge = vm.metrics().totalOpenTasks; break;
         case TaskStudioTab::timebox: badge = vm.blocksForSelectedDay().size(); break;
         case TaskStudioTab::projects: badge = vm.activeProjects().size(); break;
         default: break;
         }
-        const QString key = spec.tab.rawValue();
-        PresenterRowsModel::Row row{key, QString::fromLatin1(spec.symbol),
-                                    text(QString::fromUtf8(spec.en), QString::fromUtf8(spec.tr)), countText(badge)};
+        const QString key = entry.tab.rawValue();
+        PresenterRowsModel::Row row{key, QString::fromLatin1(entry.symbol),
+                                    text(QString::fromUtf8(entry.en), QString::fromUtf8(entry.tr)), countText(badge)};
         for (const auto &value : tabSelectionValues(key == active))
             row.append(value.second);
-        (spec.tab == TaskStudioTab::settings ? settingsRows : tabRows).append(row);
+        (entry.tab == TaskStudioTab::settings ? settingsRows : tabRows).append(row);
     }
     m_tabs->setRows(std::move(tabRows));
     m_settingsTab->setRows(std::move(settingsRows));
