@@ -113,19 +113,30 @@ qint64 clampMinutes(qint64 m)
     return std::clamp<qint64>(m, 5, 240);
 }
 
+// One instant and one zone per command: the store and the focus storage get
+// the run's own, so every date a command reads or writes agrees and the
+// system zone is looked up once. The buses are reached only by the commands
+// that use them.
 struct Services {
-    SharedProductivityStore &store;
+    Services(const QDateTime &now, const Calendar &calendar)
+        : store(std::nullopt, [now] { return now; }, [calendar] { return calendar; })
+        , focusStorage(std::nullopt, [now] { return now; }, [calendar] { return calendar; })
+    {
+    }
+    SharedProductivityStore store;
     FocusStorageService focusStorage;
-    PelkSuiteTelemetryBus &telemetry;
-    PelkSuiteCommandBus &commands;
+    static PelkSuiteTelemetryBus &telemetry() { return PelkSuiteTelemetryBus::shared(); }
+    static PelkSuiteCommandBus &commands() { return PelkSuiteCommandBus::shared(); }
 };
 
 class Run {
 public:
-    Run(FILE *out, FILE *err, Services &services)
+    Run(FILE *out, FILE *err, Services &services, const QDateTime &now, const Calendar &calendar)
         : m_out(out)
         , m_err(err)
         , m_s(services)
+        , m_now(now)
+        , m_calendar(calendar)
     {
     }
 
@@ -197,8 +208,8 @@ private:
     FILE *m_out;
     FILE *m_err;
     Services &m_s;
-    QDateTime m_now = QDateTime::currentDateTimeUtc();
-    Calendar m_calendar = Calendar::current();
+    const QDateTime m_now;
+    const Calendar m_calendar;
     bool m_warned = false;
 };
 
@@ -335,7 +346,7 @@ int Run::focus(const QStringList &rest)
     const FocusTaskStartPayload payload(task->id, task->title, projectName, minutes, profile.autoEngageAppLock,
                                         profile.autoEngageDomainShield, profile.enableStrictMode, profile.autoStartAmbient,
                                         profile.preferredAmbientProfile);
-    const bool sent = m_s.commands.send(PelkSuiteCommandKind::focusStartTaskSession, PelkSuiteApp::pelkTask,
+    const bool sent = m_s.commands().send(PelkSuiteCommandKind::focusStartTaskSession, PelkSuiteApp::pelkTask,
                                         PelkSuiteApp::pelkFocus, std::nullopt, task->title,
                                         payload.encodeToPayloadString(), true, false);
     if (!sent)
@@ -370,7 +381,7 @@ int Run::status(const QStringList &rest)
     const QList<ActivitySlice> slices = m_s.focusStorage.loadSlices(dayKey);
     const FocusSummary summary = FocusReportExporter::summarize(slices, m_s.focusStorage.loadSettings());
     const CombinedProductivityMetrics metrics = TaskAnalyticsEngine::computeMetrics(ws, slices, m_now, m_calendar);
-    const std::optional<PelkFocusLiveStatus> live = m_s.telemetry.readFocusStatus(m_now, 24);
+    const std::optional<PelkFocusLiveStatus> live = m_s.telemetry().readFocusStatus(m_now, 24);
     const bool installed = PelkSuiteApp(PelkSuiteApp::pelkFocus).isInstalled();
     const qint64 score = summary.focusScorePercent();
 
@@ -477,8 +488,9 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
     }
     // Every run with a command sets up the folders of the store and the focus
     // storage, as the app and the sibling expect them.
-    Services services{SharedProductivityStore::shared(), FocusStorageService(), PelkSuiteTelemetryBus::shared(),
-                      PelkSuiteCommandBus::shared()};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Calendar calendar = Calendar::current();
+    Services services(now, calendar);
     const QString command = arguments.first();
     const QStringList rest = arguments.mid(1);
     if (command == u"--version" || command == u"-v" || command == u"version") {
@@ -489,7 +501,7 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
         write(out, usageText());
         return 0;
     }
-    Run r(out, err, services);
+    Run r(out, err, services, now, calendar);
     if (command == u"add")
         return r.add(rest);
     if (command == u"list" || command == u"ls")

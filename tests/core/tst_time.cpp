@@ -38,6 +38,21 @@ void TimeTest::isoCodec_data()
     QTest::newRow("compact offset") << "2026-12-14T08:30:00+0300" << "";
     QTest::newRow("garbage") << "tomorrow" << "";
     QTest::newRow("empty") << "" << "";
+    // Calendar arithmetic at its edges: leap rules, the epoch, offsets that
+    // cross a day or a year, the first and last four-digit years.
+    QTest::newRow("leap day") << "2024-02-29T12:00:00Z" << "2024-02-29T12:00:00Z";
+    QTest::newRow("leap century") << "2000-02-29T00:00:00Z" << "2000-02-29T00:00:00Z";
+    QTest::newRow("no leap century") << "2100-02-29T00:00:00Z" << "";
+    QTest::newRow("no leap year") << "2026-02-29T00:00:00Z" << "";
+    QTest::newRow("april 31") << "2026-04-31T00:00:00Z" << "";
+    QTest::newRow("day 0") << "2026-04-00T00:00:00Z" << "";
+    QTest::newRow("hour 24") << "2026-04-01T24:00:00Z" << "";
+    QTest::newRow("before epoch") << "1969-12-31T23:59:59Z" << "1969-12-31T23:59:59Z";
+    QTest::newRow("offset into last year") << "2026-01-01T01:00:00+03:00" << "2025-12-31T22:00:00Z";
+    QTest::newRow("offset into next day") << "2024-02-28T23:30:00-01:00" << "2024-02-29T00:30:00Z";
+    QTest::newRow("first year") << "0001-01-01T00:00:00Z" << "0001-01-01T00:00:00Z";
+    QTest::newRow("year 0") << "0000-06-01T00:00:00Z" << "";
+    QTest::newRow("last year") << "9999-12-31T23:59:59Z" << "9999-12-31T23:59:59Z";
 }
 
 void TimeTest::isoCodec()
@@ -57,6 +72,17 @@ void TimeTest::isoWritesUtcWholeSeconds()
 {
     const QDateTime local(QDate(2026, 7, 1), QTime(12, 0, 5, 900), PelkTest::zone("Europe/Istanbul"));
     QCOMPARE(IsoDate::format(local), QStringLiteral("2026-07-01T09:00:05Z"));
+    // Seconds are cut towards the past on both sides of the epoch.
+    QCOMPARE(IsoDate::format(QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC)), QStringLiteral("1969-12-31T23:59:59Z"));
+    QCOMPARE(IsoDate::format(QDateTime::fromMSecsSinceEpoch(-1000, Qt::UTC)), QStringLiteral("1969-12-31T23:59:59Z"));
+    QCOMPARE(IsoDate::format(QDateTime::fromMSecsSinceEpoch(-1001, Qt::UTC)), QStringLiteral("1969-12-31T23:59:58Z"));
+    QCOMPARE(IsoDate::format(QDateTime::fromMSecsSinceEpoch(86399999, Qt::UTC)), QStringLiteral("1970-01-01T23:59:59Z"));
+    // Every day of a leap year and its neighbours, against QDate's calendar.
+    for (QDate d(2023, 12, 30); d <= QDate(2025, 1, 2); d = d.addDays(1)) {
+        const QDateTime instant(d, QTime(23, 59, 59), Qt::UTC);
+        QCOMPARE(IsoDate::format(instant), instant.toString(Qt::ISODate));
+        QCOMPARE(IsoDate::parse(instant.toString(Qt::ISODate)), std::optional<QDateTime>(instant));
+    }
 }
 
 // Start of day, "hour H on the day of d" and adding days across DST changes.

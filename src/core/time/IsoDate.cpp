@@ -12,6 +12,48 @@ void put2(char *p, int v)
     p[1] = char('0' + v % 10);
 }
 
+// Days since 1970-01-01 of a proleptic Gregorian date and back: plain
+// integer arithmetic, where going through QDate costs a calendar lookup per
+// field on every record of a large workspace.
+qint64 daysFromCivil(qint64 y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(qint64 z, qint64 &y, int &m, int &d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
+bool isLeapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
 bool digits(std::string_view s, size_t pos, size_t n, int &out)
 {
     if (pos + n > s.size())
@@ -29,33 +71,57 @@ bool digits(std::string_view s, size_t pos, size_t n, int &out)
 
 } // namespace
 
-void appendUtf8(std::string &out, const QDateTime &instant)
+namespace {
+
+// "yyyy-MM-ddTHH:mm:ssZ" for a year of four digits.
+void appendFields(std::string &out, int year, int month, int day, int hour, int minute, int second)
 {
-    const QDateTime utc = instant.toUTC();
-    const QDate d = utc.date();
-    const QTime t = utc.time();
-    char buf[32];
-    int year = d.year();
-    if (year < 0 || year > 9999) {
-        out += QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", year, d.month(), d.day(), t.hour(), t.minute(), t.second()).toStdString();
-        return;
-    }
+    char buf[20];
     buf[0] = char('0' + year / 1000);
     buf[1] = char('0' + (year / 100) % 10);
     buf[2] = char('0' + (year / 10) % 10);
     buf[3] = char('0' + year % 10);
     buf[4] = '-';
-    put2(buf + 5, d.month());
+    put2(buf + 5, month);
     buf[7] = '-';
-    put2(buf + 8, d.day());
+    put2(buf + 8, day);
     buf[10] = 'T';
-    put2(buf + 11, t.hour());
+    put2(buf + 11, hour);
     buf[13] = ':';
-    put2(buf + 14, t.minute());
+    put2(buf + 14, minute);
     buf[16] = ':';
-    put2(buf + 17, t.second());
+    put2(buf + 17, second);
     buf[19] = 'Z';
     out.append(buf, 20);
+}
+
+} // namespace
+
+void appendUtf8(std::string &out, const QDateTime &instant)
+{
+    if (instant.isValid()) {
+        const qint64 secs = floorDiv(instant.toMSecsSinceEpoch(), 1000);
+        const qint64 days = floorDiv(secs, 86400);
+        const int second = int(secs - days * 86400);
+        qint64 year;
+        int month, day;
+        civilFromDays(days, year, month, day);
+        // Years before 1 (where QDate has no year 0) or past 9999 take the
+        // general path below.
+        if (year >= 1 && year <= 9999) {
+            appendFields(out, int(year), month, day, second / 3600, second / 60 % 60, second % 60);
+            return;
+        }
+    }
+    const QDateTime utc = instant.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    const int year = d.year();
+    if (year < 0 || year > 9999) {
+        out += QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", year, d.month(), d.day(), t.hour(), t.minute(), t.second()).toStdString();
+        return;
+    }
+    appendFields(out, year, d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
 QString format(const QDateTime &instant)
@@ -105,11 +171,11 @@ std::optional<QDateTime> parse(std::string_view s)
     }
     if (pos != s.size())
         return std::nullopt;
-    const QDate date(y, mo, d);
-    if (!date.isValid() || h > 23 || mi > 59 || se > 59)
+    // Year 0 does not exist in QDate's calendar: rejected as it always was.
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || se > 59)
         return std::nullopt;
-    QDateTime dt(date, QTime(h, mi, se, msec), Qt::UTC);
-    return dt.addSecs(-offsetSeconds);
+    const qint64 secs = daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se - offsetSeconds;
+    return QDateTime::fromMSecsSinceEpoch(secs * 1000 + msec, Qt::UTC);
 }
 
 std::optional<QDateTime> parse(const QString &text)
