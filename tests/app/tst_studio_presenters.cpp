@@ -150,7 +150,7 @@ void StudioPresentersTest::headerTexts()
     QTEST(p.undoTooltip(), "undoTooltip");
     QTEST(p.addTooltip(), "addTooltip");
     QTEST(p.searchPlaceholder(), "placeholder");
-    QCOMPARE(p.paletteLabel(), QStringLiteral("K"));
+    QCOMPARE(p.paletteLabel(), QStringLiteral("Ctrl+K"));
     QVERIFY(p.redoTooltip().endsWith(QStringLiteral("(Ctrl+Shift+Z)")));
     QVERIFY(p.paletteTooltip().endsWith(QStringLiteral("(Ctrl+K)")));
     QVERIFY(p.miniTooltip().endsWith(QStringLiteral("(Ctrl+Shift+M)")));

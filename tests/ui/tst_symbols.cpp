@@ -149,6 +149,11 @@ private Q_SLOTS:
         QVERIFY(PelkSymbols::contains(name));
         const QString problem = shapeProblem(ligature);
         QVERIFY2(problem.isEmpty(), qPrintable(ligature + QStringLiteral(": ") + problem));
+        // Mac keyboard glyphs read as noise on a Linux desktop; shortcut
+        // hints are spelled out as text by the shortcut-label helper.
+        static const QStringList macKeys{QStringLiteral("keyboard_command_key"), QStringLiteral("keyboard_option_key"),
+                                         QStringLiteral("keyboard_control_key")};
+        QVERIFY2(!macKeys.contains(ligature), qPrintable(ligature));
     }
 
     void unknownNamesTakeTheNeutralGlyph_data()

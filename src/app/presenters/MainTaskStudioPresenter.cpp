@@ -65,6 +65,11 @@ void MainTaskStudioPresenter::refreshDrawer()
     Q_EMIT drawerChanged();
 }
 
+QString MainTaskStudioPresenter::paletteLabel()
+{
+    return PelkShortcutLabel::render(u"⌘K", PelkShortcutLabel::MenuShortcut);
+}
+
 bool MainTaskStudioPresenter::clearSearchVisible() const
 {
     return viewModel() && !viewModel()->searchQuery().isEmpty();

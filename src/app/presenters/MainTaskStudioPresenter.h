@@ -52,7 +52,7 @@ public:
     bool redoEnabled() const;
     QString undoTooltip() const { return m_undoTooltip; }
     QString redoTooltip() const { return m_redoTooltip; }
-    static QString paletteLabel() { return QStringLiteral("K"); }
+    static QString paletteLabel();
     QString paletteTooltip() const { return m_paletteTooltip; }
     QString miniLabel() const { return m_miniLabel; }
     QString miniTooltip() const { return m_miniTooltip; }

@@ -66,8 +66,10 @@ constexpr SymbolRow kSymbols[] = {
     {"clock.arrow.circlepath", "history"},
     {"clock.badge.exclamationmark.fill", "running_with_errors"},
     {"cloud.drizzle.fill", "grain"},
-    {"command", "keyboard_command_key"},
-    {"command.circle.fill", "keyboard_command_key"},
+    // The Command key's glyph means nothing on a Linux keyboard: commands
+    // and shortcuts show a keyboard instead.
+    {"command", "keyboard"},
+    {"command.circle.fill", "keyboard"},
     {"cpu.fill", "memory"},
     {"cup.and.saucer.fill", "coffee"},
     {"curlybraces", "data_object"},
