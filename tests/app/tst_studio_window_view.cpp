@@ -60,6 +60,18 @@ void StudioWindowViewTest::screenshots()
         auto *today = child<TaskTodayCommandPresenter>(root, "todayPresenter");
         QVERIFY(today);
         QVERIFY(today->queue()->count() > 0);
+        // Every tag chip in the sidebar shows its whole label inside the column.
+        auto *cloud = qobject_cast<QQuickItem *>(findNamed(root, QStringLiteral("sidebarTagCloud")));
+        QVERIFY(cloud);
+        int chips = 0;
+        for (QQuickItem *chip : cloud->childItems()) {
+            if (!chip->isVisible() || chip->implicitWidth() <= 0)
+                continue;
+            ++chips;
+            QVERIFY2(chip->width() >= chip->implicitWidth(), "tag chip squeezed");
+            QVERIFY2(chip->x() + chip->width() <= cloud->width(), "tag chip past the column");
+        }
+        QVERIFY(chips > 2);
     };
     PELK_VERIFY_VIEW(request);
 }

@@ -199,42 +199,39 @@ Rectangle {
                     }
                 }
 
-                Flickable {
+                // The cloud wraps onto more lines so every chip reads whole.
+                Flow {
+                    id: tagRow
+                    objectName: "sidebarTagCloud"
                     Layout.fillWidth: true
                     visible: presenter.tagCloudVisible
-                    implicitHeight: tagRow.implicitHeight
-                    contentWidth: tagRow.implicitWidth + 4
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    clip: true
-                    Row {
-                        id: tagRow
-                        x: 2
-                        spacing: 5
-                        Repeater {
-                            model: presenter.tags
-                            T.AbstractButton {
-                                id: tagChip
-                                required property var model
-                                leftPadding: 7
-                                rightPadding: 7
-                                topPadding: 3
-                                bottomPadding: 3
-                                implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                                implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                                onClicked: presenter.toggleTag(model.key)
-                                background: Rectangle {
-                                    radius: height / 2
-                                    color: tagChip.model.fill
-                                }
-                                contentItem: Text {
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                    text: tagChip.model.label
-                                    color: tagChip.model.textColor
-                                    font: PelkTypography.sized(9.5, PelkTypography.Semibold, PelkTypography.Monospaced)
-                                    textFormat: Text.PlainText
-                                }
+                    spacing: 5
+                    Repeater {
+                        model: presenter.tags
+                        T.AbstractButton {
+                            id: tagChip
+                            required property var model
+                            leftPadding: 7
+                            rightPadding: 7
+                            topPadding: 3
+                            bottomPadding: 3
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                            width: Math.min(implicitWidth, tagRow.width)
+                            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                            onClicked: presenter.toggleTag(model.key)
+                            background: Rectangle {
+                                radius: height / 2
+                                color: tagChip.model.fill
+                            }
+                            contentItem: Text {
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                text: tagChip.model.label
+                                color: tagChip.model.textColor
+                                font: PelkTypography.sized(9.5, PelkTypography.Semibold, PelkTypography.Monospaced)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
                             }
                         }
                     }
