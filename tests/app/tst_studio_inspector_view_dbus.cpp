@@ -80,6 +80,18 @@ void StudioInspectorViewTest::screenshots()
                  QStringLiteral("Finalize landing page copy"));
         QCOMPARE(child<QQuickItem>(root, "notesEditor")->property("text").toString(),
                  QStringLiteral("Keep the tone friendly; legal wants the footer last."));
+        // The closed pickers show every entry whole, the longest quadrant included.
+        auto *quadrant = child<QQuickItem>(root, "quadrantPicker");
+        QVERIFY(quadrant);
+        const EisenhowerQuadrant shown = vm.selectedTask()->quadrant;
+        for (const EisenhowerQuadrant q : EisenhowerQuadrant::allCases()) {
+            vm.updateTask(demoTaskID(1), [q](PelkTaskItem &t) { t.quadrant = q; });
+            auto *label = quadrant->property("contentItem").value<QQuickItem *>();
+            QVERIFY(label);
+            QCOMPARE(label->property("text").toString(), vm.text(q.labelEN(), q.labelTR()));
+            QVERIFY2(!label->property("truncated").toBool(), qPrintable(label->property("text").toString()));
+        }
+        vm.updateTask(demoTaskID(1), [shown](PelkTaskItem &t) { t.quadrant = shown; });
     };
     PELK_VERIFY_VIEW(request);
 }

@@ -132,7 +132,9 @@ Item {
             inspector.choose(picker.key, index)
             picker.currentIndex = Qt.binding(() => picker.shownIndex)
         }
-        implicitHeight: 26
+        // A long entry (the Turkish quadrants) takes a second line rather
+        // than losing its end.
+        implicitHeight: Math.max(26, Math.ceil(contentItem.contentHeight) + 8)
         leftPadding: 9
         rightPadding: 24
         font: PelkTypography.sized(11.5)
@@ -141,6 +143,8 @@ Item {
             color: PelkGlassTokens.textPrimary
             font: picker.font
             verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
@@ -343,8 +347,9 @@ Item {
                         id: metaRow
                         required property var model
                         Layout.fillWidth: true
+                        // A narrow label column leaves the values the room.
                         Text {
-                            Layout.fillWidth: true
+                            Layout.preferredWidth: 62
                             text: metaRow.model.label
                             color: PelkGlassTokens.textSecondary
                             font: PelkTypography.sized(11)
@@ -354,7 +359,7 @@ Item {
                         EntryPicker {
                             objectName: metaRow.model.key + "Picker"
                             visible: !metaRow.model.isStepper
-                            Layout.preferredWidth: 170
+                            Layout.fillWidth: true
                             key: metaRow.model.key
                             entries: metaRow.model.entries
                             shownIndex: metaRow.model.index
@@ -364,7 +369,7 @@ Item {
                         // so a value above the range shows as it is.
                         RowLayout {
                             visible: metaRow.model.isStepper
-                            Layout.preferredWidth: 170
+                            Layout.fillWidth: true
                             spacing: 4
                             Text {
                                 objectName: "estimateDisplay"
