@@ -93,8 +93,8 @@ void StudioSettingsOperationsTest::operation_data()
                                     QVERIFY(!vm(f).launchAtLogin());
                                 },
                                 {}}
-        << QStringLiteral("Launch at Login requires running PelkTask from Applications.")
-        << QStringLiteral("Açılışta Başlat için PelkTask'ı Applications klasöründen çalıştırın.") << 0;
+        << QStringLiteral("Launch at Login requires writing PelkTask's autostart entry to ~/.config/autostart.")
+        << QStringLiteral("Açılışta Başlat için PelkTask'ın başlangıç kaydı ~/.config/autostart klasörüne yazılabilmelidir.") << 0;
 
     QTest::newRow("launch at login accepted")
         << SettingsOperationRow{{},

@@ -32,7 +32,7 @@ void TaskStudioViewModel::toggleLaunchAtLogin(bool enabled)
         Q_EMIT launchAtLoginChanged();
     }
     if (!ok)
-        showToast(text(QStringLiteral("Launch at Login requires running PelkTask from Applications."),
-                       QStringLiteral("Açılışta Başlat için PelkTask'ı Applications klasöründen çalıştırın.")),
+        showToast(text(QStringLiteral("Launch at Login requires writing PelkTask's autostart entry to ~/.config/autostart."),
+                       QStringLiteral("Açılışta Başlat için PelkTask'ın başlangıç kaydı ~/.config/autostart klasörüne yazılabilmelidir.")),
                   true);
 }
