@@ -3,30 +3,23 @@
 // private prefix, serving a catalogue file from a temporary folder.
 
 #include "AIRegistryRig.h"
+#include "PeerProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace PelkTest::AICatalog;
 using PelkTest::await;
+using PelkTest::freeLoopbackPort;
 
 namespace {
 
 const char nginxPath[] = "/usr/sbin/nginx";
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost))
-        qFatal("no loopback port");
-    return server.serverPort();
-}
 
 // One nginx process serving `root`; its access log names each request's
 // status and the entity tag it was asked to match.
@@ -52,25 +45,16 @@ public:
             "  server { listen 127.0.0.1:%2; root %1/www; default_type application/json; }\n"
             "}\n").arg(p).arg(m_port).toUtf8());
         conf.close();
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QLatin1String(nginxPath), {"-p", p, "-c", p + "/nginx.conf", "-e", p + "/error.log"});
-        if (!m_process.waitForStarted(5000))
+        QProcess &process = m_peer.process();
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QLatin1String(nginxPath), {"-p", p, "-c", p + "/nginx.conf", "-e", p + "/error.log"});
+        if (!process.waitForStarted(5000))
             return false;
         return QTest::qWaitFor([this] {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, m_port);
             return socket.waitForConnected(100);
         }, 5000);
-    }
-    ~Nginx()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
     }
 
     QString address() const { return QStringLiteral("http://127.0.0.1:%1/api/v1/ai/models.json").arg(m_port); }
@@ -91,7 +75,7 @@ public:
 private:
     QTemporaryDir m_prefix;
     quint16 m_port = 0;
-    QProcess m_process;
+    PelkTest::PeerProcess m_peer;
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 // The chat client against a loopback server: what each provider puts on the
 // wire, which requests are refused before anything is sent, whole replies,
-// streamed replies over a real socket, failures, and balance hand-overs.
+// streamed replies over a real socket, failures, and balance hand-overs;
+// and against a real OpenAI-compatible server from npm.
 #include "CreditsTestSupport.h"
+#include "PeerProcess.h"
 #include "PelkFakeHttpServer.h"
 #include "cloud/PelkAIChatStream.h"
 #include "cloud/PelkAIClient.h"
@@ -83,6 +85,7 @@ private Q_SLOTS:
         m_balances.clear();
         PelkBundle::setMain(PelkBundle(QVariantMap{{"CFBundleDisplayName", "PelkTask"}, {"CFBundleShortVersionString", "1.4.2"}}));
     }
+    void cleanupTestCase() { m_mockLLM.reset(); }
     void cleanup()
     {
         m_manager.reset();
@@ -603,6 +606,70 @@ private Q_SLOTS:
         QCOMPARE(log.events, (QStringList{"piece:first", "piece:second", "finished"}));
     }
 
+    // The mock server's rules (tests/support/mock-llm/chat-rules.yaml): an
+    // echo, the Authorization header as a reply, and a rejected key, which
+    // a stream gets as an error event after a 200.
+    void realOpenAICompatibleServer_data()
+    {
+        QTest::addColumn<bool>("stream");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<std::optional<QString>>("key");
+        QTest::addColumn<QStringList>("events");   // whole replies: "reply:<text>" or "failed"
+        QTest::addColumn<QVariant>("error");       // a PelkAIClientError when it fails
+        const QString greeting = QStringLiteral("Merhaba, dünya! Pieces of five arrive one by one.");
+        QStringList pieces;
+        for (qsizetype at = 0; at < greeting.size(); at += 5)
+            pieces << "piece:" + greeting.mid(at, 5);
+        const auto rejected = [](int status) {
+            return QVariant::fromValue(PelkAIClientError::httpError(status, QStringLiteral("Incorrect API key provided.")));
+        };
+        QTest::newRow("echo") << false << greeting << std::optional<QString>("sk-mock") << QStringList{"reply:" + greeting}
+                              << QVariant();
+        QTest::newRow("key sent as Bearer") << false << "show-authorization" << std::optional<QString>(" sk-mock-7 ")
+                                            << QStringList{"reply:Bearer sk-mock-7"} << QVariant();
+        // Loopback and no key: the header is absent, which the template
+        // renders as null.
+        QTest::newRow("no key, no header") << false << "show-authorization" << std::optional<QString>()
+                                           << QStringList{"reply:null"} << QVariant();
+        QTest::newRow("streamed echo") << true << greeting << std::optional<QString>("sk-mock") << (pieces << "finished")
+                                       << QVariant();
+        QTest::newRow("401") << false << "error-401" << std::optional<QString>("sk-bad") << QStringList{"failed"}
+                             << rejected(401);
+        // The event's code is a text, not a status: 500.
+        QTest::newRow("error event in the stream") << true << "error-401" << std::optional<QString>("sk-bad")
+                                                   << QStringList{"failed"} << rejected(500);
+    }
+    void realOpenAICompatibleServer()
+    {
+        QFETCH(bool, stream);
+        QFETCH(QString, prompt);
+        QFETCH(std::optional<QString>, key);
+        QFETCH(QStringList, events);
+        QFETCH(QVariant, error);
+        // Started once for every row; CI installs the server, so a missing
+        // one is a failure there rather than a skip.
+        if (!m_mockLLM) {
+            auto server = std::make_unique<PelkTest::MockLLMServer>();
+            if (!server->start(QStringLiteral(PELK_SOURCE_DIR "/tests/support/mock-llm/chat-rules.yaml")))
+                QFAIL(qPrintable(server->error()));
+            m_mockLLM = std::move(server);
+        }
+        const PelkAIConfig config(PelkAIProvider::openAI, m_mockLLM->url("/v1/chat/completions"), QStringLiteral("gpt-mock"));
+        PelkAIClient client = makeClient();
+        if (stream) {
+            const StreamLog log = runStream(client.completeStreaming("Be brief.", prompt, config, key));
+            QCOMPARE(log.events, events);
+            if (log.failure)
+                QCOMPARE(log.failure->error, error.value<PelkAIClientError>());
+        } else {
+            const PelkAIClientOutcome outcome = await(client.complete("Be brief.", prompt, config, key));
+            QCOMPARE(outcome.isSuccess() ? QStringList{"reply:" + *outcome.text} : QStringList{"failed"}, events);
+            if (outcome.failure)
+                QCOMPARE(outcome.failure->error, error.value<PelkAIClientError>());
+        }
+        QVERIFY(m_balances.isEmpty());
+    }
+
 private:
     std::unique_ptr<PelkCreditsAccountManager> makeManager(const QString &gateway)
     {
@@ -634,6 +701,7 @@ private:
     std::unique_ptr<PelkTest::RecordingNetworkAccessManager> m_network;
     std::unique_ptr<PelkCreditsAccountManager> m_manager;
     QStringList m_balances;
+    std::unique_ptr<PelkTest::MockLLMServer> m_mockLLM;
 };
 
 QTEST_GUILESS_MAIN(TestAIClient)
