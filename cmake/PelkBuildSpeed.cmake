@@ -57,6 +57,15 @@ function(pelk_apply_precompiled_headers dir)
     list(LENGTH sources count)
     if(shared)
       target_precompile_headers(${target} REUSE_FROM ${shared})
+      # AUTOMOC's mocs_compilation.cpp of a one-file executable is empty (its
+      # moc output is included by the source itself), yet loading the shared
+      # header set costs it about ten CPU seconds: as much as the test itself.
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        get_target_property(bindir ${target} BINARY_DIR)
+        set_source_files_properties(${bindir}/${target}_autogen/mocs_compilation.cpp
+          TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     elseif(target MATCHES "^PelkTestSupport(UI)?$")
       target_precompile_headers(${target} PRIVATE ${PELK_COMMON_HEADERS} ${PELK_TEST_HEADERS})
     elseif(count GREATER 2)

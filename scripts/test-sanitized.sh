@@ -8,7 +8,7 @@ build="${PELK_SANITIZE_BUILD_DIR:-$root/build-asan}"
 tests=("$@")
 [ ${#tests[@]} -eq 0 ] && tests=(kit_tst_lzfse kit_tst_localization_store)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELK_SANITIZE=address,undefined \
-  -DPELK_BUILD_BENCHMARKS=OFF ${PELK_CMAKE_ARGS:-} >/dev/null
+  -DPELK_BUILD_BENCHMARKS=OFF -DPELK_BUILD_PROBES=OFF ${PELK_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
 regex=$(IFS='|'; echo "^(${tests[*]})\$")
 cd "$build"
