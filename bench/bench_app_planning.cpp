@@ -4,7 +4,9 @@
 //      creates it;
 //  (b) one card dropped on another column: the drop handler, the status
 //      change through the store (a real file in a temporary folder) and the
-//      board rebuilt; the store's part is reported as "store_ms";
+//      board rebuilt; the store's part is reported as "store_ms". The second
+//      argument 0 makes the store decode the file on every turn, as it did
+//      before it kept its own last write: the reference for that saving;
 //  (c) the board tab shown offscreen: the view created, laid out with its
 //      delegates and drawn once, then thrown away.
 #include "StudioBenchSupport.h"
@@ -61,6 +63,7 @@ void BM_DropMovesCard(benchmark::State &state)
 {
     Bench bench(int(state.range(0)), QDir::tempPath());
     TaskStudioViewModel &vm = *bench.vm;
+    bench.store->setKeepsWrittenDocument(state.range(1) != 0);
     KanbanDropUIState ui;
     KanbanBoardPresenter board;
     board.setUi(&ui);
@@ -121,7 +124,7 @@ void BM_ShowBoardOffscreen(benchmark::State &state)
 BENCHMARK(BM_SwitchToBoard)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchToMatrix)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchToTimebox)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DropMovesCard)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropMovesCard)->ArgsProduct({ { 1000, 10000 }, { 1, 0 } })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBoardOffscreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(WorkspaceFileState)
+
 namespace {
 
 QString probe()
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void saveStampsACopy();
     void givenFolderHoldsTheFileDirectly();
     void failedWriteIsReported();
+    void keptDocumentGivesWayToAnyOtherBytes_data();
+    void keptDocumentGivesWayToAnyOtherBytes();
     void reenteringTheStoreAbortsLoudly();
     void quickCaptureOperations();
     void completionUnblocksRecursAndMarksBlocks();
@@ -412,6 +416,67 @@ void WorkspaceStoreTest::failedWriteIsReported()
     QVERIFY(!outcome.ok);
     QVERIFY(!outcome.error.isEmpty());
     QCOMPARE(PelkTest::readFile(dir.filePath("folder")), QByteArray("not a folder"));
+}
+
+void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes_data()
+{
+    // What happens to the file between two turns of a store that keeps its
+    // last write, and what the next turn must find.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("title"); // empty: no task
+    QTest::addColumn<WorkspaceFileState>("state");
+    QTest::newRow("nothing") << "nothing" << "Alpha" << WorkspaceFileState::readable;
+    QTest::newRow("one letter edited in place") << "letter" << "Alphb" << WorkspaceFileState::readable;
+    QTest::newRow("another store's write") << "peer" << "Gamma" << WorkspaceFileState::readable;
+    QTest::newRow("garbage of the same size") << "garbage" << "" << WorkspaceFileState::notJson;
+    QTest::newRow("removed") << "removed" << "" << WorkspaceFileState::missing;
+}
+
+void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, title);
+    QFETCH(WorkspaceFileState, state);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
+    store.setKeepsWrittenDocument(true);
+    QVERIFY(store.quickCapture(QStringLiteral("Alpha"), TaskStatus::inbox, clock.now, false));
+    const QString path = store.workspacePath();
+    const QByteArray written = PelkTest::readFile(path);
+
+    if (meanwhile == QLatin1String("letter")) {
+        QByteArray edited = written;
+        edited.replace("\"Alpha\"", "\"Alphb\"");
+        QCOMPARE(edited.size(), written.size());
+        QVERIFY(writeBytes(path, edited));
+    } else if (meanwhile == QLatin1String("peer")) {
+        SharedProductivityStore peer(dir.path(), clock.fn(), istanbul);
+        peer.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.tasks.first().title = QStringLiteral("Gamma"); });
+    } else if (meanwhile == QLatin1String("garbage")) {
+        QVERIFY(writeBytes(path, QByteArray(written.size(), 'x')));
+    } else if (meanwhile == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(path));
+    }
+
+    const TaskWorkspaceSnapshot read = store.loadWorkspace(false);
+    QCOMPARE(store.lastReadState(), state);
+    QCOMPARE(read.tasks.isEmpty() ? QString() : read.tasks.first().title, title);
+
+    // A turn over what it found writes a file that decodes to what it returned.
+    clock.now = clock.now.addSecs(5);
+    const TaskWorkspaceSnapshot next =
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 421; });
+    QCOMPARE(next.tasks.isEmpty() ? QString() : next.tasks.first().title, title);
+    const std::optional<TaskWorkspaceSnapshot> onDisk = decodeFile(path);
+    QVERIFY(onDisk);
+    QVERIFY(*onDisk == next);
+    // And the same again from what it kept.
+    clock.now = clock.now.addSecs(5);
+    const TaskWorkspaceSnapshot again =
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 422; });
+    QVERIFY(*decodeFile(path) == again);
+    QCOMPARE(again.settings.dailyCapacityMinutes, qint64(422));
 }
 
 void WorkspaceStoreTest::reenteringTheStoreAbortsLoudly()

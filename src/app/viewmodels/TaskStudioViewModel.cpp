@@ -31,6 +31,9 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
       m_persistedWorkspace(m_workspace)
 {
     Q_ASSERT(m_environment.store && m_environment.focusStorage && m_environment.telemetryBus);
+    // The studio writes the workspace many times a session; a turn that finds
+    // its own last write on disk need not decode it again.
+    m_environment.store->setKeepsWrittenDocument(true);
     if (!m_environment.clock)
         m_environment.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_environment.calendar)

@@ -122,7 +122,12 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     context.calendar = calendar();
     ReadResult result;
     const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath);
-    if (bytes) {
+    if (bytes && m_kept && *bytes == m_kept->bytes) {
+        // Exactly what this store wrote last: decoding it would give the kept
+        // workspace back.
+        result.snapshot = m_kept->snapshot;
+        result.state = WorkspaceFileState::readable;
+    } else if (bytes) {
         Json::Document doc;
         if (doc.parse(*bytes)) {
             try {
@@ -204,6 +209,9 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
         recordOutcome(outcome);
         return false;
     };
+    // Whatever happens below, the file no longer holds the kept bytes for sure.
+    std::optional<KeptDocument> kept = std::move(m_kept);
+    m_kept.reset();
     if (!turn.locked())
         return refuse(turn.lockError());
     if (onDisk.state == WorkspaceFileState::notUnderstood)
@@ -225,9 +233,21 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
                 }
             }
             // The workspace holds private data: owner-only.
-            if (!AtomicFile::write(m_workspacePath, QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), 0600,
-                                   &outcome.error))
+            const QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+            if (!AtomicFile::write(m_workspacePath, data, 0600, &outcome.error)) {
                 outcome.ok = false;
+                return;
+            }
+            if (m_keepWritten) {
+                // Reuses the previous copy's memory when it is not shared.
+                if (!kept)
+                    kept.emplace(KeptDocument{ QByteArray(), snapshot });
+                else
+                    kept->snapshot = snapshot;
+                kept->bytes.resize(data.size());
+                std::memcpy(kept->bytes.data(), data.constData(), size_t(data.size()));
+                m_kept = std::move(kept);
+            }
         });
     } catch (const Json::EncodeError &e) {
         return refuse(QString::fromUtf8(e.what()));
@@ -235,6 +255,19 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     const bool ok = outcome.ok;
     recordOutcome(std::move(outcome));
     return ok;
+}
+
+void SharedProductivityStore::setKeepsWrittenDocument(bool keep)
+{
+    std::lock_guard guard(m_mutex);
+    m_keepWritten = keep;
+    if (!keep)
+        m_kept.reset();
+}
+
+bool SharedProductivityStore::keepsWrittenDocument() const
+{
+    return m_keepWritten;
 }
 
 WorkspaceWriteOutcome SharedProductivityStore::lastWriteOutcome() const

@@ -20,6 +20,11 @@
 // a higher schemaVersion) also reads as empty, but writes are refused while
 // it is there: replacing it would split the user's tasks between two files.
 // Members this version does not know are kept and written back.
+//
+// A long-lived writer (the studio) can ask the store to keep the document it
+// last wrote: a later turn that finds exactly those bytes on disk takes the
+// kept workspace instead of decoding the file again. Any other bytes, however
+// small the difference, are decoded as usual.
 
 #include "models/PelkTaskItem.h"
 #include "models/TaskWorkspaceSnapshot.h"
@@ -85,6 +90,10 @@ public:
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
     std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
 
+    // Off by default: a one-shot process would only pay for the copy.
+    void setKeepsWrittenDocument(bool keep);
+    bool keepsWrittenDocument() const;
+
     QString baseDirectory() const { return m_baseDirectory; }
     QString workspacePath() const { return m_workspacePath; }
 
@@ -131,6 +140,11 @@ private:
         WorkspaceFileState state = WorkspaceFileState::missing;
         QString problem;
     };
+    // The bytes this store last wrote and the workspace they encode.
+    struct KeptDocument {
+        QByteArray bytes;
+        TaskWorkspaceSnapshot snapshot;
+    };
     ReadResult readDocument(bool seedStarterIfMissing) const;
     // Writes under the turn's lock; refuses when the turn holds no lock or the
     // file on disk is one this version does not understand.
@@ -150,6 +164,9 @@ private:
     mutable std::mutex m_outcomeMutex;
     WorkspaceWriteOutcome m_lastOutcome;
     std::chrono::milliseconds m_lockTimeout = kDefaultLockTimeout;
+    std::atomic<bool> m_keepWritten = false;
+    // Guarded by m_mutex: only turns read or replace it.
+    std::optional<KeptDocument> m_kept;
     mutable std::mutex m_readMutex;
     mutable WorkspaceFileState m_lastReadState = WorkspaceFileState::missing;
     mutable QString m_lastReadProblem;
