@@ -1,12 +1,19 @@
 // The model picker's rows: the managed rows, discovered-only local models and
 // catalogue models with their keys, priorities, installed copies, memory fit
-// and order; the filter; and rows kept until their inputs change.
+// and order; the filter; and rows kept until their inputs change. Then the AI
+// settings card over them: which rows are selected, what a row, a quick pick,
+// a provider tile or a typed field writes into the host's configuration, the
+// rows' chips, the own key bound to its origin, and the appearance refresh.
 #include "AIRegistryRig.h"
+#include "AISettingsCardFixture.h"
+#include "ai/PelkAIUnifiedSettings.h"
 #include "CreditsTestSupport.h"
 #include "cloud/PelkAIModelCatalogStore.h"
 #include "ai/PelkUnifiedCatalogBuilder.h"
 #include "ai/PelkUnifiedModelRows.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <limits>
@@ -96,7 +103,44 @@ const PelkUnifiedModelRowItem *find(const Rows &rows, const QString &id)
 
 const QStringList managedIds = {"quespoon/quespoon-auto", "quespoon/quespoon-agent-pro", "quespoon/quespoon-doc-fast"};
 
+namespace Card = PelkAIUnifiedSettings;
+
+PelkUnifiedModelRowItem rowItem(const QString &id, const QString &api, const QString &provider)
+{
+    PelkUnifiedModelRowItem row;
+    row.id = id;
+    row.apiModelId = api;
+    row.providerId = provider;
+    row.displayName = api;
+    return row;
+}
+
+PelkAIConfig configWith(PelkAIProvider provider, const QString &model, const QString &endpoint = QStringLiteral("x"))
+{
+    return PelkAIConfig(provider, endpoint, model);
+}
+
+PelkAIProviderSpec providerSpec(const QString &id, const QString &format, const QString &base, const QString &path)
+{
+    PelkAIProviderSpec p;
+    p.id = id;
+    p.apiFormat = format;
+    p.defaultBaseUrl = base;
+    p.chatPath = path;
+    return p;
+}
+
+const QString gatewayChat = QStringLiteral("http://127.0.0.1:9/gw/v1/ai/chat/completions");
+
 } // namespace
+
+Q_DECLARE_METATYPE(PelkUnifiedModelRowItem)
+Q_DECLARE_METATYPE(PelkAIProviderSpec)
+Q_DECLARE_METATYPE(std::optional<PelkAIUnifiedSettings::Chip>)
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 
 class UnifiedModelRowsTest : public QObject {
     Q_OBJECT
@@ -365,6 +409,536 @@ private Q_SLOTS:
         QCOMPARE(rows.buildCount(), 4);
         QCOMPARE(memoryReads, 4);
         QCOMPARE(rows.filtered(PelkAIModelFilterCategory::quespoOn, QStringLiteral("  DOC ")).size(), 1);
+    }
+
+    // --- The AI settings card ---
+
+    void rowSelection_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<std::optional<QString>>("tag");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("catalogue id in capitals, blanks around") << " OPENAI/GPT-5-MINI \n" << std::optional<QString>() << true;
+        QTest::newRow("api id") << "gpt-5-mini" << std::optional<QString>() << true;
+        QTest::newRow("ollama tag") << "Llama3.2:Latest" << std::optional<QString>("llama3.2:latest") << true;
+        QTest::newRow("tag without a tag") << "llama3.2:latest" << std::optional<QString>() << false;
+        QTest::newRow("empty model") << "" << std::optional<QString>() << false;
+        QTest::newRow("blank model") << "  " << std::optional<QString>("") << false;
+        QTest::newRow("part of the id") << "gpt-5" << std::optional<QString>() << false;
+    }
+    void rowSelection()
+    {
+        QFETCH(QString, model);
+        QFETCH(std::optional<QString>, tag);
+        QFETCH(bool, selected);
+        PelkUnifiedModelRowItem row = rowItem("openai/gpt-5-mini", "gpt-5-mini", "openai");
+        row.ollamaTag = tag;
+        // The provider plays no part.
+        for (PelkAIProvider provider : PelkAIProvider::allCases())
+            QCOMPARE(Card::isRowSelected(row, configWith(provider, model)), selected);
+    }
+
+    void modelSelection_data()
+    {
+        QTest::addColumn<PelkUnifiedModelRowItem>("row");
+        QTest::addColumn<int>("currentProvider");
+        QTest::addColumn<QList<PelkAIProviderSpec>>("providers");
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("model");
+        using P = PelkAIProvider;
+        PelkUnifiedModelRowItem managed = rowItem("quespoon/quespoon-agent-pro", "quespoon-agent-pro", "quespoon");
+        managed.isQuespoOnManaged = true;
+        managed.isLocal = true; // rule 1 comes first
+        PelkUnifiedModelRowItem tagged = rowItem("ollama/llama3.2", "llama3.2", "Ollama");
+        tagged.isLocal = true;
+        tagged.ollamaTag = QStringLiteral("llama3.2:3b");
+        PelkUnifiedModelRowItem untagged = tagged;
+        untagged.ollamaTag.reset();
+        PelkUnifiedModelRowItem lmStudio = rowItem("lmstudio/qwen", "qwen2.5-7b", "lmstudio");
+        lmStudio.isLocal = true;
+        const PelkUnifiedModelRowItem cloud = rowItem("openai/gpt-5-mini", "gpt-5-mini", "openai");
+        const PelkAIProviderSpec compatible = providerSpec("openai", "openai-compatible", "https://api.example/v1//", "/chat/completions");
+        QTest::newRow("managed") << managed << int(P::openAI) << QList<PelkAIProviderSpec>() << int(P::quespoOnCredits)
+                                 << gatewayChat << "quespoon-agent-pro";
+        QTest::newRow("ollama with a tag") << tagged << int(P::quespoOnCredits) << QList<PelkAIProviderSpec>()
+                                           << int(P::ollamaLocal) << "http://127.0.0.1:11434/api/chat" << "llama3.2:3b";
+        QTest::newRow("ollama without a tag") << untagged << int(P::openAI) << QList<PelkAIProviderSpec>()
+                                              << int(P::ollamaLocal) << "http://127.0.0.1:11434/api/chat" << "llama3.2";
+        QTest::newRow("lm studio, provider unknown")
+            << lmStudio << int(P::quespoOnCredits) << QList<PelkAIProviderSpec>() << int(P::openAI)
+            << "http://127.0.0.1:1234/v1/chat/completions" << "qwen2.5-7b";
+        QTest::newRow("local base with a trailing slash")
+            << lmStudio << int(P::ollamaLocal)
+            << QList<PelkAIProviderSpec>{providerSpec("lmstudio", "openai-compatible", "http://127.0.0.1:4321/v1/", "/chat")}
+            << int(P::openAI) << "http://127.0.0.1:4321/v1/chat" << "qwen2.5-7b";
+        QTest::newRow("cloud under credits") << cloud << int(P::quespoOnCredits) << QList<PelkAIProviderSpec>{compatible}
+                                             << int(P::quespoOnCredits) << gatewayChat << "openai/gpt-5-mini";
+        QTest::newRow("cloud, compatible provider")
+            << cloud << int(P::ollamaLocal) << QList<PelkAIProviderSpec>{compatible} << int(P::openAI)
+            << "https://api.example/v1/chat/completions" << "gpt-5-mini";
+        QTest::newRow("cloud, provider of another format")
+            << cloud << int(P::openAI)
+            << QList<PelkAIProviderSpec>{providerSpec("openai", "anthropic", "https://api.example/v1", "/messages")}
+            << int(P::openAI) << "https://api.openai.com/v1/chat/completions" << "gpt-5-mini";
+        QTest::newRow("cloud, no provider") << cloud << int(P::ollamaLocal) << QList<PelkAIProviderSpec>() << int(P::openAI)
+                                            << "https://api.openai.com/v1/chat/completions" << "gpt-5-mini";
+    }
+    void modelSelection()
+    {
+        QFETCH(PelkUnifiedModelRowItem, row);
+        QFETCH(int, currentProvider);
+        QFETCH(QList<PelkAIProviderSpec>, providers);
+        QFETCH(int, provider);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, model);
+        m_sandbox->setEnvironment("QUESPOON_API_URL", QByteArray("http://127.0.0.1:9/gw/"));
+        PelkAIModelCatalogDocument document;
+        document.providers = providers;
+        const PelkAIConfig current(PelkAIProvider::Case(currentProvider), QStringLiteral("typed endpoint"), QStringLiteral("typed"));
+        QCOMPARE(Card::applyModelSelection(row, current, document),
+                 PelkAIConfig(PelkAIProvider::Case(provider), endpoint, model));
+    }
+
+    void providerTileResetsToDefaults()
+    {
+        PelkTest::AISettingsCardRig rig;
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setUiState(&state);
+        rig.host(card);
+        card.setModelText(QStringLiteral("my-model"));
+        card.setEndpointText(QStringLiteral("http://10.0.0.2/v1/chat"));
+        state.setApiKeyFeedback(QStringLiteral("API key saved."));
+        QSignalSpy configs(&card, &PelkAIUnifiedSettingsPresenter::configChanged);
+        card.selectProvider(rig.config.provider); // the one already chosen
+        QCOMPARE(rig.config, PelkAIConfig(PelkAIProvider::quespoOnCredits, gatewayChat, QStringLiteral("quespoon-auto")));
+        QCOMPARE(configs.count(), 1);
+        QCOMPARE(state.apiKeyFeedback(), std::nullopt);
+        QCOMPARE(state.selectedCategory(), PelkAIModelFilterCategory(PelkAIModelFilterCategory::quespoOn));
+
+        card.selectProvider(QStringLiteral("openAI"));
+        QCOMPARE(rig.config, PelkAIConfig(PelkAIProvider::openAI, QStringLiteral("https://api.openai.com/v1/chat/completions"),
+                                          QStringLiteral("gpt-4o-mini")));
+        QCOMPARE(state.selectedCategory(), PelkAIModelFilterCategory(PelkAIModelFilterCategory::cloud));
+        QVERIFY(card.showsKeyBlock());
+        QCOMPARE(card.modelPlaceholder(), QStringLiteral("gpt-4o-mini"));
+        card.selectProvider(QStringLiteral("ollamaLocal"));
+        QCOMPARE(rig.config.model, QStringLiteral("llama3.2"));
+        QCOMPARE(card.endpointPlaceholder(), QStringLiteral("http://127.0.0.1:11434/api/chat"));
+        QCOMPARE(state.selectedCategory(), PelkAIModelFilterCategory(PelkAIModelFilterCategory::local));
+
+        // With a model found on the local server, Ollama opens the installed ones.
+        rig.serveLocalModels({QStringLiteral("phi4:latest")});
+        rig.load();
+        card.selectProvider(PelkAIProvider::ollamaLocal);
+        QCOMPARE(state.selectedCategory(), PelkAIModelFilterCategory(PelkAIModelFilterCategory::installed));
+    }
+
+    void costLabels_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<std::optional<double>>("input");
+        QTest::addColumn<std::optional<double>>("output");
+        QTest::addColumn<QString>("en");
+        QTest::addColumn<QString>("tr");
+        using D = std::optional<double>;
+        QTest::newRow("0.35") << false << D(0.35) << D(1.0) << "Very Economical" << "Çok Ekonomik";
+        QTest::newRow("0.36") << false << D(0.36) << D(1.0) << "Economical" << "Ekonomik";
+        QTest::newRow("1.25") << false << D(1.25) << D(10.0) << "Economical" << "Ekonomik";
+        QTest::newRow("4") << false << D(4.0) << D(10.0) << "Standard" << "Standart";
+        QTest::newRow("4.01") << false << D(4.01) << D(10.0) << "Premium" << "Üst Düzey";
+        QTest::newRow("input 0, output 2") << false << D(0.0) << D(2.0) << "Very Economical" << "Çok Ekonomik";
+        QTest::newRow("no input, output 2") << false << D() << D(2.0) << "Very Economical" << "Çok Ekonomik";
+        QTest::newRow("both free") << false << D(0.0) << D() << "Free" << "Ücretsiz";
+        QTest::newRow("local, priced") << true << D(10.0) << D(30.0) << "Free · Local" << "Ücretsiz · Yerel";
+    }
+    void costLabels()
+    {
+        QFETCH(bool, local);
+        QFETCH(std::optional<double>, input);
+        QFETCH(std::optional<double>, output);
+        QFETCH(QString, en);
+        QFETCH(QString, tr);
+        PelkUnifiedModelRowItem row = rowItem("p/m", "m", "p");
+        row.isLocal = local;
+        PelkAIModelPricing pricing;
+        pricing.inputPer1M = input;
+        pricing.outputPer1M = output;
+        row.pricing = pricing;
+        QCOMPARE(Card::costLabel(row, PelkLanguage::en), (Card::Chip{en, local ? "success" : "textSecondary"}));
+        QCOMPARE(Card::costLabel(row, PelkLanguage::tr).text, tr);
+    }
+
+    void costLabelsWithoutPrices()
+    {
+        PelkUnifiedModelRowItem row = rowItem("p/m", "m", "p");
+        QCOMPARE(Card::costLabel(row, PelkLanguage::en).text, QStringLiteral("Credits / API"));
+        row.isManagedAutoRouter = true;
+        QCOMPARE(Card::costLabel(row, PelkLanguage::tr).text, QStringLiteral("Akıllı · Ekonomik"));
+    }
+
+    void memoryChips_data()
+    {
+        QTest::addColumn<std::optional<double>>("minRam");
+        QTest::addColumn<std::optional<qint64>>("size");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<std::optional<Card::Chip>>("chip");
+        using D = std::optional<double>;
+        using B = std::optional<qint64>;
+        using C = std::optional<Card::Chip>;
+        QTest::newRow("7.5 rounds up") << D(7.5) << B(5'000'000'000) << int(PelkAIRamFit::tight)
+                                       << C(Card::Chip{"8+ GB RAM", "warning"});
+        QTest::newRow("7.49 rounds down") << D(7.49) << B() << int(PelkAIRamFit::comfortable)
+                                          << C(Card::Chip{"7+ GB RAM", "success"});
+        QTest::newRow("exceeds") << D(64.0) << B() << int(PelkAIRamFit::exceeds) << C(Card::Chip{"64+ GB RAM", "danger"});
+        QTest::newRow("zero falls back to the size") << D(0.0) << B(2LL * 1073741824) << int(PelkAIRamFit::comfortable)
+                                                    << C(Card::Chip{"2.0 GB", "success"});
+        QTest::newRow("zero without a size") << D(0.0) << B() << int(PelkAIRamFit::comfortable) << C();
+        QTest::newRow("size 0") << D() << B(0) << int(PelkAIRamFit::cloud) << C();
+        QTest::newRow("past any integer") << D(1e30) << B() << int(PelkAIRamFit::exceeds)
+                                          << C(Card::Chip{"1000000000000000019884624838656+ GB RAM", "danger"});
+    }
+    void memoryChips()
+    {
+        QFETCH(std::optional<double>, minRam);
+        QFETCH(std::optional<qint64>, size);
+        QFETCH(int, fit);
+        QFETCH(std::optional<Card::Chip>, chip);
+        PelkUnifiedModelRowItem row = rowItem("ollama/m", "m", "ollama");
+        row.minRamGb = minRam;
+        row.localSizeBytes = size;
+        row.ramFit = PelkAIRamFit(PelkAIRamFit::Case(fit));
+        QCOMPARE(Card::memoryChip(row), chip);
+    }
+
+    void quickPicksOfAnEmptyCatalogue()
+    {
+        m_sandbox->setEnvironment("QUESPOON_API_URL", QByteArray("http://127.0.0.1:9/gw"));
+        const Rows rows = build({});
+        const auto picks = Card::quickPicks(rows, PelkLanguage::en);
+        QCOMPARE(picks.size(), 1);
+        QCOMPARE(picks[0].title, QStringLiteral("Auto"));
+        QCOMPARE(picks[0].row.id, QStringLiteral("quespoon/quespoon-auto"));
+        QCOMPARE(Card::applyModelSelection(picks[0].row, configWith(PelkAIProvider::ollamaLocal, "llama3.2"), doc({})),
+                 PelkAIConfig(PelkAIProvider::quespoOnCredits, gatewayChat, QStringLiteral("quespoon-auto")));
+    }
+
+    void quickPickFreeLocal_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<PelkLanguage>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("installed") << true << PelkLanguage(PelkLanguage::en) << "PHI4:LATEST" << "Ready on this computer"
+                                   << "Runs right on your computer with zero credits.";
+        QTest::newRow("installed, tr") << true << PelkLanguage(PelkLanguage::tr) << "PHI4:LATEST" << "Bu Bilgisayarda Hazır"
+                                       << "Kredi harcamadan doğrudan bilgisayarınızda çalışır.";
+        QTest::newRow("catalogue only") << false << PelkLanguage(PelkLanguage::en) << "Llama 3.2" << "Offline"
+                                        << "Runs free on your computer when Ollama is open.";
+        QTest::newRow("catalogue only, tr") << false << PelkLanguage(PelkLanguage::tr) << "Llama 3.2" << "Çevrimdışı"
+                                            << "Ollama kuruluysa kredi harcamadan bilgisayarınızda ücretsiz çalışır.";
+    }
+    void quickPickFreeLocal()
+    {
+        QFETCH(bool, installed);
+        QFETCH(PelkLanguage, language);
+        QFETCH(QString, name);
+        QFETCH(QString, badge);
+        QFETCH(QString, description);
+        const PelkAIModelSpec llama = ModelBuilder("llama3.2", "ollama").name("Llama 3.2").local(QStringLiteral("llama3.2"));
+        const Rows rows = build({llama}, installed ? QList{discovered("ollama", "phi4:latest")} : QList<PelkAIDiscoveredLocalModel>(),
+                                language);
+        const auto picks = Card::quickPicks(rows, language);
+        QCOMPARE(picks.size(), 2);
+        QCOMPARE(picks[1].kind, Card::QuickPickKind::freeLocal);
+        QCOMPARE(picks[1].row.displayName, name);
+        QCOMPARE(picks[1].badge, badge);
+        QCOMPARE(picks[1].badgeTint, QStringLiteral("success"));
+        QCOMPARE(picks[1].description, description);
+    }
+
+    void quickPickTilesAndActiveLabel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<int>("selectedTile");
+        QTest::newRow("fast pick, capitals and blanks") << " OPENAI/GPT-5-MINI " << "Active: GPT-5 mini" << 1;
+        QTest::newRow("auto by api id") << "quespoon-auto" << "Active: QuespoOn Auto (Smart Cost Router)" << 0;
+        QTest::newRow("no row") << " my-own-model " << "Active:  my-own-model " << -1;
+        QTest::newRow("empty") << "" << "Active: QuespoOn Auto" << -1;
+    }
+    void quickPickTilesAndActiveLabel()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, active);
+        QFETCH(int, selectedTile);
+        PelkTest::AISettingsCardRig rig;
+        rig.serveCatalogue(PelkTest::AICatalog::document(
+            {PelkTest::AICatalog::with(PelkTest::AICatalog::model("openai/gpt-5-mini"), "displayName", "GPT-5 mini"),
+             PelkTest::AICatalog::model("anthropic/claude-sonnet-4-5", "anthropic")}));
+        rig.load(false);
+        rig.config.model = model;
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setLanguageCode(QStringLiteral("en"));
+        card.setUiState(&state);
+        rig.host(card);
+        QAbstractItemModelTester tester(card.quickPicks(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(card.activeBadgeText(), active);
+        const auto &tiles = card.quickPicks()->tiles();
+        QCOMPARE(tiles.size(), 3);
+        QCOMPARE(tiles[0].title, QStringLiteral("Auto"));
+        QCOMPARE(tiles[1].title, QStringLiteral("Fast & Economical"));
+        QCOMPARE(tiles[2].title, QStringLiteral("Most Capable"));
+        for (int i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles[i].selected, i == selectedTile);
+            QCOMPARE(tiles[i].badge.startsWith(QStringLiteral("✓ Selected")), i == selectedTile);
+        }
+        QCOMPARE(tiles[1].badgeTint, card.tint(selectedTile == 1 ? "success" : "accentCyan"));
+
+        // A click on a tile selects it, and only its badge changes.
+        QSignalSpy changes(card.quickPicks(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(card.quickPicks(), &QAbstractItemModel::modelReset);
+        card.selectQuickPick(2);
+        QCOMPARE(rig.config, PelkAIConfig(PelkAIProvider::quespoOnCredits, gatewayChat, QStringLiteral("anthropic/claude-sonnet-4-5")));
+        QVERIFY(tiles[2].selected);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), selectedTile < 0 ? 1 : 2);
+    }
+
+    void modelListFiltersOncePerChange()
+    {
+        PelkTest::AISettingsCardRig rig;
+        rig.serveCatalogue(PelkTest::AICatalog::document(
+            {PelkTest::AICatalog::model("openai/gpt-5-mini"), PelkTest::AICatalog::localModel("ollama/llama3.2")}));
+        rig.serveLocalModels({QStringLiteral("llama3.2")}, {QStringLiteral("qwen-local")});
+        rig.load();
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setLanguageCode(QStringLiteral("en"));
+        card.setUiState(&state);
+        rig.host(card);
+        QAbstractItemModelTester tester(card.models(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int rows = int(card.allRows().size());
+        QCOMPARE(card.models()->count(), rows);
+        QCOMPARE(card.allModelsTitle(), QStringLiteral("Browse & search all models (%1 models)").arg(rows));
+        QCOMPARE(card.statusLine(), QStringLiteral("2026.03 · %1 models · 2 local installed").arg(rows));
+
+        const int filtered = card.filterCount();
+        state.setSelectedCategory(PelkAIModelFilterCategory::installed);
+        QCOMPARE(card.filterCount(), filtered + 1);
+        QStringList installed;
+        for (const auto &row : card.models()->rows())
+            installed << row.id;
+        QCOMPARE(installed.size(), 2);
+        state.setSearchQuery(QStringLiteral("  "));
+        QVERIFY(card.showsSearchClear());
+        state.setSearchQuery(QStringLiteral("nothing like it"));
+        QCOMPARE(card.filterCount(), filtered + 3);
+        QCOMPARE(card.models()->count(), 0);
+        QCOMPARE(card.allModelsTitle(), QStringLiteral("Browse & search all models (%1 models)").arg(rows)); // all rows
+
+        // A click or a typed field changes the selection, never the filter.
+        card.clearSearch();
+        const int before = card.filterCount();
+        card.selectRow(QStringLiteral("ollama/llama3.2"));
+        QCOMPARE(rig.config, PelkAIConfig(PelkAIProvider::ollamaLocal, QStringLiteral("http://127.0.0.1:11434/api/chat"),
+                                          QStringLiteral("llama3.2")));
+        card.setModelText(QStringLiteral("LLAMA3.2"));
+        QCOMPARE(card.filterCount(), before);
+        const auto &shown = card.models()->rows();
+        const auto selected = std::find_if(shown.begin(), shown.end(), [](const auto &row) { return row.selected; });
+        QVERIFY(selected != shown.end());
+        QCOMPARE(selected->costText, QStringLiteral("Free · Local"));
+        QVERIFY(selected->ready);
+    }
+
+    void advancedFieldsWriteTheConfigurationWhole()
+    {
+        PelkTest::AISettingsCardRig rig;
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setUiState(&state);
+        rig.host(card);
+        card.selectProvider(PelkAIProvider::openAI);
+        QSignalSpy configs(&card, &PelkAIUnifiedSettingsPresenter::configChanged);
+        card.setEndpointText(QString());
+        QCOMPARE(rig.config, PelkAIConfig(PelkAIProvider::openAI, QString(), QStringLiteral("gpt-4o-mini")));
+        card.setModelText(QStringLiteral(" typed "));
+        QCOMPARE(rig.config, PelkAIConfig(PelkAIProvider::openAI, QString(), QStringLiteral(" typed ")));
+        QCOMPARE(configs.count(), 2);
+        // The default shows only as the placeholder; the emptied field stays empty.
+        QCOMPARE(card.endpointText(), QString());
+        QCOMPARE(card.endpointPlaceholder(), QStringLiteral("https://api.openai.com/v1/chat/completions"));
+        card.setModelText(QString());
+        QCOMPARE(rig.config.model, QString());
+        QCOMPARE(card.statusLine(), QStringLiteral("fallback · 3 models · 0 local installed"));
+    }
+
+    void statusLineTexts()
+    {
+        QCOMPARE(Card::statusLine("2026.03", 42, 2, PelkLanguage::en), QStringLiteral("2026.03 · 42 models · 2 local installed"));
+        QCOMPARE(Card::statusLine("2026.03", 1, 0, PelkLanguage::tr), QStringLiteral("2026.03 · 1 model · 0 yerel yüklü"));
+    }
+
+    void ownKeyIsBoundToItsOrigin_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<bool>("handedOut");
+        QTest::newRow("same address") << "https://api.example.com/v1/chat/completions" << true;
+        QTest::newRow("same origin, other path, default port") << "HTTPS://API.example.com:443/other" << true;
+        QTest::newRow("other host") << "https://evil.example.net/v1/chat/completions" << false;
+        QTest::newRow("other scheme") << "http://api.example.com/v1/chat/completions" << false;
+        QTest::newRow("other port") << "https://api.example.com:8443/v1/chat/completions" << false;
+        QTest::newRow("host as user info") << "https://api.example.com@evil.example.net/v1" << false;
+        QTest::newRow("no address") << "" << false;
+    }
+    void ownKeyIsBoundToItsOrigin()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(bool, handedOut);
+        PelkTest::MemorySecrets secrets;
+        PelkAIOwnKeyStore keys(QStringLiteral("svc"), secrets.backend());
+        QVERIFY(keys.save(QStringLiteral("sk-test-1"),
+                          PelkAIConfig(PelkAIProvider::openAI, QStringLiteral("https://api.example.com/v1/chat/completions"))));
+        QVERIFY(keys.hasSavedKey());
+        const PelkAIConfig config(PelkAIProvider::openAI, endpoint, QStringLiteral("m"));
+        QCOMPARE(keys.key(config), handedOut ? std::optional<QString>(QStringLiteral("sk-test-1")) : std::nullopt);
+    }
+
+    void ownKeyCannotBeSavedWithoutAnOrigin()
+    {
+        PelkTest::MemorySecrets secrets;
+        PelkAIOwnKeyStore keys(QStringLiteral("svc"), secrets.backend());
+        QVERIFY(!keys.save(QStringLiteral("sk"), PelkAIConfig(PelkAIProvider::openAI, QStringLiteral("file:///etc/passwd"))));
+        QVERIFY(!keys.save(QStringLiteral("sk"), PelkAIConfig(PelkAIProvider::openAI, QStringLiteral("not an address"))));
+        QVERIFY(secrets.items.isEmpty());
+        // An item written without its origin is never handed out.
+        secrets.items.insert(QStringLiteral("svc|ai-own-api-key"), QStringLiteral("sk-bare"));
+        PelkAIOwnKeyStore reopened(QStringLiteral("svc"), secrets.backend());
+        QVERIFY(!reopened.hasSavedKey());
+        QCOMPARE(reopened.key(PelkAIConfig(PelkAIProvider::openAI)), std::nullopt);
+    }
+
+    void keyFieldSaveAndClear()
+    {
+        PelkTest::AISettingsCardRig rig;
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setLanguageCode(QStringLiteral("en"));
+        card.setUiState(&state);
+        rig.host(card);
+        card.selectProvider(PelkAIProvider::openAI);
+        QVERIFY(!card.canSaveKey());
+        QVERIFY(!card.showsClearKey());
+
+        // The keyring refuses: the typed key stays and the failure shows in danger.
+        rig.secrets.refuse = true;
+        state.setApiKeyInput(QStringLiteral("  sk-live-1\n"));
+        QVERIFY(card.canSaveKey());
+        QVERIFY(!card.saveAPIKey());
+        QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("The API key could not be saved.")));
+        QCOMPARE(card.keyFeedbackColor(), card.tint("danger"));
+        QCOMPARE(state.apiKeyInput(), QStringLiteral("  sk-live-1\n"));
+        QVERIFY(!card.hasSavedAPIKey());
+
+        rig.secrets.refuse = false;
+        QVERIFY(card.saveAPIKey());
+        QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("API key saved.")));
+        QCOMPARE(card.keyFeedbackColor(), card.tint("success"));
+        QCOMPARE(state.apiKeyInput(), QString());
+        QVERIFY(card.hasSavedAPIKey());
+        QVERIFY(card.showsClearKey());
+        QCOMPARE(card.keyPlaceholder(), QStringLiteral("Saved in keyring — enter a new key to replace…"));
+        QCOMPARE(rig.ownKeys->key(rig.config), std::optional<QString>(QStringLiteral("sk-live-1")));
+        // A catalogue row that points elsewhere does not receive it.
+        PelkAIConfig elsewhere = rig.config;
+        elsewhere.endpointURL = QStringLiteral("https://api.other.example/v1/chat/completions");
+        QCOMPARE(rig.ownKeys->key(elsewhere), std::nullopt);
+
+        // A blank key is not handed over.
+        state.setApiKeyInput(QStringLiteral(" \t "));
+        QVERIFY(!card.canSaveKey());
+        QVERIFY(!card.saveAPIKey());
+        QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("API key saved.")));
+
+        rig.secrets.stickyItems = true;
+        QVERIFY(!card.clearAPIKey());
+        QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("The API key could not be removed.")));
+        QCOMPARE(state.apiKeyInput(), QStringLiteral(" \t "));
+        rig.secrets.stickyItems = false;
+        card.setLanguageCode(QStringLiteral("tr"));
+        QVERIFY(card.clearAPIKey());
+        QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("API anahtarı silindi.")));
+        QVERIFY(!card.hasSavedAPIKey());
+        QVERIFY(!card.showsClearKey());
+    }
+
+    void sectionsOpenIndependently()
+    {
+        PelkTest::AISettingsCardRig rig;
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setUiState(&state);
+        rig.host(card);
+        state.setSearchQuery(QStringLiteral("auto"));
+        state.setSelectedCategory(PelkAIModelFilterCategory::quespoOn);
+        const auto flags = [&] {
+            return QList<bool>{state.showAllModels(), state.showOwnKeySection(), state.showAdvancedSettings(),
+                               state.showBudgetEditor()};
+        };
+        QCOMPARE(flags(), (QList<bool>{false, false, false, false}));
+        state.toggleAllModels();
+        QCOMPARE(flags(), (QList<bool>{true, false, false, false}));
+        state.toggleAdvancedSettings();
+        QCOMPARE(flags(), (QList<bool>{true, false, true, false}));
+        state.toggleOwnKeySection();
+        state.toggleAllModels();
+        QCOMPARE(flags(), (QList<bool>{false, true, true, false}));
+        QCOMPARE(card.chevron(state.showAllModels()), QStringLiteral("chevron.right"));
+        QCOMPARE(card.chevron(state.showOwnKeySection()), QStringLiteral("chevron.down"));
+        QCOMPARE(state.searchQuery(), QStringLiteral("auto"));
+        QCOMPARE(state.selectedCategory(), PelkAIModelFilterCategory(PelkAIModelFilterCategory::quespoOn));
+        QCOMPARE(card.models()->count(), 1);
+    }
+
+    void appearanceRefreshesTheAccountThenTheCatalogue()
+    {
+        PelkTest::AISettingsCardRig rig;
+        rig.credits.signIn(PelkTest::ProfileBuilder().build());
+        rig.credits.now = rig.credits.now.addSecs(301); // stale
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setUiState(&state);
+        rig.host(card);
+
+        QStringList order;
+        QSignalSpy refreshing(rig.credits.store.get(), &PelkCreditsAccountStore::isRefreshingChanged);
+        QSignalSpy syncing(rig.store.get(), &PelkAIModelCatalogStore::isSyncingChanged);
+        connect(rig.credits.store.get(), &PelkCreditsAccountStore::isRefreshingChanged, this,
+                [&] { order << QStringLiteral("credits %1").arg(rig.credits.store->isRefreshing()); });
+        connect(rig.store.get(), &PelkAIModelCatalogStore::isSyncingChanged, this,
+                [&] { order << QStringLiteral("catalogue %1").arg(rig.store->isSyncing()); });
+
+        card.setShown(true);
+        QVERIFY(QTest::qWaitFor([&] { return syncing.count() == 2; }, 8000));
+        QCOMPARE(order, (QStringList{"credits 1", "credits 0", "catalogue 1", "catalogue 0"}));
+        QCOMPARE(refreshing.count(), 2);
+
+        // Hidden while the account refreshes: the catalogue is left alone.
+        card.setShown(false);
+        rig.credits.now = rig.credits.now.addSecs(301);
+        order.clear();
+        card.setShown(true);
+        QVERIFY(rig.credits.store->isRefreshing());
+        card.setShown(false);
+        QVERIFY(QTest::qWaitFor([&] { return refreshing.count() == 4; }, 8000));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(order, (QStringList{"credits 1", "credits 0"}));
+        QCOMPARE(syncing.count(), 2);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "PelkAIModelRegistry.h"
 
+#include "PelkHttpText.h"
 #include "foundation/PelkRemoteAddress.h"
 #include "localization/PelkUserDefaults.h"
 #include "util/AtomicFile.h"
@@ -38,17 +39,6 @@ void ensureCloudResources()
     Q_UNUSED(initialised);
 }
 
-QString stripSlashes(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == u'/')
-        ++start;
-    while (end > start && text.at(end - 1) == u'/')
-        --end;
-    return text.mid(start, end - start);
-}
-
 // Qt reports some HTTP statuses as reply errors; those replies are still
 // complete answers. Anything else (refused, timed out, cut short) is not.
 bool isCompleteAnswer(QNetworkReply::NetworkError error)
@@ -65,7 +55,7 @@ bool is2xx(int status)
 
 std::optional<QUrl> probeURL(const QString &baseURL, const char *suffix)
 {
-    const QUrl url(stripSlashes(baseURL) + QLatin1String(suffix), QUrl::StrictMode);
+    const QUrl url(PelkHttpText::stripSlashes(baseURL) + QLatin1String(suffix), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     const QString scheme = url.scheme().toLower();

@@ -49,20 +49,9 @@ QString applicationSupportDirectory()
     return UserDataFolder::path();
 }
 
-QString stripSlashes(QString text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == u'/')
-        ++start;
-    while (end > start && text.at(end - 1) == u'/')
-        --end;
-    return text.mid(start, end - start);
-}
-
 std::optional<QUrl> portalPage(const QString &portalBase, const QString &page)
 {
-    const QUrl url(stripSlashes(portalBase) + page, QUrl::StrictMode);
+    const QUrl url(PelkHttpText::stripSlashes(portalBase) + page, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;
@@ -234,7 +223,7 @@ QString PelkCreditsAccountManager::resolvedGatewayURL(const std::optional<QStrin
             continue;
         const QString trimmed = candidate->trimmed();
         if (!trimmed.isEmpty())
-            return stripSlashes(trimmed);
+            return PelkHttpText::stripSlashes(trimmed);
     }
     return defaultGatewayURL();
 }

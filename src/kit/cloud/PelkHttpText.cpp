@@ -45,4 +45,15 @@ bool isSendableHeaderValue(const QString &value)
     return true;
 }
 
+QString stripSlashes(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == u'/')
+        ++start;
+    while (end > start && text.at(end - 1) == u'/')
+        --end;
+    return text.mid(start, end - start);
+}
+
 } // namespace PelkHttpText

@@ -18,4 +18,8 @@ QString utf8OrEmpty(const QByteArray &bytes);
 // it would end the header and let the rest pose as headers of its own.
 bool isSendableHeaderValue(const QString &value);
 
+// The text without "/" at either end, so a base address and a path join
+// with exactly one slash.
+QString stripSlashes(const QString &text);
+
 } // namespace PelkHttpText

@@ -1,0 +1,253 @@
+#pragma once
+// The AI settings card: the host's chat configuration (replaced whole, never
+// edited in place), the credits and catalogue stores it observes, the host's
+// key callbacks and its accent colour, and every text, row and action of the
+// quick picks, the model list, the own-key section and the advanced
+// settings. The credits section has a presenter of its own.
+//
+// Rows are rebuilt once per change of the catalogue or the language; the
+// filtered list once per change of the query or the category. Each time the
+// card is shown it refreshes stale account data and then the catalogue;
+// hiding the card drops what is left of that chain.
+
+#include "ai/PelkAIModelRowListModel.h"
+#include "ai/PelkAIUnifiedSettings.h"
+#include "ai/PelkAIUnifiedSettingsUIState.h"
+#include "ai/PelkUnifiedModelRows.h"
+#include "cloud/PelkAIConfig.h"
+#include "localization/PelkLanguage.h"
+
+#include <QColor>
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class PelkAIModelCatalogStore;
+class PelkCreditsAccountStore;
+
+class PelkAIUnifiedSettingsPresenter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(PelkAIUnifiedSettingsUIState *uiState READ uiState WRITE setUiState NOTIFY uiStateChanged)
+    // A language code; empty follows the interface language.
+    Q_PROPERTY(QString language READ languageCode WRITE setLanguageCode NOTIFY changed)
+    Q_PROPERTY(QString effectiveLanguage READ effectiveLanguageCode NOTIFY changed)
+    Q_PROPERTY(QObject *creditsStore READ creditsStoreObject WRITE setCreditsStoreObject NOTIFY storesChanged)
+    Q_PROPERTY(QObject *catalogStore READ catalogStoreObject WRITE setCatalogStoreObject NOTIFY storesChanged)
+    Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY changed)
+    Q_PROPERTY(bool hasSavedAPIKey READ hasSavedAPIKey WRITE setHasSavedAPIKey NOTIFY changed)
+    // While true the card is on screen.
+    Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
+
+    // The configuration, for the fields and tiles.
+    Q_PROPERTY(QString provider READ providerRaw NOTIFY configChanged)
+    Q_PROPERTY(QString endpointText READ endpointText NOTIFY configChanged)
+    Q_PROPERTY(QString modelText READ modelText NOTIFY configChanged)
+
+    // Quick picks.
+    Q_PROPERTY(QString quickPicksTitle READ quickPicksTitle NOTIFY changed)
+    Q_PROPERTY(QString quickPicksSubtitle READ quickPicksSubtitle NOTIFY changed)
+    Q_PROPERTY(QString activeBadgeText READ activeBadgeText NOTIFY changed)
+    Q_PROPERTY(PelkAIQuickPickListModel *quickPicks READ quickPicks CONSTANT)
+
+    // Model list.
+    Q_PROPERTY(QString allModelsTitle READ allModelsTitle NOTIFY changed)
+    Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY changed)
+    Q_PROPERTY(bool showsSearchClear READ showsSearchClear NOTIFY changed)
+    // [{raw, title, selected}] in the chips' order.
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
+    Q_PROPERTY(PelkAIModelRowListModel *models READ models CONSTANT)
+    Q_PROPERTY(QString noModelsText READ noModelsText NOTIFY changed)
+    Q_PROPERTY(QString recommendedChipText READ recommendedChipText NOTIFY changed)
+    Q_PROPERTY(QString readyChipText READ readyChipText NOTIFY changed)
+
+    // Own key and provider.
+    Q_PROPERTY(QString ownKeyTitle READ ownKeyTitle NOTIFY changed)
+    Q_PROPERTY(QString ownKeyIntro READ ownKeyIntro NOTIFY changed)
+    Q_PROPERTY(bool showsConnectPelkMind READ showsConnectPelkMind NOTIFY changed)
+    Q_PROPERTY(QString connectPelkMindText READ connectPelkMindText NOTIFY changed)
+    // [{provider, title, subtitle, symbol, selected}] in the tiles' order.
+    Q_PROPERTY(QVariantList providerTiles READ providerTiles NOTIFY changed)
+    Q_PROPERTY(bool showsKeyBlock READ showsKeyBlock NOTIFY configChanged)
+    Q_PROPERTY(QString keyLabel READ keyLabel NOTIFY changed)
+    Q_PROPERTY(QString savedKeyLabel READ savedKeyLabel NOTIFY changed)
+    Q_PROPERTY(QString keyPlaceholder READ keyPlaceholder NOTIFY changed)
+    Q_PROPERTY(QString saveKeyText READ saveKeyText NOTIFY changed)
+    Q_PROPERTY(bool canSaveKey READ canSaveKey NOTIFY changed)
+    Q_PROPERTY(QString clearKeyText READ clearKeyText NOTIFY changed)
+    Q_PROPERTY(bool showsClearKey READ showsClearKey NOTIFY changed)
+    Q_PROPERTY(QColor keyFeedbackColor READ keyFeedbackColor NOTIFY changed)
+    Q_PROPERTY(bool showsCreditsStatus READ showsCreditsStatus NOTIFY configChanged)
+    Q_PROPERTY(QString creditsStatusText READ creditsStatusText NOTIFY changed)
+    Q_PROPERTY(QString creditsStatusSymbol READ creditsStatusSymbol NOTIFY changed)
+    Q_PROPERTY(QColor creditsStatusTint READ creditsStatusTint NOTIFY changed)
+
+    // Advanced settings.
+    Q_PROPERTY(QString advancedTitle READ advancedTitle NOTIFY changed)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY changed)
+    Q_PROPERTY(QString updateText READ updateText NOTIFY changed)
+    Q_PROPERTY(QString manualHeading READ manualHeading NOTIFY changed)
+    Q_PROPERTY(QString endpointLabel READ endpointLabel NOTIFY changed)
+    Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed)
+    Q_PROPERTY(QString endpointPlaceholder READ endpointPlaceholder NOTIFY configChanged)
+    Q_PROPERTY(QString modelPlaceholder READ modelPlaceholder NOTIFY configChanged)
+public:
+    // True when the key was stored (or removed).
+    using SaveKey = std::function<bool(const QString &key)>;
+    using ClearKey = std::function<bool()>;
+    using Action = std::function<void()>;
+
+    explicit PelkAIUnifiedSettingsPresenter(QObject *parent = nullptr);
+    ~PelkAIUnifiedSettingsPresenter() override;
+
+    PelkAIUnifiedSettingsUIState *uiState() const { return m_uiState; }
+    void setUiState(PelkAIUnifiedSettingsUIState *state);
+    QString languageCode() const { return m_languageCode; }
+    void setLanguageCode(const QString &code);
+    PelkLanguage effectiveLanguage() const;
+    QString effectiveLanguageCode() const { return effectiveLanguage().rawValue(); }
+    PelkCreditsAccountStore *creditsStore() const;
+    void setCreditsStore(PelkCreditsAccountStore *store);
+    QObject *creditsStoreObject() const;
+    void setCreditsStoreObject(QObject *store);
+    PelkAIModelCatalogStore *catalogStore() const;
+    void setCatalogStore(PelkAIModelCatalogStore *store);
+    QObject *catalogStoreObject() const;
+    void setCatalogStoreObject(QObject *store);
+    QColor accentColor() const { return m_accentColor; }
+    void setAccentColor(const QColor &color);
+    bool hasSavedAPIKey() const { return m_hasSavedAPIKey; }
+    void setHasSavedAPIKey(bool value);
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+
+    // The host's callbacks. Without a clear action there is no Clear
+    // button; without a connect action no "Connect PelkMind".
+    void setOnSaveAPIKey(SaveKey callback) { m_onSaveAPIKey = std::move(callback); }
+    void setOnClearAPIKey(ClearKey callback);
+    void setOnConnectPelkMind(Action callback);
+    // The machine's memory for the rows' memory fit; set before the
+    // catalogue store (tests pin it).
+    void setHostMemory(PelkUnifiedModelRows::HostMemory memory) { m_hostMemory = std::move(memory); }
+
+    // The two-way binding: the host sets it, the card replaces it whole and
+    // announces that with configChanged.
+    const PelkAIConfig &config() const { return m_config; }
+    void setConfig(const PelkAIConfig &config);
+
+    QString t(const QString &en, const QString &tr) const;
+    // A colour token name, or "accent".
+    QColor tint(const QString &token, double opacity = 1.0) const;
+    Q_INVOKABLE static QString chevron(bool expanded);
+
+    QString providerRaw() const { return m_config.provider.rawValue(); }
+    QString endpointText() const { return m_config.endpointURL; }
+    QString modelText() const { return m_config.model; }
+
+    QString quickPicksTitle() const;
+    QString quickPicksSubtitle() const;
+    QString activeBadgeText() const;
+    PelkAIQuickPickListModel *quickPicks() const { return m_quickPicks; }
+
+    QString allModelsTitle() const;
+    QString searchPlaceholder() const;
+    bool showsSearchClear() const;
+    QVariantList categories() const;
+    PelkAIModelRowListModel *models() const { return m_models; }
+    QString noModelsText() const;
+    QString recommendedChipText() const;
+    QString readyChipText() const;
+    // Every row of the card, in the builder's order.
+    QList<PelkUnifiedModelRowItem> allRows() const;
+
+    QString ownKeyTitle() const;
+    QString ownKeyIntro() const;
+    bool showsConnectPelkMind() const { return bool(m_onConnectPelkMind); }
+    QString connectPelkMindText() const;
+    QVariantList providerTiles() const;
+    bool showsKeyBlock() const { return m_config.provider == PelkAIProvider::openAI; }
+    QString keyLabel() const;
+    QString savedKeyLabel() const;
+    QString keyPlaceholder() const;
+    QString saveKeyText() const;
+    bool canSaveKey() const;
+    QString clearKeyText() const;
+    bool showsClearKey() const { return m_hasSavedAPIKey && bool(m_onClearAPIKey); }
+    QColor keyFeedbackColor() const;
+    bool showsCreditsStatus() const { return m_config.provider == PelkAIProvider::quespoOnCredits; }
+    QString creditsStatusText() const;
+    QString creditsStatusSymbol() const;
+    QColor creditsStatusTint() const;
+
+    QString advancedTitle() const;
+    QString statusLine() const;
+    bool isSyncing() const;
+    QString updateText() const;
+    QString manualHeading() const;
+    QString endpointLabel() const;
+    QString modelLabel() const;
+    QString endpointPlaceholder() const { return m_config.provider.defaultEndpoint(); }
+    QString modelPlaceholder() const { return m_config.provider.defaultModel(); }
+
+    // A model row by id (from the list) or a quick-pick tile by place.
+    Q_INVOKABLE void selectRow(const QString &rowId);
+    Q_INVOKABLE void selectQuickPick(int index);
+    Q_INVOKABLE void selectProvider(const QString &providerRaw);
+    void selectProvider(PelkAIProvider provider);
+    Q_INVOKABLE void selectCategory(const QString &raw);
+    Q_INVOKABLE void clearSearch();
+    // Whether the host stored (removed) the key.
+    Q_INVOKABLE bool saveAPIKey();
+    Q_INVOKABLE bool clearAPIKey();
+    Q_INVOKABLE void connectPelkMind();
+    Q_INVOKABLE void updateModelList();
+    Q_INVOKABLE void setEndpointText(const QString &text);
+    Q_INVOKABLE void setModelText(const QString &text);
+
+    // How many times the filter ran (once per query, category or row change).
+    int filterCount() const { return m_filterCount; }
+
+    static constexpr double staleAfterSeconds = 300;
+
+Q_SIGNALS:
+    void changed();
+    void configChanged();
+    void uiStateChanged();
+    void storesChanged();
+    void shownChanged();
+
+private:
+    void replaceConfig(const PelkAIConfig &config);
+    void languageMaybeChanged();
+    void refilter();
+    void presentRows();
+    void presentQuickPicks();
+    void startAppearance();
+
+    QPointer<PelkAIUnifiedSettingsUIState> m_uiState;
+    QPointer<PelkCreditsAccountStore> m_creditsStore;
+    QPointer<PelkAIModelCatalogStore> m_catalogStore;
+    std::unique_ptr<PelkUnifiedModelRows> m_rows;
+    PelkUnifiedModelRows::HostMemory m_hostMemory;
+    QString m_languageCode;
+    PelkLanguage m_rowsLanguage;
+    QColor m_accentColor;
+    bool m_hasSavedAPIKey = false;
+    bool m_shown = false;
+    quint64 m_appearance = 0;
+    PelkAIConfig m_config;
+    SaveKey m_onSaveAPIKey;
+    ClearKey m_onClearAPIKey;
+    Action m_onConnectPelkMind;
+    QList<PelkUnifiedModelRowItem> m_filtered;
+    QList<PelkAIUnifiedSettings::QuickPick> m_picks;
+    PelkAIModelRowListModel *m_models;
+    PelkAIQuickPickListModel *m_quickPicks;
+    int m_filterCount = 0;
+};
