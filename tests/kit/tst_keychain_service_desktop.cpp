@@ -2,6 +2,7 @@
 // with an unlocked test keyring, both started and stopped here. What is
 // stored is checked over the Secret Service's own D-Bus interface.
 
+#include "desktop/PelkAIOwnKeyStore.h"
 #include "desktop/PelkKeychainStore.h"
 
 #include "TestSupport.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void accountsOfOneServiceAreIndependent();
     void secretsRoundTrip_data();
     void secretsRoundTrip();
+    void ownAPIKeyTravelsWithItsOrigin();
 
 private:
     struct StoredItem {
@@ -211,6 +213,31 @@ void KeychainServiceTest::secretsRoundTrip()
     QFETCH(QString, secret);
     PelkKeychainStore::save(secret, kService, QStringLiteral("roundtrip"));
     QCOMPARE(PelkKeychainStore::load(kService, QStringLiteral("roundtrip")), std::optional<QString>(secret));
+}
+
+void KeychainServiceTest::ownAPIKeyTravelsWithItsOrigin()
+{
+    const QString endpoint = QStringLiteral("https://api.example.com/v1/chat/completions");
+    PelkAIOwnKeyStore keys(kService);
+    QVERIFY(!keys.hasSavedKey());
+    QVERIFY(keys.save(QStringLiteral("sk-live-42"), endpoint));
+    // The keyring holds the key together with the origin it is for.
+    const QList<StoredItem> stored = storedItems(kService, QStringLiteral("ai-own-api-key"));
+    QCOMPARE(stored.size(), 1);
+    QVERIFY(stored.first().value.contains("\"origin\":\"https://api.example.com:443\""));
+    QVERIFY(stored.first().value.contains("sk-live-42"));
+
+    // Another process finds it, but only for that origin.
+    PelkAIOwnKeyStore reopened(kService);
+    QVERIFY(reopened.hasSavedKey());
+    QCOMPARE(reopened.key(QStringLiteral("https://api.example.com:443/v2/other")), std::optional<QString>(QStringLiteral("sk-live-42")));
+    QCOMPARE(reopened.key(QStringLiteral("https://api.example.com.evil.example/v1/chat/completions")), std::nullopt);
+    QCOMPARE(reopened.key(QStringLiteral("http://api.example.com/v1/chat/completions")), std::nullopt);
+
+    QVERIFY(reopened.clear());
+    QVERIFY(!reopened.hasSavedKey());
+    QVERIFY(storedItems(kService, QStringLiteral("ai-own-api-key")).isEmpty());
+    QCOMPARE(keys.key(endpoint), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(KeychainServiceTest)

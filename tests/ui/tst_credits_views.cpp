@@ -1,7 +1,10 @@
 // The credits pill and wallet on screen: every fixture state loaded into a
 // real account store from scripted gateway replies, drawn in English,
 // Turkish and Arabic without a QML warning, saved for people to look at, and
-// every text that shows data checked to be plain text.
+// every text that shows data checked to be plain text. The AI settings card
+// the same way, hosted over fixture stores (a scripted gateway, catalogue,
+// Ollama and LM Studio) with its key kept in a map.
+#include "AISettingsCardFixture.h"
 #include "CreditsViewFixture.h"
 #include "PelkViewHarness.h"
 
@@ -143,6 +146,89 @@ private Q_SLOTS:
         PELK_VERIFY_VIEW(request);
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(u'|')));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u',')));
+    }
+
+    void settingsCard_data()
+    {
+        QTest::addColumn<QString>("state");
+        for (const char *state : {"signed-out", "signed-in", "model-list", "own-key", "syncing"})
+            QTest::newRow(state) << QString::fromLatin1(state);
+    }
+    void settingsCard()
+    {
+        QFETCH(QString, state);
+        PelkTest::AISettingsCardRig rig(state == u"signed-out");
+        if (state != u"signed-out") {
+            rig.serveCatalogue(PelkTest::AICatalog::document(
+                {PelkTest::AICatalog::with(PelkTest::AICatalog::model("openai/gpt-5-mini"), "displayName", "GPT-5 mini"),
+                 PelkTest::AICatalog::with(PelkTest::AICatalog::model("anthropic/claude-sonnet-4-5", "anthropic"),
+                                           "displayName", markup),
+                 PelkTest::AICatalog::localModel("ollama/llama3.2")}));
+            rig.serveLocalModels({QStringLiteral("llama3.2"), QStringLiteral("qwen3:8b")}, {QStringLiteral("mistral-7b-instruct")});
+            rig.load();
+            rig.credits.signIn(ProfileBuilder().available(18'420'000).email(QStringLiteral("ada@example.com"))
+                                   .budget(BudgetBuilder().daily(50.0, 12.5).monthly(1000.0, 640).build()).build());
+        }
+        QStringList offenders;
+        QStringList missing;
+        PelkTest::ViewRequest request;
+        request.url = QUrl(QStringLiteral("qrc:/PelkKit/UI/PelkAIUnifiedSettingsCard.qml"));
+        request.name = QStringLiteral("ai-settings-card-") + state;
+        request.initialProperties = {{QStringLiteral("creditsStore"), QVariant::fromValue<QObject *>(rig.credits.store.get())},
+                                     {QStringLiteral("catalogStore"), QVariant::fromValue<QObject *>(rig.store.get())},
+                                     // The appearance refresh has tests of its own; here the fixture state stays put.
+                                     {QStringLiteral("shown"), false}};
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            auto *card = qobject_cast<PelkAIUnifiedSettingsPresenter *>(root->property("presenter").value<QObject *>());
+            auto *cardState = qobject_cast<PelkAIUnifiedSettingsUIState *>(root->property("uiState").value<QObject *>());
+            QVERIFY(card && cardState);
+            rig.host(*card);
+            if (state == u"model-list") {
+                cardState->setShowAllModels(true);
+                cardState->setSelectedCategory(PelkAIModelFilterCategory::local);
+                cardState->setSearchQuery(QStringLiteral("l"));
+                card->selectRow(QStringLiteral("ollama/llama3.2"));
+            }
+            if (state == u"own-key") {
+                QVERIFY(rig.ownKeys->save(QStringLiteral("sk-saved-1"),
+                                          PelkAIConfig(PelkAIProvider::openAI, QString::fromLatin1(PelkAIProvider::openAIChatCompletionsURL))));
+                card->selectProvider(PelkAIProvider::openAI);
+                cardState->setShowOwnKeySection(true);
+                QCoreApplication::processEvents();
+                // Return in the key field saves nothing.
+                auto *field = root->findChild<QQuickItem *>(QStringLiteral("apiKeyField"));
+                QVERIFY(field);
+                field->forceActiveFocus();
+                for (const char key : QByteArrayLiteral("sk-typed"))
+                    QTest::keyClick(window, key);
+                QTest::keyClick(window, Qt::Key_Return);
+                QCOMPARE(cardState->apiKeyInput(), QStringLiteral("sk-typed"));
+                QCOMPARE(cardState->apiKeyFeedback(), std::nullopt);
+                QCOMPARE(rig.ownKeys->key(rig.config), std::optional<QString>(QStringLiteral("sk-saved-1")));
+                QVERIFY(card->saveAPIKey());
+                QCOMPARE(rig.ownKeys->key(rig.config), std::optional<QString>(QStringLiteral("sk-typed")));
+                // The key never shows: the field masks it and is empty after saving.
+                QCOMPARE(field->property("text").toString(), QString());
+            }
+            if (state == u"syncing") {
+                cardState->setShowAdvancedSettings(true);
+                auto reply = PelkFakeHttpServer::Reply::json(200, "{}");
+                reply.delayMs = 800;
+                rig.catalogue.setReply("GET", "/api/tags", reply);
+                card->updateModelList();
+                QVERIFY(card->isSyncing());
+            }
+            if (state == u"signed-in")
+                card->selectQuickPick(card->quickPicks()->count() - 1);
+            offenders += richTexts(root);
+            if (state == u"model-list" && !showsLiterally(root, QStringLiteral("llama3.2")))
+                missing << QStringLiteral("local row");
+        };
+        PELK_VERIFY_VIEW(request);
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(u'|')));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u',')));
+        // A refresh still running finishes in its store.
+        QVERIFY(QTest::qWaitFor([&] { return !rig.store->isSyncing(); }, 5000));
     }
 
 private:

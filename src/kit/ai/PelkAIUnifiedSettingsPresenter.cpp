@@ -124,20 +124,33 @@ void PelkAIUnifiedSettingsPresenter::setCatalogStore(PelkAIModelCatalogStore *st
         return;
     if (m_catalogStore)
         disconnect(m_catalogStore, nullptr, this, nullptr);
-    m_rows.reset();
     m_catalogStore = store;
-    if (store) {
-        m_rows = std::make_unique<PelkUnifiedModelRows>(*store, m_rowsLanguage, m_hostMemory);
+    if (store)
+        connect(store, &PelkAIModelCatalogStore::isSyncingChanged, this, &PelkAIUnifiedSettingsPresenter::changed);
+    attachRows();
+    Q_EMIT storesChanged();
+}
+
+void PelkAIUnifiedSettingsPresenter::setHostMemory(PelkUnifiedModelRows::HostMemory memory)
+{
+    m_hostMemory = std::move(memory);
+    if (m_catalogStore)
+        attachRows();
+}
+
+void PelkAIUnifiedSettingsPresenter::attachRows()
+{
+    m_rows.reset();
+    if (m_catalogStore) {
+        m_rows = std::make_unique<PelkUnifiedModelRows>(*m_catalogStore, m_rowsLanguage, m_hostMemory);
         connect(m_rows.get(), &PelkUnifiedModelRows::rowsChanged, this, [this] {
             refilter();
             presentQuickPicks();
             Q_EMIT changed();
         });
-        connect(store, &PelkAIModelCatalogStore::isSyncingChanged, this, &PelkAIUnifiedSettingsPresenter::changed);
     }
     refilter();
     presentQuickPicks();
-    Q_EMIT storesChanged();
     Q_EMIT changed();
 }
 
@@ -222,10 +235,16 @@ QString PelkAIUnifiedSettingsPresenter::t(const QString &en, const QString &tr) 
 
 QColor PelkAIUnifiedSettingsPresenter::tint(const QString &token, double opacity) const
 {
-    QColor color = token == QLatin1String(S::accentTint) ? m_accentColor
-                                                          : PelkCreditsColors::color(token).value_or(QColor(Qt::transparent));
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
+    return faded(token == QLatin1String(S::accentTint) ? m_accentColor
+                                                       : PelkCreditsColors::color(token).value_or(QColor(Qt::transparent)),
+                 opacity);
+}
+
+QColor PelkAIUnifiedSettingsPresenter::faded(const QColor &color, double opacity)
+{
+    QColor out = color;
+    out.setAlphaF(float(color.alphaF() * opacity));
+    return out;
 }
 
 QString PelkAIUnifiedSettingsPresenter::chevron(bool expanded)

@@ -132,9 +132,8 @@ public:
     void setOnSaveAPIKey(SaveKey callback) { m_onSaveAPIKey = std::move(callback); }
     void setOnClearAPIKey(ClearKey callback);
     void setOnConnectPelkMind(Action callback);
-    // The machine's memory for the rows' memory fit; set before the
-    // catalogue store (tests pin it).
-    void setHostMemory(PelkUnifiedModelRows::HostMemory memory) { m_hostMemory = std::move(memory); }
+    // The machine's memory for the rows' memory fit (tests pin it).
+    void setHostMemory(PelkUnifiedModelRows::HostMemory memory);
 
     // The two-way binding: the host sets it, the card replaces it whole and
     // announces that with configChanged.
@@ -145,6 +144,8 @@ public:
     // A colour token name, or "accent".
     QColor tint(const QString &token, double opacity = 1.0) const;
     Q_INVOKABLE static QString chevron(bool expanded);
+    // The colour at `opacity` of its own opacity.
+    Q_INVOKABLE static QColor faded(const QColor &color, double opacity);
 
     QString providerRaw() const { return m_config.provider.rawValue(); }
     QString endpointText() const { return m_config.endpointURL; }
@@ -224,6 +225,7 @@ Q_SIGNALS:
 
 private:
     void replaceConfig(const PelkAIConfig &config);
+    void attachRows();
     void languageMaybeChanged();
     void refilter();
     void presentRows();

@@ -74,6 +74,7 @@ constexpr SymbolRow kSymbols[] = {
     {"cup.and.saucer.fill", "coffee"},
     {"curlybraces", "data_object"},
     {"cylinder.split.1x2", "dns"},
+    {"desktopcomputer", "desktop_windows"},
     {"desktopcomputer.and.macbook", "devices"},
     {"doc.on.clipboard", "content_paste"},
     {"doc.on.doc", "content_copy"},

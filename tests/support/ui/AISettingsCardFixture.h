@@ -7,7 +7,7 @@
 #include "AIRegistryRig.h"
 #include "CreditsViewFixture.h"
 #include "PelkFakeHttpServer.h"
-#include "ai/PelkAIOwnKeyStore.h"
+#include "desktop/PelkAIOwnKeyStore.h"
 #include "ai/PelkAIUnifiedSettingsPresenter.h"
 #include "cloud/PelkAIModelCatalogStore.h"
 

@@ -34,14 +34,15 @@ public:
     // http(s) with a host.
     static std::optional<QString> origin(const QString &endpointURL);
 
-    // Saves the key for the origin of `config`'s endpoint. False (and the
-    // earlier key kept) when that endpoint has no origin or the keyring
-    // refuses.
-    bool save(const QString &key, const PelkAIConfig &config);
+    // Saves the key for the origin of `config`'s endpoint. False when that
+    // endpoint has no origin or the keyring refuses.
+    bool save(const QString &key, const PelkAIConfig &config) { return save(key, config.endpointURL); }
+    bool save(const QString &key, const QString &endpointURL);
     // False when a key is still there afterwards.
     bool clear();
     // The key, only when `config`'s endpoint has the origin it was saved for.
-    std::optional<QString> key(const PelkAIConfig &config) const;
+    std::optional<QString> key(const PelkAIConfig &config) const { return key(config.endpointURL); }
+    std::optional<QString> key(const QString &endpointURL) const;
     bool hasSavedKey() const { return m_hasSavedKey; }
 
 Q_SIGNALS:

@@ -1,4 +1,4 @@
-#include "ai/PelkAIOwnKeyStore.h"
+#include "desktop/PelkAIOwnKeyStore.h"
 
 #include "desktop/PelkKeychainStore.h"
 
@@ -35,9 +35,9 @@ std::optional<QString> PelkAIOwnKeyStore::origin(const QString &endpointURL)
     return scheme + QStringLiteral("://") + url.host().toLower() + u':' + QString::number(port);
 }
 
-bool PelkAIOwnKeyStore::save(const QString &key, const PelkAIConfig &config)
+bool PelkAIOwnKeyStore::save(const QString &key, const QString &endpointURL)
 {
-    const std::optional<QString> bound = origin(config.endpointURL);
+    const std::optional<QString> bound = origin(endpointURL);
     if (!bound || key.isEmpty() || !m_backend.save)
         return false;
     // One item holds both, so the key can never be found without its origin.
@@ -46,7 +46,7 @@ bool PelkAIOwnKeyStore::save(const QString &key, const PelkAIConfig &config)
     try {
         m_backend.save(QString::fromUtf8(item), m_service, kAccount);
     } catch (const std::exception &) {
-        // The keyring's refusal carries no secret; what was saved before is gone.
+        // The keyring's refusal carries no secret; whatever it left is what counts.
         setHasSavedKey(load().has_value());
         return false;
     }
@@ -64,9 +64,9 @@ bool PelkAIOwnKeyStore::clear()
     return gone;
 }
 
-std::optional<QString> PelkAIOwnKeyStore::key(const PelkAIConfig &config) const
+std::optional<QString> PelkAIOwnKeyStore::key(const QString &endpointURL) const
 {
-    const std::optional<QString> wanted = origin(config.endpointURL);
+    const std::optional<QString> wanted = origin(endpointURL);
     if (!wanted)
         return std::nullopt;
     const std::optional<Item> stored = load();
