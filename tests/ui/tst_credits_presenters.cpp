@@ -4,6 +4,7 @@
 // scripted loopback gateway (what was sent is read off the wire).
 #include "CreditsViewFixture.h"
 #include "ai/PelkAppBudgetEditorPresenter.h"
+#include "ai/PelkAISettingsCreditsPresenter.h"
 #include "ai/PelkAppBudgetSummaryPresenter.h"
 #include "ai/PelkCreditsAuthBlockPresenter.h"
 #include "ai/PelkCreditsColors.h"
@@ -571,6 +572,51 @@ private Q_SLOTS:
         QCOMPARE(wallet.emailText(), email);
         QCOMPARE(wallet.heldText(), held);
         QCOMPARE(wallet.effectiveLanguageCode(), language);
+    }
+
+    // The AI settings card's account section.
+    void settingsCardSection_data()
+    {
+        QTest::addColumn<PelkCreditsAccountSnapshot>("snapshot");
+        QTest::addColumn<bool>("refreshButton");
+        QTest::addColumn<bool>("account");
+        QTest::addColumn<bool>("summary");
+        PelkCreditsAccountSnapshot noProfile = signedOut();
+        noProfile.isSignedIn = true;
+        QTest::newRow("signed out") << signedOut() << false << false << false;
+        QTest::newRow("signed in, no profile yet") << noProfile << true << false << false;
+        QTest::newRow("no budget, no warnings") << signedIn(ProfileBuilder().build()) << true << true << false;
+        QTest::newRow("warnings only") << signedIn(ProfileBuilder().warning("warning", "Low.").build()) << true << true << true;
+        QTest::newRow("budget only") << signedIn(ProfileBuilder().budget(BudgetBuilder().daily(5.0, 1).build()).build())
+                                     << true << true << true;
+    }
+    void settingsCardSection()
+    {
+        QFETCH(PelkCreditsAccountSnapshot, snapshot);
+        QFETCH(bool, refreshButton);
+        QFETCH(bool, account);
+        QFETCH(bool, summary);
+        PelkAISettingsCreditsPresenter section;
+        section.setLanguage(PelkLanguage::en);
+        section.setSnapshot(snapshot);
+        QCOMPARE(section.showsRefreshButton(), refreshButton);
+        QCOMPARE(section.showsAccount(), account);
+        QCOMPARE(section.showsSummary(), summary);
+        QCOMPARE(section.spendingText(), QStringLiteral("Spending ↗"));
+        section.setLanguage(PelkLanguage::tr);
+        QCOMPARE(section.sectionTitle(), QStringLiteral("1. QuespoOn Hesabı (En Kolay Yol)"));
+        QCOMPARE(section.notConnectedText(), QStringLiteral("Bağlı değil"));
+    }
+
+    void settingsCardSectionLeavesRefreshingToTheCard()
+    {
+        PelkTest::CreditsRig rig;
+        PelkAISettingsCreditsPresenter section;
+        QSignalSpy refreshing(rig.store.get(), &PelkCreditsAccountStore::isRefreshingChanged);
+        section.setStore(rig.store.get());
+        section.setShown(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(refreshing.count(), 0);
     }
 
     void walletTextsAndErrors()
