@@ -10,6 +10,8 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtMath>
 #include <QtTest>
 
 using PelkTest::BudgetBuilder;
@@ -52,6 +54,22 @@ bool showsLiterally(QQuickItem *root, const QString &value)
             && text->isVisible())
             return true;
     return false;
+}
+
+// Grows the window to what the preparation opened, once it is laid out.
+void fitToContent(QQuickItem *root, QQuickWindow *window)
+{
+    for (int round = 0; round < 3; ++round) {
+        QSignalSpy drawn(window, &QQuickWindow::afterFrameEnd);
+        window->requestUpdate();
+        drawn.wait(1000);
+        const QSize fitted(qCeil(root->width()), qCeil(root->implicitHeight()));
+        if (fitted == window->size())
+            return;
+        window->resize(fitted);
+        root->parentItem()->setSize(fitted);
+        root->setSize(fitted);
+    }
 }
 
 QObject *childPresenter(QQuickItem *root, const char *name)
@@ -220,6 +238,7 @@ private Q_SLOTS:
             }
             if (state == u"signed-in")
                 card->selectQuickPick(card->quickPicks()->count() - 1);
+            fitToContent(root, window);
             offenders += richTexts(root);
             if (state == u"model-list" && !showsLiterally(root, QStringLiteral("llama3.2")))
                 missing << QStringLiteral("local row");

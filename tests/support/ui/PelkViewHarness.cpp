@@ -148,23 +148,18 @@ ViewShot showOnce(const ViewRequest &request, const QString &language)
         bool drawn = waitForFrames(window, 2);
         // A view sized by its content may only know its final size once laid out.
         auto *rootItem = qobject_cast<QQuickItem *>(root.get());
-        const auto fitToContent = [&] {
-            for (int round = 0; ownWindow && request.size.isEmpty() && rootItem && round < 3; ++round) {
-                const QSize settled(qCeil(rootItem->implicitWidth()), qCeil(rootItem->implicitHeight()));
-                if (settled.isEmpty() || settled == window->size())
-                    break;
-                window->resize(settled);
-                rootItem->parentItem()->setSize(settled);
-                rootItem->setSize(settled);
-                drawn = waitForFrames(window, 2) && drawn;
-            }
-        };
-        fitToContent();
+        for (int round = 0; ownWindow && request.size.isEmpty() && rootItem && round < 3; ++round) {
+            const QSize settled(qCeil(rootItem->implicitWidth()), qCeil(rootItem->implicitHeight()));
+            if (settled.isEmpty() || settled == window->size())
+                break;
+            window->resize(settled);
+            rootItem->parentItem()->setSize(settled);
+            rootItem->setSize(settled);
+            drawn = waitForFrames(window, 2) && drawn;
+        }
         if (request.prepare) {
             request.prepare(qobject_cast<QQuickItem *>(root.get()), window);
             drawn = waitForFrames(window, 2) && drawn;
-            // What the preparation opened may have grown the view.
-            fitToContent();
         }
         if (!drawn)
             problems.append(QStringLiteral("the view drew no frame"));
