@@ -608,6 +608,17 @@ Item {
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                 }
+                // The labels share one column, at least 72 wide and as wide as the longer one.
+                TextMetrics {
+                    id: endpointLabelMetrics
+                    font: PelkTypography.sized(11.5, PelkTypography.Medium)
+                    text: presenter.endpointLabel
+                }
+                TextMetrics {
+                    id: modelLabelMetrics
+                    font: PelkTypography.sized(11.5, PelkTypography.Medium)
+                    text: presenter.modelLabel
+                }
                 Repeater {
                     model: [
                         { label: presenter.endpointLabel, endpoint: true },
@@ -618,7 +629,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 10
                         Text {
-                            Layout.preferredWidth: 72
+                            Layout.preferredWidth: Math.ceil(Math.max(72, endpointLabelMetrics.advanceWidth, modelLabelMetrics.advanceWidth))
                             text: modelData.label
                             color: PelkGlassTokens.textSecondary
                             font: PelkTypography.sized(11.5, PelkTypography.Medium)
