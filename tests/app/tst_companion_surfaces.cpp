@@ -1048,7 +1048,7 @@ void CompanionSurfacesTest::dockedCardTearOff()
     QSignalSpy tearing(p.ui(), &DockedFocusCardUIState::isTearingOffChanged);
     QList<QPointF> dropped;
     connect(&p, &TaskDockedFocusCardPresenter::tearOffDropRequested, this,
-            [&](double x, double y) { dropped << QPointF(x, y); });
+            [&](QPointF point) { dropped << point; });
     const QRectF panel(0, 0, 318, 438);
     PelkTearOffDragTracker tracker;
     const auto forward = [&](const PelkTearOffDragTracker::Step &step) {

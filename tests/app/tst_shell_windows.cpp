@@ -7,6 +7,7 @@
 #include "controllers/MenuBarTaskController.h"
 #include "controllers/QuickCapturePanelController.h"
 #include "controllers/TaskStudioWindowController.h"
+#include "presenters/TaskMiniCompanionPresenter.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -115,20 +116,25 @@ private Q_SLOTS:
 
     void miniPanelPlacement_data()
     {
+        // The sibling stores its timer's bottom-left corner, y measured up
+        // from the 900-high screen's bottom: 600 up puts a 122-high timer's
+        // top at 178, 200 up at 578.
         QTest::addColumn<std::optional<QPointF>>("saved");
         QTest::addColumn<std::optional<QPointF>>("timer");
         QTest::addColumn<QPointF>("expected");
-        QTest::newRow("nothing saved, timer at the top") << std::optional<QPointF>() << std::optional(QPointF(1000, 178))
+        QTest::newRow("nothing saved, timer at the top") << std::optional<QPointF>() << std::optional(QPointF(1000, 600))
                                                          << QPointF(1000, 312);
-        QTest::newRow("nothing saved, timer low") << std::optional<QPointF>() << std::optional(QPointF(1000, 578))
+        QTest::newRow("nothing saved, timer low") << std::optional<QPointF>() << std::optional(QPointF(1000, 200))
                                                   << QPointF(1000, 208);
+        QTest::newRow("stored 178 up is low on the screen") << std::optional<QPointF>()
+                                                             << std::optional(QPointF(1000, 178)) << QPointF(1000, 230);
         QTest::newRow("nothing saved, no timer") << std::optional<QPointF>() << std::optional<QPointF>()
                                                  << QPointF(1096, 191);
         QTest::newRow("saved far away: snaps") << std::optional(QPointF(5000, 5000)) << std::optional<QPointF>()
                                                << QPointF(1096, 191);
-        QTest::newRow("saved on the timer: snaps") << std::optional(QPointF(1010, 200)) << std::optional(QPointF(1000, 178))
+        QTest::newRow("saved on the timer: snaps") << std::optional(QPointF(1010, 200)) << std::optional(QPointF(1000, 600))
                                                    << QPointF(1000, 312);
-        QTest::newRow("saved elsewhere: kept") << std::optional(QPointF(300, 400)) << std::optional(QPointF(1000, 178))
+        QTest::newRow("saved elsewhere: kept") << std::optional(QPointF(300, 400)) << std::optional(QPointF(1000, 600))
                                                << QPointF(300, 400);
     }
     void miniPanelPlacement()
@@ -182,7 +188,8 @@ private Q_SLOTS:
         mini->show();
         shell.delegate().studioWindowController()->orderOut();
         const QRect frame = mini->panel()->geometry();
-        QMetaObject::invokeMethod(mini->root(), "closeRequested");
+        QVERIFY(mini->presenter());
+        Q_EMIT mini->presenter()->closeRequested();
         QVERIFY(!mini->isVisible());
         QCOMPARE(shell.studio().commandSender->calls.size(), 1);
         QCOMPARE(shell.studio().commandSender->calls.first().payload,
@@ -196,7 +203,8 @@ private Q_SLOTS:
         shell.viewModel().updateSettings([](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = true; });
         shell.launch();
         shell.delegate().miniCompanionController()->show();
-        QMetaObject::invokeMethod(shell.delegate().miniCompanionController()->root(), "expandFullStudioRequested");
+        QVERIFY(shell.delegate().miniCompanionController()->presenter());
+        Q_EMIT shell.delegate().miniCompanionController()->presenter()->expandFullStudioRequested();
         QVERIFY(!shell.delegate().miniCompanionController()->isVisible());
         QVERIFY(shell.delegate().studioWindowController()->isVisible());
     }

@@ -2,6 +2,7 @@
 
 #include "TaskSurfaceRoots.h"
 
+#include "presenters/TaskMiniCompanionPresenter.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
 #include "design/PelkFirstClickHostingView.h"
@@ -65,42 +66,44 @@ PelkDraggableFloatingPanel *FloatingMiniTaskPanelController::ensurePanel()
 
 std::optional<QPointF> FloatingMiniTaskPanelController::focusTimerOrigin() const
 {
+    // The sibling stores its timer's bottom-left corner measured up from the
+    // primary screen's bottom; placement works on top-left corners.
     const FocusSettings settings = m_viewModel.focusStorage().loadSettings();
     if (settings.hudOriginX && settings.hudOriginY)
-        return QPointF(*settings.hudOriginX, *settings.hudOriginY);
+        return TaskPanelPlacement::topLeftFromBottomLeftOrigin(m_seams.screens(),
+                                                               QPointF(*settings.hudOriginX, *settings.hudOriginY),
+                                                               TaskPanelPlacement::focusTimerSize.height());
     return std::nullopt;
+}
+
+TaskMiniCompanionPresenter *FloatingMiniTaskPanelController::presenter() const
+{
+    return m_root ? qobject_cast<TaskMiniCompanionPresenter *>(m_root->property("presenter").value<QObject *>())
+                  : nullptr;
 }
 
 void FloatingMiniTaskPanelController::connectRoot()
 {
-    QPointer<FloatingMiniTaskPanelController> self(this);
-    TaskSurfaceRoots::onSignal(m_root, "toggleCompactRequested()", [self] {
-        if (self)
-            self->toggleCompactMode();
+    TaskMiniCompanionPresenter *content = presenter();
+    if (!content) {
+        qWarning("The mini companion view has no presenter: its controls do nothing");
+        return;
+    }
+    // Connections end with the view: the presenter lives inside it.
+    connect(content, &TaskMiniCompanionPresenter::toggleCompactRequested, this,
+            &FloatingMiniTaskPanelController::toggleCompactMode);
+    connect(content, &TaskMiniCompanionPresenter::snapBelowFocusHUDRequested, this,
+            [this] { snapBelowPelkFocusHUD(true); });
+    connect(content, &TaskMiniCompanionPresenter::undockFocusDefaultRequested, this,
+            &FloatingMiniTaskPanelController::undockFocusAboveMiniPanel);
+    connect(content, &TaskMiniCompanionPresenter::tearOffFocusRequested, this,
+            [this](QPointF point) { m_viewModel.focusBridge()->undockPelkFocus(point); });
+    connect(content, &TaskMiniCompanionPresenter::expandFullStudioRequested, this, [this] {
+        hide(true);
+        if (m_onExpandFullStudio)
+            m_onExpandFullStudio();
     });
-    TaskSurfaceRoots::onSignal(m_root, "snapBelowFocusHUDRequested()", [self] {
-        if (self)
-            self->snapBelowPelkFocusHUD(true);
-    });
-    TaskSurfaceRoots::onSignal(m_root, "undockFocusDefaultRequested()", [self] {
-        if (self)
-            self->undockFocusAboveMiniPanel();
-    });
-    TaskSurfaceRoots::onPointSignal(m_root, "tearOffFocusRequested(QPointF)", [self](QPointF point) {
-        if (self)
-            self->m_viewModel.focusBridge()->undockPelkFocus(point);
-    });
-    TaskSurfaceRoots::onSignal(m_root, "expandFullStudioRequested()", [self] {
-        if (!self)
-            return;
-        self->hide(true);
-        if (self->m_onExpandFullStudio)
-            self->m_onExpandFullStudio();
-    });
-    TaskSurfaceRoots::onSignal(m_root, "closeRequested()", [self] {
-        if (self)
-            self->hide(false);
-    });
+    connect(content, &TaskMiniCompanionPresenter::closeRequested, this, [this] { hide(false); });
 }
 
 void FloatingMiniTaskPanelController::show()

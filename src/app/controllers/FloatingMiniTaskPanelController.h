@@ -4,7 +4,9 @@
 // the user's saved position or just below the sibling's floating timer. Its
 // size follows the compact and docked states; its position is saved after
 // every drag and snap, and its frame goes to the view model's live status.
-// Origins are top-left corners in Qt global coordinates.
+// Origins are top-left corners in Qt global coordinates. The view's requests
+// arrive as the signals of its TaskMiniCompanionPresenter, the one contract
+// between the panel and its content.
 
 #include "TaskScreenLayout.h"
 
@@ -23,6 +25,7 @@
 class QQmlEngine;
 #include <QQuickItem>
 class PelkFirstClickHostingView;
+class TaskMiniCompanionPresenter;
 class TaskStudioViewModel;
 
 class FloatingMiniTaskPanelController final : public QObject {
@@ -55,6 +58,8 @@ public:
     QSizeF currentPreferredSize() const;
     PelkDraggableFloatingPanel *panel() const { return m_panel.get(); }
     QQuickItem *root() const { return m_root; }
+    // The shown view's presenter (its `presenter` property); null while hidden.
+    TaskMiniCompanionPresenter *presenter() const;
 
 private:
     PelkDraggableFloatingPanel *ensurePanel();

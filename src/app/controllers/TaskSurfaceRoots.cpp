@@ -59,14 +59,8 @@ bool onSignal(QObject *root, const char *signature, std::function<void()> action
 {
     if (!root)
         return false;
-    return connectRelay(root, signature, new TaskSignalRelay(root, std::move(action), {}), "fire()");
+    return connectRelay(root, signature, new TaskSignalRelay(root, std::move(action)), "fire()");
 }
 
-bool onPointSignal(QObject *root, const char *signature, std::function<void(QPointF)> action)
-{
-    if (!root)
-        return false;
-    return connectRelay(root, signature, new TaskSignalRelay(root, {}, std::move(action)), "firePoint(QPointF)");
-}
 
 } // namespace TaskSurfaceRoots

@@ -2,7 +2,6 @@
 // Where the shell's hosted views live and how a fresh one is made.
 
 #include <QObject>
-#include <QPointF>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -16,8 +15,7 @@ class QQuickItem;
 class TaskSignalRelay final : public QObject {
     Q_OBJECT
 public:
-    TaskSignalRelay(QObject *root, std::function<void()> action, std::function<void(QPointF)> pointAction)
-        : QObject(root), m_action(std::move(action)), m_pointAction(std::move(pointAction))
+    TaskSignalRelay(QObject *root, std::function<void()> action) : QObject(root), m_action(std::move(action))
     {
     }
 
@@ -27,15 +25,9 @@ public Q_SLOTS:
         if (m_action)
             m_action();
     }
-    void firePoint(QPointF point)
-    {
-        if (m_pointAction)
-            m_pointAction(point);
-    }
 
 private:
     std::function<void()> m_action;
-    std::function<void(QPointF)> m_pointAction;
 };
 
 namespace TaskSurfaceRoots {
@@ -52,7 +44,5 @@ QQuickItem *create(QQmlEngine &engine, const QUrl &url, const QVariantMap &prope
 // Connects the root's signal of that signature (e.g. "closeRequested()") to
 // the action; false when the root has no such signal.
 bool onSignal(QObject *root, const char *signature, std::function<void()> action);
-// The same for a signal carrying a point, e.g. "tearOffFocusRequested(QPointF)".
-bool onPointSignal(QObject *root, const char *signature, std::function<void(QPointF)> action);
 
 } // namespace TaskSurfaceRoots

@@ -1,5 +1,7 @@
 #include "MenuBarTaskPopoverPresenter.h"
 
+#include "TaskFocusReadout.h"
+
 #include "viewmodels/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
@@ -51,8 +53,8 @@ void MenuBarTaskPopoverPresenter::refreshHeader()
     bool countdown = false;
     if (m_viewModel) {
         // Only the sibling's running session shows here, never the built-in timer.
-        if (const auto clock = m_viewModel->focusBridge()->activeExternalCountdownText()) {
-            status = QStringLiteral("🔥 ") + *clock;
+        if (const auto badge = TaskFocusReadout::siblingCountdownBadge(*m_viewModel->focusBridge())) {
+            status = *badge;
             countdown = true;
         } else {
             status = QString::number(m_viewModel->todayTasksOfFiltered().size()) + QLatin1Char(' ')

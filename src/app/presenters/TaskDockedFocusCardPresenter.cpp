@@ -49,26 +49,18 @@ void TaskDockedFocusCardPresenter::refresh()
         s.onBreak = live && live->isBreak;
         s.shieldOn = live && live->isShieldActive;
         s.ambientOn = live && live->isAmbientPlaying;
-        const qint64 remaining = live ? live->remainingSeconds : qint64(workspace.settings.defaultPomodoroMinutes) * 60;
-        c.text = TaskFocusBridgeCoordinator::formatClock(remaining);
-        if (live)
-            c.progress = std::clamp(1.0 - double(live->remainingSeconds) / double(std::max<qint64>(live->totalSeconds, 1)),
-                                    0.0, 1.0);
+        // Before the sibling's first status: a full, stopped pomodoro with an empty ring.
+        const qint64 pomodoro = qint64(workspace.settings.defaultPomodoroMinutes) * 60;
+        c = live ? TaskFocusReadout::clock(live->remainingSeconds, live->totalSeconds)
+                 : TaskFocusReadout::clock(pomodoro, pomodoro);
         s.ringSymbol = s.onBreak    ? QStringLiteral("cup.and.saucer.fill")
                        : s.shieldOn ? QStringLiteral("lock.fill")
                                     : QStringLiteral("timer");
-        const qint64 rules = live ? live->lockedAppsCount + live->blockedDomainsCount : 0;
-        s.shieldText = s.shieldOn && rules >= 1 ? QString::number(rules) : text(QStringLiteral("Shield"), QStringLiteral("Kalkan"));
+        s.shieldText = s.shieldOn && TaskFocusReadout::lockCount(*live) >= 1
+                           ? TaskFocusReadout::lockCountText(*live)
+                           : text(QStringLiteral("Shield"), QStringLiteral("Kalkan"));
 
-        const PelkTaskItem *active = nullptr;
-        if (live && live->activeTaskID) {
-            if (const auto id = CoreFormat::parseUuid(*live->activeTaskID)) {
-                const auto it = std::find_if(workspace.tasks.cbegin(), workspace.tasks.cend(),
-                                             [&](const PelkTaskItem &t) { return t.id == *id; });
-                if (it != workspace.tasks.cend())
-                    active = &*it;
-            }
-        }
+        const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(*m_viewModel->focusBridge(), workspace);
         if (active)
             s.title = active->title;
         else if (live && live->activeTaskTitle)
@@ -80,9 +72,8 @@ void TaskDockedFocusCardPresenter::refresh()
         if (active) {
             s.activeTaskID = active->id;
             if (!active->subtasks.isEmpty()) {
-                const auto done = std::count_if(active->subtasks.cbegin(), active->subtasks.cend(),
-                                                [](const TaskSubtask &st) { return st.isCompleted; });
-                s.checklistCount = QStringLiteral("☑ %1/%2").arg(done).arg(active->subtasks.size());
+                const auto tally = TaskFocusReadout::checklistTally(*active);
+                s.checklistCount = QStringLiteral("☑ %1/%2").arg(tally.done).arg(tally.total);
                 for (const TaskSubtask &st : active->subtasks.mid(0, maxChecklistRows))
                     checklist.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
             }
@@ -174,5 +165,5 @@ void TaskDockedFocusCardPresenter::tearOffStateChanged(bool isOutside)
 void TaskDockedFocusCardPresenter::tearOffDropped(QPointF screenPoint)
 {
     m_ui->setTearingOff(false);
-    Q_EMIT tearOffDropRequested(screenPoint.x(), screenPoint.y());
+    Q_EMIT tearOffDropRequested(screenPoint);
 }

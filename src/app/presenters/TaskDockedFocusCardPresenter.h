@@ -7,6 +7,8 @@
 #include "DockedFocusCardUIState.h"
 #include "PresenterRowsModel.h"
 
+#include "TaskFocusReadout.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -88,7 +90,7 @@ Q_SIGNALS:
     void clockChanged();
     // The host's callbacks.
     void undockDefaultRequested();
-    void tearOffDropRequested(double x, double y);
+    void tearOffDropRequested(QPointF screenPoint);
 
 private:
     struct State {
@@ -104,11 +106,7 @@ private:
         QVariantMap texts;
         bool operator==(const State &) const = default;
     };
-    struct Clock {
-        QString text;
-        double progress = 0;
-        bool operator==(const Clock &) const = default;
-    };
+    using Clock = TaskFocusReadout::Clock;
 
     void refresh();
     QString text(const QString &en, const QString &tr) const;

@@ -1,6 +1,7 @@
 #include "TaskMiniCompanionPresenter.h"
 
 #include "TaskFocusLink.h"
+#include "TaskFocusReadout.h"
 #include "viewmodels/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
@@ -77,8 +78,7 @@ void TaskMiniCompanionPresenter::refresh()
         const auto &next = vm.nextBestTask();
         s.nextTitle = next ? next->title : text(QStringLiteral("All clear for today!"), QStringLiteral("Bugün tertemiz!"));
         s.pillPlaySymbol = live && live->isRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
-        if (const auto countdown = bridge.activeExternalCountdownText())
-            c.countdown = QStringLiteral("🔥 ") + *countdown;
+        c.countdown = TaskFocusReadout::siblingCountdownBadge(bridge).value_or(QString());
 
         // Today's tasks under the studio's filters; without any, the
         // unfiltered queue, so the panel never looks empty by accident.
@@ -91,9 +91,8 @@ void TaskMiniCompanionPresenter::refresh()
         for (const PelkTaskItem &task : list.mid(0, maxRows)) {
             QString checklistText;
             if (!task.subtasks.isEmpty()) {
-                const auto done = std::count_if(task.subtasks.cbegin(), task.subtasks.cend(),
-                                                [](const TaskSubtask &st) { return st.isCompleted; });
-                checklistText = QStringLiteral("☑%1/%2").arg(done).arg(task.subtasks.size());
+                const auto tally = TaskFocusReadout::checklistTally(task);
+                checklistText = QStringLiteral("☑%1/%2").arg(tally.done).arg(tally.total);
             }
             rows.append({CoreFormat::uuidText(task.id), task.title, task.status.isCompleted(),
                          QVariant::fromValue(QColor::fromRgb(QRgb(task.priority.colorHex()))), task.priority.shortCode(),
@@ -102,15 +101,7 @@ void TaskMiniCompanionPresenter::refresh()
         }
 
         // The live focus strip.
-        const PelkTaskItem *active = nullptr;
-        if (live && live->activeTaskID) {
-            if (const auto id = CoreFormat::parseUuid(*live->activeTaskID)) {
-                const auto &tasks = vm.workspace().tasks;
-                const auto it = std::find_if(tasks.cbegin(), tasks.cend(), [&](const PelkTaskItem &t) { return t.id == *id; });
-                if (it != tasks.cend())
-                    active = &*it;
-            }
-        }
+        const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(bridge, vm.workspace());
         if (s.docked) {
             s.strip = QStringLiteral("docked");
         } else if (live && (live->isRunning || live->activeTaskID)) {
@@ -123,11 +114,10 @@ void TaskMiniCompanionPresenter::refresh()
             s.stripTitle = live->activeTaskTitle.value_or(live->currentIntention);
             if (active && !active->subtasks.isEmpty()) {
                 s.activeTaskID = active->id;
-                const auto done = std::count_if(active->subtasks.cbegin(), active->subtasks.cend(),
-                                                [](const TaskSubtask &st) { return st.isCompleted; });
+                const auto tally = TaskFocusReadout::checklistTally(*active);
                 s.checklistHeader = text(QStringLiteral("Checklist (%1/%2)"), QStringLiteral("Alt Görevler (%1/%2)"))
-                                        .arg(done)
-                                        .arg(active->subtasks.size());
+                                        .arg(tally.done)
+                                        .arg(tally.total);
                 for (const TaskSubtask &st : active->subtasks.mid(0, maxChecklistRows))
                     checklist.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
             }

@@ -10,6 +10,7 @@
 #include "PresenterRowsModel.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -112,13 +113,14 @@ Q_SIGNALS:
     void stateChanged();
     void clockChanged();
     void canAddChanged();
-    // The host's callbacks.
+    // The host's callbacks: the panel controller listens to these and
+    // nothing else. A tear-off point is in Qt global coordinates, as dropped.
     void toggleCompactRequested();
     void snapBelowFocusHUDRequested();
     void undockFocusDefaultRequested();
-    void tearOffFocusAtPointRequested(double x, double y);
+    void tearOffFocusRequested(QPointF screenPoint);
     void expandFullStudioRequested();
-    void closeMiniRequested();
+    void closeRequested();
 
 private:
     struct State {

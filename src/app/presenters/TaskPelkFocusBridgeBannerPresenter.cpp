@@ -65,8 +65,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             const bool shield = live && live->isShieldActive;
             const qint64 remaining = live ? live->remainingSeconds : pomodoro;
             const qint64 total = live ? live->totalSeconds : pomodoro;
-            c.text = TaskFocusBridgeCoordinator::formatClock(remaining);
-            c.progress = std::clamp(1.0 - double(remaining) / double(std::max<qint64>(total, 1)), 0.0, 1.0);
+            c = TaskFocusReadout::clock(remaining, total);
             s.ringIsBreak = isBreak;
             s.ringSymbol = isBreak  ? QStringLiteral("cup.and.saucer.fill")
                            : shield ? QStringLiteral("lock.shield.fill")
@@ -80,7 +79,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
                 s.dockedBadge = text(QStringLiteral("DOCKED INSIDE"), QStringLiteral("YERLEŞİK"));
             s.showLockCount = shield;
             if (shield)
-                s.lockCountText = QString::number(live->lockedAppsCount + live->blockedDomainsCount);
+                s.lockCountText = TaskFocusReadout::lockCountText(*live);
             if (live && live->activeTaskTitle)
                 s.title = *live->activeTaskTitle;
             else if (live && !live->currentIntention.isEmpty())
@@ -96,8 +95,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
                 s.completeTaskID = CoreFormat::parseUuid(*live->activeTaskID);
         } else if (bridge.isStandaloneTimerRunning() || bridge.standaloneTaskID()) {
             s.card = QStringLiteral("builtin");
-            c.text = TaskFocusBridgeCoordinator::formatClock(bridge.standaloneRemainingSeconds());
-            c.progress = bridge.standaloneProgress();
+            c = TaskFocusReadout::clock(bridge.standaloneRemainingSeconds(), bridge.standaloneTotalSeconds());
             s.ringSymbol = QStringLiteral("timer");
             s.stateLabel = text(QStringLiteral("PELKFOCUS CORE ENGINE"), QStringLiteral("PELKFOCUS ÇEKİRDEK SAYACI"));
             s.title = bridge.standaloneTaskTitle();

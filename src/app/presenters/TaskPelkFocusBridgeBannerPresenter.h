@@ -4,6 +4,8 @@
 // ring, labels and controls. The clock and ring announce on their own signal,
 // so the one-second tick and live-status refreshes touch nothing else.
 
+#include "TaskFocusReadout.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -129,11 +131,7 @@ private:
         QVariantMap texts;
         bool operator==(const State &) const = default;
     };
-    struct Clock {
-        QString text;
-        double progress = 0;
-        bool operator==(const Clock &) const = default;
-    };
+    using Clock = TaskFocusReadout::Clock;
 
     void refresh();
     QString text(const QString &en, const QString &tr) const;

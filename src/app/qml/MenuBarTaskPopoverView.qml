@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import PelkKit.UI
 import PelkTask.Views
 
-// The tray popover's content until its full view arrives: today's badge and
-// summary, quick capture, the studio and quit.
+// The tray popover: the header status, quick add, today's first rows and
+// the footer. Layout only; the tray controller listens to the root's
+// signals for the studio, quick capture and quit.
 Item {
     id: root
     required property TaskStudioViewModel viewModel
@@ -16,8 +19,9 @@ Item {
     implicitWidth: 340
     implicitHeight: 430
 
-    TaskShellSurfacePresenter {
-        id: presenter
+    MenuBarTaskPopoverPresenter {
+        id: popover
+        objectName: "popoverPresenter"
         viewModel: root.viewModel
     }
 
@@ -33,72 +37,170 @@ Item {
             anchors.fill: parent
             productPalette: "deepCobalt"
         }
+    }
 
-        Column {
-            x: 18
-            y: 18
-            width: parent.width - 36
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            PelkBrandMark {
+                size: 18
+                style: PelkBrandMark.CurrentApp
+            }
+            Text {
+                text: "PelkTask"
+                color: PelkGlassTokens.textPrimary
+                font: PelkTypography.sized(13.5, PelkTypography.Bold)
+                textFormat: Text.PlainText
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                objectName: "popoverHeaderStatus"
+                text: popover.headerStatus
+                color: popover.headerIsCountdown ? root.focusAccent : PelkGlassTokens.textSecondary
+                font: popover.headerIsCountdown
+                      ? PelkTypography.sized(11.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                      : PelkTypography.sized(11, PelkTypography.Semibold, PelkTypography.Monospaced)
+                textFormat: Text.PlainText
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
             spacing: 6
+            PelkGlassTextField {
+                id: quickAdd
+                objectName: "popoverQuickAddField"
+                Layout.fillWidth: true
+                placeholderText: popover.placeholder
+                text: popover.quickAddText
+                onTextEdited: popover.quickAddText = text
+                onAccepted: popover.addQuick()
+            }
+            PelkGlassButton {
+                objectName: "popoverAddButton"
+                Layout.preferredHeight: quickAdd.implicitHeight
+                symbol: "plus"
+                enabled: popover.canAdd
+                onClicked: popover.addQuick()
+            }
+        }
 
-            Row {
-                spacing: 10
-                PelkBrandMark { anchors.verticalCenter: parent.verticalCenter; size: 28; style: PelkBrandMark.CurrentApp }
-                Text {
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: PelkGlassTokens.borderSubtle
+        }
+
+        ListView {
+            id: list
+            objectName: "popoverTaskList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 6
+            boundsBehavior: Flickable.StopAtBounds
+            model: popover.rows
+            T.ScrollBar.vertical: StudioScrollBar {}
+
+            delegate: Item {
+                id: row
+                required property var model
+                width: list.width
+                height: 38
+
+                CompanionCircleButton {
+                    id: tick
                     anchors.verticalCenter: parent.verticalCenter
-                    text: presenter.appName
-                    color: PelkGlassTokens.textPrimary
-                    font: PelkTypography.font(PelkTypography.Title3, PelkTypography.Bold)
-                    textFormat: Text.PlainText
+                    diameter: 20
+                    symbol: "circle"
+                    symbolSize: 13
+                    symbolColor: row.model.priorityColor
+                    onClicked: popover.completeRow(row.model.key)
+                }
+                Column {
+                    anchors.left: tick.right
+                    anchors.leftMargin: 8
+                    anchors.right: focusButton.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        width: parent.width
+                        text: row.model.title
+                        color: PelkGlassTokens.textPrimary
+                        font: PelkTypography.sized(12, PelkTypography.Medium)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        text: row.model.meta
+                        color: PelkGlassTokens.textSecondary
+                        font: PelkTypography.sized(10, PelkTypography.Regular, PelkTypography.Monospaced)
+                        textFormat: Text.PlainText
+                    }
+                }
+                CompanionCircleButton {
+                    id: focusButton
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    diameter: 22
+                    fill: PelkGlassTokens.surface2
+                    symbol: "play.fill"
+                    symbolSize: 9.5
+                    tip: popover.focusTooltip
+                    onClicked: popover.focusRow(row.model.key)
                 }
             }
+
             Text {
-                width: parent.width
-                topPadding: 10
-                text: presenter.badgeTitle
-                color: root.focusAccent
-                font: PelkTypography.font(PelkTypography.LargeTitle, PelkTypography.Bold)
-                textFormat: Text.PlainText
-            }
-            Text {
-                width: parent.width
-                text: presenter.todaySummary
+                anchors.top: parent.top
+                anchors.topMargin: 12
+                width: list.width
+                visible: list.count === 0
+                text: popover.emptyText
                 color: PelkGlassTokens.textSecondary
-                font: PelkTypography.font(PelkTypography.Callout)
-                elide: Text.ElideRight
+                font: PelkTypography.sized(11.5)
+                horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
             }
         }
 
-        PelkPrimaryButton {
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: footer.top
-            anchors.bottomMargin: 14
-            width: parent.width - 36
-            symbol: "plus"
-            text: presenter.quickCaptureTitle
-            onClicked: root.openQuickCaptureRequested()
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: PelkGlassTokens.borderSubtle
         }
 
-        Row {
-            id: footer
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 18
-            spacing: 10
-            layoutDirection: Qt.LeftToRight
-
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
             PelkGlassButton {
-                id: studio
-                symbol: "macwindow"
-                text: presenter.studioTitle
+                objectName: "popoverMiniButton"
+                text: "Mini"
+                onClicked: popover.openMini()
+            }
+            PelkGlassButton {
+                objectName: "popoverStudioButton"
+                text: popover.studioTitle
                 onClicked: root.openStudioRequested()
             }
-            Item { width: footer.width - studio.width - quit.width - 2 * footer.spacing; height: 1 }
             PelkGlassButton {
-                id: quit
-                symbol: "xmark"
-                text: presenter.quitTitle
+                objectName: "popoverFocusHUDButton"
+                visible: popover.showFocusHUD
+                text: "Focus HUD"
+                onClicked: popover.openFocusHUD()
+            }
+            Item { Layout.fillWidth: true }
+            PelkGlassButton {
+                objectName: "popoverQuitButton"
+                text: popover.quitTitle
                 onClicked: root.quitRequested()
             }
         }

@@ -7,25 +7,27 @@ Shape {
     property color color
     property real radius: 9
     property var dashPattern: [4, 3]
+    property real lineWidth: 1
 
     anchors.fill: parent
     readonly property real r: Math.min(radius, width / 2, height / 2)
+    readonly property real h: lineWidth / 2
 
     ShapePath {
         strokeColor: root.color
-        strokeWidth: 1
+        strokeWidth: root.lineWidth
         fillColor: "transparent"
         strokeStyle: ShapePath.DashLine
         dashPattern: root.dashPattern
         startX: root.r
-        startY: 0.5
-        PathLine { x: root.width - root.r; y: 0.5 }
-        PathArc { x: root.width - 0.5; y: root.r; radiusX: root.r - 0.5; radiusY: root.r - 0.5 }
-        PathLine { x: root.width - 0.5; y: root.height - root.r }
-        PathArc { x: root.width - root.r; y: root.height - 0.5; radiusX: root.r - 0.5; radiusY: root.r - 0.5 }
-        PathLine { x: root.r; y: root.height - 0.5 }
-        PathArc { x: 0.5; y: root.height - root.r; radiusX: root.r - 0.5; radiusY: root.r - 0.5 }
-        PathLine { x: 0.5; y: root.r }
-        PathArc { x: root.r; y: 0.5; radiusX: root.r - 0.5; radiusY: root.r - 0.5 }
+        startY: root.h
+        PathLine { x: root.width - root.r; y: root.h }
+        PathArc { x: root.width - root.h; y: root.r; radiusX: root.r - root.h; radiusY: root.r - root.h }
+        PathLine { x: root.width - root.h; y: root.height - root.r }
+        PathArc { x: root.width - root.r; y: root.height - root.h; radiusX: root.r - root.h; radiusY: root.r - root.h }
+        PathLine { x: root.r; y: root.height - root.h }
+        PathArc { x: root.h; y: root.height - root.r; radiusX: root.r - root.h; radiusY: root.r - root.h }
+        PathLine { x: root.h; y: root.r }
+        PathArc { x: root.r; y: root.h; radiusX: root.r - root.h; radiusY: root.r - root.h }
     }
 }

@@ -1,7 +1,69 @@
 import QtQuick
+import PelkKit.UI
+import PelkTask.Views
 
-// Stand-in until the real view lands: takes the studio's inputs, shows nothing.
+// Over the whole studio while the sibling's timer is dragged across it: the
+// drop zone and its badge. Takes no input; the drop arrives as a command.
 Item {
+    id: root
     property var viewModel
     property var bridge
+    readonly property color signalColour: "#38F2B8"
+
+    StudioFocusDropOverlayPresenter {
+        id: overlay
+        objectName: "dropOverlayPresenter"
+        viewModel: root.viewModel
+    }
+
+    Item {
+        objectName: "dropOverlay"
+        anchors.fill: parent
+        opacity: overlay.shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
+
+        Item {
+            anchors.fill: parent
+            anchors.margins: 10
+            Rectangle {
+                anchors.fill: parent
+                radius: 14
+                color: Qt.rgba(16 / 255, 185 / 255, 129 / 255, 0.14)
+            }
+            StudioDashedBorder {
+                color: root.signalColour
+                radius: 14
+                lineWidth: 2.5
+                dashPattern: [9 / 2.5, 5 / 2.5]
+            }
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: badge.implicitWidth + 36
+            height: badge.implicitHeight + 24
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.8)
+            border.width: 1.4
+            border.color: Qt.rgba(56 / 255, 242 / 255, 184 / 255, 0.9)
+            Row {
+                id: badge
+                anchors.centerIn: parent
+                spacing: 10
+                PelkSymbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "arrow.down.to.line.circle.fill"
+                    size: 20
+                    color: root.signalColour
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: overlay.badgeText
+                    color: "white"
+                    font: PelkTypography.sized(13.5, PelkTypography.Bold)
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+    }
 }

@@ -1,85 +1,640 @@
 import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import PelkKit.UI
 import PelkTask.Views
 
-// The mini companion's content until its full view arrives: today's summary,
-// back to the studio, close.
+// The floating mini companion: a pill, or a card with the header, the live
+// focus strip, quick add and today's list. Layout only; the panel
+// controller listens to `presenter`'s requests.
 Item {
     id: root
     required property TaskStudioViewModel viewModel
     property color accent: PelkPalettes.accent("deepCobalt")
     property color focusAccent: PelkPalettes.accent("deepEmerald")
+    readonly property TaskMiniCompanionPresenter presenter: companion
+    readonly property color signalColour: "#38F2B8"
 
-    signal toggleCompactRequested()
-    signal snapBelowFocusHUDRequested()
-    signal undockFocusDefaultRequested()
-    signal tearOffFocusRequested(point screenPoint)
-    signal expandFullStudioRequested()
-    signal closeRequested()
+    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     implicitWidth: 318
-    implicitHeight: 356
+    implicitHeight: companion.compact ? 64 : 356
 
-    TaskShellSurfacePresenter {
-        id: presenter
+    TaskMiniCompanionPresenter {
+        id: companion
+        objectName: "miniPresenter"
         viewModel: root.viewModel
     }
 
-    Rectangle {
+    StudioGradientPanel {
         anchors.fill: parent
-        radius: 18
-        clip: true
-        color: "transparent"
-        border.width: 1
-        border.color: PelkGlassTokens.borderStrong
+        radius: companion.compact ? 32 : 18
+        topColor: Qt.rgba(29 / 255, 78 / 255, 137 / 255, 0.95)
+        bottomColor: Qt.rgba(13 / 255, 28 / 255, 56 / 255, 0.97)
+        borderColor: companion.hoverMini ? "transparent" : root.tint(root.accent, 0.62)
+        borderWidth: 1.2
+    }
 
-        PelkGroundBackground {
-            anchors.fill: parent
-            productPalette: "deepCobalt"
+    // The pill.
+    Item {
+        id: pill
+        objectName: "miniPill"
+        visible: companion.compact
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+
+        Rectangle {
+            id: pillIcon
+            anchors.verticalCenter: parent.verticalCenter
+            width: 34
+            height: 34
+            radius: 17
+            color: root.tint(root.accent, 0.22)
+            PelkSymbol {
+                anchors.centerIn: parent
+                name: "checklist.checked"
+                size: 14
+                color: root.accent
+            }
         }
-
-        Row {
-            id: header
-            x: 14
-            y: 14
-            width: parent.width - 28
-            height: 32
-            spacing: 8
-
-            PelkBrandMark { anchors.verticalCenter: parent.verticalCenter; size: 22; style: PelkBrandMark.CurrentApp }
+        Column {
+            anchors.left: pillIcon.right
+            anchors.leftMargin: 10
+            anchors.right: pillControls.left
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Row {
+                spacing: 6
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: companion.countText
+                    color: "white"
+                    font: PelkTypography.sized(13.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: companion.countdownText !== ""
+                    text: companion.countdownText
+                    color: root.focusAccent
+                    font: PelkTypography.sized(11, PelkTypography.Bold, PelkTypography.Monospaced)
+                    textFormat: Text.PlainText
+                }
+            }
             Text {
-                anchors.verticalCenter: parent.verticalCenter
-                width: header.width - 22 - expand.width - close.width - 3 * header.spacing
-                text: presenter.miniTitle
-                color: PelkGlassTokens.textPrimary
-                font: PelkTypography.font(PelkTypography.Headline)
+                width: parent.width
+                text: companion.nextTitle
+                color: PelkGlassTokens.textSecondary
+                font: PelkTypography.sized(10.5)
                 elide: Text.ElideRight
+                maximumLineCount: 1
                 textFormat: Text.PlainText
             }
-            PelkGlassButton {
-                id: expand
-                anchors.verticalCenter: parent.verticalCenter
-                symbol: "arrow.up.left.and.arrow.down.right"
-                text: presenter.studioTitle
-                onClicked: root.expandFullStudioRequested()
+        }
+        Row {
+            id: pillControls
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 5
+            CompanionCircleButton {
+                visible: companion.showDockedControls
+                fill: Qt.rgba(1, 1, 1, 0.92)
+                symbol: companion.pillPlaySymbol
+                symbolColor: "black"
+                tip: companion.texts.pillPlayTooltip
+                onClicked: companion.siblingPlayPause()
             }
-            PelkGlassButton {
-                id: close
-                anchors.verticalCenter: parent.verticalCenter
-                symbol: "xmark"
-                onClicked: root.closeRequested()
+            CompanionCircleButton {
+                visible: companion.showDockedControls
+                fill: root.tint(root.focusAccent, 0.32)
+                symbol: "arrow.up.left.and.arrow.down.right"
+                symbolSize: 9.5
+                symbolColor: root.signalColour
+                tip: companion.texts.pillPopOutTooltip
+                onClicked: companion.undockFocusDefaultRequested()
+            }
+            CompanionCircleButton {
+                visible: companion.showFocusHUDButton
+                fill: root.tint(root.focusAccent, 0.26)
+                symbol: "timer"
+                symbolSize: 10.5
+                tip: companion.texts.pillHUDTooltip
+                onClicked: companion.openFocusHUD()
+            }
+            CompanionCircleButton {
+                objectName: "miniExpandButton"
+                fill: PelkGlassTokens.surface2
+                symbol: "arrow.down.left.and.arrow.up.right"
+                onClicked: companion.toggleCompactRequested()
             }
         }
-        Text {
-            anchors.top: header.bottom
-            anchors.topMargin: 10
-            x: 14
-            width: parent.width - 28
-            text: presenter.todaySummary
-            color: PelkGlassTokens.textSecondary
-            font: PelkTypography.font(PelkTypography.Callout)
-            wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
+    }
+
+    // The card.
+    ColumnLayout {
+        id: card
+        visible: !companion.compact
+        anchors.fill: parent
+        anchors.margins: 13
+        spacing: 9
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 5
+            PelkBrandMark {
+                size: 17
+                style: PelkBrandMark.CurrentApp
+            }
+            Text {
+                text: "PelkTask"
+                color: "white"
+                font: PelkTypography.sized(12.5, PelkTypography.Bold)
+                textFormat: Text.PlainText
+            }
+            Rectangle {
+                implicitWidth: badge.implicitWidth + 10
+                implicitHeight: badge.implicitHeight + 4
+                radius: height / 2
+                color: root.tint(root.accent, 0.2)
+                Text {
+                    id: badge
+                    anchors.centerIn: parent
+                    text: companion.texts.badge
+                    color: root.accent
+                    font: PelkTypography.sized(8.5, PelkTypography.Black, PelkTypography.Monospaced)
+                    textFormat: Text.PlainText
+                }
+            }
+            Item { Layout.fillWidth: true }
+            CompanionCircleButton {
+                visible: companion.showSnapAndFocus
+                diameter: 21
+                fill: root.tint(root.focusAccent, 0.18)
+                symbol: "rectangle.topthird.inset.filled"
+                symbolSize: 9.5
+                symbolColor: root.focusAccent
+                tip: companion.texts.snapTooltip
+                onClicked: companion.snapBelowFocusHUDRequested()
+            }
+            CompanionCapsuleButton {
+                visible: companion.showSnapAndFocus
+                symbol: "timer"
+                text: "Focus"
+                horizontalInset: 6.5
+                verticalInset: 3.5
+                fill: root.tint(root.focusAccent, 0.24)
+                edge: root.tint(root.focusAccent, 0.55)
+                tip: companion.texts.focusTooltip
+                onClicked: companion.openFocusHUD()
+            }
+            CompanionCircleButton {
+                objectName: "miniCollapseButton"
+                diameter: 21
+                fill: PelkGlassTokens.surface2
+                symbol: "arrow.up.right.and.arrow.down.left"
+                symbolSize: 9.5
+                tip: companion.texts.collapseTooltip
+                onClicked: companion.toggleCompactRequested()
+            }
+            CompanionCircleButton {
+                objectName: "miniStudioButton"
+                diameter: 21
+                symbol: "arrow.up.right.square"
+                symbolSize: 11
+                symbolColor: PelkGlassTokens.textSecondary
+                tip: companion.texts.studioTooltip
+                onClicked: companion.expandFullStudioRequested()
+            }
+            CompanionCircleButton {
+                objectName: "miniCloseButton"
+                diameter: 21
+                symbol: "xmark"
+                symbolSize: 9.5
+                symbolColor: PelkGlassTokens.textMuted
+                onClicked: companion.closeRequested()
+            }
+        }
+
+        // The live focus strip: the docked card, the sibling's session or
+        // the built-in timer.
+        TaskDockedFocusCardView {
+            id: docked
+            Layout.fillWidth: true
+            visible: companion.strip === "docked"
+            viewModel: root.viewModel
+            focusAccent: root.focusAccent
+        }
+        Connections {
+            target: docked.presenter
+            function onUndockDefaultRequested() { companion.undockFocusDefaultRequested() }
+            function onTearOffDropRequested(screenPoint) { companion.tearOffFocusRequested(screenPoint) }
+        }
+
+        Rectangle {
+            objectName: "miniLiveStrip"
+            Layout.fillWidth: true
+            visible: companion.strip === "live"
+            implicitHeight: live.implicitHeight + 14
+            radius: 10
+            color: root.tint(root.focusAccent, 0.14)
+            border.width: 1
+            border.color: root.tint(root.focusAccent, 0.4)
+
+            Column {
+                id: live
+                x: 9
+                y: 7
+                width: parent.width - 18
+                spacing: 6
+
+                Item {
+                    width: parent.width
+                    height: 21
+                    Row {
+                        anchors.left: parent.left
+                        anchors.right: liveControls.left
+                        anchors.rightMargin: 3
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+                        PelkSymbol {
+                            id: liveSymbol
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: companion.stripSymbol
+                            size: 11.5
+                            color: companion.stripShieldActive ? PelkGlassTokens.warning : root.focusAccent
+                        }
+                        Text {
+                            id: liveClock
+                            objectName: "miniStripClock"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: companion.stripClock
+                            color: "white"
+                            font: PelkTypography.sized(12.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - liveSymbol.width - liveClock.width - 12
+                            text: companion.stripTitle
+                            color: PelkGlassTokens.textSecondary
+                            font: PelkTypography.sized(10.5, PelkTypography.Medium)
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            textFormat: Text.PlainText
+                        }
+                    }
+                    Row {
+                        id: liveControls
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        CompanionCircleButton {
+                            diameter: 21
+                            fill: root.tint(root.focusAccent, 0.28)
+                            symbol: companion.stripPlaySymbol
+                            symbolSize: 9.5
+                            onClicked: companion.siblingPlayPause()
+                        }
+                        CompanionCircleButton {
+                            diameter: 21
+                            fill: companion.stripShieldActive ? root.tint(PelkGlassTokens.warning, 0.2) : Qt.rgba(1, 1, 1, 0.2)
+                            symbol: companion.stripShieldActive ? "lock.fill" : "lock.open"
+                            symbolSize: 9.5
+                            symbolColor: companion.stripShieldActive ? PelkGlassTokens.warning : "white"
+                            tip: companion.texts.shieldTooltip
+                            onClicked: companion.siblingToggleShield()
+                        }
+                        CompanionCircleButton {
+                            diameter: 21
+                            fill: companion.stripAmbientPlaying ? root.tint(root.focusAccent, 0.16) : Qt.rgba(1, 1, 1, 0.16)
+                            symbol: companion.stripAmbientPlaying ? "water.waves" : "speaker.slash"
+                            symbolSize: 9.5
+                            symbolColor: companion.stripAmbientPlaying ? root.focusAccent : PelkGlassTokens.textMuted
+                            tip: companion.texts.ambientTooltip
+                            onClicked: companion.siblingToggleAmbient()
+                        }
+                        CompanionCapsuleButton {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "+5m"
+                            textSize: 9
+                            monospaced: true
+                            horizontalInset: 5
+                            fill: PelkGlassTokens.surface2
+                            onClicked: companion.siblingAddFiveMinutes()
+                        }
+                    }
+                }
+
+                T.AbstractButton {
+                    objectName: "miniChecklistHeader"
+                    visible: companion.checklistHeader !== ""
+                    width: parent.width
+                    implicitHeight: 16
+                    onClicked: companion.toggleChecklist()
+                    contentItem: Row {
+                        spacing: 5
+                        PelkSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: companion.ui.showActiveSubtasks ? "chevron.down" : "chevron.right"
+                            size: 8.5
+                            color: root.focusAccent
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: companion.checklistHeader
+                            color: root.focusAccent
+                            font: PelkTypography.sized(10, PelkTypography.Semibold, PelkTypography.Monospaced)
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+                Column {
+                    visible: companion.checklistHeader !== "" && companion.ui.showActiveSubtasks
+                    width: parent.width
+                    spacing: 3
+                    Repeater {
+                        model: companion.checklist
+                        CompanionChecklistRow {
+                            required property var model
+                            width: parent.width
+                            title: model.title
+                            completed: model.completed
+                            onClicked: companion.toggleSubtask(model.key)
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "miniBuiltInStrip"
+            Layout.fillWidth: true
+            visible: companion.strip === "builtin"
+            implicitHeight: 35
+            radius: 10
+            color: PelkGlassTokens.surface2
+            Row {
+                x: 9
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 18
+                spacing: 8
+                PelkSymbol {
+                    id: builtInSymbol
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: companion.stripSymbol
+                    size: 11.5
+                    color: root.accent
+                }
+                Text {
+                    id: builtInClock
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: companion.stripClock
+                    color: "white"
+                    font: PelkTypography.sized(12.5, PelkTypography.Bold, PelkTypography.Monospaced)
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - builtInSymbol.width - builtInClock.width - builtInPause.width - 24
+                    text: companion.stripTitle
+                    color: PelkGlassTokens.textSecondary
+                    font: PelkTypography.sized(10.5)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                }
+                CompanionCircleButton {
+                    id: builtInPause
+                    anchors.verticalCenter: parent.verticalCenter
+                    diameter: 21
+                    symbol: companion.stripPlaySymbol
+                    symbolSize: 9.5
+                    onClicked: companion.pauseBuiltIn()
+                }
+            }
+        }
+
+        // Quick add.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 32
+            radius: 10
+            color: PelkGlassTokens.surface2
+            border.width: 1
+            border.color: PelkGlassTokens.borderSubtle
+
+            T.TextField {
+                id: quickAdd
+                objectName: "miniQuickAddField"
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.right: addButton.left
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                text: companion.ui.quickAddText
+                onTextEdited: companion.ui.quickAddText = text
+                onAccepted: companion.submitQuickAdd()
+                color: "white"
+                selectionColor: PelkGlassTokens.borderStrong
+                selectedTextColor: "white"
+                font: PelkTypography.sized(11.5)
+                verticalAlignment: TextInput.AlignVCenter
+                implicitHeight: 24
+                Text {
+                    anchors.fill: parent
+                    verticalAlignment: Text.AlignVCenter
+                    text: companion.texts.placeholder
+                    color: PelkGlassTokens.textMuted
+                    font: quickAdd.font
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    visible: quickAdd.length === 0 && quickAdd.preeditText === ""
+                }
+            }
+            T.AbstractButton {
+                id: addButton
+                objectName: "miniAddButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 24
+                implicitHeight: 24
+                enabled: companion.canAdd
+                onClicked: companion.submitQuickAdd()
+                background: Rectangle {
+                    radius: 7
+                    color: companion.canAdd ? Qt.rgba(1, 1, 1, 0.95) : Qt.rgba(1, 1, 1, 0.14)
+                }
+                contentItem: Item {
+                    PelkSymbol {
+                        anchors.centerIn: parent
+                        name: "plus"
+                        size: 11
+                        color: companion.canAdd ? "black" : Qt.rgba(1, 1, 1, 0.55)
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: PelkGlassTokens.borderSubtle
+        }
+
+        ListView {
+            id: list
+            objectName: "miniTaskList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 6
+            boundsBehavior: Flickable.StopAtBounds
+            model: companion.rows
+            T.ScrollBar.vertical: StudioScrollBar {}
+
+            delegate: Rectangle {
+                id: row
+                required property var model
+                // Room on the right for the scroll bar.
+                width: list.width - 8
+                height: 44
+                radius: 10
+                color: model.focused ? root.tint(root.focusAccent, 0.16) : PelkGlassTokens.surface2
+                border.width: 1
+                border.color: model.focused ? root.tint(root.focusAccent, 0.55) : PelkGlassTokens.borderSubtle
+
+                CompanionCircleButton {
+                    id: tick
+                    x: 7
+                    anchors.verticalCenter: parent.verticalCenter
+                    diameter: 20
+                    symbol: row.model.completed ? "checkmark.circle.fill" : "circle"
+                    symbolSize: 13.5
+                    symbolColor: row.model.priorityColor
+                    onClicked: companion.toggleRow(row.model.key)
+                }
+                Column {
+                    anchors.left: tick.right
+                    anchors.leftMargin: 6
+                    anchors.right: focusButton.left
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1.5
+                    Text {
+                        width: parent.width
+                        text: row.model.title
+                        color: "white"
+                        font: PelkTypography.sized(11.5, PelkTypography.Semibold)
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
+                    }
+                    Row {
+                        spacing: 5
+                        Text {
+                            text: row.model.shortCode
+                            color: row.model.priorityColor
+                            font: PelkTypography.sized(9.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            text: row.model.estimate
+                            color: PelkGlassTokens.textMuted
+                            font: PelkTypography.sized(9.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                            textFormat: Text.PlainText
+                        }
+                        Text {
+                            visible: text !== ""
+                            text: row.model.checklist
+                            color: PelkGlassTokens.textSecondary
+                            font: PelkTypography.sized(9.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+                CompanionCircleButton {
+                    id: focusButton
+                    anchors.right: parent.right
+                    anchors.rightMargin: 9
+                    anchors.verticalCenter: parent.verticalCenter
+                    fill: row.model.focused ? root.focusAccent : root.tint(root.focusAccent, 0.24)
+                    symbol: row.model.focused ? "flame.fill" : "play.fill"
+                    symbolSize: 9.5
+                    symbolColor: row.model.focused ? "black" : "white"
+                    tip: companion.texts.rowFocusTooltip
+                    onClicked: companion.focusRow(row.model.key)
+                }
+            }
+
+            Text {
+                anchors.top: parent.top
+                anchors.topMargin: 24
+                width: list.width
+                visible: list.count === 0
+                text: companion.emptyText
+                color: PelkGlassTokens.textMuted
+                font: PelkTypography.sized(11.5)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    // While the sibling's timer hovers over the panel: the docking hint.
+    Item {
+        id: dropHint
+        objectName: "miniDropHint"
+        anchors.fill: parent
+        opacity: companion.hoverMini ? 1 : 0
+        visible: opacity > 0
+        enabled: false
+        Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: companion.compact ? 32 : 18
+            color: Qt.rgba(16 / 255, 185 / 255, 129 / 255, 0.22)
+        }
+        StudioDashedBorder {
+            color: root.signalColour
+            radius: companion.compact ? 32 : 18
+            lineWidth: 2.4
+            dashPattern: [7 / 2.4, 4 / 2.4]
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(hintText.implicitWidth + 28, parent.width - 24)
+            height: hint.implicitHeight + (companion.compact ? 12 : 24)
+            radius: 12
+            color: Qt.rgba(0, 0, 0, 0.76)
+            border.width: 1.2
+            border.color: root.tint(root.signalColour, 0.85)
+            Column {
+                id: hint
+                anchors.centerIn: parent
+                width: parent.width - 28
+                spacing: 6
+                PelkSymbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "arrow.down.to.line.circle.fill"
+                    size: companion.compact ? 18 : 26
+                    color: root.signalColour
+                }
+                Text {
+                    id: hintText
+                    width: parent.width
+                    text: companion.texts.dropHint
+                    color: "white"
+                    font: PelkTypography.sized(companion.compact ? 10.5 : 12, PelkTypography.Bold)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
+                }
+            }
         }
     }
 }

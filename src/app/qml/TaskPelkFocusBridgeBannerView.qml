@@ -1,9 +1,265 @@
 import QtQuick
+import QtQuick.Layouts
+import PelkKit.UI
+import PelkTask.Views
 
-// Stand-in until the real view lands: takes the studio's inputs, shows nothing.
+// The Today tab's focus banner: the sibling's session (docked or floating),
+// the built-in timer, or the ready strip. Layout only.
 Item {
+    id: root
     property var viewModel
     property var bridge
-    property color focusAccent
-    property color taskAccent
+    property color focusAccent: PelkPalettes.accent("deepEmerald")
+    property color taskAccent: PelkPalettes.accent("deepCobalt")
+    readonly property color breakAccent: PelkPalettes.accent("deepCyan")
+    readonly property color signalColour: "#38F2B8"
+    readonly property bool timerCard: banner.card === "live" || banner.card === "docked" || banner.card === "builtin"
+    readonly property bool siblingCard: banner.card === "live" || banner.card === "docked"
+
+    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    implicitHeight: timerCard ? timer.implicitHeight : ready.implicitHeight
+
+    TaskPelkFocusBridgeBannerPresenter {
+        id: banner
+        objectName: "bannerPresenter"
+        viewModel: root.viewModel
+    }
+
+    component Capsule: Rectangle {
+        id: capsule
+        property alias text: label.text
+        property color foreground
+        property real textSize: 9.5
+        property int weight: PelkTypography.Bold
+        property real horizontalInset: 7
+        property real verticalInset: 2.5
+        implicitWidth: label.implicitWidth + 2 * horizontalInset
+        implicitHeight: label.implicitHeight + 2 * verticalInset
+        radius: height / 2
+        Text {
+            id: label
+            anchors.centerIn: parent
+            color: capsule.foreground
+            font: PelkTypography.sized(capsule.textSize, capsule.weight, PelkTypography.Monospaced)
+            textFormat: Text.PlainText
+        }
+    }
+    component TipGlassButton: PelkGlassButton {
+        id: tipButton
+        property string tip
+        hoverEnabled: true
+        PelkHelpTip {
+            text: tipButton.tip
+            visible: tipButton.tip !== "" && tipButton.hovered
+        }
+    }
+
+    // The sibling's session or the built-in timer.
+    PelkGlassCard {
+        id: timer
+        objectName: "bannerTimerCard"
+        visible: root.timerCard
+        width: parent.width
+        padding: 14
+        cornerRadius: 14
+
+        RowLayout {
+            spacing: 14
+
+            CompanionProgressRing {
+                Layout.preferredWidth: 42
+                Layout.preferredHeight: 42
+                progress: banner.progress
+                ringColor: banner.card === "builtin" ? root.taskAccent
+                                                     : banner.ringIsBreak ? root.breakAccent : root.focusAccent
+                symbol: banner.ringSymbol
+                symbolColor: banner.card === "builtin" ? root.taskAccent
+                                                       : banner.ringSymbolWarning ? PelkGlassTokens.warning : root.focusAccent
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 3
+                RowLayout {
+                    spacing: 8
+                    Text {
+                        objectName: "bannerClock"
+                        text: banner.clockText
+                        color: "white"
+                        font: PelkTypography.sized(20, PelkTypography.Bold, PelkTypography.Monospaced)
+                        textFormat: Text.PlainText
+                    }
+                    Capsule {
+                        text: banner.stateLabel
+                        color: root.tint(banner.card === "builtin" ? root.taskAccent : root.focusAccent, 0.18)
+                        foreground: banner.card === "builtin" ? root.taskAccent
+                                                              : banner.stateLabelWarning ? PelkGlassTokens.warning : root.focusAccent
+                    }
+                    Capsule {
+                        visible: banner.dockedBadge !== ""
+                        text: banner.dockedBadge
+                        textSize: 9
+                        weight: PelkTypography.Black
+                        horizontalInset: 6
+                        verticalInset: 2
+                        color: root.tint(root.signalColour, 0.18)
+                        foreground: root.signalColour
+                    }
+                    Row {
+                        visible: banner.showLockCount
+                        spacing: 3
+                        PelkSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "lock.fill"
+                            size: 10
+                            color: PelkGlassTokens.warning
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: banner.lockCountText
+                            color: PelkGlassTokens.warning
+                            font: PelkTypography.sized(10, PelkTypography.Bold, PelkTypography.Monospaced)
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: banner.title
+                    color: PelkGlassTokens.textSecondary
+                    font: PelkTypography.sized(12.5, PelkTypography.Semibold)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                }
+            }
+            RowLayout {
+                spacing: 7
+                PelkPrimaryButton {
+                    id: playButton
+                    objectName: "bannerPlayButton"
+                    symbol: banner.playSymbol
+                    hoverEnabled: true
+                    onClicked: banner.playPause()
+                    PelkHelpTip {
+                        text: root.siblingCard ? banner.texts.playPauseTooltip : ""
+                        visible: text !== "" && playButton.hovered
+                    }
+                }
+                TipGlassButton {
+                    objectName: "bannerAddFiveButton"
+                    text: "+5m"
+                    onClicked: banner.addFiveMinutes()
+                }
+                TipGlassButton {
+                    visible: root.siblingCard
+                    symbol: banner.shieldSymbol
+                    isActive: banner.shieldActive
+                    tip: banner.texts.shieldTooltip
+                    onClicked: banner.toggleShield()
+                }
+                TipGlassButton {
+                    objectName: "bannerPopOutButton"
+                    visible: banner.showPopOut
+                    symbol: "arrow.up.left.and.arrow.down.right"
+                    text: banner.texts.popOut
+                    isActive: true
+                    tip: banner.texts.popOutTooltip
+                    onClicked: banner.popOut()
+                }
+                TipGlassButton {
+                    visible: banner.showFloatingHUD
+                    symbol: "macwindow.on.rectangle"
+                    tip: banner.texts.floatingHUDTooltip
+                    onClicked: banner.toggleFloatingHUD()
+                }
+                TipGlassButton {
+                    objectName: "bannerCompleteButton"
+                    visible: banner.showComplete
+                    symbol: "checkmark.circle.fill"
+                    text: banner.texts.complete
+                    isActive: true
+                    onClicked: banner.complete()
+                }
+                TipGlassButton {
+                    visible: banner.card === "builtin"
+                    symbol: banner.ambientActive ? "water.waves" : "speaker.slash"
+                    isActive: banner.ambientActive
+                    tip: banner.texts.ambientTooltip
+                    onClicked: banner.toggleAmbient()
+                }
+                TipGlassButton {
+                    visible: banner.card === "builtin"
+                    symbol: "stop.fill"
+                    onClicked: banner.stop()
+                }
+            }
+        }
+    }
+
+    // Nothing running: what the bridge does, the score and the rule sync.
+    PelkGlassCard {
+        id: ready
+        objectName: "bannerReadyStrip"
+        visible: banner.card === "ready"
+        width: parent.width
+        padding: 12
+        cornerRadius: 14
+
+        RowLayout {
+            spacing: 12
+            PelkSymbol {
+                name: banner.readySymbol
+                size: 18
+                color: root.focusAccent
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: banner.readyTitle
+                    color: PelkGlassTokens.textPrimary
+                    font: PelkTypography.sized(12.5, PelkTypography.Bold)
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: banner.readyExplanation
+                    color: PelkGlassTokens.textSecondary
+                    font: PelkTypography.sized(11)
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+            }
+            ColumnLayout {
+                visible: banner.showScore
+                spacing: 1
+                Layout.rightMargin: 4
+                Text {
+                    Layout.alignment: Qt.AlignRight
+                    text: banner.scoreText
+                    color: root.focusAccent
+                    font: PelkTypography.sized(15, PelkTypography.Bold, PelkTypography.Monospaced)
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    Layout.alignment: Qt.AlignRight
+                    text: banner.texts.scoreLabel
+                    color: PelkGlassTokens.textMuted
+                    font: PelkTypography.sized(9.5)
+                    textFormat: Text.PlainText
+                }
+            }
+            PelkGlassButton {
+                visible: banner.showSyncRules
+                symbol: "arrow.triangle.2.circlepath"
+                text: banner.texts.syncRules
+                onClicked: banner.syncRules()
+            }
+        }
+    }
 }

@@ -88,8 +88,10 @@ public:
     // Derived values.
     std::optional<QString> activeExternalCountdownText() const;
     QString activeExternalCountdownTextOrEmpty() const { return activeExternalCountdownText().value_or(QString()); }
-    // 1 − remaining ÷ max(total, 1), within 0…1.
+    // The built-in session's progress.
     double standaloneProgress() const;
+    // Any session's: 1 − remaining ÷ max(total, 1), within 0…1.
+    static double sessionProgress(qint64 remainingSeconds, qint64 totalSeconds);
     // "mm:ss" below an hour, "h:mm:ss" from an hour; negative counts as 0.
     static QString formatClock(qint64 seconds);
 

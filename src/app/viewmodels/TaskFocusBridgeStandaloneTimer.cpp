@@ -36,7 +36,12 @@ QString TaskFocusBridgeCoordinator::formatClock(qint64 seconds)
 
 double TaskFocusBridgeCoordinator::standaloneProgress() const
 {
-    const double progress = 1.0 - double(m_standaloneRemainingSeconds) / double(std::max(m_standaloneTotalSeconds, 1));
+    return sessionProgress(m_standaloneRemainingSeconds, m_standaloneTotalSeconds);
+}
+
+double TaskFocusBridgeCoordinator::sessionProgress(qint64 remainingSeconds, qint64 totalSeconds)
+{
+    const double progress = 1.0 - double(remainingSeconds) / double(std::max<qint64>(totalSeconds, 1));
     return std::clamp(progress, 0.0, 1.0);
 }
 
