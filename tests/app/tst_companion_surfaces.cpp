@@ -5,6 +5,7 @@
 
 #include "PresenterModelColumns.h"
 #include "RenameCounter.h"
+#include "SiblingFocusFixture.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
@@ -29,42 +30,16 @@ namespace {
 
 using Kind = PelkSuiteCommandKind;
 
-// What the sibling publishes; defaults to a running 25-minute session with
-// 754 seconds left and no task.
-struct Live {
-    bool running = true;
-    bool isBreak = false;
-    qint64 remaining = 754;
-    qint64 total = 1500;
-    QString intention;
-    std::optional<QString> taskID;
-    std::optional<QString> taskTitle;
-    bool shield = false;
-    qint64 lockedApps = 0;
-    qint64 blockedDomains = 0;
-    bool ambient = false;
-};
+using Live = SiblingLive;
 
 void publish(StudioFixture &f, const Live &l)
 {
-    f.siblingProbe->installed = true;
-    f.siblingProbe->running = true;
-    const PelkFocusLiveStatus status(f.timers().now(), qint32(QCoreApplication::applicationPid()), l.running, l.isBreak,
-                                     QStringLiteral("pomodoro25"), l.remaining, l.total, l.intention, l.taskID,
-                                     l.taskTitle, std::nullopt, l.shield, l.lockedApps, l.blockedDomains, false,
-                                     l.ambient, 0, 0, 0, 0, false);
-    f.telemetryBus().publishFocusStatus(status, false);
-    f.viewModel().focusBridge()->refreshPelkFocusStatus();
-    QVERIFY(f.viewModel().focusBridge()->pelkFocusLiveStatus());
+    publishSiblingStatus(f, l);
 }
 
-// The sibling docks its timer: it is running, so the bridge keeps the dock.
 void dock(StudioFixture &f, const QString &surface = QStringLiteral("mini"))
 {
-    f.siblingProbe->installed = true;
-    f.siblingProbe->running = true;
-    f.viewModel().focusBridge()->dockPelkFocusInside(surface);
-    QVERIFY(f.viewModel().focusBridge()->isFocusDockedInside());
+    dockSiblingTimer(f, surface);
 }
 
 void replaceTasks(TaskStudioViewModel &vm, const QList<PelkTaskItem> &tasks)

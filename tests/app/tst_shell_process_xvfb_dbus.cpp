@@ -1,13 +1,18 @@
 // PelkTask as a real process on a private X server and session bus, with a
 // private home: the global hot key captures a task typed through XTEST (and
 // Escape drops one), a change made by the command-line tool reaches the live status, a second
-// start hands over to the first and leaves, and SIGTERM leaves cleanly.
+// start hands over to the first and leaves, the mini companion takes a task
+// typed into its quick-add field and docks the sibling's timer (this process
+// plays the sibling), and SIGTERM leaves cleanly.
 // What happened is read back from the files (with python3's json) and from
 // `pelktask list`.
 
+#include "SiblingFocusFixture.h"
 #include "TestSupport.h"
 
 #include "services/SharedProductivityStore.h"
+#include "suite/PelkSuiteApp.h"
+#include "suite/PelkSuiteCommandBus.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 
 #include <QElapsedTimer>
@@ -163,6 +168,60 @@ private Q_SLOTS:
         QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("'studioWindowFrame' in d")) == QStringLiteral("True"); },
                         5000));
         QVERIFY(m_app.state() == QProcess::Running);
+    }
+
+    void miniCompanionQuickAddAndDocking()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        // This process plays the sibling: it holds the sibling's bus name and
+        // publishes a running session without a task.
+        QVERIFY(PelkSuiteApp(PelkSuiteApp::pelkFocus).claimBusName());
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+        PelkSuiteTelemetryBus(telemetryDirectory())
+            .publishFocusStatus(PelkFocusLiveStatus(now, qint32(QCoreApplication::applicationPid()), true, false,
+                                                    QStringLiteral("pomodoro25"), 754, 1500, QString(), std::nullopt,
+                                                    std::nullopt, std::nullopt, false, 0, 0, false, false, 0, 0, 0, 0,
+                                                    false),
+                                true);
+        PelkSuiteCommandBus commands(telemetryDirectory());
+        QVERIFY(commands.send(PelkSuiteCommandKind::taskOpenMiniCompanion, PelkSuiteApp::pelkFocus, PelkSuiteApp::pelkTask,
+                              std::nullopt, std::nullopt, std::nullopt, false, false));
+        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("'miniPanelFrame' in d")) == QStringLiteral("True"); },
+                        5000));
+        const QStringList frame =
+            pythonJson(statusPath(), QStringLiteral("' '.join(str(int(d['miniPanelFrame'][k])) for k in ('x','y','width','height'))"))
+                .split(u' ');
+        QCOMPARE(frame.size(), 4);
+        QCOMPARE(frame.at(3), QStringLiteral("356"));
+
+        // A click into the quick-add field, a capture and Return, all through XTEST.
+        const QPoint click(frame.at(0).toInt() + int(PelkTest::miniQuickAddClickPoint.x()),
+                           frame.at(1).toInt() + int(PelkTest::miniQuickAddClickPoint.y()));
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("mousemove"), QString::number(click.x()),
+                                                  QString::number(click.y()), QStringLiteral("click"), QStringLiteral("1")})
+                     .exitCode,
+                 0);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                                                  QStringLiteral("Renew passport ~20m")})
+                     .exitCode,
+                 0);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY2(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Renew passport"); },
+                         5000),
+                 qPrintable(pythonJson(workspacePath(), "[t['title'] for t in d['tasks']][:5]")));
+        const PelkTest::ProcessResult today = PelkTest::runProcess(
+            QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("list"), QStringLiteral("--today")}, m_environment);
+        QCOMPARE(today.exitCode, 0);
+        QVERIFY2(today.out.contains("Renew passport"), today.out.constData());
+
+        // The sibling's timer hovers over the panel and docks inside it.
+        PelkSuiteTelemetryBus(telemetryDirectory()).postFocusDockHoverTarget(QStringLiteral("mini"));
+        QVERIFY(commands.send(PelkSuiteCommandKind::taskDockFocusHUD, PelkSuiteApp::pelkFocus, PelkSuiteApp::pelkTask,
+                              std::nullopt, std::nullopt, QStringLiteral("mini"), false, false));
+        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("d['isFocusDockedInside']")) == QStringLiteral("True"); },
+                        5000));
+        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("int(d['miniPanelFrame']['height'])")) == QStringLiteral("438"); },
+                        5000));
     }
 
     void sigtermLeavesCleanly()
