@@ -168,6 +168,8 @@ private Q_SLOTS:
     void boardTargetedColumnWinsOverWip();
     void boardMoveMenuAndFocus();
     void boardSelectionChangesOnlyRoles();
+    void boardColumnsFitWhole_data();
+    void boardColumnsFitWhole();
 
     void matrixQuadrants();
     void matrixFiltersAndMoves();
@@ -587,6 +589,37 @@ void PlanningPresentersTest::boardTargetedColumnWinsOverWip()
     QCOMPARE(board.column(QStringLiteral("review")).value("emptyColor").value<QColor>(), PelkGlassTokens::textMuted());
     QCOMPARE(reset.count(), 0);
     QCOMPARE(board.presenter.rebuildCount(), rebuilds);
+}
+
+void PlanningPresentersTest::boardColumnsFitWhole_data()
+{
+    QTest::addColumn<qreal>("viewport");
+    QTest::addColumn<int>("whole"); // columns shown whole before scrolling
+    QTest::addColumn<qreal>("width");
+    QTest::newRow("inspector open") << 720.0 << 3 << 224.0;
+    QTest::newRow("inspector closed") << 1062.0 << 4 << 250.0;
+    QTest::newRow("just four") << 958.0 << 4 << 224.0;
+    QTest::newRow("one pixel short of four") << 957.0 << 3 << 303.0;
+    QTest::newRow("all six") << 1700.0 << 6 << 268.0;
+    QTest::newRow("wider than six need") << 3000.0 << 6 << 300.0;
+    QTest::newRow("narrower than one") << 200.0 << 0 << 224.0;
+}
+
+void PlanningPresentersTest::boardColumnsFitWhole()
+{
+    QFETCH(qreal, viewport);
+    QFETCH(int, whole);
+    QFETCH(qreal, width);
+    const qreal got = KanbanBoardPresenter::columnWidthFor(viewport);
+    QCOMPARE(got, width);
+    const auto rightEdge = [&](int columns) {
+        return KanbanBoardPresenter::kColumnInset + columns * got + (columns - 1) * KanbanBoardPresenter::kColumnSpacing;
+    };
+    // The shown columns end inside the view; the next one starts past its edge.
+    if (whole > 0)
+        QVERIFY(rightEdge(whole) <= viewport);
+    if (whole > 0 && whole < 6)
+        QVERIFY(rightEdge(whole + 1) - got > viewport);
 }
 
 void PlanningPresentersTest::boardMoveMenuAndFocus()

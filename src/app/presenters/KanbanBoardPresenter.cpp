@@ -65,6 +65,20 @@ KanbanBoardPresenter::KanbanBoardPresenter(QObject *parent)
 
 KanbanBoardPresenter::~KanbanBoardPresenter() = default;
 
+qreal KanbanBoardPresenter::columnWidthFor(qreal viewportWidth)
+{
+    // The view's right margin lies outside it, so the next column, one
+    // spacing past the last whole one, starts beyond the visible edge.
+    const qreal room = viewportWidth - kColumnInset;
+    const qreal fitting = std::floor((room + kColumnSpacing) / (kNarrowestColumn + kColumnSpacing));
+    const qreal all = qreal(TaskStatus::boardColumns().size());
+    const qreal shown = std::clamp(fitting, qreal(1), all);
+    const qreal width = std::max((room - (shown - 1) * kColumnSpacing) / shown, kNarrowestColumn);
+    // Capped only when every column is shown: below that the share is never
+    // much wider than the narrowest, and a cap would bring the sliver back.
+    return std::floor(shown == all ? std::min(width, kWidestColumn) : width);
+}
+
 QColor KanbanBoardPresenter::wipWarningFill()
 {
     return tinted(PelkGlassTokens::warning(), 0.18);

@@ -34,6 +34,10 @@ class KanbanBoardPresenter : public PlanningPresenter
     Q_PROPERTY(PresenterRowsModel *columns READ columns CONSTANT)
     // The move menu's entries: every board status, by key and label.
     Q_PROPERTY(PresenterRowsModel *moveTargets READ moveTargets CONSTANT)
+    // The margins left and right of the columns (the right one outside the
+    // scrolling view) and the space between columns.
+    Q_PROPERTY(qreal columnInset READ columnInset CONSTANT)
+    Q_PROPERTY(qreal columnSpacing READ columnSpacing CONSTANT)
 
 public:
     enum ChipRole {
@@ -98,6 +102,17 @@ public:
     PresenterRowsModel *chips() const { return m_chips; }
     PresenterRowsModel *columns() const { return m_columns; }
     PresenterRowsModel *moveTargets() const { return m_moveTargets; }
+    static constexpr qreal kColumnInset = 20;
+    static constexpr qreal kColumnSpacing = 14;
+    static constexpr qreal kNarrowestColumn = 224;
+    static constexpr qreal kWidestColumn = 300;
+    static qreal columnInset() { return kColumnInset; }
+    static qreal columnSpacing() { return kColumnSpacing; }
+    // The width of each column in a scrolling view `viewportWidth` wide (the
+    // left margin inside it, the right one outside): as many whole
+    // columns as fit at the narrowest width share the visible width, so none
+    // is cut at the edge before scrolling; all six never grow past the widest.
+    Q_INVOKABLE static qreal columnWidthFor(qreal viewportWidth);
     // The cards of one board status (by its text form), or null.
     Q_INVOKABLE PresenterRowsModel *cards(const QString &status) const;
 

@@ -2,16 +2,33 @@ import QtQuick
 import QtQuick.Templates as T
 import PelkKit.UI
 
-// A thin glass scroll indicator that widens under the pointer.
+// A glass scroll bar in either direction. Vertical: a thin indicator that
+// widens under the pointer. Horizontal: a pill on a faint track, always
+// shown while there is more to see sideways, since nothing else hints at
+// content past the right edge.
 T.ScrollBar {
     id: bar
-    implicitWidth: 8
-    padding: 2
-    minimumSize: 0.08
+    readonly property bool sideways: orientation === Qt.Horizontal
+    readonly property bool engaged: pressed || hovered
+
+    implicitWidth: sideways ? 120 : 8
+    implicitHeight: sideways ? 12 : 120
+    padding: sideways ? 3 : 2
+    minimumSize: sideways ? 0.12 : 0.08
     visible: size < 1.0
+
+    background: Rectangle {
+        visible: bar.sideways
+        radius: height / 2
+        color: PelkGlassTokens.surface1
+        border.width: 1
+        border.color: PelkGlassTokens.borderSubtle
+    }
     contentItem: Rectangle {
-        implicitWidth: 4
-        radius: width / 2
-        color: bar.pressed || bar.hovered ? PelkGlassTokens.borderStrong : PelkGlassTokens.surface3
+        implicitWidth: bar.sideways ? 40 : 4
+        implicitHeight: bar.sideways ? 6 : 40
+        radius: Math.min(width, height) / 2
+        color: bar.sideways ? (bar.engaged ? PelkGlassTokens.textMuted : PelkGlassTokens.borderStrong)
+                            : (bar.engaged ? PelkGlassTokens.borderStrong : PelkGlassTokens.surface3)
     }
 }

@@ -113,23 +113,29 @@ Item {
             }
         }
 
-        // The six columns, scrolling sideways when the tab is narrower.
+        // The six columns. Whole columns share the visible width; when not
+        // all six fit, the rest are a scroll away along the bar below them.
         Flickable {
             id: lanes
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: columnsRow.width + 40
+            Layout.rightMargin: board.columnInset
+            contentWidth: columnsRow.width + board.columnInset
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            T.ScrollBar.horizontal: StudioScrollBar {}
+            T.ScrollBar.horizontal: StudioScrollBar {
+                objectName: "boardScrollBar"
+                x: board.columnInset
+                width: lanes.width - board.columnInset
+            }
 
             Row {
                 id: columnsRow
-                x: 20
-                height: lanes.height - 20
-                spacing: 14
+                x: board.columnInset
+                height: lanes.height - 22
+                spacing: board.columnSpacing
 
                 Repeater {
                     model: board.columns
@@ -137,7 +143,7 @@ Item {
                         id: lane
                         required property var model
                         objectName: "column-" + model.key
-                        width: 268
+                        width: board.columnWidthFor(lanes.width)
                         height: columnsRow.height
                         radius: 14
                         color: lane.model.fill

@@ -57,34 +57,39 @@ Rectangle {
             }
             Repeater {
                 model: row.model.blocks
+                // Two lines: the title with the remove button, then the time,
+                // length and project with the focus button, so the title has
+                // the block's whole width and nothing is cut mid-word.
                 Rectangle {
                     id: block
                     required property var modelData
                     objectName: "block-" + modelData.blockId
                     Layout.fillWidth: true
-                    implicitHeight: blockRow.implicitHeight + 16
+                    implicitHeight: blockLines.implicitHeight + 16
                     radius: 11
                     color: block.modelData.fill
                     border.width: 1
                     border.color: block.modelData.border
-                    RowLayout {
-                        id: blockRow
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
-                        spacing: 10
-                        Rectangle {
-                            implicitWidth: 4
-                            implicitHeight: 34
-                            radius: 3
-                            color: block.modelData.tint
-                        }
-                        ColumnLayout {
+                    Rectangle {
+                        x: 12
+                        y: 8
+                        width: 4
+                        height: block.height - 16
+                        radius: 3
+                        color: block.modelData.tint
+                    }
+                    ColumnLayout {
+                        id: blockLines
+                        x: 26
+                        y: 8
+                        width: block.width - 26 - 10
+                        spacing: 5
+                        RowLayout {
                             Layout.fillWidth: true
-                            Layout.preferredWidth: 0
-                            spacing: 2
+                            spacing: 8
                             Text {
                                 Layout.fillWidth: true
+                                Layout.preferredWidth: 0
                                 text: block.modelData.title
                                 color: block.modelData.titleColor
                                 font.family: PelkTypography.textFamily
@@ -95,72 +100,78 @@ Rectangle {
                                 maximumLineCount: 1
                                 textFormat: Text.PlainText
                             }
-                            Row {
+                            T.AbstractButton {
+                                objectName: "removeBlockButton"
+                                implicitWidth: 18
+                                implicitHeight: 18
+                                onClicked: row.presenter.removeBlock(block.modelData.blockId)
+                                contentItem: PelkSymbol {
+                                    name: "xmark.circle.fill"
+                                    size: 14
+                                    color: PelkGlassTokens.textMuted
+                                }
+                            }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Text {
+                                text: block.modelData.rangeText
+                                color: PelkGlassTokens.textSecondary
+                                font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                                textFormat: Text.PlainText
+                            }
+                            Text {
+                                text: block.modelData.durationText
+                                color: PelkGlassTokens.textSecondary
+                                font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                                textFormat: Text.PlainText
+                            }
+                            // Fills what the line leaves, empty or not, so the
+                            // button stays at the right edge.
+                            Text {
                                 Layout.fillWidth: true
-                                clip: true
-                                spacing: 8
-                                Repeater {
-                                    model: [block.modelData.rangeText, block.modelData.durationText]
-                                    Text {
-                                        required property string modelData
-                                        text: modelData
-                                        color: PelkGlassTokens.textSecondary
-                                        font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
-                                        textFormat: Text.PlainText
+                                Layout.preferredWidth: 0
+                                text: block.modelData.projectText
+                                color: block.modelData.tint
+                                font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                            }
+                            T.AbstractButton {
+                                objectName: "focusBlockButton"
+                                implicitWidth: focusRow.implicitWidth + 20
+                                implicitHeight: focusRow.implicitHeight + 10
+                                onClicked: row.presenter.focusBlock(block.modelData.blockId)
+                                background: Rectangle {
+                                    radius: height / 2
+                                    color: row.presenter.focusBlockFill
+                                    border.width: 1
+                                    border.color: row.presenter.focusBlockBorder
+                                }
+                                contentItem: Item {
+                                    implicitWidth: focusRow.implicitWidth
+                                    implicitHeight: focusRow.implicitHeight
+                                    Row {
+                                        id: focusRow
+                                        anchors.centerIn: parent
+                                        spacing: 4
+                                        PelkSymbol {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: "play.fill"
+                                            size: 10
+                                            color: "white"
+                                        }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: row.presenter.focusBlockLabel
+                                            color: "white"
+                                            font: PelkTypography.sized(10.5, PelkTypography.Bold)
+                                            textFormat: Text.PlainText
+                                        }
                                     }
                                 }
-                                Text {
-                                    visible: text !== ""
-                                    text: block.modelData.projectText
-                                    color: block.modelData.tint
-                                    font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
-                                    textFormat: Text.PlainText
-                                }
-                            }
-                        }
-                        T.AbstractButton {
-                            objectName: "focusBlockButton"
-                            implicitWidth: focusRow.implicitWidth + 20
-                            implicitHeight: focusRow.implicitHeight + 10
-                            onClicked: row.presenter.focusBlock(block.modelData.blockId)
-                            background: Rectangle {
-                                radius: height / 2
-                                color: row.presenter.focusBlockFill
-                                border.width: 1
-                                border.color: row.presenter.focusBlockBorder
-                            }
-                            contentItem: Item {
-                                implicitWidth: focusRow.implicitWidth
-                                implicitHeight: focusRow.implicitHeight
-                                Row {
-                                    id: focusRow
-                                    anchors.centerIn: parent
-                                    spacing: 4
-                                    PelkSymbol {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: "play.fill"
-                                        size: 10
-                                        color: "white"
-                                    }
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: row.presenter.focusBlockLabel
-                                        color: "white"
-                                        font: PelkTypography.sized(10.5, PelkTypography.Bold)
-                                        textFormat: Text.PlainText
-                                    }
-                                }
-                            }
-                        }
-                        T.AbstractButton {
-                            objectName: "removeBlockButton"
-                            implicitWidth: 18
-                            implicitHeight: 18
-                            onClicked: row.presenter.removeBlock(block.modelData.blockId)
-                            contentItem: PelkSymbol {
-                                name: "xmark.circle.fill"
-                                size: 14
-                                color: PelkGlassTokens.textMuted
                             }
                         }
                     }

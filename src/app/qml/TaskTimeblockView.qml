@@ -180,50 +180,54 @@ Item {
                 Layout.fillHeight: true
                 padding: 14
                 cornerRadius: 14
-                ListView {
-                    id: hourList
-                    objectName: "hourList"
-                    model: timebox.hours
+                ColumnLayout {
                     spacing: 8
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    T.ScrollBar.vertical: StudioScrollBar {}
-                    header: Item {
-                        width: ListView.view.width
-                        height: timebox.bannerVisible ? banner.implicitHeight + 8 : 0
+                    // Above the grid rather than scrolling with it: a Turkish
+                    // banner takes two lines, and a list header that grows
+                    // after layout would slide under the list's top edge.
+                    Rectangle {
+                        objectName: "sessionBanner"
+                        Layout.fillWidth: true
                         visible: timebox.bannerVisible
-                        Rectangle {
-                            id: banner
-                            width: parent.width
-                            implicitHeight: bannerRow.implicitHeight + 12
-                            radius: 8
-                            color: timebox.bannerFill
-                            RowLayout {
-                                id: bannerRow
-                                anchors.fill: parent
-                                anchors.leftMargin: 10
-                                anchors.rightMargin: 10
-                                spacing: 8
-                                PelkSymbol {
-                                    name: "flame.fill"
-                                    size: 12
-                                    color: timebox.focusAccent
-                                }
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: timebox.bannerText
-                                    color: timebox.focusAccent
-                                    font: PelkTypography.sized(11, PelkTypography.Semibold)
-                                    elide: Text.ElideRight
-                                    textFormat: Text.PlainText
-                                }
-                            }
+                        implicitHeight: bannerText.implicitHeight + 12
+                        radius: 8
+                        color: timebox.bannerFill
+                        PelkSymbol {
+                            x: 10
+                            y: 7
+                            name: "flame.fill"
+                            size: 12
+                            color: timebox.focusAccent
+                        }
+                        Text {
+                            id: bannerText
+                            x: 30
+                            y: 6
+                            width: parent.width - 40
+                            text: timebox.bannerText
+                            color: timebox.focusAccent
+                            font: PelkTypography.sized(11, PelkTypography.Semibold)
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
                         }
                     }
-                    delegate: TaskTimeblockHourRowView {
-                        width: ListView.view.width
-                        presenter: timebox
-                        dropUI: uiState
+                    ListView {
+                        id: hourList
+                        objectName: "hourList"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        model: timebox.hours
+                        spacing: 8
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        T.ScrollBar.vertical: StudioScrollBar {}
+                        delegate: TaskTimeblockHourRowView {
+                            width: ListView.view.width
+                            presenter: timebox
+                            dropUI: uiState
+                        }
                     }
                 }
             }
