@@ -105,6 +105,22 @@ void press(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(window, key, modifiers);
 }
 
+// Opens the menu holding the item and clicks the item, as a user does.
+void chooseWithTheMouse(QMenuBar *bar, QAction *item)
+{
+    QMenu *menu = nullptr;
+    for (QAction *top : bar->actions()) {
+        if (top->menu() && top->menu()->actions().contains(item))
+            menu = top->menu();
+    }
+    QVERIFY(menu);
+    menu->popup(bar->mapToGlobal(QPoint(10, bar->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(item->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+
 } // namespace
 
 class TestShellMenu : public QObject {
@@ -290,6 +306,26 @@ private Q_SLOTS:
         QVERIFY(!vm.canUndo());
         QCOMPARE(shell.studio().store().loadWorkspace(false).tasks.size(), tasks);
         press(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(vm.workspace().tasks.size(), tasks - 1);
+
+        // Chosen with the mouse from the open Edit menu, which takes the focus
+        // out of the scene while it is open: Undo reaches the field being
+        // edited, and the workspace once nothing editable has the focus.
+        field->forceActiveFocus();
+        field->setProperty("text", QString());
+        for (char c : QByteArrayLiteral("pq"))
+            QTest::keyClick(window, c);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("pq"));
+        chooseWithTheMouse(menu->mainMenu(), editUndo);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(field->property("text").toString() != QStringLiteral("pq"));
+        QCOMPARE(vm.workspace().tasks.size(), tasks - 1);
+        studio->root()->property("other").value<QQuickItem *>()->forceActiveFocus();
+        chooseWithTheMouse(menu->mainMenu(), editUndo);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(vm.workspace().tasks.size(), tasks);
+        chooseWithTheMouse(menu->mainMenu(), editRedo);
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(vm.workspace().tasks.size(), tasks - 1);
     }
 };

@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -213,6 +214,74 @@ private Q_SLOTS:
         QTest::keyClick(textFocus ? static_cast<QWidget *>(studio.field) : studio.button, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(overrides, runs == "override" ? 1 : 0);
         QCOMPARE(studio.field->text(), runs == "field" ? QString() : QStringLiteral("abc"));
+    }
+
+    // Edit ▸ Undo chosen with the mouse from the open menu, in a window
+    // whose content is a Qt Quick scene inside a widget: the open menu takes
+    // the focus out of the scene, yet the command reaches the text item that
+    // had it, or the application's own undo when no text was focused.
+    void menuChoiceReachesTheSceneInsideAWidget_data()
+    {
+        QTest::addColumn<bool>("textFocus");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("typingUndone");
+        QTest::addColumn<int>("overrides"); // the application's undo or redo ran
+        QTest::newRow("undo in the field") << true << "Undo" << true << 0;
+        QTest::newRow("select all in the field") << true << "Select All" << false << 0;
+        QTest::newRow("undo elsewhere") << false << "Undo" << false << 1;
+        QTest::newRow("redo elsewhere") << false << "Redo" << false << 1;
+    }
+    void menuChoiceReachesTheSceneInsideAWidget()
+    {
+        QFETCH(bool, textFocus);
+        QFETCH(QString, item);
+        QFETCH(bool, typingUndone);
+        QFETCH(int, overrides);
+        int ran = 0;
+        MenuConfig c;
+        c.editOverrides = PelkEditMenuOverrides{[&ran] { ++ran; }, [] { return true; }, [&ran] { ++ran; },
+                                                [] { return true; }, {}, {}, {}, {}, {}};
+        auto controller = c.build(m_language);
+
+        QTemporaryDir dir;
+        const QString qml = dir.filePath(QStringLiteral("Scene.qml"));
+        QFile file(qml);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nItem { width: 300; height: 100\n"
+                   "  TextInput { objectName: \"input\"; width: 280; height: 30 }\n"
+                   "  Item { objectName: \"plain\"; y: 50; width: 40; height: 40; activeFocusOnTab: true } }\n");
+        file.close();
+        QMainWindow window;
+        auto *view = new QQuickWidget;
+        view->setSource(QUrl::fromLocalFile(qml));
+        QCOMPARE(view->status(), QQuickWidget::Ready);
+        window.setCentralWidget(view);
+        window.setMenuBar(controller->mainMenu());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+        auto *input = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("input"));
+        auto *plain = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("plain"));
+        QVERIFY(input && plain);
+        input->forceActiveFocus();
+        QTest::keyClicks(view, QStringLiteral("abc"));
+        QCOMPARE(input->property("text").toString(), QStringLiteral("abc"));
+        if (!textFocus)
+            plain->forceActiveFocus();
+
+        QMenu *edit = PelkTest::topLevelMenu(controller->mainMenu(), "Edit");
+        edit->popup(window.mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(edit));
+        QAction *action = PelkTest::menuItem(edit, item);
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(action).center());
+        QTRY_VERIFY(!edit->isVisible());
+        QCOMPARE(input->property("text").toString() != QStringLiteral("abc"), typingUndone);
+        QCOMPARE(ran, overrides);
+        if (item == QStringLiteral("Select All"))
+            QCOMPARE(input->property("selectedText").toString(), QStringLiteral("abc"));
     }
 
     void duplicateAlwaysRunsItsOverride_data()

@@ -52,9 +52,16 @@ PelkTaskMainMenu::PelkTaskMainMenu(TaskStudioViewModel &viewModel, QList<std::op
     TaskStudioViewModel *vm = &viewModel;
     PelkAppMenuSeams seams;
     seams.quit = actions.quit;
+    // Edit's Undo and Redo act on the text being edited, else on the
+    // workspace, chosen from the menu as well as by key.
+    PelkEditMenuOverrides edit;
+    edit.undo = [vm] { vm->undo(); };
+    edit.canUndo = [vm] { return vm->canUndo(); };
+    edit.redo = [vm] { vm->redo(); };
+    edit.canRedo = [vm] { return vm->canRedo(); };
     m_controller = std::make_unique<PelkAppMenuController>(
         QStringLiteral("PelkTask"), [vm] { return vm->language(); }, PelkMenuElement::TextProvider(),
-        actions.openSettings, elements(vm, file), std::nullopt,
+        actions.openSettings, elements(vm, file), std::move(edit),
         QList<PelkCustomMenu>{PelkCustomMenu([vm] { return vm->text(QStringLiteral("Workspace"), QStringLiteral("Çalışma Alanı")); },
                                              elements(vm, workspace))},
         QStringLiteral("w"), PelkMenuModifier::command, std::move(seams));

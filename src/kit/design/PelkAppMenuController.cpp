@@ -9,6 +9,7 @@
 #include "localization/PelkLocalizationStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
@@ -304,14 +305,29 @@ void PelkAppMenuController::populateEditMenu(QMenu *menu, const std::optional<Pe
 
 QObject *PelkAppMenuController::focusTarget()
 {
-    if (!QGuiApplication::focusWindow())
+    QObject *focus = QGuiApplication::focusWindow() ? QGuiApplication::focusObject() : nullptr;
+    // While a menu is open, and while the item chosen from it runs, the
+    // application's focus object is the menu or nothing at all; the widget
+    // that had the focus underneath keeps it and owns the edit commands.
+    if (!focus || qobject_cast<QMenu *>(focus) || qobject_cast<QMenuBar *>(focus))
+        focus = QApplication::focusWidget();
+    if (!focus)
         return nullptr;
-    QObject *focus = QGuiApplication::focusObject();
     // A scene inside a widget window has the widget as the application's
     // focus object; the edit commands belong to the item focused inside it.
     if (auto *host = qobject_cast<QQuickWidget *>(focus)) {
-        QObject *inner = host->quickWindow() ? host->quickWindow()->focusObject() : nullptr;
-        return inner && inner != host->quickWindow()->contentItem() ? inner : host;
+        QQuickWindow *scene = host->quickWindow();
+        if (!scene)
+            return host;
+        QQuickItem *inner = scene->activeFocusItem();
+        if (inner && inner != scene->contentItem())
+            return inner;
+        // An open menu takes the active focus out of the scene until it
+        // closes; the item that gets it back ends the scene's focus chain.
+        QQuickItem *item = scene->contentItem();
+        while (item && item->scopedFocusItem())
+            item = item->scopedFocusItem();
+        return item && item != scene->contentItem() ? static_cast<QObject *>(item) : host;
     }
     return focus;
 }
