@@ -203,9 +203,9 @@ private Q_SLOTS:
         if (asked)
             QCOMPARE(shell.alerts.first(),
                      (QStringList{"Devam Eden Odak Oturumu Var",
-                                  "PelkTask dahili odak sayacı şu anda çalışıyor. Menü Çubuğunda devam etmek mi, yoksa "
+                                  "PelkTask dahili odak sayacı şu anda çalışıyor. Sistem tepsisinde devam etmek mi, yoksa "
                                   "durdurup çıkmak mı istersiniz?",
-                                  "Menü Çubuğunda Devam Et", "Kaydet ve Çık", "Vazgeç"}));
+                                  "Sistem Tepsisinde Devam Et", "Kaydet ve Çık", "Vazgeç"}));
         QCOMPARE(shell.exits, terminates ? 1 : 0);
         QCOMPARE(shell.delegate().hasTerminated(), terminates);
         QCOMPARE(QFile::exists(statusPath), !terminates);

@@ -109,7 +109,7 @@ private Q_SLOTS:
         shell.viewModel().focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Deep work"), 25,
                                                                shell.viewModel().workspace().settings);
         shell.delegate().studioWindowController()->window()->close();
-        QCOMPARE(shell.viewModel().toastMessageText(), QStringLiteral("Focus timer continues safely in the Menu Bar."));
+        QCOMPARE(shell.viewModel().toastMessageText(), QStringLiteral("Focus timer continues safely in the system tray."));
         QVERIFY(shell.viewModel().focusBridge()->isStandaloneTimerRunning());
         QCOMPARE(shell.exits, 0);
     }

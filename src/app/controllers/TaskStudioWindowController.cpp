@@ -178,8 +178,8 @@ void TaskStudioWindowController::saveGeometry()
 void TaskStudioWindowController::windowShouldClose()
 {
     if (m_viewModel.focusBridge()->isStandaloneTimerRunning())
-        m_viewModel.showToast(m_viewModel.text(QStringLiteral("Focus timer continues safely in the Menu Bar."),
-                                               QStringLiteral("Odak sayacı Menü Çubuğunda güvenle devam ediyor.")),
+        m_viewModel.showToast(m_viewModel.text(QStringLiteral("Focus timer continues safely in the system tray."),
+                                               QStringLiteral("Odak sayacı sistem tepsisinde güvenle devam ediyor.")),
                               false);
 }
 

@@ -256,8 +256,8 @@ void TaskSettingsAndBridgePresenter::rebuild(TaskStudioViewModel &vm)
     // General card. Texts that named the desktop's dock name the taskbar.
     m_generalTitle = text(QStringLiteral("General & Language"), QStringLiteral("Genel & Dil"));
     m_launchAtLoginLabel = text(QStringLiteral("Launch at Login"), QStringLiteral("Oturum Açılışında Başlat"));
-    m_hideDockIconLabel = text(QStringLiteral("Hide Taskbar Icon (Menu Bar Mode)"),
-                               QStringLiteral("Görev Çubuğu İkonunu Gizle (Menü Çubuğu Modu)"));
+    m_hideDockIconLabel = text(QStringLiteral("Hide Taskbar Icon (System Tray Mode)"),
+                               QStringLiteral("Görev Çubuğu İkonunu Gizle (Sistem Tepsisi Modu)"));
     m_languageLabel = text(QStringLiteral("Interface Language"), QStringLiteral("Arayüz Dili"));
 
     // Command-line card: asked again on every rebuild.

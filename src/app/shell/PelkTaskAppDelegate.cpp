@@ -416,10 +416,10 @@ bool PelkTaskAppDelegate::applicationShouldTerminate()
     const int answer = m_seams.alert(
         m_viewModel.text(QStringLiteral("Focus Session in Progress"), QStringLiteral("Devam Eden Odak Oturumu Var")),
         m_viewModel.text(QStringLiteral("PelkTask's built-in focus timer is currently running. Would you like to keep "
-                                        "running in the Menu Bar or stop and quit?"),
-                         QStringLiteral("PelkTask dahili odak sayacı şu anda çalışıyor. Menü Çubuğunda devam etmek mi, "
+                                        "running in the system tray or stop and quit?"),
+                         QStringLiteral("PelkTask dahili odak sayacı şu anda çalışıyor. Sistem tepsisinde devam etmek mi, "
                                         "yoksa durdurup çıkmak mı istersiniz?")),
-        {m_viewModel.text(QStringLiteral("Keep in Menu Bar"), QStringLiteral("Menü Çubuğunda Devam Et")),
+        {m_viewModel.text(QStringLiteral("Keep in System Tray"), QStringLiteral("Sistem Tepsisinde Devam Et")),
          m_viewModel.text(QStringLiteral("Save & Quit"), QStringLiteral("Kaydet ve Çık")),
          m_viewModel.text(QStringLiteral("Cancel"), QStringLiteral("Vazgeç"))});
     switch (answer) {
