@@ -5,7 +5,7 @@
 #include "cloud/PelkCreditsAccountManager.h"
 #include "TestSupport.h"
 #include "foundation/PelkBundle.h"
-#include "foundation/PelkFeedbackService.h"
+#include "cloud/PelkFeedbackService.h"
 #include "util/AtomicFile.h"
 
 #include <QDir>

@@ -46,11 +46,6 @@ void runInThreadOf(QObject *object, std::function<void()> work)
         QMetaObject::invokeMethod(object, std::move(work), Qt::QueuedConnection);
 }
 
-bool is2xx(int status)
-{
-    return status >= 200 && status <= 299;
-}
-
 } // namespace
 
 PelkAIClient::PelkAIClient(QNetworkAccessManager *session, PelkCreditsAccountManager *accountManager,
@@ -213,7 +208,7 @@ QFuture<PelkAIClientOutcome> PelkAIClient::complete(const QString &systemPrompt,
                 return;
             }
             const QByteArray body = reply->readAll();
-            if (!is2xx(status.toInt())) {
+            if (!PelkHttpText::is2xx(status.toInt())) {
                 deliver(Outcome::failed(parseHTTPError(status.toInt(), body)));
                 return;
             }

@@ -1,24 +1,14 @@
 #include "PelkAIClientError.h"
 
 #include "PelkAIProvider.h"
+#include "foundation/PelkTrimmedText.h"
 #include "localization/PelkLocalizationStore.h"
 
 namespace {
 
-// Absent, or empty once trimmed, counts as missing.
-std::optional<QString> trimmedPresent(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 QString withDetail(const QString &text, const std::optional<QString> &detail)
 {
-    const std::optional<QString> shown = trimmedPresent(detail);
+    const std::optional<QString> shown = PelkTrimmedText::nonBlank(detail);
     return shown ? text + u" (" + *shown + u')' : text;
 }
 
@@ -55,7 +45,7 @@ QString PelkAIClientError::localizedDescription(PelkLanguage language) const
     }
     case Kind::appBudgetExceeded: {
         const QString host = PelkAIProvider::accountPortalHost();
-        const std::optional<QString> name = trimmedPresent(app);
+        const std::optional<QString> name = PelkTrimmedText::nonBlank(app);
         const QString en = u" reached its QuespoOn credit spending limit. Increase or remove the limit from the Credits menu or "
             + host + u"/en/usage, or switch to your own API key / local Ollama.";
         const QString tr = u" için belirlediğiniz QuespoOn kredi harcama limitine ulaşıldı. Üst çubuktaki Kredi menüsünden veya "

@@ -1,7 +1,9 @@
 #include "PelkAIModelRegistry.h"
 
 #include "PelkHttpText.h"
+
 #include "foundation/PelkRemoteAddress.h"
+#include "foundation/PelkTrimmedText.h"
 #include "localization/PelkUserDefaults.h"
 #include "util/AtomicFile.h"
 #include "util/UserDataFolder.h"
@@ -46,11 +48,6 @@ bool isCompleteAnswer(QNetworkReply::NetworkError error)
     const int code = int(error);
     return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError
         || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
-}
-
-bool is2xx(int status)
-{
-    return status >= 200 && status <= 299;
 }
 
 std::optional<QUrl> probeURL(const QString &baseURL, const char *suffix)
@@ -193,21 +190,11 @@ QString PelkAIModelRegistry::defaultCacheDirectory()
 
 QString PelkAIModelRegistry::resolvedCatalogURL(const std::optional<QString> &override)
 {
-    std::optional<QString> candidates[3];
-    candidates[0] = override;
-    if (qEnvironmentVariableIsSet(catalogURLEnvironmentVariable))
-        candidates[1] = qEnvironmentVariable(catalogURLEnvironmentVariable);
     const QVariant stored = PelkUserDefaults::open()->value(QLatin1String(catalogURLDefaultsKey));
-    if (stored.typeId() == QMetaType::QString)
-        candidates[2] = stored.toString();
-    for (const std::optional<QString> &candidate : candidates) {
-        if (!candidate)
-            continue;
-        const QString trimmed = candidate->trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return defaultCatalogURL();
+    const auto chosen = PelkTrimmedText::firstNonBlank(
+        {override, qEnvironmentVariable(catalogURLEnvironmentVariable),
+         stored.typeId() == QMetaType::QString ? std::optional(stored.toString()) : std::nullopt});
+    return chosen ? *chosen : defaultCatalogURL();
 }
 
 QString PelkAIModelRegistry::modelsFilePath() const
@@ -349,7 +336,7 @@ void PelkAIModelRegistry::startSync(bool force, const std::function<void(SyncRes
             m_inMemoryMeta = meta;
             return done({current.document, meta, false});
         }
-        if (!is2xx(reply.status))
+        if (!PelkHttpText::is2xx(reply.status))
             return done({current.document, current.meta, false});
         std::optional<PelkAIModelCatalogDocument> document = PelkAIModelCatalogDocument::decode(reply.body);
         if (!document || document->models.isEmpty())
@@ -430,7 +417,7 @@ void PelkAIModelRegistry::probe(const LocalServer &server, const QString &baseUR
     if (!url)
         return done({});
     get(*url, probeTimeoutMs, {}, [server, document, done](const HttpReply &reply) {
-        if (!reply.isHttp || !is2xx(reply.status))
+        if (!reply.isHttp || !PelkHttpText::is2xx(reply.status))
             return done({});
         QList<PelkAIDiscoveredLocalModel> found;
         const bool wellFormed = forEachObjectIn(reply.body, server.listMember, [&](const Json::Object &entry) {

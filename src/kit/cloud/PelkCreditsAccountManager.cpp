@@ -1,12 +1,13 @@
 #include "PelkCreditsAccountManager.h"
 
+#include "PelkFeedbackService.h"
 #include "PelkHttpText.h"
 
 #include "foundation/PelkAppLogger.h"
 #include "foundation/PelkAppVersion.h"
 #include "foundation/PelkBundle.h"
-#include "foundation/PelkFeedbackService.h"
 #include "foundation/PelkRemoteAddress.h"
+#include "foundation/PelkTrimmedText.h"
 #include "localization/PelkUserDefaults.h"
 #include "json/Json.h"
 #include "util/AtomicFile.h"
@@ -30,6 +31,7 @@
 
 #include <sys/stat.h>
 
+using PelkHttpText::is2xx;
 using PelkHttpText::isStatusError;
 using PelkHttpText::isSendableHeaderValue;
 using PelkHttpText::utf8OrEmpty;
@@ -55,11 +57,6 @@ std::optional<QUrl> portalPage(const QString &portalBase, const QString &page)
     if (!url.isValid())
         return std::nullopt;
     return url;
-}
-
-bool is2xx(int status)
-{
-    return status >= 200 && status <= 299;
 }
 
 // The steps every gateway reply shares, before an operation reads a 2xx.
@@ -116,14 +113,6 @@ template <typename T>
 QFuture<PelkCreditsOutcome<T>> ready(PelkCreditsOutcome<T> outcome)
 {
     return QtFuture::makeReadyFuture(std::move(outcome));
-}
-
-std::optional<QString> trimmedAppName(const QString &app)
-{
-    const QString trimmed = app.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
 }
 
 PelkCreditsError missingApp()
@@ -211,21 +200,11 @@ QString PelkCreditsAccountManager::defaultPortalURL()
 
 QString PelkCreditsAccountManager::resolvedGatewayURL(const std::optional<QString> &override)
 {
-    std::optional<QString> candidates[3];
-    candidates[0] = override;
-    if (qEnvironmentVariableIsSet(gatewayURLEnvironmentVariable))
-        candidates[1] = qEnvironmentVariable(gatewayURLEnvironmentVariable);
     const QVariant stored = PelkUserDefaults::open()->value(QLatin1String(gatewayURLDefaultsKey));
-    if (stored.typeId() == QMetaType::QString)
-        candidates[2] = stored.toString();
-    for (const std::optional<QString> &candidate : candidates) {
-        if (!candidate)
-            continue;
-        const QString trimmed = candidate->trimmed();
-        if (!trimmed.isEmpty())
-            return PelkHttpText::stripSlashes(trimmed);
-    }
-    return defaultGatewayURL();
+    const auto chosen = PelkTrimmedText::firstNonBlank(
+        {override, qEnvironmentVariable(gatewayURLEnvironmentVariable),
+         stored.typeId() == QMetaType::QString ? std::optional(stored.toString()) : std::nullopt});
+    return chosen ? PelkHttpText::stripSlashes(*chosen) : defaultGatewayURL();
 }
 
 QString PelkCreditsAccountManager::currentAppHeader()
@@ -535,7 +514,7 @@ QFuture<PelkCreditsOutcome<std::optional<PelkAppBudgetStatus>>> PelkCreditsAccou
     const std::optional<QString> token = tokenOverride ? tokenOverride : savedToken();
     if (!token)
         return ready<Result>(PelkCreditsError::of(PelkCreditsError::notSignedIn));
-    const std::optional<QString> name = trimmedAppName(app);
+    const std::optional<QString> name = PelkTrimmedText::nonBlank(app);
     if (!name)
         return ready<Result>(missingApp());
 
@@ -578,7 +557,7 @@ QFuture<PelkCreditsOutcome<PelkCreditsDone>> PelkCreditsAccountManager::deleteAp
     const std::optional<QString> token = tokenOverride ? tokenOverride : savedToken();
     if (!token)
         return ready<PelkCreditsDone>(PelkCreditsError::of(PelkCreditsError::notSignedIn));
-    const std::optional<QString> name = trimmedAppName(app);
+    const std::optional<QString> name = PelkTrimmedText::nonBlank(app);
     if (!name)
         return ready<PelkCreditsDone>(missingApp());
     // One path segment whatever the name holds: "/", "?" and "#" are

@@ -1,9 +1,9 @@
 #include "PelkCreditsAccountStore.h"
 
 #include "PelkCreditsAccountManager.h"
+#include "PelkFeedbackService.h"
 #include "PelkFutureSettled.h"
 #include "foundation/PelkBundle.h"
-#include "foundation/PelkFeedbackService.h"
 #include "localization/PelkLocalizationStore.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,9 @@
 #include "PelkFeedbackService.h"
 
+#include "PelkHttpText.h"
+
 #include "foundation/PelkRemoteAddress.h"
+#include "foundation/PelkTrimmedText.h"
 #include "json/Json.h"
 #include "localization/GraphemeText.h"
 #include "localization/PelkLocalizationStore.h"
@@ -10,6 +13,7 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QUuid>
+#include <QVariant>
 
 #include <cerrno>
 #include <cstring>
@@ -34,25 +38,6 @@ std::optional<QString> &osOverride()
     return value;
 }
 
-QString trimmedSlashes(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u'/')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u'/')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-std::optional<QString> nonBlank(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 std::optional<QString> settingsBaseURL()
 {
     // A fresh object per call: QSettings is not safe to share across threads.
@@ -60,7 +45,7 @@ std::optional<QString> settingsBaseURL()
     const QVariant value = settings.value(QLatin1String(baseURLDefaultsKey));
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
-    return nonBlank(value.toString());
+    return PelkTrimmedText::nonBlank(value.toString());
 }
 
 // Everything but RFC 3986's unreserved characters and the sub-delimiters a
@@ -164,6 +149,30 @@ constexpr qsizetype len(const char (&)[N])
 
 } // namespace
 
+QString currentProcessName()
+{
+    return QString::fromLocal8Bit(program_invocation_short_name);
+}
+
+QString resolvedCurrentAppName(const PelkBundle &bundle, const QString &fallback)
+{
+    return resolvedCurrentAppName(bundle, fallback, currentProcessName());
+}
+
+QString resolvedCurrentAppName(const PelkBundle &bundle, const QString &fallback, const QString &processName)
+{
+    for (const char *key : {"CFBundleDisplayName", "CFBundleName"}) {
+        const QVariant value = bundle.object(QLatin1String(key));
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        if (auto name = PelkTrimmedText::nonBlank(value.toString()))
+            return *name;
+    }
+    if (auto name = PelkTrimmedText::nonBlank(processName))
+        return *name;
+    return fallback;
+}
+
 QString defaultBaseURL()
 {
     return QStringLiteral(PELK_FEEDBACK_BASE_URL);
@@ -177,16 +186,9 @@ QString feedbackDomain()
 
 QString resolvedBaseURL(const std::optional<QString> &override)
 {
-    std::optional<QString> winner;
-    if (override)
-        winner = nonBlank(*override);
-    if (!winner)
-        winner = nonBlank(qEnvironmentVariable(baseURLEnvironmentVariable));
-    if (!winner)
-        winner = settingsBaseURL();
-    if (!winner)
-        return defaultBaseURL();
-    return trimmedSlashes(*winner);
+    const auto winner = PelkTrimmedText::firstNonBlank(
+        {override, qEnvironmentVariable(baseURLEnvironmentVariable), settingsBaseURL()});
+    return winner ? PelkHttpText::stripSlashes(*winner) : defaultBaseURL();
 }
 
 QString normalizedAppSlug(const QString &appName)

@@ -1,8 +1,10 @@
 #pragma once
 // The feedback routes every suite application shares: the site's address,
 // the web feedback page link, and the in-app upload of a report as a
-// multipart form. Stateless; the desktop half (opening the page, reading the
-// clipboard) lives with the kit's UI.
+// multipart form; also how the running application names itself to the
+// suite's web services (feedback reports, the credits gateway's
+// calling-application header). Stateless; the desktop half (opening the
+// page, reading the clipboard) lives with the kit's UI.
 
 #include "PelkFeedbackKind.h"
 #include "PelkFeedbackReport.h"
@@ -10,7 +12,6 @@
 #include "PelkFeedbackScreenshot.h"
 #include "foundation/PelkAppVersion.h"
 #include "foundation/PelkBundle.h"
-#include "foundation/PelkFeedbackService.h"  // the application's own name
 #include "localization/PelkLanguage.h"
 
 #include <QByteArray>
@@ -25,6 +26,13 @@
 class QNetworkAccessManager;
 
 namespace PelkFeedbackService {
+
+// The display name: the bundle's "CFBundleDisplayName", then "CFBundleName",
+// then the process name (each trimmed, the first not blank), else `fallback`
+// untrimmed.
+QString resolvedCurrentAppName(const PelkBundle &bundle, const QString &fallback);
+QString resolvedCurrentAppName(const PelkBundle &bundle, const QString &fallback, const QString &processName);
+QString currentProcessName();
 
 // The maker's site origin, set at build time (https, no path, no trailing "/").
 QString defaultBaseURL();

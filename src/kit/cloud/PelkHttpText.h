@@ -11,6 +11,12 @@ namespace PelkHttpText {
 // complete HTTP answers and are classified by their status.
 bool isStatusError(QNetworkReply::NetworkError error);
 
+// A success status (2xx).
+inline bool is2xx(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
 // The bytes as UTF-8, or the empty text when they are not valid UTF-8.
 QString utf8OrEmpty(const QByteArray &bytes);
 

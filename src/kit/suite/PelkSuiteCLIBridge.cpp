@@ -8,6 +8,7 @@
 #include "foundation/PelkProcessCancellation.h"
 #include "foundation/PelkProcessError.h"
 #include "foundation/PelkProcessRunner.h"
+#include "foundation/PelkTrimmedText.h"
 #include "json/Json.h"
 #include "services/PelkDistributedNotification.h"
 
@@ -81,16 +82,6 @@ using App = PelkSuiteApp;
 using Kind = PelkSuiteCommandKind;
 using Result = PelkSuiteCommandResult;
 using Transport = PelkSuiteCommandTransport;
-
-std::optional<QString> present(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
 
 // The first line-end character of any kind ends a line.
 bool isLineEnd(QChar c)
@@ -205,8 +196,8 @@ std::optional<std::pair<QString, QString>> parsePathAndSQL(const std::optional<Q
 
 std::optional<PelkSuiteCLIInvocation> invocation(const PelkSuiteCommandEnvelope &envelope)
 {
-    const std::optional<QString> P = present(envelope.payload);
-    const std::optional<QString> T = present(envelope.targetName);
+    const std::optional<QString> P = PelkTrimmedText::nonBlank(envelope.payload);
+    const std::optional<QString> T = PelkTrimmedText::nonBlank(envelope.targetName);
     const std::optional<QString> pOrT = P ? P : T;
     const std::optional<QString> tOrP = T ? T : P;
     // Process ids 0 and 1 never name a tool's target.
