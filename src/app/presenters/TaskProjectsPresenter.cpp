@@ -125,8 +125,8 @@ void TaskProjectsPresenter::rebuild(TaskStudioViewModel &vm)
     m_syncLabel = text(QStringLiteral("Sync All to PelkFocus"), QStringLiteral("Tümünü PelkFocus'a Eşitle"));
     m_syncActive = vm.focusBridge()->isPelkFocusInstalled();
     m_namePlaceholder = text(QStringLiteral("Project Name"), QStringLiteral("Proje Adı"));
-    m_bundlePlaceholder = text(QStringLiteral("App/Bundle filter (e.g. xcode)"),
-                               QStringLiteral("Uygulama filtresi (örn. xcode)"));
+    m_bundlePlaceholder = text(QStringLiteral("App filter (e.g. code)"),
+                               QStringLiteral("Uygulama filtresi (örn. code)"));
     m_titlePlaceholder = text(QStringLiteral("Window title filter"), QStringLiteral("Pencere başlığı filtresi"));
     m_billableLabel = text(QStringLiteral("Billable"), QStringLiteral("Faturalanabilir"));
     m_createLabel = text(QStringLiteral("Create Project"), QStringLiteral("Proje Ekle"));

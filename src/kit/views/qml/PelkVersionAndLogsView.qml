@@ -106,16 +106,18 @@ Item {
         id: scroller
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 36
+        contentHeight: column.implicitHeight + 2 * column.inset
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         T.ScrollBar.vertical: PelkScrollBar {}
 
         Column {
             id: column
-            x: 18
-            y: 18
-            width: scroller.width - 36
+            // Embedded, the cards line up with the host's own cards.
+            readonly property real inset: root.closable ? 18 : 0
+            x: inset
+            y: inset
+            width: scroller.width - 2 * inset
             spacing: 16
 
             // Header: brand, title, close.
