@@ -32,6 +32,11 @@ namespace {
 
 enum State { neither, installed, running };
 
+// Launching the fake app goes through the desktop's launcher and a shell; with
+// the whole suite running in parallel on a small machine that has taken longer
+// than QTRY's five seconds. The wait ends as soon as the launch shows.
+constexpr int kLaunchWaitMs = 30000;
+
 // A suite application that owns its bus name in a process of its own.
 class FakeRunningApp {
 public:
@@ -148,7 +153,7 @@ void SuiteBusTest::runningAndLaunching()
 
     fx->install(music);
     QVERIFY(music.launch());
-    QTRY_VERIFY(QFile::exists(fx->marker()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx->marker()), kLaunchWaitMs);
 
     QVERIFY(PelkSuiteApp(PelkSuiteApp::pelkVault).claimBusName());
     QVERIFY(PelkSuiteApp(PelkSuiteApp::pelkVault).isRunning());
@@ -261,7 +266,7 @@ void SuiteBusTest::routing()
             QFuture<PelkSuiteCommandResult> future = bus.execute(PelkSuiteCommandKind::Case(kind), PelkSuiteApp::pelkFocus, target,
                                                                  pid, std::nullopt, QStringLiteral("p"), launchIfNeeded,
                                                                  bringToFront, {}, 45);
-            QTRY_VERIFY(future.isFinished());
+            QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), kLaunchWaitMs);
             const PelkSuiteCommandResult r = future.result();
             QCOMPARE(r.succeeded, exitCode == 0);
             QCOMPARE(r.exitCode, exitCode);
@@ -280,7 +285,7 @@ void SuiteBusTest::routing()
         if (toolAvailable && sent)
             QTRY_COMPARE(toolRuns.load(), 1);
         if (launched)
-            QTRY_VERIFY(QFile::exists(fx->marker()));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx->marker()), kLaunchWaitMs);
         if (notified)
             QTRY_COMPARE(notifications, 1);
         settle();
