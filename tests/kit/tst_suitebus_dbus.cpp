@@ -41,6 +41,7 @@ constexpr int kLaunchWaitMs = 30000;
 class FakeRunningApp {
 public:
     explicit FakeRunningApp(PelkSuiteApp app)
+        : m_app(app)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PELK_TEST_OWN_BUS_NAME"), app.rawValue());
@@ -51,14 +52,23 @@ public:
         }
         m_answer = m_process.readLine().trimmed();
     }
+    // The next case must not find the name still owned: on a loaded machine
+    // the process, and then the bus daemon's release of its name, lag behind.
     ~FakeRunningApp()
     {
         m_process.closeWriteChannel();
-        m_process.waitForFinished(5000);
+        if (!m_process.waitForFinished(kLaunchWaitMs)) {
+            m_process.kill();
+            m_process.waitForFinished(kLaunchWaitMs);
+        }
+        QDeadlineTimer deadline(kLaunchWaitMs);
+        while (m_app.isRunning() && !deadline.hasExpired())
+            QTest::qWait(20);
     }
     QByteArray answer() const { return m_answer; }
 
 private:
+    PelkSuiteApp m_app;
     QProcess m_process;
     QByteArray m_answer;
 };
