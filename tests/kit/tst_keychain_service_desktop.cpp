@@ -46,6 +46,8 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, SecretValue &secr
 }
 
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+const QString kLogin = QStringLiteral("/org/freedesktop/secrets/collection/login");
+const QByteArray kKeyringPassword = "test-keyring-password";
 const QString kService = QStringLiteral("com.quespoon.pelktask.test");
 
 } // namespace
@@ -62,6 +64,9 @@ private Q_SLOTS:
     void secretsRoundTrip_data();
     void secretsRoundTrip();
     void ownAPIKeyTravelsWithItsOrigin();
+    void refusedSaveKeepsTheEarlierSecret_data();
+    void refusedSaveKeepsTheEarlierSecret();
+    void refusedOwnKeyKeepsTheEarlierKey();
 
 private:
     struct StoredItem {
@@ -70,6 +75,13 @@ private:
     };
     // Items of the default collection whose attributes name both texts.
     QList<StoredItem> storedItems(const QString &service, const QString &account);
+    // The keyring stops taking writes, as after a screen lock ("locked": every
+    // write asks to unlock) or with no default collection (a write asks to
+    // create one); there is no prompt here to answer either. Reads and
+    // removals of existing items still work in the second case.
+    bool refuseWrites(const QString &how);
+    bool takeWrites(const QString &how);
+    QDBusMessage callService(const QString &method, const QVariantList &arguments);
 
     std::unique_ptr<PelkTest::TempHome> m_home;
     QProcess m_bus;
@@ -112,7 +124,7 @@ void KeychainServiceTest::initTestCase()
     m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_keyring.start(keyringDaemon, {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
     QVERIFY(m_keyring.waitForStarted());
-    m_keyring.write("test-keyring-password");
+    m_keyring.write(kKeyringPassword);
     m_keyring.closeWriteChannel();
 
     QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("check"));
@@ -120,7 +132,7 @@ void KeychainServiceTest::initTestCase()
     QTRY_VERIFY(bus.interface()->isServiceRegistered(kSecrets));
     QDBusInterface service(kSecrets, QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"), bus);
     QTRY_COMPARE(QDBusReply<QDBusObjectPath>(service.call(QStringLiteral("ReadAlias"), QStringLiteral("default"))).value().path(),
-                 QStringLiteral("/org/freedesktop/secrets/collection/login"));
+                 kLogin);
 }
 
 void KeychainServiceTest::cleanupTestCase()
@@ -167,6 +179,46 @@ QList<KeychainServiceTest::StoredItem> KeychainServiceTest::storedItems(const QS
     }
     QDBusInterface(kSecrets, session.path(), QStringLiteral("org.freedesktop.Secret.Session"), bus).call(QStringLiteral("Close"));
     return found;
+}
+
+QDBusMessage KeychainServiceTest::callService(const QString &method, const QVariantList &arguments)
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("check"));
+    QDBusInterface secrets(kSecrets, QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"), bus);
+    return secrets.callWithArgumentList(QDBus::Block, method, arguments);
+}
+
+bool KeychainServiceTest::refuseWrites(const QString &how)
+{
+    const QDBusObjectPath login(kLogin);
+    if (how == u"locked") {
+        const QDBusMessage reply = callService(QStringLiteral("Lock"), {QVariant::fromValue(QList<QDBusObjectPath>{login})});
+        return reply.type() == QDBusMessage::ReplyMessage && qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0)).contains(login);
+    }
+    return callService(QStringLiteral("SetAlias"), {QStringLiteral("default"), QVariant::fromValue(QDBusObjectPath("/"))}).type()
+        == QDBusMessage::ReplyMessage;
+}
+
+bool KeychainServiceTest::takeWrites(const QString &how)
+{
+    const QDBusObjectPath login(kLogin);
+    if (how != u"locked")
+        return callService(QStringLiteral("SetAlias"), {QStringLiteral("default"), QVariant::fromValue(login)}).type()
+            == QDBusMessage::ReplyMessage;
+    const QDBusMessage opened =
+        callService(QStringLiteral("OpenSession"), {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    if (opened.type() != QDBusMessage::ReplyMessage)
+        return false;
+    const QDBusObjectPath session = opened.arguments().at(1).value<QDBusObjectPath>();
+    // The daemon's own way in without a prompt.
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("check"));
+    QDBusInterface master(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
+                          QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"), bus);
+    const SecretValue password{session, QByteArray(), kKeyringPassword, QStringLiteral("text/plain")};
+    const QDBusMessage unlocked =
+        master.call(QStringLiteral("UnlockWithMasterPassword"), QVariant::fromValue(login), QVariant::fromValue(password));
+    QDBusInterface(kSecrets, session.path(), QStringLiteral("org.freedesktop.Secret.Session"), bus).call(QStringLiteral("Close"));
+    return unlocked.type() == QDBusMessage::ReplyMessage;
 }
 
 void KeychainServiceTest::saveReplaceLoadDelete()
@@ -238,6 +290,61 @@ void KeychainServiceTest::ownAPIKeyTravelsWithItsOrigin()
     QVERIFY(!reopened.hasSavedKey());
     QVERIFY(storedItems(kService, QStringLiteral("ai-own-api-key")).isEmpty());
     QCOMPARE(keys.key(endpoint), std::nullopt);
+}
+
+void KeychainServiceTest::refusedSaveKeepsTheEarlierSecret_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("replacement");
+    const QString bytesEarlier = QString::fromUtf8("sk\0earlier", 10);
+    const QString bytesReplacement = QString::fromUtf8("sk\0replacement", 14);
+    for (const QString how : {QStringLiteral("locked"), QStringLiteral("no default collection")}) {
+        QTest::addRow("%s, text over text", qPrintable(how)) << how << QStringLiteral("sk-earlier") << QStringLiteral("sk-replacement");
+        // A change of encoding leaves two items until the old one is removed.
+        QTest::addRow("%s, bytes over text", qPrintable(how)) << how << QStringLiteral("sk-earlier") << bytesReplacement;
+        QTest::addRow("%s, text over bytes", qPrintable(how)) << how << bytesEarlier << QStringLiteral("sk-replacement");
+    }
+}
+
+void KeychainServiceTest::refusedSaveKeepsTheEarlierSecret()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, earlier);
+    QFETCH(QString, replacement);
+    const QString account = QStringLiteral("refused");
+    PelkKeychainStore::save(earlier, kService, account);
+    QVERIFY(refuseWrites(how));
+    bool refused = false;
+    try {
+        PelkKeychainStore::save(replacement, kService, account);
+    } catch (const PelkKeychainError &error) {
+        refused = error.status() != 0;
+    }
+    QVERIFY(takeWrites(how));
+    QVERIFY2(refused, "the keyring took the write");
+    QCOMPARE(PelkKeychainStore::load(kService, account), std::optional<QString>(earlier));
+    QCOMPARE(storedItems(kService, account).size(), 1);
+
+    // Once the keyring takes writes again, the replacement is the one item.
+    PelkKeychainStore::save(replacement, kService, account);
+    QCOMPARE(PelkKeychainStore::load(kService, account), std::optional<QString>(replacement));
+    QCOMPARE(storedItems(kService, account).size(), 1);
+    PelkKeychainStore::deleteItem(kService, account);
+}
+
+void KeychainServiceTest::refusedOwnKeyKeepsTheEarlierKey()
+{
+    const QString endpoint = QStringLiteral("https://api.example.com/v1/chat/completions");
+    PelkAIOwnKeyStore keys(kService);
+    QVERIFY(keys.save(QStringLiteral("sk-earlier"), endpoint));
+    QVERIFY(refuseWrites(QStringLiteral("no default collection")));
+    const bool saved = keys.save(QStringLiteral("sk-replacement"), QStringLiteral("https://api.other.example/v1"));
+    QVERIFY(takeWrites(QStringLiteral("no default collection")));
+    QVERIFY(!saved);
+    QVERIFY(keys.hasSavedKey());
+    QCOMPARE(PelkAIOwnKeyStore(kService).key(endpoint), std::optional<QString>(QStringLiteral("sk-earlier")));
+    QVERIFY(keys.clear());
 }
 
 QTEST_GUILESS_MAIN(KeychainServiceTest)

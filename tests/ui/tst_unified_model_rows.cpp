@@ -822,6 +822,23 @@ private Q_SLOTS:
         QCOMPARE(reopened.key(PelkAIConfig(PelkAIProvider::openAI)), std::nullopt);
     }
 
+    void ownKeyRefusedReplacementKeepsTheEarlierKey()
+    {
+        PelkTest::MemorySecrets secrets;
+        PelkAIOwnKeyStore keys(QStringLiteral("svc"), secrets.backend());
+        const PelkAIConfig config(PelkAIProvider::openAI, QStringLiteral("https://api.example.com/v1/chat/completions"));
+        QVERIFY(keys.save(QStringLiteral("sk-earlier"), config));
+        // A locked keyring refuses the write and cannot be read meanwhile: the
+        // key it still holds must not be reported gone.
+        QSignalSpy changed(&keys, &PelkAIOwnKeyStore::hasSavedKeyChanged);
+        secrets.locked = true;
+        QVERIFY(!keys.save(QStringLiteral("sk-replacement"), config));
+        QVERIFY(keys.hasSavedKey());
+        QCOMPARE(changed.count(), 0);
+        secrets.locked = false;
+        QCOMPARE(keys.key(config), std::optional<QString>(QStringLiteral("sk-earlier")));
+    }
+
     void keyFieldSaveAndClear()
     {
         PelkTest::AISettingsCardRig rig;

@@ -46,8 +46,8 @@ bool PelkAIOwnKeyStore::save(const QString &key, const QString &endpointURL)
     try {
         m_backend.save(QString::fromUtf8(item), m_service, kAccount);
     } catch (const std::exception &) {
-        // The keyring's refusal carries no secret; whatever it left is what counts.
-        setHasSavedKey(load().has_value());
+        // A refusal leaves the earlier item as it was. Not read back: a locked
+        // keyring would only ask to be unlocked again, and then answer nothing.
         return false;
     }
     const std::optional<Item> stored = load();

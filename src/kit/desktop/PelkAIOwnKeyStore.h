@@ -21,7 +21,7 @@ class PelkAIOwnKeyStore : public QObject {
 public:
     // Where the item lives. The keyring by default; tests pass a map.
     struct SecretBackend {
-        // Throws on refusal.
+        // Throws on refusal, leaving any earlier item of the pair in place.
         std::function<void(const QString &secret, const QString &service, const QString &account)> save;
         std::function<std::optional<QString>(const QString &service, const QString &account)> load;
         std::function<void(const QString &service, const QString &account)> remove;

@@ -28,6 +28,24 @@ int run(QKeychain::Job &job)
     return job.error();
 }
 
+// The Secret Service route takes text up to the first NUL; such a secret
+// goes in as bytes (the keyring then holds it encoded) so it comes back whole.
+bool encodedAsBytes(const QString &secret)
+{
+    return secret.contains(QChar(0));
+}
+
+int write(const QString &secret, const QString &service, const QString &account)
+{
+    QKeychain::WritePasswordJob job(service);
+    job.setKey(account);
+    if (encodedAsBytes(secret))
+        job.setBinaryData(secret.toUtf8());
+    else
+        job.setTextData(secret);
+    return run(job);
+}
+
 } // namespace
 
 PelkKeychainError::PelkKeychainError(int status)
@@ -39,22 +57,26 @@ namespace PelkKeychainStore {
 
 void save(const QString &secret, const QString &service, const QString &account)
 {
-    const QByteArray bytes = secret.toUtf8();
     // Lone surrogates would come back changed: store nothing rather than a different secret.
-    if (QString::fromUtf8(bytes) != secret)
+    if (QString::fromUtf8(secret.toUtf8()) != secret)
         return;
-    deleteItem(service, account);
-    QKeychain::WritePasswordJob job(service);
-    job.setKey(account);
-    // The Secret Service route takes text up to the first NUL; such a secret
-    // goes in as bytes (the keyring then holds it encoded) so it comes back whole.
-    if (secret.contains(QChar(0)))
-        job.setBinaryData(bytes);
-    else
-        job.setTextData(secret);
-    const int status = run(job);
+    // The keyring replaces an item of the same pair and encoding in place, so
+    // a write it refuses leaves the earlier secret where it was.
+    const std::optional<QString> previous = load(service, account);
+    int status = write(secret, service, account);
     if (status != QKeychain::NoError)
         throw PelkKeychainError(status);
+    if (!previous || encodedAsBytes(*previous) == encodedAsBytes(secret))
+        return;
+    // Under another encoding the earlier item stays beside the new one, and a
+    // text item is the one found first. Now that the keyring has taken the new
+    // secret, it becomes the pair's only item.
+    deleteItem(service, account);
+    status = write(secret, service, account);
+    if (status == QKeychain::NoError)
+        return;
+    write(*previous, service, account);
+    throw PelkKeychainError(status);
 }
 
 std::optional<QString> load(const QString &service, const QString &account)

@@ -24,7 +24,7 @@ private:
 namespace PelkKeychainStore {
 
 // Replaces any earlier item of the pair; throws PelkKeychainError when the
-// keyring refuses, and then no item of the pair is left.
+// keyring refuses, and then the earlier item, if any, is still there.
 void save(const QString &secret, const QString &service, const QString &account);
 // Nothing when there is no item, no keyring, or the stored bytes are not UTF-8.
 std::optional<QString> load(const QString &service, const QString &account);

@@ -21,25 +21,29 @@
 namespace PelkTest {
 
 // The keyring stand-in: items by service and account; `refuse` makes every
-// save throw, `stickyItems` makes removal leave the item in place.
+// save throw, `stickyItems` makes removal leave the item in place, `locked`
+// does both and also hides every item from reading.
 struct MemorySecrets {
     QHash<QString, QString> items;
     bool refuse = false;
     bool stickyItems = false;
+    bool locked = false;
 
     PelkAIOwnKeyStore::SecretBackend backend()
     {
         return {[this](const QString &secret, const QString &service, const QString &account) {
-                    if (refuse)
+                    if (refuse || locked)
                         throw std::runtime_error("refused");
                     items.insert(service + u'|' + account, secret);
                 },
                 [this](const QString &service, const QString &account) -> std::optional<QString> {
+                    if (locked)
+                        return std::nullopt;
                     const auto found = items.constFind(service + u'|' + account);
                     return found == items.constEnd() ? std::nullopt : std::optional<QString>(*found);
                 },
                 [this](const QString &service, const QString &account) {
-                    if (!stickyItems)
+                    if (!stickyItems && !locked)
                         items.remove(service + u'|' + account);
                 }};
     }
