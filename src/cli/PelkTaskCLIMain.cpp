@@ -288,13 +288,23 @@ int Run::done(const QStringList &rest)
     const QString prefix = rest.isEmpty() ? QString() : rest.first().toLower();
     if (prefix.isEmpty())
         return fail(QStringLiteral("Usage: pelktask done <id-prefix>"));
-    const TaskWorkspaceSnapshot ws = load();
-    const QList<PelkTaskItem> matches = TaskQuery::openTasksMatchingPrefix(ws.tasks, prefix);
-    if (matches.isEmpty())
-        return fail(QStringLiteral("No open task found matching prefix '") + prefix + QStringLiteral("'."));
-    if (matches.size() > 1)
+    // The task is chosen from the very records the write starts from: one
+    // read, and no other writer can slip in between choosing and completing.
+    QList<PelkTaskItem> matches;
+    TaskCompletionResult result;
+    const bool wrote = m_s.store.changeWorkspaceIf(true, [&](TaskWorkspaceSnapshot &ws) {
+        matches = TaskQuery::openTasksMatchingPrefix(ws.tasks, prefix);
+        if (matches.size() != 1)
+            return false;
+        result = SharedProductivityStore::completeTask(ws, matches.first().id, m_now, m_calendar);
+        return true;
+    });
+    if (!wrote) {
+        warnIfUnreadable();
+        if (matches.isEmpty())
+            return fail(QStringLiteral("No open task found matching prefix '") + prefix + QStringLiteral("'."));
         return ambiguous(prefix, matches);
-    const TaskCompletionResult result = m_s.store.markTaskCompleted(matches.first().id, m_now, true);
+    }
     if (!writeSucceeded())
         return 1;
     if (!result.completed)

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void staleTemporaryFilesAreRemoved();
     void projectNamesFoldTurkishI();
     void mutationStampsAndAlwaysWrites();
+    void conditionalChangeWritesOnlyWhenAsked();
     void saveStampsACopy();
     void givenFolderHoldsTheFileDirectly();
     void failedWriteIsReported();
@@ -376,6 +377,44 @@ void WorkspaceStoreTest::mutationStampsAndAlwaysWrites()
     clock.now = clock.now.addSecs(90);
     store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
     QCOMPARE(decodeFile(store.workspacePath())->updatedAt, clock.now);
+}
+
+// A change decided by the records it reads: declining leaves the file's
+// bytes and the last write's outcome exactly as they were.
+void WorkspaceStoreTest::conditionalChangeWritesOnlyWhenAsked()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 300; });
+    const QByteArray before = PelkTest::readFile(store.workspacePath());
+    clock.now = clock.now.addSecs(60);
+    qint64 seen = 0;
+    QVERIFY(!store.changeWorkspaceIf(false, [&](TaskWorkspaceSnapshot &ws) {
+        seen = ws.settings.dailyCapacityMinutes;
+        ws.settings.dailyCapacityMinutes = 1; // dropped with the turn
+        return false;
+    }));
+    QCOMPARE(seen, qint64(300));
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), before);
+    QVERIFY(store.lastWriteOutcome().ok);
+    // Asked to write, it stamps and writes like any mutation.
+    QVERIFY(store.changeWorkspaceIf(false, [](TaskWorkspaceSnapshot &ws) {
+        ws.settings.dailyCapacityMinutes = 420;
+        return true;
+    }));
+    const std::optional<TaskWorkspaceSnapshot> after = decodeFile(store.workspacePath());
+    QCOMPARE(after->settings.dailyCapacityMinutes, qint64(420));
+    QCOMPARE(after->updatedAt, clock.now);
+    // A file this version does not understand reads as empty; declining
+    // leaves it alone, asking is refused.
+    const QByteArray newer = R"({"tasks":[{"title":"Theirs","status":"waiting"}]})";
+    QVERIFY(writeBytes(store.workspacePath(), newer));
+    QVERIFY(!store.changeWorkspaceIf(false, [](TaskWorkspaceSnapshot &ws) { return !ws.tasks.isEmpty(); }));
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::notUnderstood);
+    QVERIFY(store.changeWorkspaceIf(false, [](TaskWorkspaceSnapshot &) { return true; }));
+    QVERIFY(!store.lastWriteOutcome().ok);
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), newer);
 }
 
 void WorkspaceStoreTest::saveStampsACopy()

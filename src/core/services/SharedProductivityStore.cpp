@@ -324,6 +324,23 @@ TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterI
     return std::move(*result);
 }
 
+bool SharedProductivityStore::changeWorkspaceIf(bool notifyPeers,
+                                                const std::function<bool(TaskWorkspaceSnapshot &)> &change)
+{
+    bool ok;
+    {
+        Turn turn(*this, true);
+        ReadResult read = readDocument(false);
+        if (!change(read.snapshot))
+            return false;
+        read.snapshot.updatedAt = now();
+        ok = writeDocument(turn, read.snapshot, read);
+    }
+    if (notifyPeers && ok)
+        postChange();
+    return true;
+}
+
 std::unique_ptr<PelkDistributedNotification> SharedProductivityStore::observeExternalChanges(std::function<void()> handler) const
 {
     const QString ownPid = QString::number(qint64(::getpid()));

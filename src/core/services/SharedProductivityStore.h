@@ -103,6 +103,11 @@ public:
     void saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers);
     TaskWorkspaceSnapshot mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,
                                           const std::function<void(TaskWorkspaceSnapshot &)> &change);
+    // One turn, seeding off, for a change that is decided by what the file
+    // holds: `change` sees the workspace read under the lock and returns
+    // false to leave the file as it is (nothing written, nobody told, the
+    // last write's outcome untouched). True when `change` asked for the write.
+    bool changeWorkspaceIf(bool notifyPeers, const std::function<bool(TaskWorkspaceSnapshot &)> &change);
 
     // Runs `handler` on the main thread (queued) for every change notification
     // that another process posts. Keep the token; destroying it stops observing.
@@ -112,6 +117,11 @@ public:
     std::optional<PelkTaskItem> quickCapture(const QString &rawInput, TaskStatus defaultStatus, const QDateTime &now,
                                              bool notifyPeers);
     TaskCompletionResult markTaskCompleted(const QUuid &taskID, const QDateTime &completedAt, bool notifyPeers);
+    // What markTaskCompleted does to the records, for a caller already inside
+    // a turn: the task done, its blocks closed, its dependants freed and its
+    // next occurrence added. Nothing changes for an unknown id.
+    static TaskCompletionResult completeTask(TaskWorkspaceSnapshot &ws, const QUuid &taskID,
+                                             const QDateTime &completedAt, const Calendar &calendar);
     std::optional<PelkTaskItem> toggleSubtask(const QUuid &taskID, const QUuid &subtaskID, bool notifyPeers);
     std::optional<PelkTaskItem> recordCompletedFocusSession(const QUuid &forTaskID, double durationSeconds,
                                                             bool incrementPomodoro, bool notifyPeers);

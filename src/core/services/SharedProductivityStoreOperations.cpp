@@ -60,39 +60,47 @@ std::optional<PelkTaskItem> SharedProductivityStore::quickCapture(const QString 
     return created;
 }
 
+TaskCompletionResult SharedProductivityStore::completeTask(TaskWorkspaceSnapshot &ws, const QUuid &taskID,
+                                                           const QDateTime &completedAt, const Calendar &calendar)
+{
+    TaskCompletionResult result;
+    PelkTaskItem *task = findTask(ws.tasks, taskID);
+    if (!task)
+        return result;
+    // Completing twice must not schedule a second next occurrence.
+    if (task->status.isCompleted()) {
+        result.completed = *task;
+        return result;
+    }
+    result.newlyUnblocked = TaskSchedulingEngine::tasksNewlyUnblocked(taskID, ws.tasks);
+    task->status = TaskStatus::done;
+    task->completedAt = completedAt;
+    task->updatedAt = completedAt;
+    result.completed = *task;
+    for (TimeBlockSlot &block : ws.timeBlocks)
+        if (block.taskID && *block.taskID == taskID)
+            block.isCompleted = true;
+    for (const PelkTaskItem &freed : std::as_const(result.newlyUnblocked)) {
+        for (PelkTaskItem &t : ws.tasks) {
+            if (t.id == freed.id && t.status == TaskStatus::blocked) {
+                t.status = TaskStatus::todo;
+                t.updatedAt = completedAt;
+            }
+        }
+    }
+    result.nextRecurrence = TaskSchedulingEngine::nextRecurringOccurrence(*result.completed, completedAt, calendar);
+    if (result.nextRecurrence)
+        ws.tasks.prepend(*result.nextRecurrence);
+    return result;
+}
+
 TaskCompletionResult SharedProductivityStore::markTaskCompleted(const QUuid &taskID, const QDateTime &completedAt,
                                                                 bool notifyPeers)
 {
     TaskCompletionResult result;
     const Calendar cal = calendar();
     mutateWorkspace(false, notifyPeers, [&](TaskWorkspaceSnapshot &ws) {
-        PelkTaskItem *task = findTask(ws.tasks, taskID);
-        if (!task)
-            return;
-        // Completing twice must not schedule a second next occurrence.
-        if (task->status.isCompleted()) {
-            result.completed = *task;
-            return;
-        }
-        result.newlyUnblocked = TaskSchedulingEngine::tasksNewlyUnblocked(taskID, ws.tasks);
-        task->status = TaskStatus::done;
-        task->completedAt = completedAt;
-        task->updatedAt = completedAt;
-        result.completed = *task;
-        for (TimeBlockSlot &block : ws.timeBlocks)
-            if (block.taskID && *block.taskID == taskID)
-                block.isCompleted = true;
-        for (const PelkTaskItem &freed : std::as_const(result.newlyUnblocked)) {
-            for (PelkTaskItem &t : ws.tasks) {
-                if (t.id == freed.id && t.status == TaskStatus::blocked) {
-                    t.status = TaskStatus::todo;
-                    t.updatedAt = completedAt;
-                }
-            }
-        }
-        result.nextRecurrence = TaskSchedulingEngine::nextRecurringOccurrence(*result.completed, completedAt, cal);
-        if (result.nextRecurrence)
-            ws.tasks.prepend(*result.nextRecurrence);
+        result = completeTask(ws, taskID, completedAt, cal);
     });
     return result;
 }
