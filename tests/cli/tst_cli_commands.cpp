@@ -1,5 +1,8 @@
 // The CLI as a real subprocess: exact stdout, stderr and exit status in a
-// private HOME with a pinned time zone.
+// private HOME with a pinned time zone. Set-up goes through the store in this
+// process, with the clock and zone the CLI runs on: a subprocess per set-up
+// step would check nothing the tests of `add` do not, and costs the suite
+// most of its time.
 #include "TaskBuilder.h"
 #include "TestSupport.h"
 
@@ -12,6 +15,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 #include <QRegularExpression>
@@ -44,12 +50,19 @@ struct Cli {
     {
         return *TaskWorkspaceSnapshot::decode(PelkTest::readFile(workspacePath()), kPinnedNow);
     }
-    SharedProductivityStore store() const { return SharedProductivityStore(home.dataHome() + QStringLiteral("/QuespoOn/SharedProductivity")); }
-    QString addAndGetRef(const QString &text) const
+    // The store as the CLI builds it: the pinned instant, the pinned zone.
+    SharedProductivityStore store() const
     {
-        const auto r = (*this)({QStringLiteral("add"), text});
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Added \\[([0-9A-F]{8})\\]")).match(QString::fromUtf8(r.out));
-        return m.captured(1);
+        return SharedProductivityStore(home.dataHome() + QStringLiteral("/QuespoOn/SharedProductivity"),
+                                       [] { return kPinnedNow; },
+                                       [] { return Calendar(PelkTest::zone("Europe/Istanbul")); });
+    }
+    // What `add <text>` stores, done in this process; returns the reference
+    // `add` would print.
+    QString capture(const QString &text) const
+    {
+        const std::optional<PelkTaskItem> task = store().quickCapture(text, TaskStatus::todo, kPinnedNow, false);
+        return task ? CoreFormat::uuidText(task->id).left(8) : QString();
     }
     // Installs a stand-in PelkFocus desktop entry whose program does nothing.
     void installFocusApp() const
@@ -110,7 +123,7 @@ private Q_SLOTS:
     void addCapturesOneTaskFromAllWords();
     void addErrors();
     void listFilters();
-    void listJsonParsesWithPython();
+    void listJsonIsStandardJson();
     void doneMatchesPrefixesAndReportsFollowUps();
     void focusMinutesAndPayload_data();
     void focusMinutesAndPayload();
@@ -157,11 +170,11 @@ void CliCommandsTest::listFilters()
 {
     Cli cli;
     QCOMPARE(cli({"list"}).out, QByteArray("No tasks matching filter.\n"));
-    const QString today = cli.addAndGetRef("Pinned today #Home");
-    const QString inbox = cli.addAndGetRef("Someday idea");
-    const QString done = cli.addAndGetRef("Finished thing");
-    const QString archived = cli.addAndGetRef("Old thing");
-    const QString overdue = cli.addAndGetRef("Late report");
+    const QString today = cli.capture("Pinned today #Home");
+    const QString inbox = cli.capture("Someday idea");
+    const QString done = cli.capture("Finished thing");
+    const QString archived = cli.capture("Old thing");
+    const QString overdue = cli.capture("Late report");
     cli.store().mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &ws) {
         for (PelkTaskItem &t : ws.tasks) {
             const QString ref = CoreFormat::uuidText(t.id).left(8);
@@ -195,19 +208,30 @@ void CliCommandsTest::listFilters()
                            qPrintable("[ ] " + today + "  P3  ~25m  Pinned #Home")}));
 }
 
-void CliCommandsTest::listJsonParsesWithPython()
+// The output is checked by a parser other than the one that wrote it.
+void CliCommandsTest::listJsonIsStandardJson()
 {
     Cli cli;
-    cli.addAndGetRef(QString::fromUtf8("Türkçe başlık \"quoted\" / slash @x"));
-    cli.addAndGetRef("Second");
+    cli.capture(QString::fromUtf8("Türkçe başlık \"quoted\" / slash @x"));
+    cli.capture("Second");
     const auto r = cli({"list", "--all", "--json"});
     QCOMPARE(r.exitCode, 0);
-    const int rc = QProcess::execute("python3", {"-c",
-        "import json,sys; d=json.loads(sys.stdin.read()) if False else json.loads(sys.argv[1]); "
-        "assert len(d)==2, d; assert d[1]['title']=='Türkçe başlık \"quoted\" / slash', d[1]['title']; "
-        "assert d[1]['tags']==['x']; assert list(d[0].keys())==sorted(d[0].keys())",
-        QString::fromUtf8(r.out)});
-    QCOMPARE(rc, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonArray tasks = doc.array();
+    QCOMPARE(tasks.size(), 2);
+    QCOMPARE(tasks[1].toObject().value("title").toString(), QString::fromUtf8("Türkçe başlık \"quoted\" / slash"));
+    QCOMPARE(tasks[1].toObject().value("tags").toArray(), QJsonArray({"x"}));
+    // Keys in sorted order, as written (the parser above sorts them itself).
+    QStringList keys;
+    const QByteArray first = r.out.left(r.out.indexOf("\n  }"));
+    for (const auto &m : QRegularExpression(QStringLiteral("\n    \"([^\"]+)\" :")).globalMatch(QString::fromUtf8(first)))
+        keys.append(m.captured(1));
+    QCOMPARE(keys.size(), tasks[0].toObject().size());
+    QStringList sorted = keys;
+    sorted.sort();
+    QCOMPARE(keys, sorted);
     QCOMPARE(cli({"list", "--inbox", "--json"}).out, QByteArray("[]\n"));
 }
 
@@ -216,8 +240,8 @@ void CliCommandsTest::doneMatchesPrefixesAndReportsFollowUps()
     Cli cli;
     QCOMPARE(cli({"done"}).err, QByteArray("Usage: pelktask done <id-prefix>\n"));
     QCOMPARE(cli({"done", ""}).exitCode, 1);
-    const QString daily = cli.addAndGetRef("Water plants daily");
-    const QString dependant = cli.addAndGetRef("Needs plants");
+    const QString daily = cli.capture("Water plants daily");
+    const QString dependant = cli.capture("Needs plants");
     cli.store().mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &ws) {
         QUuid dailyId;
         for (const PelkTaskItem &t : ws.tasks)
@@ -259,7 +283,7 @@ void CliCommandsTest::focusMinutesAndPayload()
     QFETCH(int, minutes);
     Cli cli;
     cli.installFocusApp();
-    cli.addAndGetRef("Deep task #Acme ~50m today");
+    cli.capture("Deep task #Acme ~50m today");
     const auto r = cli(args);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray("Dispatched \"Deep task\" (") + QByteArray::number(minutes) + "m) to PelkFocus Mini HUD.\n");
@@ -283,7 +307,7 @@ void CliCommandsTest::focusErrors()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QByteArray("No actionable task found for focus.\n"));
     // A remaining estimate of 480 is capped at 240, but nobody is there to take it.
-    cli.addAndGetRef("Huge ~480m");
+    cli.capture("Huge ~480m");
     r = cli({"focus"});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QByteArray("PelkFocus is not installed in Applications. Open PelkTask to use the built-in timer.\n"));
@@ -296,8 +320,8 @@ void CliCommandsTest::focusErrors()
 void CliCommandsTest::timeboxSchedulesToday()
 {
     Cli cli;
-    cli.addAndGetRef("Plan A today ~30m");
-    cli.addAndGetRef("Plan B today ~30m");
+    cli.capture("Plan A today ~30m");
+    cli.capture("Plan B today ~30m");
     const auto r = cli({"timebox"});
     QCOMPARE(r.exitCode, 0);
     const QRegularExpression pattern(QStringLiteral("^Auto-Timebox \\((\\d{4}-\\d{2}-\\d{2})\\): scheduled (\\d+) focus block\\(s\\)\\.\\n$"));
@@ -351,7 +375,7 @@ void CliCommandsTest::newerWorkspaceIsNeverReplaced()
 void CliCommandsTest::unknownMembersSurviveAnAdd()
 {
     Cli cli;
-    cli.addAndGetRef("Existing #Home");
+    cli.capture("Existing #Home");
     // A newer version adds members of its own everywhere.
     QByteArray bytes = PelkTest::readFile(cli.workspacePath());
     bytes.replace("\"projects\" : [", "\"cloudSync\" : {\"rev\" : 42},\n  \"projects\" : [");
@@ -391,7 +415,7 @@ void CliCommandsTest::textOutputIsInert()
     QFETCH(QString, title);
     QFETCH(QString, shown);
     Cli cli;
-    cli.addAndGetRef("Placeholder #Proj");
+    cli.capture("Placeholder #Proj");
     cli.store().mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &ws) {
         ws.tasks[0].title = title;
         ws.tasks[0].isPinnedToday = true;
@@ -423,7 +447,7 @@ void CliCommandsTest::ambiguousPrefixChangesNothing()
     Cli cli;
     cli.installFocusApp();
     for (const char *t : {"First", "Second", "Third", "Other"})
-        cli.addAndGetRef(t);
+        cli.capture(t);
     const QStringList ids = {"8A000000-0000-4000-8000-000000000001", "8B000000-0000-4000-8000-000000000002",
                              "8C000000-0000-4000-8000-000000000003", "7D000000-0000-4000-8000-000000000004"};
     cli.store().mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &ws) {
@@ -449,7 +473,7 @@ void CliCommandsTest::ambiguousPrefixChangesNothing()
 void CliCommandsTest::addWaitsForAnotherWriter()
 {
     Cli cli;
-    cli.addAndGetRef("First");
+    cli.capture("First");
     // Another writer holds the workspace lock for a second; the add waits
     // for it instead of writing over its change.
     QProcess holder;
@@ -479,8 +503,8 @@ void CliCommandsTest::statusTextAndJson()
     QFETCH(int, ageSeconds);
     QFETCH(bool, running);
     Cli cli;
-    cli.addAndGetRef("Today work today ~90m");
-    cli.addAndGetRef("Late one");
+    cli.capture("Today work today ~90m");
+    cli.capture("Late one");
     cli.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
         ws.tasks.first().dueDate = kPinnedNow.addDays(-2);
     });
@@ -506,13 +530,19 @@ void CliCommandsTest::statusTextAndJson()
 
     r = cli({"status", "--json"});
     QCOMPARE(r.exitCode, 0);
-    const int rc = QProcess::execute("python3", {"-c",
-        "import json,sys; d=json.loads(sys.argv[1]); "
-        "assert d=={'openTasks':2,'completedToday':0,'overdue':1,'plannedMinutesToday':115,'capacityMinutes':360,"
-        "'focusScorePercent':0,'pelkFocusInstalled':False,'pelkFocusRunning':" + QString(running ? "True" : "False") +
-        ",'activeFocusTask':" + QString(running ? "'Today work'" : "''") + "}, d",
-        QString::fromUtf8(r.out)});
-    QCOMPARE(rc, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonObject expectedJson{{"openTasks", 2},
+                                   {"completedToday", 0},
+                                   {"overdue", 1},
+                                   {"plannedMinutesToday", 115},
+                                   {"capacityMinutes", 360},
+                                   {"focusScorePercent", 0},
+                                   {"pelkFocusInstalled", false},
+                                   {"pelkFocusRunning", running},
+                                   {"activeFocusTask", running ? "Today work" : ""}};
+    QCOMPARE(doc.object(), expectedJson);
 }
 
 
@@ -561,7 +591,8 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
     QByteArray afterDone;
     for (const QStringList &args : commands) {
         const Outcome given = runOn(workspace, args);
-        const Outcome reference = runOn(canonical, args);
+        // The store's own form is its own reference.
+        const Outcome reference = workspace == canonical ? given : runOn(canonical, args);
         QCOMPARE(given.run.exitCode, reference.run.exitCode);
         QCOMPARE(given.run.out, reference.run.out);
         QCOMPARE(given.run.err, reference.run.err);
