@@ -231,7 +231,6 @@ int Run::add(const QStringList &rest)
 int Run::list(const QStringList &rest)
 {
     const bool json = rest.contains(QStringLiteral("--json"));
-    const TaskWorkspaceSnapshot ws = load();
     TaskQuery::ListFilter filter = TaskQuery::ListFilter::today;
     if (rest.contains(QStringLiteral("--overdue")))
         filter = TaskQuery::ListFilter::overdue;
@@ -239,6 +238,22 @@ int Run::list(const QStringList &rest)
         filter = TaskQuery::ListFilter::inbox;
     else if (rest.contains(QStringLiteral("--all")))
         filter = TaskQuery::ListFilter::all;
+    // Years of completed tasks are decoded, never kept: only what the filter
+    // can show stays in memory.
+    std::vector<QUuid> left;
+    TaskWorkspaceSnapshot ws = m_s.store.loadWorkspaceKeeping([&](const PelkTaskItem &t) {
+        if (TaskQuery::canShow(t, filter, m_now, m_calendar))
+            return true;
+        left.push_back(t.id);
+        return false;
+    });
+    warnIfUnreadable();
+    std::sort(left.begin(), left.end());
+    const bool sharesId = std::any_of(ws.tasks.cbegin(), ws.tasks.cend(), [&left](const PelkTaskItem &t) {
+        return std::binary_search(left.cbegin(), left.cend(), t.id);
+    });
+    if (sharesId)
+        ws = load(); // a damaged file repeats an id: the full list decides
     const QList<PelkTaskItem> chosen = TaskQuery::select(ws.tasks, filter, m_now, m_calendar);
 
     if (json) {

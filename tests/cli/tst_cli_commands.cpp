@@ -124,6 +124,8 @@ private Q_SLOTS:
     void addErrors();
     void listFilters();
     void listJsonIsStandardJson();
+    void todayRanksOverEveryTask_data();
+    void todayRanksOverEveryTask();
     void doneMatchesPrefixesAndReportsFollowUps();
     void focusMinutesAndPayload_data();
     void focusMinutesAndPayload();
@@ -233,6 +235,41 @@ void CliCommandsTest::listJsonIsStandardJson()
     sorted.sort();
     QCOMPARE(keys, sorted);
     QCOMPARE(cli({"list", "--inbox", "--json"}).out, QByteArray("[]\n"));
+}
+
+void CliCommandsTest::todayRanksOverEveryTask_data()
+{
+    QTest::addColumn<bool>("completedCopy");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray prerequisite = CoreFormat::uuidText(PelkTest::fixedId(1)).left(8).toUtf8();
+    const QByteArray dependent = CoreFormat::uuidText(PelkTest::fixedId(2)).left(8).toUtf8();
+    // The open prerequisite holds the urgent task back.
+    QTest::newRow("prerequisite open")
+        << false << "[ ] " + prerequisite + "  P4  ~30m  Prerequisite\n[ ] " + dependent + "  P1  ~30m  Dependent\n";
+    // A damaged file repeats the prerequisite's id on a completed task, which
+    // comes last and so is the one the id names: nothing holds the urgent
+    // task back, although the completed task is not listed.
+    QTest::newRow("id repeated by a completed task")
+        << true << "[ ] " + dependent + "  P1  ~30m  Dependent\n[ ] " + prerequisite + "  P4  ~30m  Prerequisite\n";
+}
+
+void CliCommandsTest::todayRanksOverEveryTask()
+{
+    QFETCH(bool, completedCopy);
+    QFETCH(QByteArray, expected);
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(kPinnedNow);
+    ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Prerequisite")).priority(TaskPriority::low).pinned().build());
+    ws.tasks.append(PelkTest::TaskBuilder(2, QStringLiteral("Dependent"))
+                        .priority(TaskPriority::urgent)
+                        .pinned()
+                        .blockedBy({PelkTest::fixedId(1)})
+                        .build());
+    if (completedCopy)
+        ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Prerequisite")).completed(kPinnedNow).build());
+    const Outcome o = runOn(ws.encode(), {"list"});
+    QCOMPARE(o.run.exitCode, 0);
+    QCOMPARE(o.run.err, QByteArray());
+    QCOMPARE(o.run.out, expected);
 }
 
 void CliCommandsTest::doneMatchesPrefixesAndReportsFollowUps()
@@ -566,6 +603,21 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm_data()
            R"("title":"\u0130\u015f \"\u00f6zet\" \\ \/ tab\t \ud83d\ude80 I\u0131i\u0307 \u001b[31m",)"
            R"("notes":"Ça\u011fr\u0131\n2. sat\u0131r"}]})";
     QTest::newRow("not JSON") << QByteArray("{\"tasks\":[{\"status\":");
+    const QByteArray open = R"({"id":")" + id + R"(","title":"Open","isPinnedToday":true})";
+    const QByteArray other = CoreFormat::uuidText(PelkTest::fixedId(2)).toUtf8();
+    const auto completed = [&other](const QByteArray &members) -> QByteArray {
+        return R"({"id":")" + other + R"(","title":"Done","status":"done",)" + members + '}';
+    };
+    QTest::newRow("repeated top-level keys: the first counts")
+        << R"({"schemaVersion":1,"tasks":[)" + open + R"(],"schemaVersion":2,"tasks":[]})";
+    QTest::newRow("repeated keys in a task: the first counts")
+        << R"({"tasks":[)" + open + ',' + completed(R"("status":"todo","isPinnedToday":true)") + "]}";
+    QTest::newRow("unknown members in a completed task")
+        << R"({"tasks":[)" + open + ',' + completed(R"("sync":{"rev":[1,"]}"]})") + "]}";
+    QTest::newRow("invalid JSON inside a completed task")
+        << R"({"tasks":[)" + open + ',' + completed(R"("sync":[1 2])") + "]}";
+    QTest::newRow("completed task this version cannot decode")
+        << R"({"tasks":[)" + open + ',' + completed(R"("priority":"someday")") + "]}";
 }
 
 // Reading never depends on the form the file is in: every command gives the

@@ -1,6 +1,9 @@
 #include "services/SharedProductivityStore.h"
+#include "services/WorkspaceStreamReader.h"
 
+#include "TaskBuilder.h"
 #include "TestSupport.h"
+#include "util/CoreFormat.h"
 #include "time/IsoDate.h"
 
 #include <QDir>
@@ -81,6 +84,8 @@ private Q_SLOTS:
     void saveStampsACopy();
     void givenFolderHoldsTheFileDirectly();
     void failedWriteIsReported();
+    void partialReadAgreesWithTheWholeRead_data();
+    void partialReadAgreesWithTheWholeRead();
     void keptDocumentGivesWayToAnyOtherBytes_data();
     void keptDocumentGivesWayToAnyOtherBytes();
     void reenteringTheStoreAbortsLoudly();
@@ -455,6 +460,121 @@ void WorkspaceStoreTest::failedWriteIsReported()
     QVERIFY(!outcome.ok);
     QVERIFY(!outcome.error.isEmpty());
     QCOMPARE(PelkTest::readFile(dir.filePath("folder")), QByteArray("not a folder"));
+}
+
+namespace {
+
+// A task in JSON text, open unless a status is given; `extra` is spliced in
+// as further members.
+QByteArray taskText(int n, const char *status = "todo", const QByteArray &extra = {})
+{
+    return "{\"id\":\"" + CoreFormat::uuidText(PelkTest::fixedId(n)).toUtf8() + "\",\"title\":\"Task "
+           + QByteArray::number(n) + "\",\"status\":\"" + status + '"' + (extra.isEmpty() ? "" : ",") + extra + '}';
+}
+
+QByteArray nested(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+} // namespace
+
+void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Whether the file is read piece by piece; otherwise it is read whole.
+    QTest::addColumn<bool>("streams");
+
+    TaskWorkspaceSnapshot canonical = TaskWorkspaceSnapshot::empty(at("2026-12-01T08:00:00Z"));
+    canonical.projects.append(PelkTest::makeProject(90, QStringLiteral("Home")));
+    for (int i = 1; i <= 40; ++i) {
+        PelkTest::TaskBuilder b(i, QStringLiteral("Task %1").arg(i));
+        if (i % 3 == 0)
+            b.completed(at("2026-12-02T08:00:00Z"));
+        if (i % 7 == 0)
+            b.status(TaskStatus::archived);
+        if (i % 5 == 0)
+            b.notes(QStringLiteral("braces } ] { [ and \"quotes\" \\ in text"));
+        canonical.tasks.append(b.build());
+    }
+    QTest::newRow("store's own form") << canonical.encode() << true;
+
+    const QByteArray open = taskText(1), done = taskText(2, "done");
+    QTest::newRow("compact, tasks first") << "{\"tasks\":[" + open + ',' + done + "],\"schemaVersion\":1}" << true;
+    QTest::newRow("no members") << QByteArray("{}") << true;
+    QTest::newRow("empty task list") << QByteArray(" {\n \"tasks\" : [ \n ] } \n") << true;
+    QTest::newRow("repeated tasks member: the first counts")
+        << "{\"tasks\":[" + open + "],\"tasks\":[" + done + ',' + taskText(3) + "]}" << true;
+    QTest::newRow("tasks null, then an array") << "{\"tasks\":null,\"tasks\":[" + open + "]}" << true;
+    QTest::newRow("repeated key in a completed task")
+        << "{\"tasks\":[" + taskText(2, "done", "\"status\":\"todo\"") + ',' + open + "]}" << true;
+    QTest::newRow("unknown members in a completed task")
+        << "{\"tasks\":[" + taskText(2, "done", "\"cloud\":{\"rev\":[1,{\"a\":\"]}\"}]}") + "],\"x\":{\"tasks\":[1]}}" << true;
+    QTest::newRow("a key named tasks deeper down, a value named tasks")
+        << "{\"settings\":{\"tasks\":[]},\"name\":\"tasks\",\"tasks\":[" + open + "]}" << true;
+    QTest::newRow("nesting just within the limit")
+        << "{\"tasks\":[" + taskText(2, "done", "\"deep\":" + nested(1021)) + "]}" << true;
+    QTest::newRow("tasks across several pieces of the file")
+        << "{\"tasks\":[" + taskText(1, "todo", "\"notes\":\"" + QByteArray(3 << 20, 'n') + '"') + ','
+               + QByteArrayList(QList<QByteArray>(4000, taskText(2, "done", "\"notes\":\"" + QByteArray(600, 'x') + '"'))).join(',')
+               + ',' + taskText(3) + "]}"
+        << true;
+
+    // Everything else is decided by the whole read.
+    QTest::newRow("key spelt with escapes") << "{\"t\\u0061sks\":[" + open + "]}" << false;
+    QTest::newRow("invalid JSON inside a completed task")
+        << "{\"tasks\":[" + open + ',' + taskText(2, "done", "\"flag\":tru") + "]}" << false;
+    QTest::newRow("invalid UTF-8 in a completed task")
+        << "{\"tasks\":[" + taskText(2, "done", "\"notes\":\"\xff\xfe\"") + "]}" << false;
+    QTest::newRow("nesting past the limit")
+        << "{\"tasks\":[" + taskText(2, "done", "\"deep\":" + nested(1022)) + "]}" << false;
+    QTest::newRow("completed task with an unknown status")
+        << "{\"tasks\":[" + open + ',' + taskText(2, "waiting") + "]}" << false;
+    QTest::newRow("completed task of the wrong type")
+        << "{\"tasks\":[" + taskText(2, "done", "\"estimatedMinutes\":\"many\"") + "]}" << false;
+    QTest::newRow("task that is not an object") << "{\"tasks\":[" + open + ",7]}" << false;
+    QTest::newRow("tasks not an array") << QByteArray("{\"tasks\":{}}") << false;
+    QTest::newRow("trailing comma") << "{\"tasks\":[" + open + ",]}" << false;
+    QTest::newRow("missing comma") << "{\"tasks\":[" + open + ' ' + done + "]}" << false;
+    QTest::newRow("text after the document") << "{\"tasks\":[" + open + "]} {}" << false;
+    QTest::newRow("cut short") << "{\"tasks\":[" + open + ',' + done.left(20) << false;
+    QTest::newRow("newer schemaVersion") << "{\"schemaVersion\":2,\"tasks\":[" + open + "]}" << false;
+    QTest::newRow("top level is an array") << "[{\"tasks\":[" + open + "]}]" << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+}
+
+// The read that keeps only some tasks gives what the whole read gives with
+// the others left out: the same records, the same state and the same
+// problem. Where it cannot be sure of that it must not answer at all.
+void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, streams);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), [] { return istanbul(); });
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    const auto keep = [](const PelkTaskItem &t) { return !t.status.isCompleted(); };
+
+    TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
+    const WorkspaceFileState state = store.lastReadState();
+    const QString problem = store.lastReadProblem();
+    whole.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
+
+    const TaskWorkspaceSnapshot partial = store.loadWorkspaceKeeping(keep);
+    QCOMPARE(store.lastReadState(), state);
+    QCOMPARE(store.lastReadProblem(), problem);
+    QCOMPARE(partial, whole);
+
+    RecordContext context = RecordContext::at(clock.now);
+    context.calendar = istanbul();
+    const std::optional<TaskWorkspaceSnapshot> streamed = WorkspaceStreamReader::read(store.workspacePath(), context, keep);
+    QCOMPARE(streamed.has_value(), streams);
+    if (streamed) {
+        QCOMPARE(state, WorkspaceFileState::readable);
+        QCOMPARE(*streamed, whole);
+    }
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
 }
 
 void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes_data()

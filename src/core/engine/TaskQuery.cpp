@@ -7,29 +7,30 @@
 
 namespace TaskQuery {
 
+bool canShow(const PelkTaskItem &task, ListFilter filter, const QDateTime &now, const Calendar &calendar)
+{
+    switch (filter) {
+    case ListFilter::today:
+        return !task.status.isCompleted();
+    case ListFilter::overdue:
+        return task.isOverdue(now, calendar);
+    case ListFilter::inbox:
+        return task.status == TaskStatus::inbox;
+    case ListFilter::all:
+        return task.status != TaskStatus::archived;
+    }
+    return false;
+}
+
 QList<PelkTaskItem> select(const QList<PelkTaskItem> &tasks, ListFilter filter, const QDateTime &now,
                            const Calendar &calendar)
 {
-    QList<PelkTaskItem> chosen;
-    switch (filter) {
-    case ListFilter::today:
+    if (filter == ListFilter::today)
         return TaskSchedulingEngine::todayTasks(tasks, now, calendar);
-    case ListFilter::overdue:
-        for (const PelkTaskItem &t : tasks)
-            if (t.isOverdue(now, calendar))
-                chosen.append(t);
-        break;
-    case ListFilter::inbox:
-        for (const PelkTaskItem &t : tasks)
-            if (t.status == TaskStatus::inbox)
-                chosen.append(t);
-        break;
-    case ListFilter::all:
-        for (const PelkTaskItem &t : tasks)
-            if (t.status != TaskStatus::archived)
-                chosen.append(t);
-        break;
-    }
+    QList<PelkTaskItem> chosen;
+    for (const PelkTaskItem &t : tasks)
+        if (canShow(t, filter, now, calendar))
+            chosen.append(t);
     return chosen;
 }
 

@@ -26,6 +26,12 @@ enum class ListFilter {
 QList<PelkTaskItem> select(const QList<PelkTaskItem> &tasks, ListFilter filter, const QDateTime &now,
                            const Calendar &calendar);
 
+// Whether `select` can show the task under `filter`. Leaving out tasks it
+// cannot show does not change what `select` returns, provided none of them
+// shares an id with a task left in: the today list looks prerequisites up by
+// id among all the tasks it is given.
+bool canShow(const PelkTaskItem &task, ListFilter filter, const QDateTime &now, const Calendar &calendar);
+
 // Open tasks whose canonical id text starts with `prefix` (any letter case),
 // in workspace order; a task repeated under one id counts once.
 QList<PelkTaskItem> openTasksMatchingPrefix(const QList<PelkTaskItem> &tasks, const QString &prefix);

@@ -4,6 +4,7 @@
 #include "util/AtomicFile.h"
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
+#include "services/WorkspaceStreamReader.h"
 #include "util/UserDataFolder.h"
 
 #include <QCoreApplication>
@@ -287,6 +288,26 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfM
     ReadResult read = readDocument(seedStarterIfMissing);
     if (read.fellBack && seedStarterIfMissing)
         writeDocument(turn, read.snapshot, read);
+    return std::move(read.snapshot);
+}
+
+TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep)
+{
+    Turn turn(*this, false);
+    if (!m_kept) {
+        RecordContext context = RecordContext::at(now());
+        context.calendar = calendar();
+        if (std::optional<TaskWorkspaceSnapshot> read = WorkspaceStreamReader::read(m_workspacePath, context, keep)) {
+            std::lock_guard guard(m_readMutex);
+            m_lastReadState = WorkspaceFileState::readable;
+            m_lastReadProblem.clear();
+            return std::move(*read);
+        }
+    }
+    // Whatever the streaming read does not take is read whole, which alone
+    // decides how an unusual or unreadable file reads.
+    ReadResult read = readDocument(false);
+    read.snapshot.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
     return std::move(read.snapshot);
 }
 

@@ -99,6 +99,12 @@ public:
 
     bool hasPersistedWorkspace() const;
     TaskWorkspaceSnapshot loadWorkspace(bool seedStarterIfMissing);
+    // For a command that shows only some tasks: loadWorkspace(false) holding
+    // only the tasks `keep` accepts, without the whole file or its parsed tree
+    // in memory at once where the file allows. Every task is decoded all the
+    // same, so a file that cannot be read reads as empty here too, with the
+    // same state and problem.
+    TaskWorkspaceSnapshot loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep);
     // Writes a copy stamped with the current time; the caller's snapshot keeps its own updatedAt.
     void saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers);
     TaskWorkspaceSnapshot mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,

@@ -91,14 +91,27 @@ bool writeLive(const QString &path, const QByteArray &data)
     return replace(path, data, 0644, nullptr, false);
 }
 
-std::optional<QByteArray> read(const QString &path)
+int openForReading(const QString &path)
 {
     // O_NONBLOCK keeps a FIFO planted at the path from hanging the open.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return std::nullopt;
+        return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<QByteArray> read(const QString &path)
+{
+    const int fd = openForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return std::nullopt;
     }

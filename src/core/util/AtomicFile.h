@@ -26,6 +26,10 @@ bool writeLive(const QString &path, const QByteArray &data);
 // `path` reads as nothing.
 std::optional<QByteArray> read(const QString &path);
 
+// The descriptor read() reads from (close it), or -1 for anything but a
+// regular file.
+int openForReading(const QString &path);
+
 // Takes the file away and returns what it held: it is first renamed to a
 // private name, so a newer file written at `path` meanwhile stays untouched,
 // then read as read() does and deleted. Nothing when there was no file.

@@ -1,0 +1,271 @@
+#include "WorkspaceStreamReader.h"
+
+#include "util/AtomicFile.h"
+
+#include <simdjson.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+namespace WorkspaceStreamReader {
+
+namespace {
+
+constexpr size_t kChunk = size_t(1) << 20;
+// The whole-document parser stops at this depth; a task sits two levels below
+// the top, so its own parser must stop two levels earlier.
+constexpr size_t kTaskDepth = simdjson::DEFAULT_MAX_DEPTH - 2;
+
+bool isSpace(int c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The file in pieces of kChunk bytes. Bytes from the mark on stay in memory
+// until the mark is dropped, so one task's text is always in one piece.
+class Input {
+public:
+    explicit Input(int fd) : m_fd(fd), m_buffer(kChunk) {}
+    ~Input() { ::close(m_fd); }
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+
+    // The next byte, or -1 at the end of the file or on a read error.
+    int get()
+    {
+        if (m_pos == m_end && !refill())
+            return -1;
+        return static_cast<unsigned char>(m_buffer[m_pos++]);
+    }
+    int getNonSpace()
+    {
+        int c;
+        do
+            c = get();
+        while (isSpace(c));
+        return c;
+    }
+    bool failed() const { return m_failed; }
+
+    // Marks the byte get() returned last.
+    void markLast() { m_mark = m_pos - 1; }
+    std::string_view marked() const { return {m_buffer.data() + m_mark, m_pos - m_mark}; }
+    void dropMark() { m_mark = kNone; }
+
+    // Reads past the rest of a value whose opening bracket get() returned
+    // last, up to and including its closing bracket. False when the file ends
+    // first. Brackets are only counted, not matched: the parser judges the text.
+    bool skipRestOfValue()
+    {
+        int depth = 1;
+        bool inString = false;
+        bool escaped = false;
+        for (;;) {
+            const char *p = m_buffer.data() + m_pos;
+            const char *const end = m_buffer.data() + m_end;
+            while (p < end) {
+                const char c = *p++;
+                if (inString) {
+                    if (escaped)
+                        escaped = false;
+                    else if (c == '\\')
+                        escaped = true;
+                    else if (c == '"')
+                        inString = false;
+                } else if (c == '"') {
+                    inString = true;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if ((c == '}' || c == ']') && --depth == 0) {
+                    m_pos = size_t(p - m_buffer.data());
+                    return true;
+                }
+            }
+            m_pos = m_end;
+            if (!refill())
+                return false;
+        }
+    }
+
+private:
+    static constexpr size_t kNone = size_t(-1);
+
+    bool refill()
+    {
+        if (m_atEnd)
+            return false;
+        const size_t keepFrom = m_mark == kNone ? m_pos : m_mark;
+        std::memmove(m_buffer.data(), m_buffer.data() + keepFrom, m_end - keepFrom);
+        m_end -= keepFrom;
+        m_pos -= keepFrom;
+        if (m_mark != kNone)
+            m_mark = 0;
+        if (m_buffer.size() - m_end < kChunk)
+            m_buffer.resize(m_end + kChunk);
+        for (;;) {
+            const ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+            if (n > 0) {
+                m_end += size_t(n);
+                return true;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            m_failed = n < 0;
+            m_atEnd = true;
+            return false;
+        }
+    }
+
+    int m_fd;
+    std::vector<char> m_buffer;
+    size_t m_pos = 0;
+    size_t m_end = 0;
+    size_t m_mark = kNone;
+    bool m_atEnd = false;
+    bool m_failed = false;
+};
+
+// Decodes the elements of the "tasks" array whose "[" get() returned last,
+// up to and including its "]". False for anything but objects separated by
+// commas, or a task that fails.
+bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &context, const Keep &keep,
+               QList<PelkTaskItem> &kept)
+{
+    int c = in.getNonSpace();
+    if (c == ']')
+        return true;
+    for (;;) {
+        if (c != '{')
+            return false;
+        in.markLast();
+        if (!in.skipRestOfValue())
+            return false;
+        const std::string_view text = in.marked();
+        simdjson::dom::element element;
+        if (parser.parse(text.data(), text.size(), true).get(element))
+            return false;
+        PelkTaskItem task = PelkTaskItem::fromJson(Json::Value(element), context);
+        in.dropMark();
+        if (keep(task))
+            kept.append(std::move(task));
+        c = in.getNonSpace();
+        if (c == ']')
+            return true;
+        if (c != ',')
+            return false;
+        c = in.getNonSpace();
+    }
+}
+
+} // namespace
+
+std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep)
+{
+    const int fd = AtomicFile::openForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    Input in(fd);
+    simdjson::dom::parser parser;
+    if (parser.allocate(64 * 1024, kTaskDepth))
+        return std::nullopt;
+
+    // Everything but the tasks array's elements, checked and decoded by the
+    // usual decoder as one small document once the file has been read.
+    std::string rest;
+    QList<PelkTaskItem> kept;
+    bool streamed = false;
+    try {
+        // Only the top-level object's keys matter here; deeper brackets are
+        // counted so they are not taken for the top level.
+        int depth = 0;
+        bool inString = false;
+        bool escaped = false;
+        bool keyEscaped = false;
+        size_t stringStart = 0;
+        size_t stringEnd = 0;
+        bool tasksSeen = false;
+        bool tasksValueNext = false;
+        for (int c = in.get(); c >= 0; c = in.get()) {
+            if (tasksValueNext && !isSpace(c)) {
+                tasksValueNext = false;
+                if (c == '[') {
+                    if (!readTasks(in, parser, context, keep, kept))
+                        return std::nullopt;
+                    rest += "[]";
+                    streamed = true;
+                    continue;
+                }
+            }
+            rest.push_back(char(c));
+            if (inString) {
+                if (escaped) {
+                    escaped = false;
+                } else if (c == '\\') {
+                    escaped = true;
+                    keyEscaped = true;
+                } else if (c == '"') {
+                    inString = false;
+                    stringEnd = rest.size() - 1;
+                }
+                continue;
+            }
+            switch (c) {
+            case '"':
+                inString = true;
+                stringStart = rest.size();
+                keyEscaped = false;
+                break;
+            case '{':
+            case '[':
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                --depth;
+                break;
+            case ':':
+                if (depth != 1)
+                    break;
+                // A key spelt with escapes could be "tasks" in disguise: only
+                // the whole-document decoder compares keys as it should.
+                if (keyEscaped)
+                    return std::nullopt;
+                if (!tasksSeen && std::string_view(rest).substr(stringStart, stringEnd - stringStart) == "tasks") {
+                    tasksSeen = true;
+                    tasksValueNext = true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (in.failed())
+            return std::nullopt;
+
+        Json::Document document;
+        if (!document.parse(rest))
+            return std::nullopt;
+        TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(document.root(), context);
+        if (snapshot.schemaVersion > TaskWorkspaceSnapshot::kCurrentSchemaVersion)
+            return std::nullopt;
+        if (streamed) {
+            snapshot.tasks = std::move(kept);
+        } else {
+            // No tasks array of the usual shape: whatever tasks there are
+            // were decoded with the rest.
+            snapshot.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
+        }
+        return snapshot;
+    } catch (const Json::DecodeError &) {
+        return std::nullopt;
+    } catch (const simdjson::simdjson_error &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace WorkspaceStreamReader
