@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -142,6 +143,7 @@ public:
 
     int add(const QStringList &rest);
     int list(const QStringList &rest);
+    int listJson(TaskQuery::ListFilter filter);
     int done(const QStringList &rest);
     int focus(const QStringList &rest);
     int timebox();
@@ -238,19 +240,26 @@ int Run::list(const QStringList &rest)
         filter = TaskQuery::ListFilter::inbox;
     else if (rest.contains(QStringLiteral("--all")))
         filter = TaskQuery::ListFilter::all;
+    if (json && filter != TaskQuery::ListFilter::today)
+        return listJson(filter);
     // Years of completed tasks are decoded, never kept: only what the filter
     // can show stays in memory.
     std::vector<QUuid> left;
-    TaskWorkspaceSnapshot ws = m_s.store.loadWorkspaceKeeping([&](const PelkTaskItem &t) {
-        if (TaskQuery::canShow(t, filter, m_now, m_calendar))
-            return true;
-        left.push_back(t.id);
-        return false;
-    });
+    TaskWorkspaceSnapshot ws = m_s.store.loadWorkspaceKeeping(
+        [&](const PelkTaskItem &t) {
+            if (TaskQuery::canShow(t, filter, m_now, m_calendar))
+                return true;
+            left.push_back(t.id);
+            return false;
+        },
+        [&left] { left.clear(); });
     warnIfUnreadable();
-    std::sort(left.begin(), left.end());
-    const bool sharesId = std::any_of(ws.tasks.cbegin(), ws.tasks.cend(), [&left](const PelkTaskItem &t) {
-        return std::binary_search(left.cbegin(), left.cend(), t.id);
+    // Plain byte order: QUuid's own ordering asks each side for its variant.
+    static_assert(sizeof(QUuid) == 16);
+    const auto before = [](const QUuid &a, const QUuid &b) { return std::memcmp(&a, &b, sizeof(QUuid)) < 0; };
+    std::sort(left.begin(), left.end(), before);
+    const bool sharesId = std::any_of(ws.tasks.cbegin(), ws.tasks.cend(), [&](const PelkTaskItem &t) {
+        return std::binary_search(left.cbegin(), left.cend(), t.id, before);
     });
     if (sharesId)
         ws = load(); // a damaged file repeats an id: the full list decides
@@ -295,6 +304,47 @@ int Run::list(const QStringList &rest)
         lines += u'\n';
     }
     write(m_out, lines);
+    return 0;
+}
+
+// Every filter but today's shows tasks in workspace order, each on its own:
+// each is encoded as it is read and no record is kept.
+int Run::listJson(TaskQuery::ListFilter filter)
+{
+    struct Output {
+        std::string text;
+        std::optional<Json::StreamWriter> writer;
+        bool failed = false;
+        void begin()
+        {
+            text.clear();
+            writer.emplace(text, Json::prettySorted());
+            writer->beginArray();
+            failed = false;
+        }
+    } o;
+    struct stat st;
+    if (::stat(QFile::encodeName(m_s.store.workspacePath()).constData(), &st) == 0)
+        o.text.reserve(size_t(std::clamp<qint64>(st.st_size, 0, qint64(1) << 30)) + 4096);
+    o.begin();
+    m_s.store.loadWorkspaceKeeping(
+        [&](const PelkTaskItem &t) {
+            if (!o.failed && TaskQuery::canShow(t, filter, m_now, m_calendar)) {
+                try {
+                    t.writeJson(*o.writer);
+                } catch (const Json::EncodeError &) {
+                    o.failed = true;
+                }
+            }
+            return false;
+        },
+        [&o] { o.begin(); });
+    warnIfUnreadable();
+    if (o.failed)
+        return 0; // nothing is written when the list cannot be encoded
+    o.writer->endArray();
+    o.text.push_back('\n');
+    writeBytes(m_out, o.text);
     return 0;
 }
 

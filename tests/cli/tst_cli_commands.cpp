@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "json/Json.h"
+#include "json/JsonStreamWriter.h"
 #include "models/FocusTaskStartPayload.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "services/SharedProductivityStore.h"
@@ -651,6 +652,17 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
         // A command that leaves the canonical file as it was leaves any form as it was.
         QCOMPARE(given.file, reference.file == canonical ? workspace : reference.file);
         afterDone = given.file; // `done` runs last
+        if (args == QStringList{"list", "--all", "--json"}) {
+            // Encoded as it is read, the list is what encoding the records gives.
+            std::string expected;
+            Json::StreamWriter writer(expected, Json::prettySorted());
+            writer.beginArray();
+            for (const PelkTaskItem &t : decoded->tasks)
+                if (t.status != TaskStatus::archived)
+                    t.writeJson(writer);
+            writer.endArray();
+            QCOMPARE(given.run.out, QByteArray::fromStdString(expected + '\n'));
+        }
     }
     if (decoded->tasks.isEmpty())
         return;

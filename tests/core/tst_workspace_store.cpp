@@ -559,12 +559,23 @@ void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead()
     TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
     const WorkspaceFileState state = store.lastReadState();
     const QString problem = store.lastReadProblem();
+    QList<QUuid> everyId;
+    for (const PelkTaskItem &t : std::as_const(whole.tasks))
+        everyId.append(t.id);
     whole.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
 
-    const TaskWorkspaceSnapshot partial = store.loadWorkspaceKeeping(keep);
+    // Every task is offered once, in file order, counting from the last restart.
+    QList<QUuid> offered;
+    const TaskWorkspaceSnapshot partial = store.loadWorkspaceKeeping(
+        [&](const PelkTaskItem &t) {
+            offered.append(t.id);
+            return keep(t);
+        },
+        [&offered] { offered.clear(); });
     QCOMPARE(store.lastReadState(), state);
     QCOMPARE(store.lastReadProblem(), problem);
     QCOMPARE(partial, whole);
+    QCOMPARE(offered, everyId);
 
     RecordContext context = RecordContext::at(clock.now);
     context.calendar = istanbul();

@@ -291,7 +291,8 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfM
     return std::move(read.snapshot);
 }
 
-TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep)
+TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep,
+                                                                    const std::function<void()> &restart)
 {
     Turn turn(*this, false);
     if (!m_kept) {
@@ -306,6 +307,8 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
     }
     // Whatever the streaming read does not take is read whole, which alone
     // decides how an unusual or unreadable file reads.
+    if (restart)
+        restart();
     ReadResult read = readDocument(false);
     read.snapshot.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
     return std::move(read.snapshot);

@@ -103,8 +103,11 @@ public:
     // only the tasks `keep` accepts, without the whole file or its parsed tree
     // in memory at once where the file allows. Every task is decoded all the
     // same, so a file that cannot be read reads as empty here too, with the
-    // same state and problem.
-    TaskWorkspaceSnapshot loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep);
+    // same state and problem. `keep` sees the tasks in file order; when the
+    // read has to start over (a file of unusual shape is read whole after
+    // all), `restart` runs first and `keep` sees them all again.
+    TaskWorkspaceSnapshot loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep,
+                                               const std::function<void()> &restart = {});
     // Writes a copy stamped with the current time; the caller's snapshot keeps its own updatedAt.
     void saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers);
     TaskWorkspaceSnapshot mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,

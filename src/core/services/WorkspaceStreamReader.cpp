@@ -12,6 +12,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace WorkspaceStreamReader {
 
 namespace {
@@ -69,11 +73,26 @@ public:
             const char *p = m_buffer.data() + m_pos;
             const char *const end = m_buffer.data() + m_end;
             while (p < end) {
+                if (escaped) {
+                    escaped = false;
+                    ++p;
+                    continue;
+                }
+#if defined(__SSE2__)
+                // Most of the text is plain: step over 16 bytes at a time
+                // up to the next byte that matters.
+                if (end - p >= 16) {
+                    const int mask = interesting(p, inString);
+                    if (mask == 0) {
+                        p += 16;
+                        continue;
+                    }
+                    p += __builtin_ctz(unsigned(mask));
+                }
+#endif
                 const char c = *p++;
                 if (inString) {
-                    if (escaped)
-                        escaped = false;
-                    else if (c == '\\')
+                    if (c == '\\')
                         escaped = true;
                     else if (c == '"')
                         inString = false;
@@ -94,6 +113,23 @@ public:
 
 private:
     static constexpr size_t kNone = size_t(-1);
+
+#if defined(__SSE2__)
+    // One bit for each of the 16 bytes at `p` that can change the state:
+    // quotes and backslashes in a string, quotes and brackets outside.
+    static int interesting(const char *p, bool inString)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        if (inString)
+            return _mm_movemask_epi8(_mm_or_si128(quote, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+        // "[" and "]" differ from "{" and "}" only in the 0x20 bit.
+        const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const __m128i brackets =
+            _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')), _mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+        return _mm_movemask_epi8(_mm_or_si128(quote, brackets));
+    }
+#endif
 
     bool refill()
     {
