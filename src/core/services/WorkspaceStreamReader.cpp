@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <unistd.h>
 
@@ -20,7 +20,7 @@ namespace WorkspaceStreamReader {
 
 namespace {
 
-constexpr size_t kChunk = size_t(1) << 20;
+constexpr size_t kChunk = size_t(256) << 10;
 // The whole-document parser stops at this depth; a task sits two levels below
 // the top, so its own parser must stop two levels earlier.
 constexpr size_t kTaskDepth = simdjson::DEFAULT_MAX_DEPTH - 2;
@@ -34,7 +34,8 @@ bool isSpace(int c)
 // until the mark is dropped, so one task's text is always in one piece.
 class Input {
 public:
-    explicit Input(int fd) : m_fd(fd), m_buffer(kChunk) {}
+    // The buffer is left uninitialised: only bytes read into it are looked at.
+    explicit Input(int fd) : m_fd(fd), m_buffer(new char[kChunk]), m_capacity(kChunk) {}
     ~Input() { ::close(m_fd); }
     Input(const Input &) = delete;
     Input &operator=(const Input &) = delete;
@@ -58,7 +59,7 @@ public:
 
     // Marks the byte get() returned last.
     void markLast() { m_mark = m_pos - 1; }
-    std::string_view marked() const { return {m_buffer.data() + m_mark, m_pos - m_mark}; }
+    std::string_view marked() const { return {m_buffer.get() + m_mark, m_pos - m_mark}; }
     void dropMark() { m_mark = kNone; }
 
     // Reads past the rest of a value whose opening bracket get() returned
@@ -70,8 +71,8 @@ public:
         bool inString = false;
         bool escaped = false;
         for (;;) {
-            const char *p = m_buffer.data() + m_pos;
-            const char *const end = m_buffer.data() + m_end;
+            const char *p = m_buffer.get() + m_pos;
+            const char *const end = m_buffer.get() + m_end;
             while (p < end) {
                 if (escaped) {
                     escaped = false;
@@ -101,7 +102,7 @@ public:
                 } else if (c == '{' || c == '[') {
                     ++depth;
                 } else if ((c == '}' || c == ']') && --depth == 0) {
-                    m_pos = size_t(p - m_buffer.data());
+                    m_pos = size_t(p - m_buffer.get());
                     return true;
                 }
             }
@@ -136,15 +137,20 @@ private:
         if (m_atEnd)
             return false;
         const size_t keepFrom = m_mark == kNone ? m_pos : m_mark;
-        std::memmove(m_buffer.data(), m_buffer.data() + keepFrom, m_end - keepFrom);
+        std::memmove(m_buffer.get(), m_buffer.get() + keepFrom, m_end - keepFrom);
         m_end -= keepFrom;
         m_pos -= keepFrom;
         if (m_mark != kNone)
             m_mark = 0;
-        if (m_buffer.size() - m_end < kChunk)
-            m_buffer.resize(m_end + kChunk);
+        if (m_capacity - m_end < kChunk) {
+            // One task longer than the room left: grow, keeping what is read.
+            std::unique_ptr<char[]> larger(new char[m_end + kChunk]);
+            std::memcpy(larger.get(), m_buffer.get(), m_end);
+            m_buffer = std::move(larger);
+            m_capacity = m_end + kChunk;
+        }
         for (;;) {
-            const ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+            const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_capacity - m_end);
             if (n > 0) {
                 m_end += size_t(n);
                 return true;
@@ -158,7 +164,8 @@ private:
     }
 
     int m_fd;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity;
     size_t m_pos = 0;
     size_t m_end = 0;
     size_t m_mark = kNone;
