@@ -115,9 +115,11 @@ PelkRAMOffloadLiveProgress offload()
 PelkRAMLiveStatus ram(std::optional<PelkRAMOffloadLiveProgress> progress = offload())
 {
     return PelkRAMLiveStatus(kStamp, 4242, 16LL << 30, 9LL << 30, 1LL << 30, 56.25, 2LL << 30, 1LL << 29, 2, true,
-                             QStringLiteral("normal"), 88, 1, 8LL << 30, 1LL << 30, {QStringLiteral("pool-a")}, 1, 4LL << 30,
-                             1LL << 28, {QStringLiteral("sparse-a")}, 1, 1LL << 30, {QStringLiteral("ram-a")}, 2, {501, 502},
-                             1LL << 27, std::move(progress));
+                             QStringLiteral("normal"), 88,
+                             PelkRAMExpansion{1, 8LL << 30, 1LL << 30, {QStringLiteral("pool-a")}, 1, 4LL << 30, 1LL << 28,
+                                              {QStringLiteral("sparse-a")}, 1, 1LL << 30, {QStringLiteral("ram-a")}, 2,
+                                              {501, 502}, 1LL << 27},
+                             std::move(progress));
 }
 
 PelkMixerAudioAppItem channel(bool playing, bool muted)

@@ -47,9 +47,11 @@ PelkRAMLiveStatus ramStatus(const QDateTime &stamp, qint32 pid, qint64 physicalT
                             qint64 swapTotal = 1 * GiB)
 {
     return PelkRAMLiveStatus(stamp, pid, physicalTotal, 0, 3 * GiB, 40.5, swapTotal, 6 * GiB, 3, false,
-                             QStringLiteral("elevated"), 77, 1, 64 * GiB, 5 * GiB, {QStringLiteral("Main Pool")}, 1,
-                             20 * GiB, 2 * GiB, {QStringLiteral("Scratch")}, 1, 4 * GiB, {QStringLiteral("RAMDisk")}, 2,
-                             {811, 812}, 700 * 1024 * 1024, std::nullopt);
+                             QStringLiteral("elevated"), 77,
+                             PelkRAMExpansion{1, 64 * GiB, 5 * GiB, {QStringLiteral("Main Pool")}, 1, 20 * GiB, 2 * GiB,
+                                              {QStringLiteral("Scratch")}, 1, 4 * GiB, {QStringLiteral("RAMDisk")}, 2,
+                                              {811, 812}, 700 * 1024 * 1024},
+                             std::nullopt);
 }
 
 pid_t exitedProcess()
@@ -331,9 +333,9 @@ private slots:
     {
         const PelkKernelMemoryFigures kernel{100, 60, 5, 40, 10, true, QStringLiteral("warning")};
         const PelkMountedSparseDisks disks{2, 3000, 1200, {QStringLiteral("A"), QStringLiteral("B")}};
-        const PelkVirtualMemorySummary expected(100, 60, 5, 40, 10, 0, true, QStringLiteral("warning"), false, 0, 0,
-                                                0, {}, 2, 3000, 1200, {QStringLiteral("A"), QStringLiteral("B")}, 0,
-                                                0, {}, 0, {}, 0);
+        const PelkVirtualMemorySummary expected(
+            100, 60, 5, 40, 10, 0, true, QStringLiteral("warning"), false,
+            PelkRAMExpansion{0, 0, 0, {}, 2, 3000, 1200, {QStringLiteral("A"), QStringLiteral("B")}, 0, 0, {}, 0, {}, 0});
         QCOMPARE(PelkSystemMemory::kernelSummary(kernel, disks), expected);
     }
 
@@ -376,9 +378,10 @@ private slots:
             // used beats the kernel's 2 GiB.
             const PelkVirtualMemorySummary expected(
                 32 * GiB, kernel.physicalUsedBytes, 3 * GiB, kernel.swapTotalBytes, 6 * GiB, 3, false,
-                QStringLiteral("elevated"), true, 1, 64 * GiB, 5 * GiB, {QStringLiteral("Main Pool")}, 1, 20 * GiB,
-                2 * GiB, {QStringLiteral("Scratch")}, 1, 4 * GiB, {QStringLiteral("RAMDisk")}, 2, {811, 812},
-                700 * 1024 * 1024);
+                QStringLiteral("elevated"), true,
+                PelkRAMExpansion{1, 64 * GiB, 5 * GiB, {QStringLiteral("Main Pool")}, 1, 20 * GiB, 2 * GiB,
+                                 {QStringLiteral("Scratch")}, 1, 4 * GiB, {QStringLiteral("RAMDisk")}, 2, {811, 812},
+                                 700 * 1024 * 1024});
             QCOMPARE(summary, expected);
             QCOMPARE(summary.compactBadgeText(),
                      QStringLiteral("Pool 68.72 GB + vDisk 21.47 GB + RAMDisk 4.29 GB + Swap 6.44 GB"));

@@ -124,8 +124,8 @@ void TelemetryBusTest::everyStatusRoundTrips()
 {
     const PelkSuiteTelemetryBus bus(m_folder);
     const QDateTime t = now();
-    const PelkRAMLiveStatus ram(t, self(), 1, 1, 0, 50, 0, 0, 0, false, QStringLiteral("normal"), 90, 0, 0, 0, {}, 0, 0, 0,
-                                {}, 0, 0, {}, 0, {}, 0, std::nullopt);
+    const PelkRAMLiveStatus ram(t, self(), 1, 1, 0, 50, 0, 0, 0, false, QStringLiteral("normal"), 90, PelkRAMExpansion{},
+                                std::nullopt);
     const PelkPulseLiveStatus pulse(t, self(), 10, 5, 40, 0, 55, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 80,
                                     QStringLiteral("nominal"), std::nullopt);
     const PelkKillLiveStatus kill(t, self(), 300, 0, 0, {}, 0, {}, std::nullopt, 0, 12);

@@ -32,9 +32,15 @@ struct Figures {
 PelkVirtualMemorySummary make(const Figures &f)
 {
     return PelkVirtualMemorySummary(f.physicalTotal, f.physicalUsed, 0, f.swapTotal, f.swapUsed, 0, false,
-                                    QStringLiteral("normal"), false, f.pools, f.poolVirtual, f.poolActual, {},
-                                    f.sparse, f.sparseVirtual, f.sparseActual, {}, f.ramDisks, f.ramDiskTotal, {}, 0,
-                                    {}, 0);
+                                    QStringLiteral("normal"), false,
+                                    PelkRAMExpansion{.activeDiskPoolCount = f.pools,
+                                                     .diskPoolVirtualBytes = f.poolVirtual,
+                                                     .diskPoolActualDiskBytes = f.poolActual,
+                                                     .mountedSparseDiskCount = f.sparse,
+                                                     .sparseDiskVirtualBytes = f.sparseVirtual,
+                                                     .sparseDiskActualBytes = f.sparseActual,
+                                                     .mountedRAMDiskCount = f.ramDisks,
+                                                     .ramDiskTotalBytes = f.ramDiskTotal});
 }
 
 } // namespace
@@ -47,9 +53,10 @@ private slots:
 
     void constructorKeepsEveryFieldAndEqualityComparesThemAll()
     {
-        const PelkVirtualMemorySummary a(1, 2, 3, 4, 5, 6, true, QStringLiteral("warning"), true, 7, 8, 9,
-                                         {QStringLiteral("pool")}, 10, 11, 12, {QStringLiteral("disk")}, 13, 14,
-                                         {QStringLiteral("ram")}, 15, {101, 102}, 16);
+        const PelkVirtualMemorySummary a(1, 2, 3, 4, 5, 6, true, QStringLiteral("warning"), true,
+                                         PelkRAMExpansion{7, 8, 9, {QStringLiteral("pool")}, 10, 11, 12,
+                                                          {QStringLiteral("disk")}, 13, 14, {QStringLiteral("ram")}, 15,
+                                                          {101, 102}, 16});
         QCOMPARE(a.physicalTotalBytes, 1);
         QCOMPARE(a.physicalUsedBytes, 2);
         QCOMPARE(a.compressedBytes, 3);

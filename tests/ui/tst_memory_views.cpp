@@ -389,9 +389,12 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
         const PelkSuiteTelemetryBus bus(dir.filePath(QStringLiteral("Telemetry")));
         bus.publishRAMStatus(PelkRAMLiveStatus(now, qint32(::getpid()), 32 * GB, 29 * GB, 3 * GB, 90.6, 8 * GB, 6 * GB, 2,
-                                               true, QStringLiteral("critical"), 31, 2, 64 * GB, 9 * GB,
-                                               {QStringLiteral("Main Pool"), QStringLiteral("Media Pool")}, 0, 0, 0, {}, 0, 0,
-                                               {}, 4, {811, 812, 813, 814}, 1'400'000'000, std::nullopt),
+                                               true, QStringLiteral("critical"), 31,
+                                               PelkRAMExpansion{2, 64 * GB, 9 * GB,
+                                                                {QStringLiteral("Main Pool"), QStringLiteral("Media Pool")},
+                                                                0, 0, 0, {}, 0, 0, {}, 4, {811, 812, 813, 814},
+                                                                1'400'000'000},
+                                               std::nullopt),
                              false);
         const PelkVirtualMemorySummary critical = bus.readVirtualMemorySummary(now, sources);
         QVERIFY(critical.isPelkRAMRunning);

@@ -3,6 +3,7 @@
 // RAM disks, frozen applications and the offload in progress. Decoding is
 // strict (also inside the nested progress) and applies no clamp.
 
+#include "PelkRAMExpansion.h"
 #include "PelkRAMOffloadLiveProgress.h"
 
 #include <QByteArray>
@@ -13,15 +14,13 @@
 
 #include <optional>
 
-struct PelkRAMLiveStatus {
+// The pools, images, RAM disks and frozen applications are the expansion's
+// members, reached as the status's own.
+struct PelkRAMLiveStatus : PelkRAMExpansion {
     PelkRAMLiveStatus(QDateTime timestamp, qint32 senderPID, qint64 physicalTotalBytes, qint64 physicalUsedBytes,
                       qint64 compressedBytes, double usedPercent, qint64 swapTotalBytes, qint64 swapUsedBytes,
                       qint64 swapFileCount, bool swapEncrypted, QString pressureLevel, qint64 healthScore,
-                      qint64 activeDiskPoolCount, qint64 diskPoolVirtualBytes, qint64 diskPoolActualDiskBytes,
-                      QStringList diskPoolNames, qint64 mountedSparseDiskCount, qint64 sparseDiskVirtualBytes,
-                      qint64 sparseDiskActualBytes, QStringList sparseDiskNames, qint64 mountedRAMDiskCount,
-                      qint64 ramDiskTotalBytes, QStringList ramDiskNames, qint64 frozenAppCount, QList<qint32> frozenPIDs,
-                      qint64 reclaimedFromFrozenBytes, std::optional<PelkRAMOffloadLiveProgress> offloadProgress);
+                      PelkRAMExpansion expansion, std::optional<PelkRAMOffloadLiveProgress> offloadProgress);
 
     QDateTime timestamp;
     qint32 senderPID;
@@ -35,23 +34,8 @@ struct PelkRAMLiveStatus {
     bool swapEncrypted;
     QString pressureLevel;
     qint64 healthScore;
-    qint64 activeDiskPoolCount;
-    qint64 diskPoolVirtualBytes;
-    qint64 diskPoolActualDiskBytes;
-    QStringList diskPoolNames;
-    qint64 mountedSparseDiskCount;
-    qint64 sparseDiskVirtualBytes;
-    qint64 sparseDiskActualBytes;
-    QStringList sparseDiskNames;
-    qint64 mountedRAMDiskCount;
-    qint64 ramDiskTotalBytes;
-    QStringList ramDiskNames;
-    qint64 frozenAppCount;
-    QList<qint32> frozenPIDs;
-    qint64 reclaimedFromFrozenBytes;
     std::optional<PelkRAMOffloadLiveProgress> offloadProgress;
 
-    bool hasVirtualDiskExpansion() const;
     // Pools plus sparse images (RAM disks are not disk capacity). Sums past
     // the 64-bit range stop at its end.
     qint64 totalVirtualPoolCapacityBytes() const;

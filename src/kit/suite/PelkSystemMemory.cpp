@@ -355,8 +355,11 @@ PelkVirtualMemorySummary kernelSummary(const PelkKernelMemoryFigures &kernel, co
 {
     return PelkVirtualMemorySummary(kernel.physicalTotalBytes, kernel.physicalUsedBytes, kernel.compressedBytes,
                                     kernel.swapTotalBytes, kernel.swapUsedBytes, 0, kernel.swapEncrypted,
-                                    kernel.pressureLevel, false, 0, 0, 0, {}, disks.count, disks.totalBytes,
-                                    disks.usedBytes, disks.names, 0, 0, {}, 0, {}, 0);
+                                    kernel.pressureLevel, false,
+                                    PelkRAMExpansion{.mountedSparseDiskCount = disks.count,
+                                                     .sparseDiskVirtualBytes = disks.totalBytes,
+                                                     .sparseDiskActualBytes = disks.usedBytes,
+                                                     .sparseDiskNames = disks.names});
 }
 
 PelkVirtualMemorySummary mergedSummary(const PelkKernelMemoryFigures &kernel, const PelkRAMLiveStatus &status)
@@ -367,10 +370,7 @@ PelkVirtualMemorySummary mergedSummary(const PelkKernelMemoryFigures &kernel, co
         positiveOr(status.physicalUsedBytes, kernel.physicalUsedBytes),
         positiveOr(status.compressedBytes, kernel.compressedBytes), std::max(status.swapTotalBytes, kernel.swapTotalBytes),
         std::max(status.swapUsedBytes, kernel.swapUsedBytes), status.swapFileCount, status.swapEncrypted,
-        status.pressureLevel, true, status.activeDiskPoolCount, status.diskPoolVirtualBytes,
-        status.diskPoolActualDiskBytes, status.diskPoolNames, status.mountedSparseDiskCount, status.sparseDiskVirtualBytes,
-        status.sparseDiskActualBytes, status.sparseDiskNames, status.mountedRAMDiskCount, status.ramDiskTotalBytes,
-        status.ramDiskNames, status.frozenAppCount, status.frozenPIDs, status.reclaimedFromFrozenBytes);
+        status.pressureLevel, true, static_cast<const PelkRAMExpansion &>(status));
 }
 
 } // namespace PelkSystemMemory

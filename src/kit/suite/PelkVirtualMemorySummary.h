@@ -8,19 +8,16 @@
 // The sums behind the derived values saturate at the ends of the 64-bit
 // range, so absurd figures from a sibling's record cannot wrap around.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "PelkRAMExpansion.h"
 
-struct PelkVirtualMemorySummary {
+#include <QString>
+
+// The memory manager's pools, images, RAM disks and frozen applications are
+// the expansion's members, reached as the summary's own.
+struct PelkVirtualMemorySummary : PelkRAMExpansion {
     PelkVirtualMemorySummary(qint64 physicalTotalBytes, qint64 physicalUsedBytes, qint64 compressedBytes,
                              qint64 swapTotalBytes, qint64 swapUsedBytes, qint64 swapFileCount, bool swapEncrypted,
-                             QString pressureLevel, bool isPelkRAMRunning, qint64 activeDiskPoolCount,
-                             qint64 diskPoolVirtualBytes, qint64 diskPoolActualDiskBytes, QStringList diskPoolNames,
-                             qint64 mountedSparseDiskCount, qint64 sparseDiskVirtualBytes, qint64 sparseDiskActualBytes,
-                             QStringList sparseDiskNames, qint64 mountedRAMDiskCount, qint64 ramDiskTotalBytes,
-                             QStringList ramDiskNames, qint64 frozenAppCount, QList<qint32> frozenPIDs,
-                             qint64 reclaimedFromFrozenBytes);
+                             QString pressureLevel, bool isPelkRAMRunning, PelkRAMExpansion expansion);
 
     qint64 physicalTotalBytes;
     qint64 physicalUsedBytes;
@@ -31,20 +28,6 @@ struct PelkVirtualMemorySummary {
     bool swapEncrypted;
     QString pressureLevel; // "normal", "warning", "critical", or the memory manager's own text
     bool isPelkRAMRunning;
-    qint64 activeDiskPoolCount;
-    qint64 diskPoolVirtualBytes;
-    qint64 diskPoolActualDiskBytes;
-    QStringList diskPoolNames;
-    qint64 mountedSparseDiskCount;
-    qint64 sparseDiskVirtualBytes;
-    qint64 sparseDiskActualBytes;
-    QStringList sparseDiskNames;
-    qint64 mountedRAMDiskCount;
-    qint64 ramDiskTotalBytes;
-    QStringList ramDiskNames;
-    qint64 frozenAppCount;
-    QList<qint32> frozenPIDs;
-    qint64 reclaimedFromFrozenBytes;
 
     bool isSwapActive() const;
     bool isPelkRAMVirtualExpansionActive() const;

@@ -47,8 +47,8 @@ QVariantMap button(const QString &action, const QString &title, const QString &s
 
 const PelkVirtualMemorySummary &emptySummary()
 {
-    static const PelkVirtualMemorySummary summary(0, 0, 0, 0, 0, 0, false, QStringLiteral("normal"), false, 0, 0, 0, {}, 0,
-                                                  0, 0, {}, 0, 0, {}, 0, {}, 0);
+    static const PelkVirtualMemorySummary summary(0, 0, 0, 0, 0, 0, false, QStringLiteral("normal"), false,
+                                                  PelkRAMExpansion{});
     return summary;
 }
 } // namespace

@@ -41,7 +41,7 @@ inline bool writeLog(const PelkAppLogger &logger, const QList<PelkLogEntry> &ent
 }
 
 struct MemorySummaryBuilder {
-    PelkVirtualMemorySummary s{0, 0, 0, 0, 0, 0, false, QStringLiteral("normal"), false, 0, 0, 0, {}, 0, 0, 0, {}, 0, 0, {}, 0, {}, 0};
+    PelkVirtualMemorySummary s{0, 0, 0, 0, 0, 0, false, QStringLiteral("normal"), false, PelkRAMExpansion{}};
 
     MemorySummaryBuilder &physical(qint64 total, qint64 used) { s.physicalTotalBytes = total; s.physicalUsedBytes = used; return *this; }
     MemorySummaryBuilder &swap(qint64 total, qint64 used, qint64 files = 1, bool encrypted = false)
