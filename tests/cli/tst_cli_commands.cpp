@@ -13,14 +13,13 @@
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "util/CoreFormat.h"
+#include "util/FileLock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QThread>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -508,23 +507,48 @@ void CliCommandsTest::ambiguousPrefixChangesNothing()
     QVERIFY(r.out.startsWith(command == "done" ? "Completed: Third\n" : "Dispatched \"Third\""));
 }
 
+namespace {
+
+// Whether the kernel lists process `pid` as blocked on a flock, i.e. queued
+// behind the holder of a lock.
+bool blockedOnFlock(qint64 pid)
+{
+    const QByteArray locks = PelkTest::readFile(QStringLiteral("/proc/locks"));
+    const QRegularExpression waiter(QStringLiteral("-> FLOCK\\s+ADVISORY\\s+WRITE\\s+%1\\s").arg(pid));
+    return waiter.match(QString::fromLatin1(locks)).hasMatch();
+}
+
+} // namespace
+
 void CliCommandsTest::addWaitsForAnotherWriter()
 {
     Cli cli;
     cli.capture("First");
-    // Another writer holds the workspace lock for a second; the add waits
-    // for it instead of writing over its change.
-    QProcess holder;
-    holder.start("flock", {cli.workspacePath() + ".lock", "sleep", "1"});
-    QVERIFY(holder.waitForStarted());
-    QThread::msleep(200);
-    QElapsedTimer timer;
-    timer.start();
-    const auto r = cli({"add", "Second"});
-    QCOMPARE(r.exitCode, 0);
-    QVERIFY(timer.elapsed() >= 500);
-    QVERIFY(holder.waitForFinished());
-    QCOMPARE(cli.workspace().tasks.size(), 2);
+    // Another writer is in the middle of its turn: it holds the lock, and
+    // stores a task of its own before it lets go.
+    QString error;
+    FileLock other = FileLock::acquire(cli.workspacePath() + ".lock", std::chrono::seconds(5), &error);
+    QVERIFY2(other.isHeld(), qPrintable(error));
+    QProcess add;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : cli.env())
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    add.setProcessEnvironment(env);
+    add.start(QStringLiteral(PELKTASK_CLI_PATH), {"add", "Second"});
+    QVERIFY(add.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(blockedOnFlock(add.processId()), 30000);
+    TaskWorkspaceSnapshot ws = cli.workspace();
+    ws.tasks.append(PelkTest::TaskBuilder(7, QStringLiteral("The other writer's")).build());
+    PelkTest::writeFile(cli.workspacePath(), ws.encode());
+    other.release();
+    QVERIFY(add.waitForFinished(60000));
+    QCOMPARE(add.exitCode(), 0);
+    QVERIFY(add.readAllStandardOutput().startsWith("Added ["));
+    // The add read the file only once it had the lock: nothing is lost.
+    QStringList titles;
+    for (const PelkTaskItem &t : cli.workspace().tasks)
+        titles.append(t.title);
+    QCOMPARE(titles, QStringList({"Second", "First", "The other writer's"}));
 }
 
 void CliCommandsTest::statusTextAndJson_data()
