@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-command timings of `pelktask` against Taskwarrior on the same tasks.
-# Needs: hyperfine, taskwarrior, python3 (Debian packages; installed here when
+# Needs: hyperfine, taskwarrior, python3, GNU time (Debian packages; installed here when
 # missing, never by CI). Never run by CTest.
 #
 #   bench/cli_vs_taskwarrior.sh [path/to/pelktask]
@@ -15,6 +15,7 @@ pelktask="${1:-$root/build/src/cli/pelktask}"
 missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v task >/dev/null || missing+=(taskwarrior)
+[ -x /usr/bin/time ] || missing+=(time)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -88,6 +89,11 @@ RC
     -n "pelktask list" "$env $pelktask list" -n "task list" "$env task list" >/dev/null
   hyperfine -N --warmup 2 --min-runs 10 --export-json "$dir/export.json" \
     -n "pelktask list --all --json" "$env $pelktask list --all --json" -n "task export" "$env task export" >/dev/null
+  # Peak memory of the reading commands (maximum resident set, GNU time).
+  for args in "list" "list --all --json"; do
+    /usr/bin/time -f "%M" -o "$dir/rss" $env $pelktask $args >/dev/null
+    printf '%12s  pelktask %-19s peak RSS %6d KiB\n' "$label" "$args" "$(tail -1 "$dir/rss")"
+  done
   hyperfine --warmup 2 --min-runs 20 --prepare "$restore" --export-json "$dir/add.json" \
     -n "pelktask add" "$env $pelktask add Benchmark capture '#Bench' ~20m" -n "task add" "$env task add Benchmark capture" >/dev/null
   hyperfine --warmup 2 --min-runs 20 --prepare "$restore" --export-json "$dir/done.json" \

@@ -323,9 +323,12 @@ int Run::listJson(TaskQuery::ListFilter filter)
             failed = false;
         }
     } o;
+    // Room for the whole list at once: growing would hold two copies. A
+    // file that leaves out optional keys encodes to more than its size, and
+    // room never written to costs no memory.
     struct stat st;
     if (::stat(QFile::encodeName(m_s.store.workspacePath()).constData(), &st) == 0)
-        o.text.reserve(size_t(std::clamp<qint64>(st.st_size, 0, qint64(1) << 30)) + 4096);
+        o.text.reserve(size_t(std::clamp<qint64>(st.st_size, 0, qint64(1) << 30)) * 2 + 4096);
     o.begin();
     m_s.store.loadWorkspaceKeeping(
         [&](const PelkTaskItem &t) {

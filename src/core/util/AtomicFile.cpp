@@ -91,7 +91,7 @@ bool writeLive(const QString &path, const QByteArray &data)
     return replace(path, data, 0644, nullptr, false);
 }
 
-int openForReading(const QString &path)
+int openForReading(const QString &path, qint64 *size)
 {
     // O_NONBLOCK keeps a FIFO planted at the path from hanging the open.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -102,22 +102,20 @@ int openForReading(const QString &path)
         ::close(fd);
         return -1;
     }
+    if (size)
+        *size = qint64(st.st_size);
     return fd;
 }
 
 std::optional<QByteArray> read(const QString &path)
 {
-    const int fd = openForReading(path);
+    qint64 fileSize = 0;
+    const int fd = openForReading(path, &fileSize);
     if (fd < 0)
         return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
     // Read straight into the result, one byte more than the file holds so the
     // end shows without growing; a file that grows meanwhile is read whole.
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(fileSize) + 1, Qt::Uninitialized);
     qsizetype size = 0;
     for (;;) {
         if (size == bytes.size())

@@ -27,8 +27,8 @@ bool writeLive(const QString &path, const QByteArray &data);
 std::optional<QByteArray> read(const QString &path);
 
 // The descriptor read() reads from (close it), or -1 for anything but a
-// regular file.
-int openForReading(const QString &path);
+// regular file; `size` (when given) is the file's size at opening.
+int openForReading(const QString &path, qint64 *size = nullptr);
 
 // Takes the file away and returns what it held: it is first renamed to a
 // private name, so a newer file written at `path` meanwhile stays untouched,
