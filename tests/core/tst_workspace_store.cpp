@@ -3,6 +3,7 @@
 
 #include "TaskBuilder.h"
 #include "TestSupport.h"
+#include "util/AtomicFile.h"
 #include "util/CoreFormat.h"
 #include "time/IsoDate.h"
 
@@ -68,6 +69,8 @@ class WorkspaceStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void missingFileWithoutSeedingWritesNothing();
+    void readingDoesNotDependOnWhereTheTextEnds_data();
+    void readingDoesNotDependOnWhereTheTextEnds();
     void seedingWritesStarterOnce();
     void undecodableFileReadsEmptyAndIsKeptBeforeOverwrite_data();
     void undecodableFileReadsEmptyAndIsKeptBeforeOverwrite();
@@ -96,6 +99,40 @@ private Q_SLOTS:
     void concurrentProcessesLoseNoCapture();
     void killedWriterNeverLeavesABrokenFile();
 };
+
+void WorkspaceStoreTest::readingDoesNotDependOnWhereTheTextEnds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray task = R"({"id":"A0000000-0000-4000-8000-000000000001","title":"T","estimatedMinutes":45})";
+    QTest::newRow("compact, no final newline") << R"({"tasks":[)" + task + "]}";
+    QTest::newRow("a whole number of 64-byte blocks")
+        << R"({"tasks":[)" + task + "]" + QByteArray(64 - (task.size() + 12) % 64, ' ') + "}";
+    QTest::newRow("trailing spaces and newlines") << R"({"tasks":[)" + task + "]}" + QByteArray(200, ' ') + "\n\n";
+    QTest::newRow("cut inside a number") << QByteArray(R"({"tasks":[{"estimatedMinutes":4)");
+    QTest::newRow("cut inside a string") << QByteArray(R"({"tasks":[{"title":"Ha)");
+}
+
+// The store parses the text where it was read, reading past its end into the
+// spare bytes the read leaves: what the file ends with changes nothing.
+void WorkspaceStoreTest::readingDoesNotDependOnWhereTheTextEnds()
+{
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    QVERIFY(writeBytes(store.workspacePath(), text));
+    const std::optional<QByteArray> read = AtomicFile::read(store.workspacePath(), 64);
+    QVERIFY(read);
+    QCOMPARE(*read, text);
+    QCOMPARE(QByteArray(read->constData() + read->size(), 64), QByteArray(64, '\0'));
+    const std::optional<TaskWorkspaceSnapshot> decoded = TaskWorkspaceSnapshot::decode(text, clock.now);
+    const TaskWorkspaceSnapshot loaded = store.loadWorkspace(false);
+    QCOMPARE(store.lastReadState(), decoded ? WorkspaceFileState::readable : WorkspaceFileState::notJson);
+    if (decoded) {
+        QCOMPARE(loaded.tasks.size(), qsizetype(1));
+        QCOMPARE(loaded.encode(), decoded->encode());
+    }
+}
 
 void WorkspaceStoreTest::missingFileWithoutSeedingWritesNothing()
 {

@@ -38,6 +38,17 @@ QString describeProblem(const Json::DecodeError &e)
 
 namespace {
 
+// The workspace is parsed where it was read, with the parser's padding
+// allocated by the read, instead of from a padded copy: a copy of a large
+// workspace costs as much fresh memory again. The parser is kept per thread,
+// as Json::Document keeps its own, so a long-lived writer does not fault in
+// its buffers on every turn.
+simdjson::dom::parser &workspaceParser()
+{
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
 // Stores whose mutex the current thread holds: a change that calls back into
 // the same store would wait on itself forever.
 thread_local const SharedProductivityStore *t_heldStore = nullptr;
@@ -122,17 +133,19 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     RecordContext context = RecordContext::at(current);
     context.calendar = calendar();
     ReadResult result;
-    const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath);
+    const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath, simdjson::SIMDJSON_PADDING);
     if (bytes && m_kept && *bytes == m_kept->bytes) {
         // Exactly what this store wrote last: decoding it would give the kept
         // workspace back.
         result.snapshot = m_kept->snapshot;
         result.state = WorkspaceFileState::readable;
     } else if (bytes) {
-        Json::Document doc;
-        if (doc.parse(*bytes)) {
+        simdjson::dom::element root;
+        if (!workspaceParser()
+                 .parse(reinterpret_cast<const uint8_t *>(bytes->constData()), size_t(bytes->size()), false)
+                 .get(root)) {
             try {
-                TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(doc.root(), context);
+                TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(Json::Value(root), context);
                 if (snapshot.schemaVersion <= TaskWorkspaceSnapshot::kCurrentSchemaVersion) {
                     result.snapshot = std::move(snapshot);
                     result.state = WorkspaceFileState::readable;

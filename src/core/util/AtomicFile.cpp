@@ -107,7 +107,7 @@ int openForReading(const QString &path, qint64 *size)
     return fd;
 }
 
-std::optional<QByteArray> read(const QString &path)
+std::optional<QByteArray> read(const QString &path, qsizetype spare)
 {
     qint64 fileSize = 0;
     const int fd = openForReading(path, &fileSize);
@@ -115,12 +115,12 @@ std::optional<QByteArray> read(const QString &path)
         return std::nullopt;
     // Read straight into the result, one byte more than the file holds so the
     // end shows without growing; a file that grows meanwhile is read whole.
-    QByteArray bytes(qsizetype(fileSize) + 1, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(fileSize) + 1 + spare, Qt::Uninitialized);
     qsizetype size = 0;
     for (;;) {
-        if (size == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (size == bytes.size() - spare)
+            bytes.resize(bytes.size() * 2 + spare);
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - spare - size));
         if (n > 0) {
             size += n;
             continue;
@@ -130,6 +130,8 @@ std::optional<QByteArray> read(const QString &path)
         ::close(fd);
         if (n < 0)
             return std::nullopt;
+        // Shortening keeps the allocation, and with it the spare bytes.
+        std::memset(bytes.data() + size, 0, size_t(spare));
         bytes.truncate(size);
         return bytes;
     }

@@ -23,8 +23,9 @@ bool write(const QString &path, const QByteArray &data, mode_t mode = 0644, QStr
 bool writeLive(const QString &path, const QByteArray &data);
 
 // Reads a regular file; a symbolic link (or anything but a regular file) at
-// `path` reads as nothing.
-std::optional<QByteArray> read(const QString &path);
+// `path` reads as nothing. `spare` zero bytes stay allocated past the end of
+// the result, for a parser that reads beyond the text it parses.
+std::optional<QByteArray> read(const QString &path, qsizetype spare = 0);
 
 // The descriptor read() reads from (close it), or -1 for anything but a
 // regular file; `size` (when given) is the file's size at opening.
