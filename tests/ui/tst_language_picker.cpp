@@ -104,6 +104,35 @@ private Q_SLOTS:
         QCOMPARE(state.resolvedTitle(), QStringLiteral("Interface"));
     }
 
+    void rowTextReadsLeftToRight_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        const QChar fsi(0x2068), pdi(0x2069);
+        QTest::newRow("ar") << "ar" << (fsi + QStringLiteral("العربية") + pdi + QStringLiteral(" (Arabic)"));
+        QTest::newRow("fa") << "fa" << (fsi + QStringLiteral("فارسی") + pdi + QStringLiteral(" (Persian)"));
+        QTest::newRow("he") << "he" << (fsi + QStringLiteral("עברית") + pdi + QStringLiteral(" (Hebrew)"));
+        QTest::newRow("tr") << "tr" << QStringLiteral("Türkçe (Turkish)");
+        QTest::newRow("en") << "en" << QStringLiteral("English");
+    }
+    void rowTextReadsLeftToRight()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        const PelkLanguage language = *PelkLanguage::fromRaw(code);
+        QCOMPARE(PelkLanguageRows::rowText(language), text);
+        // The row's direction comes from its English part, like every other row's.
+        QVERIFY(!PelkLanguageRows::rowText(language).isRightToLeft());
+        const auto rows = PelkLanguageRows::build(PelkLanguage::en, true);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const PelkLanguageRow &r) { return r.language == language; });
+        QVERIFY(row != rows.end());
+        QCOMPARE(row->text, text);
+        // Following an Arabic system, the system row keeps its label first.
+        m_preferred = {code};
+        QVERIFY(!PelkLanguageRows::systemRowText(PelkLanguage::en).isRightToLeft());
+        QVERIFY(PelkLanguageRows::systemRowText(PelkLanguage::en).startsWith(QStringLiteral("System Language (")));
+    }
+
     void followingChecksOnlyTheSystemRow()
     {
         // The system resolves to German and the host shows German: still only the system row.

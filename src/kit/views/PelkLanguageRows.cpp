@@ -9,10 +9,25 @@ QString PelkLanguageRow::code() const
 
 namespace PelkLanguageRows {
 
+QString isolatedNativeName(PelkLanguage language)
+{
+    // A right-to-left name at the start of a row would turn the whole row
+    // right to left ("(Arabic) العربية"); isolated, it only orders itself.
+    const QString native = language.nativeName();
+    return language.isRTL() ? QChar(0x2068) + native + QChar(0x2069) : native;
+}
+
+QString rowText(PelkLanguage language)
+{
+    // The display name starts with the native name.
+    const QString display = language.displayName();
+    return isolatedNativeName(language) + QStringView(display).mid(language.nativeName().size());
+}
+
 QString systemRowText(PelkLanguage uiLanguage)
 {
     return pelkText(QStringLiteral("System Language"), QStringLiteral("Sistem Dili"), uiLanguage) + u" ("
-           + PelkLanguage::systemResolved().nativeName() + u')';
+           + isolatedNativeName(PelkLanguage::systemResolved()) + u')';
 }
 
 QList<PelkLanguageRow> build(PelkLanguage shown, bool followingSystem)
@@ -22,7 +37,7 @@ QList<PelkLanguageRow> build(PelkLanguage shown, bool followingSystem)
     rows.reserve(languages.size() + 1);
     rows.append({std::nullopt, systemRowText(shown), followingSystem});
     for (PelkLanguage language : languages)
-        rows.append({language, language.displayName(), !followingSystem && language == shown});
+        rows.append({language, rowText(language), !followingSystem && language == shown});
     return rows;
 }
 

@@ -25,6 +25,11 @@ struct PelkLanguageRow {
 
 namespace PelkLanguageRows {
 
+// "Türkçe (Turkish)": the language's display name, its native part isolated
+// (FSI … PDI) when it is written right to left, so every row reads the same way.
+QString rowText(PelkLanguage language);
+// The native name, isolated when it is written right to left.
+QString isolatedNativeName(PelkLanguage language);
 // "System Language (Deutsch)", the label in `uiLanguage`.
 QString systemRowText(PelkLanguage uiLanguage);
 // The system row, then the 37 languages. The check mark sits on the system
