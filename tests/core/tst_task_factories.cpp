@@ -54,7 +54,7 @@ void TaskFactoriesTest::starterWorkspace()
     QCOMPARE(doc.projects.size(), 3);
     const TaskProject &p1 = doc.projects[0];
     QCOMPARE(p1.name, QStringLiteral("QuespoOn"));
-    QCOMPARE(p1.summary, QStringLiteral("Core native macOS productivity suite"));
+    QCOMPARE(p1.summary, QStringLiteral("Core native Linux productivity suite"));
     QCOMPARE(p1.colorHex, 0x5CC4FFu);
     QCOMPARE(p1.symbolName, QStringLiteral("cpu.fill"));
     QVERIFY(p1.isBillable);

@@ -124,7 +124,7 @@ TaskWorkspaceSnapshot TaskWorkspaceSnapshot::seededStarterWorkspace(const Record
                            QString::fromUtf8(title), false, now);
     };
     QList<TaskProject> projects{
-        project("QuespoOn", "Core native macOS productivity suite", 0x5CC4FF, "cpu.fill", true, 95, FocusCategory::deepWork,
+        project("QuespoOn", "Core native Linux productivity suite", 0x5CC4FF, "cpu.fill", true, 95, FocusCategory::deepWork,
                 "xcode", "QuespoOn"),
         project("Design & UX", "Dave Vuz Urodo UI & visual polish", 0xA98BFF, "paintbrush.pointed.fill", true, 85,
                 FocusCategory::design, "figma", "Design"),
