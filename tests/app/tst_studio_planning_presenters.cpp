@@ -162,6 +162,8 @@ private Q_SLOTS:
     void focusScore();
     void heatmap_data();
     void heatmap();
+    void heatmapCellsFillTheWidth_data();
+    void heatmapCellsFillTheWidth();
     void withoutFocusData();
     void appearanceRefreshesOnceAndHeatmapStartsOpen();
     void exportsReachTheViewModel();
@@ -719,6 +721,37 @@ void StudioPlanningPresentersTest::heatmap()
     QCOMPARE(cell(7).value("tooltip").toString(), QStringLiteral("2025-03-05: 1h 05m · 2 sessions"));
     QCOMPARE(cell(0).value("tooltip").toString(), QStringLiteral("2025-03-12: 0s · 0 sessions"));
     QTEST(tab.presenter.totalsText(), "totals");
+}
+
+void StudioPlanningPresentersTest::heatmapCellsFillTheWidth_data()
+{
+    QTest::addColumn<qreal>("gridWidth");
+    QTest::addColumn<int>("cellCount");
+    QTest::addColumn<qreal>("cellWidth");
+    QTest::addColumn<qreal>("cellHeight");
+    // 12 columns and 11 gaps of 4: the studio's default window, a narrow
+    // one, one where the cells are still square, and a sliver.
+    QTest::newRow("wide window") << 1008.0 << 84 << 80.0 << 24.0;
+    QTest::newRow("fraction left over") << 1010.0 << 84 << 80.0 << 24.0;
+    QTest::newRow("narrow window") << 500.0 << 84 << 38.0 << 24.0;
+    QTest::newRow("square") << 272.0 << 84 << 19.0 << 19.0;
+    QTest::newRow("a partial column counts") << 272.0 << 85 << 17.0 << 17.0;
+    QTest::newRow("sliver") << 40.0 << 84 << 6.0 << 6.0;
+    QTest::newRow("no cells") << 100.0 << 0 << 100.0 << 24.0;
+}
+
+void StudioPlanningPresentersTest::heatmapCellsFillTheWidth()
+{
+    QFETCH(qreal, gridWidth);
+    QFETCH(int, cellCount);
+    QFETCH(qreal, cellWidth);
+    const qreal width = TaskAnalyticsPresenter::heatmapCellWidth(gridWidth, cellCount);
+    QCOMPARE(width, cellWidth);
+    QTEST(TaskAnalyticsPresenter::heatmapCellHeight(width), "cellHeight");
+    // Whatever the width, the columns never overflow the grid.
+    const int columns = std::max(1, (cellCount + 6) / 7);
+    if (width > 6)
+        QVERIFY(columns * width + (columns - 1) * TaskAnalyticsPresenter::heatmapSpacing() <= gridWidth);
 }
 
 void StudioPlanningPresentersTest::withoutFocusData()

@@ -5,6 +5,9 @@
 #include "engine/FocusReportExporter.h"
 #include "util/CoreFormat.h"
 
+#include <algorithm>
+#include <cmath>
+
 TaskAnalyticsPresenter::TaskAnalyticsPresenter(QObject *parent)
     : StudioPresenter(parent),
       m_tiles(new PresenterRowsModel({"key", "title", "value", "tint"}, this)),
@@ -47,6 +50,18 @@ QColor TaskAnalyticsPresenter::levelFill(int level, const QColor &focusAccent)
         return pelkColor(0xFFFFFF, 0.08);
     static constexpr double opacities[] = {0.28, 0.52, 0.76, 1.0};
     return tinted(focusAccent, opacities[std::min(level, 4) - 1]);
+}
+
+qreal TaskAnalyticsPresenter::heatmapCellWidth(qreal gridWidth, int cellCount)
+{
+    const int columns = std::max(1, (cellCount + heatmapRows() - 1) / heatmapRows());
+    const qreal width = std::floor((gridWidth - (columns - 1) * heatmapSpacing()) / columns);
+    return std::max<qreal>(6, width);
+}
+
+qreal TaskAnalyticsPresenter::heatmapCellHeight(qreal cellWidth)
+{
+    return std::min(cellWidth, heatmapMaxCellHeight());
 }
 
 QString TaskAnalyticsPresenter::amountText(const QString &currencySymbol, double amount, int decimals)

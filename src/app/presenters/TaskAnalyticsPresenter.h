@@ -31,6 +31,7 @@ class TaskAnalyticsPresenter : public StudioPresenter {
     Q_PROPERTY(PresenterRowsModel *heatmapCells READ heatmapCells CONSTANT)
     // Cells run top to bottom in columns of this many.
     Q_PROPERTY(int heatmapRows READ heatmapRows CONSTANT)
+    Q_PROPERTY(qreal heatmapSpacing READ heatmapSpacing CONSTANT)
     Q_PROPERTY(QString totalsText READ totalsText NOTIFY rebuilt)
     Q_PROPERTY(QString tableTitle READ tableTitle NOTIFY rebuilt)
     Q_PROPERTY(PresenterRowsModel *rollups READ rollups CONSTANT)
@@ -68,6 +69,15 @@ public:
     bool heatmapExpanded() const { return m_ui ? m_ui->isHeatmapExpanded() : true; }
     PresenterRowsModel *heatmapCells() const { return m_cells; }
     static constexpr int heatmapRows() { return 7; }
+    static constexpr qreal heatmapSpacing() { return 4; }
+    // The heatmap's columns share the card's width evenly, so a wide window
+    // gets wider cells, not an empty right half: a whole-pixel cell width
+    // for `cellCount` cells in a grid `gridWidth` wide (never below 6).
+    Q_INVOKABLE static qreal heatmapCellWidth(qreal gridWidth, int cellCount);
+    // Square while narrow; past this cap a cell grows only wider, so the
+    // heatmap never outgrows the rest of the tab.
+    static constexpr qreal heatmapMaxCellHeight() { return 24; }
+    Q_INVOKABLE static qreal heatmapCellHeight(qreal cellWidth);
     QString totalsText() const { return m_totalsText; }
     QString tableTitle() const { return m_tableTitle; }
     PresenterRowsModel *rollups() const { return m_rollups; }

@@ -163,28 +163,38 @@ Item {
                             }
                         }
                     }
-                    Grid {
-                        objectName: "heatmapGrid"
+                    Item {
+                        id: heatmapArea
+                        Layout.fillWidth: true
                         Layout.topMargin: 8
+                        implicitHeight: heatmapGrid.height
                         visible: analytics.heatmapExpanded
-                        flow: Grid.TopToBottom
-                        rows: analytics.heatmapRows
-                        spacing: 4
-                        Repeater {
-                            model: analytics.heatmapCells
-                            Rectangle {
-                                id: cell
-                                required property var model
-                                width: 16
-                                height: 16
-                                radius: 3.5
-                                color: model.fill
-                                HoverHandler {
-                                    id: hover
-                                }
-                                StudioToolTip {
-                                    visible: hover.hovered
-                                    text: cell.model.tooltip
+                        readonly property real cellWidth: analytics.heatmapCellWidth(width, analytics.heatmapCells.count)
+                        readonly property real cellHeight: analytics.heatmapCellHeight(cellWidth)
+                        Grid {
+                            id: heatmapGrid
+                            objectName: "heatmapGrid"
+                            // The whole-pixel cells leave a few pixels over: shared on both sides.
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            flow: Grid.TopToBottom
+                            rows: analytics.heatmapRows
+                            spacing: analytics.heatmapSpacing
+                            Repeater {
+                                model: analytics.heatmapCells
+                                Rectangle {
+                                    id: cell
+                                    required property var model
+                                    width: heatmapArea.cellWidth
+                                    height: heatmapArea.cellHeight
+                                    radius: 3.5
+                                    color: model.fill
+                                    HoverHandler {
+                                        id: hover
+                                    }
+                                    StudioToolTip {
+                                        visible: hover.hovered
+                                        text: cell.model.tooltip
+                                    }
                                 }
                             }
                         }
