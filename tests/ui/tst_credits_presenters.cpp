@@ -199,6 +199,44 @@ private Q_SLOTS:
         QCOMPARE(state.dailyLimitText(), QStringLiteral("25"));
     }
 
+    void editorOpenedByAHost_data()
+    {
+        // The order a host's properties arrive in must not matter.
+        QTest::addColumn<QString>("order");
+        QTest::newRow("flag last") << "state,store,flag";
+        QTest::newRow("flag first") << "flag,state,store";
+        QTest::newRow("store last") << "flag,store,state";
+    }
+    void editorOpenedByAHost()
+    {
+        QFETCH(QString, order);
+        PelkTest::CreditsRig rig;
+        rig.signIn(ProfileBuilder().budget(BudgetBuilder().daily(25.0, 1).build()).build());
+        PelkBudgetEditorUIState state;
+        PelkAppBudgetEditorPresenter editor;
+        QVERIFY(editor.showsHeader());
+        for (const QString &step : order.split(u',')) {
+            QVERIFY(!state.isExpanded());
+            if (step == u"state")
+                editor.setUiState(&state);
+            else if (step == u"store")
+                editor.setStore(rig.store.get());
+            else
+                editor.setOpenedByHost(true);
+        }
+        // Open and filled, as if its own header had been clicked, and no header to click.
+        QVERIFY(state.isExpanded());
+        QCOMPARE(state.dailyLimitText(), QStringLiteral("25"));
+        QVERIFY(!editor.showsHeader());
+        // A standalone block still starts closed.
+        PelkBudgetEditorUIState standaloneState;
+        PelkAppBudgetEditorPresenter standalone;
+        standalone.setStore(rig.store.get());
+        standalone.setUiState(&standaloneState);
+        QVERIFY(!standaloneState.isExpanded());
+        QVERIFY(standalone.showsHeader());
+    }
+
     void editorWithoutBudget()
     {
         EditorRig t(ProfileBuilder().build(), PelkLanguage::tr);

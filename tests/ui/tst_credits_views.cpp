@@ -7,6 +7,7 @@
 #include "AISettingsCardFixture.h"
 #include "CreditsViewFixture.h"
 #include "PelkViewHarness.h"
+#include "QuickItemLookup.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -169,7 +170,7 @@ private Q_SLOTS:
     void settingsCard_data()
     {
         QTest::addColumn<QString>("state");
-        for (const char *state : {"signed-out", "signed-in", "model-list", "own-key", "syncing"})
+        for (const char *state : {"signed-out", "signed-in", "model-list", "own-key", "syncing", "spending-editor"})
             QTest::newRow(state) << QString::fromLatin1(state);
     }
     void settingsCard()
@@ -186,6 +187,9 @@ private Q_SLOTS:
             rig.load();
             rig.credits.signIn(ProfileBuilder().available(18'420'000).email(QStringLiteral("ada@example.com"))
                                    .budget(BudgetBuilder().daily(50.0, 12.5).monthly(1000.0, 640).build()).build());
+            // The last refresh failed: the error box under the account.
+            if (state == u"spending-editor")
+                rig.credits.failRefresh(503, "Gateway is busy, try again in a minute.");
         }
         QStringList offenders;
         QStringList missing;
@@ -238,6 +242,22 @@ private Q_SLOTS:
             }
             if (state == u"signed-in")
                 card->selectQuickPick(card->quickPicks()->count() - 1);
+            if (state == u"spending-editor") {
+                // One disclosure row: the card's toggle shows the cap fields, filled, at once.
+                cardState->setShowBudgetEditor(true);
+                QCoreApplication::processEvents();
+                const auto item = [root](const char *name) {
+                    return qobject_cast<QQuickItem *>(PelkTest::findNamed(root, QLatin1String(name)));
+                };
+                QQuickItem *cardToggle = item("cardBudgetToggle");
+                QQuickItem *blockToggle = item("budgetEditorToggle");
+                QQuickItem *dailyField = item("dailyCapField");
+                QVERIFY(cardToggle && blockToggle && dailyField);
+                QVERIFY(cardToggle->isVisible());
+                QVERIFY(!blockToggle->isVisible());
+                QVERIFY(dailyField->isVisible());
+                QCOMPARE(dailyField->property("text").toString(), QStringLiteral("50"));
+            }
             fitToContent(root, window);
             offenders += richTexts(root);
             if (state == u"model-list" && !showsLiterally(root, QStringLiteral("llama3.2")))

@@ -3,12 +3,32 @@
 #include "ai/PelkCreditsUIFormatter.h"
 #include "cloud/PelkCreditsAccountStore.h"
 
-PelkAppBudgetEditorPresenter::PelkAppBudgetEditorPresenter(QObject *parent) : PelkCreditsPresenter(parent) {}
+PelkAppBudgetEditorPresenter::PelkAppBudgetEditorPresenter(QObject *parent) : PelkCreditsPresenter(parent)
+{
+    connect(this, &PelkCreditsPresenter::storeChanged, this, &PelkAppBudgetEditorPresenter::openForHost);
+}
 
 void PelkAppBudgetEditorPresenter::setUiState(PelkBudgetEditorUIState *state)
 {
-    if (adoptState(m_uiState, state))
+    if (adoptState(m_uiState, state)) {
         Q_EMIT uiStateChanged();
+        openForHost();
+    }
+}
+
+void PelkAppBudgetEditorPresenter::setOpenedByHost(bool value)
+{
+    if (value == m_openedByHost)
+        return;
+    m_openedByHost = value;
+    Q_EMIT changed();
+    openForHost();
+}
+
+void PelkAppBudgetEditorPresenter::openForHost()
+{
+    if (m_openedByHost && m_uiState && store() && !m_uiState->isExpanded())
+        toggle();
 }
 
 QString PelkAppBudgetEditorPresenter::chevronSymbol() const

@@ -15,6 +15,11 @@ class PelkAppBudgetEditorPresenter : public PelkCreditsPresenter {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString toggleText READ toggleText NOTIFY changed)
     Q_PROPERTY(bool isExpanded READ isExpanded NOTIFY changed)
+    // Set by a host whose own disclosure row opens the editor (the AI
+    // settings card): the block then opens at once and shows no header, so
+    // one click shows the fields instead of a second row to open.
+    Q_PROPERTY(bool openedByHost READ isOpenedByHost WRITE setOpenedByHost NOTIFY changed)
+    Q_PROPERTY(bool showsHeader READ showsHeader NOTIFY changed)
     Q_PROPERTY(QString dailyLabel READ dailyLabel NOTIFY changed)
     Q_PROPERTY(QString monthlyLabel READ monthlyLabel NOTIFY changed)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY changed)
@@ -36,6 +41,9 @@ public:
     QString title() const;
     QString toggleText() const;
     bool isExpanded() const { return m_uiState && m_uiState->isExpanded(); }
+    bool isOpenedByHost() const { return m_openedByHost; }
+    void setOpenedByHost(bool value);
+    bool showsHeader() const { return !m_openedByHost; }
     QString dailyLabel() const;
     QString monthlyLabel() const;
     QString placeholder() const;
@@ -65,5 +73,10 @@ Q_SIGNALS:
     void uiStateChanged();
 
 private:
+    // Opens the panel, as the header would, once a host-opened block has
+    // both its state and its store.
+    void openForHost();
+
     QPointer<PelkBudgetEditorUIState> m_uiState;
+    bool m_openedByHost = false;
 };

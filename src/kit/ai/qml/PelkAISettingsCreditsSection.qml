@@ -179,6 +179,7 @@ PelkGlassCard {
                 active: root.uiState.showBudgetEditor
                 visible: active
                 sourceComponent: PelkAppBudgetEditorBlock {
+                    openedByHost: true
                     store: root.store
                     language: presenter.effectiveLanguage
                 }
@@ -212,6 +213,7 @@ PelkGlassCard {
             Layout.fillWidth: true
             text: presenter.errorText
             textSize: 11.5
+            padding: 9
         }
     }
 }

@@ -7,6 +7,8 @@ ColumnLayout {
     id: root
     required property QtObject store
     required property string language
+    // The host's own disclosure row opens this block: no header, open at once.
+    property bool openedByHost: false
     // For tests and screenshots: the state the editor keeps.
     readonly property alias uiState: editorState
     readonly property alias presenter: presenter
@@ -19,11 +21,13 @@ ColumnLayout {
         store: root.store
         language: root.language
         uiState: editorState
+        openedByHost: root.openedByHost
     }
 
     // The header: a plain, full-width disclosure row.
     MouseArea {
         objectName: "budgetEditorToggle"
+        visible: presenter.showsHeader
         Layout.fillWidth: true
         implicitHeight: header.implicitHeight
         cursorShape: Qt.PointingHandCursor

@@ -6,16 +6,18 @@ Rectangle {
     id: root
     property string text
     property real textSize: 11
+    // The same inset on every side: 8 in the wallet, 9 in the AI settings card.
+    property real padding: 8
 
-    implicitHeight: row.implicitHeight + 16
+    implicitHeight: row.implicitHeight + 2 * padding
     radius: 8
     color: PelkCreditsColors.token("danger", 0.16)
 
     Row {
         id: row
-        x: 8
-        y: 8
-        width: root.width - 16
+        x: root.padding
+        y: root.padding
+        width: root.width - 2 * root.padding
         spacing: 6
         PelkSymbol {
             id: mark
