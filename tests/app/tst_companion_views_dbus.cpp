@@ -9,6 +9,7 @@
 #include "SiblingFocusFixture.h"
 
 #include "controllers/TaskSurfaceRoots.h"
+#include "design/PelkDashedBorder.h"
 #include "presenters/MenuBarTaskPopoverPresenter.h"
 #include "presenters/StudioFocusDropOverlayPresenter.h"
 #include "presenters/TaskDockedFocusCardPresenter.h"
@@ -156,17 +157,37 @@ void CompanionViewsTest::screenshots()
     {
         StudioFixture f({.language = *PelkLanguage::fromRaw(language)});
         hoverOver(f, QStringLiteral("studio"), QStringLiteral("studio"));
+        QRectF borderTop;
         ViewRequest request = viewOf(TaskSurfaceRoots::studio(), f.viewModel(), QStringLiteral("drop-overlay"),
                                      QSize(1320, 820), language);
-        request.prepare = [](QQuickItem *root, QQuickWindow *) {
+        request.prepare = [&borderTop](QQuickItem *root, QQuickWindow *) {
             auto *overlay = child<StudioFocusDropOverlayPresenter>(root, "dropOverlayPresenter");
             QVERIFY(overlay && overlay->shown());
             // The fade-in finishes before the grab.
             auto *layer = child<QQuickItem>(root, "dropOverlay");
             QVERIFY(layer);
             QTRY_COMPARE_WITH_TIMEOUT(layer->opacity(), 1.0, 2000);
+            auto *border = layer->findChild<PelkDashedBorder *>();
+            QVERIFY(border);
+            borderTop = border->mapRectToScene(QRectF(0, 0, border->width(), border->height()));
         };
-        PELK_VERIFY_VIEW(request);
+        const auto shots = PelkTest::showView(request);
+        QString message;
+        QVERIFY2(PelkTest::allShotsOk(shots, &message), qPrintable(message));
+        // The dashes are in the grab: along the border's top edge the pixels
+        // alternate between the line and the wash just inside it.
+        const QImage &image = shots.first().image;
+        const qreal dpr = image.devicePixelRatio();
+        int changes = 0;
+        bool wasOn = false;
+        for (int x = int(borderTop.left() + 20); x < int(borderTop.right() - 20); ++x) {
+            const QRgb line = image.pixel(int(x * dpr), int((borderTop.top() + 1) * dpr));
+            const QRgb inside = image.pixel(int(x * dpr), int((borderTop.top() + 8) * dpr));
+            const bool on = std::abs(qGreen(line) - qGreen(inside)) + std::abs(qRed(line) - qRed(inside)) > 60;
+            changes += on != wasOn ? 1 : 0;
+            wasOn = on;
+        }
+        QVERIFY2(changes > 20, qPrintable(QString::number(changes)));
     }
     {
         StudioFixture f({.language = *PelkLanguage::fromRaw(language)});

@@ -1,5 +1,6 @@
-// The glass components' state table, the ground and the toast's shadow.
+// The glass components' state table, the ground, the toast's shadow and the dashed border.
 #include "design/PelkComponentStyles.h"
+#include "design/PelkDashedBorder.h"
 #include "design/PelkGlassTokens.h"
 #include "design/PelkGroundBackground.h"
 #include "design/PelkProductPalette.h"
@@ -187,6 +188,47 @@ private Q_SLOTS:
         const int edge = qAlpha(shadow.pixel(12, 32));
         const int outside = qAlpha(shadow.pixel(5, 32));
         QVERIFY(full >= inside && inside > edge && edge > outside && outside > 0);
+    }
+
+    void dashedBorder_data()
+    {
+        QTest::addColumn<QList<qreal>>("pattern");
+        QTest::addColumn<qreal>("lineWidth");
+        QTest::addColumn<bool>("dashed");
+        QTest::newRow("4 on 3 off") << QList<qreal>{4, 3} << 1.0 << true;
+        QTest::newRow("thick, in line widths") << QList<qreal>{9 / 2.5, 5 / 2.5} << 2.5 << true;
+        QTest::newRow("odd pattern draws solid") << QList<qreal>{4} << 1.0 << false;
+        QTest::newRow("empty pattern draws solid") << QList<qreal>{} << 1.8 << false;
+        QTest::newRow("zero length draws solid") << QList<qreal>{4, 0} << 1.0 << false;
+    }
+    void dashedBorder()
+    {
+        QFETCH(QList<qreal>, pattern);
+        QFETCH(qreal, lineWidth);
+        QFETCH(bool, dashed);
+        const QSize size(160, 60);
+        const QImage image = PelkDashedBorder::render(size, 14, lineWidth, pattern, Qt::white);
+        // Along the straight top edge: gaps between dashes, or none at all.
+        int gaps = 0;
+        bool wasOn = true;
+        for (int x = 20; x < 140; ++x) {
+            const bool on = qAlpha(image.pixel(x, 0)) > 100;
+            gaps += wasOn && !on ? 1 : 0;
+            wasOn = on;
+        }
+        QCOMPARE(gaps > 5, dashed);
+        if (!dashed)
+            QCOMPARE(gaps, 0);
+        // The line stays inside the item: the rounded corner's very pixel is
+        // empty, the middle untouched, and the other edges drawn too.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(80, 30)), 0);
+        int edges = 0;
+        for (int i = 20; i < 40; ++i)
+            edges += qAlpha(image.pixel(0, i)) + qAlpha(image.pixel(159, i)) + qAlpha(image.pixel(60 + i, 59));
+        QVERIFY(edges > 0);
+        // Too small for a line: nothing.
+        QVERIFY(PelkDashedBorder::outline(QSizeF(1, 40), 9, 2).isEmpty());
     }
 };
 
