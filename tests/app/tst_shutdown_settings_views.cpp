@@ -91,6 +91,16 @@ void ShutdownSettingsViewsTest::screenshots()
             QVERIFY(tab);
             QVERIFY(tab->ambientPlaying());
             QVERIFY(!tab->siblingButtonsVisible());
+            // A card's heading sits above its first row, never over it.
+            for (const auto &[title, firstRow] : {std::pair{"workdayTitle", "stepper-dailyCapacityMinutes"},
+                                                  std::pair{"generalTitle", "switch-launchAtLogin"}}) {
+                auto *heading = child<QQuickItem>(root, title);
+                auto *row = child<QQuickItem>(root, firstRow);
+                QVERIFY(heading && row);
+                QVERIFY(heading->height() > 10);
+                QVERIFY2(heading->mapToScene(QPointF(0, heading->height())).y() <= row->mapToScene(QPointF(0, 0)).y(),
+                         title);
+            }
         };
         PELK_VERIFY_VIEW(request);
     }

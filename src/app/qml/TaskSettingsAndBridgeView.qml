@@ -20,24 +20,25 @@ Item {
         viewModel: root.viewModel
     }
 
-    component CardTitle: Row {
+    // A card's heading: an optional symbol, then the title. A layout, not a
+    // plain row, so the heading takes its own height in the card (a row with
+    // centred children measured none and let the title ride over the next line).
+    component CardTitle: RowLayout {
         id: cardTitle
         property string symbol
         property string text
         property real points: 15
         spacing: 7
         PelkSymbol {
-            id: titleSymbol
-            anchors.verticalCenter: parent.verticalCenter
+            Layout.alignment: Qt.AlignVCenter
             visible: cardTitle.symbol !== ""
             name: cardTitle.symbol
             size: cardTitle.points
             color: "white"
         }
         Text {
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.max(0, Math.min(implicitWidth, cardTitle.width
-                                        - (titleSymbol.visible ? titleSymbol.width + cardTitle.spacing : 0)))
+            Layout.alignment: Qt.AlignVCenter
+            Layout.fillWidth: true
             elide: Text.ElideRight
             text: cardTitle.text
             color: "white"
@@ -222,6 +223,7 @@ Item {
                 ColumnLayout {
                     spacing: 12
                     CardTitle {
+                        objectName: "workdayTitle"
                         text: tab.workdayTitle
                     }
                     Repeater {
@@ -378,6 +380,7 @@ Item {
                 ColumnLayout {
                     spacing: 12
                     CardTitle {
+                        objectName: "generalTitle"
                         text: tab.generalTitle
                     }
                     SettingSwitch {
