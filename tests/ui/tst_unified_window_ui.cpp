@@ -51,7 +51,7 @@ Rectangle {
                                 x: 12
                                 text: modelData
                                 color: index === 0 ? "#ffffff" : "#b8c4dc"
-                                font.pixelSize: 13
+                                font: PelkTypography.sized(13)
                                 textFormat: Text.PlainText
                             }
                         }
@@ -69,7 +69,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: scene.t("Today · 12 tasks", "Bugün · 12 görev")
                 color: "#ffffff"
-                font.pixelSize: 17; font.weight: Font.DemiBold
+                font: PelkTypography.sized(17, PelkTypography.Semibold)
                 textFormat: Text.PlainText
             }
             Text {
@@ -77,7 +77,7 @@ Rectangle {
                 anchors.right: parent.right
                 text: chrome.metrics.isFullScreen ? scene.t("Full screen", "Tam ekran") : scene.t("Window", "Pencere")
                 color: "#8fa3c8"
-                font.pixelSize: 12
+                font: PelkTypography.sized(12)
                 textFormat: Text.PlainText
             }
         }
@@ -93,7 +93,7 @@ Rectangle {
                 text: scene.t("Header content starts %1 px from the left edge", "Başlık içeriği sol kenardan %1 px sonra başlar")
                       .arg(PelkTitlebar.metrics.leadingClearance)
                 color: "#b8c4dc"
-                font.pixelSize: 15
+                font: PelkTypography.sized(15)
                 textFormat: Text.PlainText
             }
         }

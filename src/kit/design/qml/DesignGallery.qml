@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import PelkKit.UI
 
 // Every glass component in every state on the studio's ground, the brand
@@ -115,17 +116,20 @@ Item {
                     Column {
                         spacing: 12
                         SectionTitle { text: PelkI18n.t("Brand marks", "Marka işaretleri") }
-                        Row {
+                        // Marks of different sizes stand on one line, so their captions line up.
+                        RowLayout {
                             spacing: 18
                             Repeater {
                                 model: [17, 22, 28]
                                 Column {
+                                    Layout.alignment: Qt.AlignBottom
                                     spacing: 4
                                     PelkBrandMark { size: modelData; style: PelkBrandMark.App; app: "pelktask" }
                                     Caption { text: modelData }
                                 }
                             }
                             Column {
+                                Layout.alignment: Qt.AlignBottom
                                 spacing: 4
                                 PelkBrandMark { size: 28; style: PelkBrandMark.QuespoSuite }
                                 Caption { text: PelkI18n.t("Suite", "Paket") }
