@@ -108,8 +108,9 @@ private Q_SLOTS:
         QCOMPARE(all.at(0), systemEntry);
         QCOMPARE(all.at(1), QStringLiteral("----"));
         QCOMPARE(checked(), QStringList{systemEntry});
-        // By English name: Arabic first, Vietnamese last.
-        QCOMPARE(all.at(2), QStringLiteral("العربية (Arabic)"));
+        // By English name: Arabic first (its name isolated, so the entry reads
+        // left to right like the others), Vietnamese last.
+        QCOMPARE(all.at(2), QChar(0x2068) + QStringLiteral("العربية") + QChar(0x2069) + QStringLiteral(" (Arabic)"));
         QCOMPARE(all.last(), QStringLiteral("Tiếng Việt (Vietnamese)"));
         QVERIFY(all.contains(QStringLiteral("English")));
     }
