@@ -7,8 +7,10 @@
 //      board rebuilt; the store's part is reported as "store_ms". The second
 //      argument 0 makes the store decode the file on every turn, as it did
 //      before it kept its own last write: the reference for that saving;
-//  (c) the board tab shown offscreen: the view created, laid out with its
-//      delegates and drawn once, then thrown away.
+//  (c) the board, the matrix and the timebox tab shown offscreen: the view
+//      created, laid out with its delegates and drawn once, then thrown
+//      away; the thread's CPU time of creating and of drawing is reported
+//      apart.
 #include "StudioBenchSupport.h"
 
 #include "presenters/KanbanBoardPresenter.h"
@@ -24,6 +26,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <ctime>
 
 namespace
 {
@@ -89,13 +93,52 @@ void BM_DropMovesCard(benchmark::State &state)
     state.counters["store_ms"] = benchmark::Counter(double(storeNanos) / 1e6 / double(std::max<qint64>(n, 1)));
 }
 
-void BM_ShowBoardOffscreen(benchmark::State &state)
+// Thread CPU time in nanoseconds: the phases of showing a tab, counted
+// apart from what other processes on a busy machine take.
+qint64 threadNanos()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct ShowPhases {
+    qint64 create = 0;
+    qint64 draw = 0;
+};
+
+// One tab view created over `vm`, laid out with its delegates and drawn
+// once, then thrown away. Kept out of line so a profiler can single it out.
+[[gnu::noinline]] ShowPhases showOnce(QQmlComponent &component, TaskStudioViewModel &vm, QQuickWindow &window)
+{
+    ShowPhases phases;
+    qint64 at = threadNanos();
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(&vm) } }));
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(window.size());
+    phases.create = threadNanos() - at;
+    at = threadNanos();
+    bool drawn = false;
+    const auto connection = QObject::connect(&window, &QQuickWindow::afterFrameEnd, [&] { drawn = true; });
+    window.requestUpdate();
+    while (!drawn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(connection);
+    phases.draw = threadNanos() - at;
+    root.reset();
+    return phases;
+}
+
+void showOffscreen(benchmark::State &state, const char *view)
 {
     Bench bench(int(state.range(0)), QDir::tempPath());
     TaskStudioViewModel &vm = *bench.vm;
+    bench.readEverything();
     QQmlEngine engine;
     PelkEngineSetup::prepare(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/PelkTask/Views/TaskKanbanBoardView.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/PelkTask/Views/") + QLatin1String(view)));
     if (!component.isReady()) {
         state.SkipWithError(qPrintable(component.errorString()));
         return;
@@ -103,20 +146,34 @@ void BM_ShowBoardOffscreen(benchmark::State &state)
     QQuickWindow window;
     window.resize(1320, 760);
     window.show();
+    // The first showing compiles the view's types and caches its glyphs.
+    showOnce(component, vm, window);
+    ShowPhases total;
+    qint64 n = 0;
     for (auto _ : state) {
-        std::unique_ptr<QObject> root(
-            component.createWithInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(&vm) } }));
-        auto *item = qobject_cast<QQuickItem *>(root.get());
-        item->setParentItem(window.contentItem());
-        item->setSize(window.size());
-        bool drawn = false;
-        const auto connection = QObject::connect(&window, &QQuickWindow::afterFrameEnd, [&] { drawn = true; });
-        window.requestUpdate();
-        while (!drawn)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QObject::disconnect(connection);
-        root.reset();
+        const ShowPhases phases = showOnce(component, vm, window);
+        total.create += phases.create;
+        total.draw += phases.draw;
+        ++n;
     }
+    const double turns = double(std::max<qint64>(n, 1));
+    state.counters["create_cpu_ms"] = double(total.create) / 1e6 / turns;
+    state.counters["draw_cpu_ms"] = double(total.draw) / 1e6 / turns;
+}
+
+void BM_ShowBoardOffscreen(benchmark::State &state)
+{
+    showOffscreen(state, "TaskKanbanBoardView.qml");
+}
+
+void BM_ShowMatrixOffscreen(benchmark::State &state)
+{
+    showOffscreen(state, "TaskMatrixView.qml");
+}
+
+void BM_ShowTimeboxOffscreen(benchmark::State &state)
+{
+    showOffscreen(state, "TaskTimeblockView.qml");
 }
 
 } // namespace
@@ -126,6 +183,8 @@ BENCHMARK(BM_SwitchToMatrix)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_SwitchToTimebox)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropMovesCard)->ArgsProduct({ { 1000, 10000 }, { 1, 0 } })->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBoardOffscreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowMatrixOffscreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowTimeboxOffscreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -184,6 +184,8 @@ private Q_SLOTS:
     void sessionMinutes();
     void timeboxSessionsAndBanner();
     void timeboxBlockLooks();
+    void minutesReadInTheLanguage_data();
+    void minutesReadInTheLanguage();
 
     void oneChangeRebuildsEachPresenterOnce();
 };
@@ -1044,6 +1046,43 @@ void PlanningPresentersTest::timeboxBlockLooks()
     timebox.presenter.removeBlock(idText(fixedId(202)));
     settle();
     QCOMPARE(timebox.blockTitles(10), QStringList());
+}
+
+// Every minutes text of the three tabs comes from one place: a Turkish
+// studio reads "dk" on cards, rows, blocks and sessions alike.
+void PlanningPresentersTest::minutesReadInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    // The board card, the matrix row, the timebox sidebar row, a block and a session.
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("en") << "en" << QStringList { "~45m", "P2 · ~45m", "~45m · P2", "(90m)", "09:30 – 09:31 · 2m" };
+    QTest::newRow("tr") << "tr" << QStringList { "~45 dk", "P2 · ~45 dk", "~45 dk · P2", "(90 dk)", "09:30 – 09:31 · 2 dk" };
+}
+
+void PlanningPresentersTest::minutesReadInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, texts);
+    StudioFixture f({ .focus = false, .createViewModel = false, .language = *PelkLanguage::fromRaw(language) });
+    f.focusStorage().saveCompletedSessions({ session(1, istanbul(12, 9, 30), 90, QStringLiteral("Deep work")) });
+    TaskStudioViewModel &vm = f.createViewModel();
+    const QString today = vm.selectedDayKey();
+    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        w.tasks = { TaskBuilder(1, QStringLiteral("Write brief")).priority(TaskPriority::high).estimate(45).build() };
+        w.timeBlocks = { TimeBlockSlot(fixedId(201), std::nullopt, QStringLiteral("Review"), std::nullopt, today, 600, 90, false) };
+    });
+    Board board(vm);
+    Matrix matrix(vm);
+    Timebox timebox(vm);
+    const QString quadrant = PelkTaskItem::defaultQuadrant(TaskPriority::high).rawValue();
+    const QStringList shown {
+        board.presenter.cards(QStringLiteral("todo"))->get(0).value("estimateText").toString(),
+        matrix.presenter.tasks(quadrant)->get(0).value("detail").toString(),
+        timebox.presenter.unscheduled()->get(0).value("detail").toString(),
+        timebox.hour(10).value("blocks").toList().value(0).toMap().value("durationText").toString(),
+        timebox.hour(9).value("sessions").toList().value(0).toMap().value("timeText").toString(),
+    };
+    QCOMPARE(shown, texts);
 }
 
 // ---- Rebuild discipline ------------------------------------------------------

@@ -213,7 +213,7 @@ void KanbanBoardPresenter::rebuild(TaskStudioViewModel &vm)
                 pelkColor(task.priority.colorHex()),
                 projectText,
                 projectColor,
-                QString(QStringLiteral("~") + QString::number(task.estimatedMinutes) + u'm'),
+                QString(u'~' + minutesText(task.estimatedMinutes)),
                 blockersText,
                 subtasks > 0,
                 subtasks > 0 ? task.subtaskCompletionRatio() : 0.0,

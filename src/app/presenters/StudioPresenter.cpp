@@ -50,6 +50,11 @@ QString StudioPresenter::text(const QString &en, const QString &tr) const
     return m_viewModel ? m_viewModel->text(en, tr) : en;
 }
 
+QString StudioPresenter::minutesText(qint64 minutes) const
+{
+    return QString::number(minutes) + text(QStringLiteral("m"), QStringLiteral(" dk"));
+}
+
 QColor StudioPresenter::studioAccent()
 {
     return PelkProductPalette(PelkProductPalette::deepCobalt).accentColor();

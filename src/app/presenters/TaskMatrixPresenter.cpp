@@ -74,8 +74,7 @@ void TaskMatrixPresenter::rebuild(TaskStudioViewModel &vm)
         rows.reserve(qsizetype(bucket.size()));
         for (const PelkTaskItem *task : bucket)
             rows.append({ TaskDragPayload::text(task->id), task->title,
-                QString(task->priority.shortCode() + QStringLiteral(" · ~") + QString::number(task->remainingEstimatedMinutes())
-                    + u'm') });
+                QString(task->priority.shortCode() + QStringLiteral(" · ~") + minutesText(task->remainingEstimatedMinutes())) });
         const qint64 count = qint64(rows.size());
         m_rows[size_t(quadrant.value)]->setRows(std::move(rows));
 

@@ -162,8 +162,7 @@ void TaskTimeblockPresenter::rebuild(TaskStudioViewModel &vm)
         if (scheduled.contains(task.id))
             continue;
         rows.append({ TaskDragPayload::text(task.id), task.title, pelkColor(task.priority.colorHex()),
-            QString(QStringLiteral("~") + QString::number(task.remainingEstimatedMinutes()) + QStringLiteral("m · ")
-                + task.priority.shortCode()) });
+            QString(u'~' + minutesText(task.remainingEstimatedMinutes()) + QStringLiteral(" · ") + task.priority.shortCode()) });
     }
     const QString count = QString::number(rows.size()) + u')';
     m_sidebarHeading = text(QStringLiteral("Ready to Schedule ("), QStringLiteral("Planlanmaya Hazır (")) + count;
@@ -199,7 +198,7 @@ void TaskTimeblockPresenter::rebuild(TaskStudioViewModel &vm)
                 { QStringLiteral("fill"), tinted(tint, 0.16) },
                 { QStringLiteral("border"), tinted(tint, 0.45) },
                 { QStringLiteral("rangeText"), block.formattedRange() },
-                { QStringLiteral("durationText"), QString(u'(' + QString::number(block.durationMinutes) + QStringLiteral("m)")) },
+                { QStringLiteral("durationText"), QString(u'(' + minutesText(block.durationMinutes) + u')') },
                 { QStringLiteral("projectText"), projectText },
             });
         }
@@ -213,7 +212,7 @@ void TaskTimeblockPresenter::rebuild(TaskStudioViewModel &vm)
                 { QStringLiteral("sessionId"), CoreFormat::uuidText(session.id) },
                 { QStringLiteral("goal"), session.goalText.isEmpty() ? QStringLiteral("PelkFocus") : session.goalText },
                 { QStringLiteral("timeText"),
-                    QString(range + QStringLiteral(" · ") + QString::number(sessionMinutes(session.durationSeconds)) + u'm') },
+                    QString(range + QStringLiteral(" · ") + minutesText(sessionMinutes(session.durationSeconds))) },
             });
         }
         const bool isEmpty = hourBlocks.isEmpty() && hourSessions.isEmpty();
