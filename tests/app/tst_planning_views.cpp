@@ -6,6 +6,7 @@
 
 #include "StudioFixture.h"
 #include "StudioViewLookup.h"
+#include "TaskBuilder.h"
 
 #include "presenters/KanbanBoardPresenter.h"
 #include "presenters/TaskMatrixPresenter.h"
@@ -80,6 +81,35 @@ QString offeredText(QQuickItem *source)
     return mime.value(QStringLiteral("text/plain")).toString();
 }
 
+// The items below `root` whose name starts with `prefix`, by name.
+void collectNamedLike(QQuickItem *root, const QString &prefix, QHash<QString, QQuickItem *> &into)
+{
+    if (root->objectName().startsWith(prefix))
+        into.insert(root->objectName(), root);
+    for (QQuickItem *child : root->childItems())
+        collectNamedLike(child, prefix, into);
+}
+
+QHash<QString, QQuickItem *> namedLike(QQuickItem *root, const QString &prefix)
+{
+    QHash<QString, QQuickItem *> found;
+    collectNamedLike(root, prefix, found);
+    return found;
+}
+
+// Whether the window has drawn two more frames, so a scroll is laid out.
+bool drawTwice(QQuickWindow *window)
+{
+    int frames = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
+    const bool drawn = QTest::qWaitFor([&] {
+        window->requestUpdate();
+        return frames >= 2;
+    });
+    QObject::disconnect(connection);
+    return drawn;
+}
+
 int dragType(QQuickItem *source)
 {
     return QQmlProperty(source, QStringLiteral("Drag.dragType"), qmlContext(source)).read().toInt();
@@ -95,6 +125,7 @@ private Q_SLOTS:
     void screenshots();
     void boardTakesExternalDrops();
     void matrixTakesExternalDrops();
+    void matrixCreatesOnlyRowsInView();
     void hourRowsTakeExternalDrops();
 };
 
@@ -226,6 +257,91 @@ void PlanningViewsTest::matrixTakesExternalDrops()
     QVERIFY(workspaceFileHolds(f.workspacePath(),
         QStringLiteral("t['%1']['quadrant']=='eliminate' and t['%2']['quadrant']=='doNow'")
             .arg(idText(demoTaskID(2)), idText(demoTaskID(17)))));
+}
+
+// Ten thousand open tasks, a quarter in each quadrant: the cards are as
+// tall as their counts, yet only the rows in or near the window exist,
+// wherever the page is scrolled, and they sit where the page shows them;
+// the move menu of such a row still moves its task.
+void PlanningViewsTest::matrixCreatesOnlyRowsInView()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    QList<PelkTaskItem> tasks;
+    tasks.reserve(10000);
+    for (int i = 0; i < 10000; ++i)
+        tasks.append(TaskBuilder(1000 + i, QStringLiteral("Task %1").arg(i)).priority(TaskPriority::allCases()[i % 4]).build());
+    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
+    vm.setActiveTab(TaskStudioTab::matrix);
+    ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
+    bool ran = false;
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        auto *matrix = namedPart<TaskMatrixPresenter>(root, QStringLiteral("matrixPresenter"));
+        auto *page = namedPart<QQuickItem>(root, QStringLiteral("matrixPage"));
+        QVERIFY(matrix && page);
+        const QRectF pageRect = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+        // About fifteen rows fit the window's height in each of the two
+        // columns of cards; each list keeps a few more ready beyond its edges.
+        const int mostRows = 100;
+        QObject *view = matrix->parent();
+        const qreal pitch = view->property("rowHeight").toReal() + view->property("rowSpacing").toReal();
+        const QHash<QString, QQuickItem *> lists = namedLike(root, QStringLiteral("rows-"));
+        QCOMPARE(lists.size(), 4);
+        const auto rows = [&] { return namedLike(root, QStringLiteral("row-")); };
+        // Made, shown whole in the page, and where a list of every row would put it.
+        const auto shown = [&](const QHash<QString, QQuickItem *> &made, const QString &quadrant, int index) {
+            const QString id = matrix->tasks(quadrant)->get(index).value(QStringLiteral("taskId")).toString();
+            QQuickItem *row = made.value(QStringLiteral("row-") + id);
+            QQuickItem *list = lists.value(QStringLiteral("rows-") + quadrant);
+            if (!row || !list || !row->isVisible())
+                return false;
+            const QRectF at = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            const QPointF expected = list->parentItem()->mapToScene(QPointF(0, index * pitch));
+            return pageRect.contains(at) && qAbs(at.y() - expected.y()) < 0.5;
+        };
+        const auto rowShown = [&](const QString &quadrant, int index) { return shown(rows(), quadrant, index); };
+        for (const EisenhowerQuadrant q : EisenhowerQuadrant::allCases())
+            QCOMPARE(matrix->tasks(q.rawValue())->count(), 2500);
+        QVERIFY(rowShown(QStringLiteral("doNow"), 0));
+        QVERIFY(rows().size() <= mostRows);
+
+        // The middle of the first cards, then the foot of the page.
+        const qreal contentHeight = page->property("contentHeight").toReal();
+        QVERIFY(contentHeight > 2 * 2500 * 44);
+        page->setProperty("contentY", contentHeight / 4);
+        QVERIFY(drawTwice(window));
+        QVERIFY(rows().size() <= mostRows);
+        QVERIFY(!rowShown(QStringLiteral("doNow"), 0));
+        const QHash<QString, QQuickItem *> middle = rows();
+        QList<int> shownInMiddle;
+        for (int i = 0; i < 2500; ++i)
+            if (shown(middle, QStringLiteral("doNow"), i))
+                shownInMiddle << i;
+        QVERIFY2(shownInMiddle.size() >= 5, qPrintable(QString::number(shownInMiddle.size())));
+
+        // The move menu of a row made there: the row's task leaves for the chosen quadrant.
+        const QString moved = matrix->tasks(QStringLiteral("doNow"))->get(shownInMiddle.first()).value(QStringLiteral("taskId")).toString();
+        QQuickItem *row = middle.value(QStringLiteral("row-") + moved);
+        QVERIFY(row);
+        auto *moveButton = namedPart<QQuickItem>(row, QStringLiteral("moveMenu"));
+        QVERIFY(moveButton);
+        QTest::mouseClick(window, Qt::LeftButton, {}, moveButton->mapToScene(QPointF(moveButton->width() / 2, moveButton->height() / 2)).toPoint());
+        QVERIFY(drawTwice(window));
+        auto *target = namedPart<QQuickItem>(window->contentItem(), QStringLiteral("moveTarget-eliminate"));
+        QVERIFY(target);
+        QTest::mouseClick(window, Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QTRY_COMPARE(matrix->tasks(QStringLiteral("eliminate"))->indexOfKey(moved) >= 0, true);
+        QCOMPARE(matrix->tasks(QStringLiteral("doNow"))->count(), 2499);
+
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+        QVERIFY(drawTwice(window));
+        QVERIFY(rows().size() <= mostRows);
+        QVERIFY(rowShown(QStringLiteral("eliminate"), 2500));
+        QVERIFY(rowShown(QStringLiteral("delegate"), 2499));
+        ran = true;
+    };
+    PELK_VERIFY_VIEW(request);
+    QVERIFY(ran);
 }
 
 void PlanningViewsTest::hourRowsTakeExternalDrops()

@@ -3,7 +3,9 @@ import QtQuick.Templates as T
 import PelkKit.UI
 
 // A borderless button that opens a menu of move targets (a model with
-// `key` and `label` roles) and reports the chosen key. Layout only.
+// `key` and `label` roles) and reports the chosen key. The menu is made on
+// the first click: every card and row of the planning tabs has one of these
+// buttons, and few are ever opened. Layout only.
 T.AbstractButton {
     id: root
     property string symbol
@@ -16,7 +18,13 @@ T.AbstractButton {
     implicitHeight: label.implicitHeight + topPadding + bottomPadding
     padding: 2
     hoverEnabled: true
-    onClicked: menu.open()
+    // The menu, once made.
+    property T.Menu movesMenu: null
+    onClicked: {
+        if (!root.movesMenu)
+            root.movesMenu = menuComponent.createObject(root, { parent: root })
+        root.movesMenu.open()
+    }
 
     contentItem: Row {
         id: label
@@ -37,53 +45,57 @@ T.AbstractButton {
         }
     }
 
-    T.Menu {
-        id: menu
-        y: root.height + 4
-        margins: 8
-        padding: 5
-        implicitWidth: Math.max(170, menuList.contentWidthHint + leftPadding + rightPadding)
-        implicitHeight: menuList.contentHeight + topPadding + bottomPadding
+    Component {
+        id: menuComponent
+        T.Menu {
+            id: menu
+            y: root.height + 4
+            margins: 8
+            padding: 5
+            implicitWidth: Math.max(170, menuList.contentWidthHint + leftPadding + rightPadding)
+            implicitHeight: menuList.contentHeight + topPadding + bottomPadding
 
-        contentItem: ListView {
-            id: menuList
-            property real contentWidthHint: 0
-            implicitHeight: contentHeight
-            interactive: false
-            model: root.targets
-            delegate: T.AbstractButton {
-                id: entry
-                required property var model
-                width: ListView.view.width
-                implicitHeight: 26
-                hoverEnabled: true
-                leftPadding: 10
-                rightPadding: 10
-                onClicked: {
-                    menu.close()
-                    root.chosen(entry.model.key)
-                }
-                Component.onCompleted: menuList.contentWidthHint = Math.max(menuList.contentWidthHint, entryText.implicitWidth + 20)
-                contentItem: Text {
-                    id: entryText
-                    text: entry.model.label
-                    color: PelkGlassTokens.textPrimary
-                    font: PelkTypography.sized(12)
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                }
-                background: Rectangle {
-                    radius: 6
-                    color: entry.hovered ? PelkGlassTokens.surface3 : "transparent"
+            contentItem: ListView {
+                id: menuList
+                property real contentWidthHint: 0
+                implicitHeight: contentHeight
+                interactive: false
+                model: root.targets
+                delegate: T.AbstractButton {
+                    id: entry
+                    required property var model
+                    objectName: "moveTarget-" + entry.model.key
+                    width: ListView.view.width
+                    implicitHeight: 26
+                    hoverEnabled: true
+                    leftPadding: 10
+                    rightPadding: 10
+                    onClicked: {
+                        menu.close()
+                        root.chosen(entry.model.key)
+                    }
+                    Component.onCompleted: menuList.contentWidthHint = Math.max(menuList.contentWidthHint, entryText.implicitWidth + 20)
+                    contentItem: Text {
+                        id: entryText
+                        text: entry.model.label
+                        color: PelkGlassTokens.textPrimary
+                        font: PelkTypography.sized(12)
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: entry.hovered ? PelkGlassTokens.surface3 : "transparent"
+                    }
                 }
             }
-        }
-        background: Rectangle {
-            radius: 10
-            color: "#F2141C28"
-            border.width: 1
-            border.color: PelkGlassTokens.borderStrong
+            background: Rectangle {
+                radius: 10
+                color: "#F2141C28"
+                border.width: 1
+                border.color: PelkGlassTokens.borderStrong
+            }
         }
     }
 }

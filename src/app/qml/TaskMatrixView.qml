@@ -29,6 +29,7 @@ Item {
 
     Flickable {
         id: page
+        objectName: "matrixPage"
         anchors.fill: parent
         contentHeight: content.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
