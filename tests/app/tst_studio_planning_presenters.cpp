@@ -377,6 +377,9 @@ void StudioPlanningPresentersTest::effortGridAndTable()
     const QStringList order{"Hour", "Alpha", "Tiny2", "Tiny", "TieB", "TieC", "TieA", "Empty"};
     QCOMPARE(column(*projects.presenter.projects(), "name"), order);
     QCOMPARE(column(*analytics.presenter.rollups(), "name"), order);
+    // Hairlines between the rows, none under the last.
+    QCOMPARE(column(*analytics.presenter.rollups(), "divider"),
+             (QStringList{"true", "true", "true", "true", "true", "true", "true", "false"}));
     QTEST(projects.presenter.gridTitle(), "gridTitle");
 
     const auto cell = [&](int n) { return rowWithKey(*projects.presenter.projects(), idText(fixedId(n))); };

@@ -12,7 +12,7 @@ TaskAnalyticsPresenter::TaskAnalyticsPresenter(QObject *parent)
     : StudioPresenter(parent),
       m_tiles(new PresenterRowsModel({"key", "title", "value", "tint"}, this)),
       m_cells(new PresenterRowsModel({"key", "fill", "tooltip", "level"}, this)),
-      m_rollups(new PresenterRowsModel({"key", "name", "color", "countText", "trackedText", "amountText"}, this))
+      m_rollups(new PresenterRowsModel({"key", "name", "color", "countText", "trackedText", "amountText", "divider"}, this))
 {
 }
 
@@ -126,11 +126,13 @@ void TaskAnalyticsPresenter::rebuild(TaskStudioViewModel &vm)
     QList<PresenterRowsModel::Row> rows;
     rows.reserve(metrics.projectRollups.size());
     for (const ProjectProductivityRollup &r : metrics.projectRollups) {
+        // A hairline between rows; the card's own edge closes the last one.
+        const bool divider = &r != &metrics.projectRollups.back();
         const QString count = num(r.completedTasks) + u'/' + num(r.totalTasks) + u' ' + doneWord;
         const QString amount = r.isBillable ? amountText(vm.currencySymbol(), r.estimatedBillableRevenue(), 2)
                                             : QStringLiteral("—");
         rows.append(PresenterRowsModel::Row{CoreFormat::uuidText(r.id), r.projectName, pelkColor(r.colorHex), count,
-                                            FocusReportExporter::formatDuration(r.combinedTrackedSeconds()), amount});
+                                            FocusReportExporter::formatDuration(r.combinedTrackedSeconds()), amount, divider});
     }
     m_rollups->setRows(std::move(rows));
 }

@@ -48,6 +48,7 @@ public:
         RollupCountRole,
         RollupTrackedRole,
         RollupAmountRole,
+        RollupDividerRole,
     };
     Q_ENUM(RollupRole)
 

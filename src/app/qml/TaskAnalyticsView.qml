@@ -283,6 +283,7 @@ Item {
                             }
                             StudioSeparator {
                                 Layout.fillWidth: true
+                                visible: rollup.model.divider
                                 opacity: 0.5
                             }
                         }
