@@ -72,6 +72,36 @@ QList<Kind> sentKinds(const RecordingCommandSender &sender)
     return kinds;
 }
 
+// The focus state a surface is shown over: the sibling's status, the
+// built-in timer on another task, the sibling docked into the mini panel.
+void arrangeFocus(StudioFixture &f, const std::optional<Live> &live, bool builtinRunning, bool docked)
+{
+    TaskStudioViewModel &vm = f.viewModel();
+    if (live)
+        publish(f, *live);
+    if (builtinRunning)
+        vm.focusBridge()->startStandaloneTimer(demoTaskID(2), QStringLiteral("Built-in"), 25, vm.workspace().settings);
+    if (docked)
+        dock(f);
+}
+
+// The session controls a surface sent, in this order, each from the task app
+// to the focus app with no target or payload and never raising it; only the
+// `launching` kinds may start it.
+void verifySessionControls(const RecordingCommandSender &sender, const QList<Kind> &expected,
+                           const QList<Kind> &launching = {})
+{
+    QCOMPARE(sentKinds(sender), expected);
+    for (const auto &call : sender.calls) {
+        QCOMPARE(call.from, PelkSuiteApp(PelkSuiteApp::pelkTask));
+        QCOMPARE(call.to, PelkSuiteApp(PelkSuiteApp::pelkFocus));
+        QVERIFY(!call.targetPID && !call.targetName && !call.payload);
+        QVERIFY(!call.viaExecute);
+        QVERIFY(!call.bringToFront);
+        QCOMPARE(call.launchIfNeeded, launching.contains(call.kind));
+    }
+}
+
 const QString kTaskUpper = CoreFormat::uuidText(demoTaskID(1));
 
 } // namespace
@@ -160,12 +190,7 @@ void CompanionSurfacesTest::bannerCardChoice()
     TaskStudioViewModel &vm = f.viewModel();
     TaskPelkFocusBridgeBannerPresenter p;
     p.setViewModel(&vm);
-    if (live)
-        publish(f, *live);
-    if (builtinRunning)
-        vm.focusBridge()->startStandaloneTimer(demoTaskID(2), QStringLiteral("Built-in"), 25, vm.workspace().settings);
-    if (docked)
-        dock(f);
+    arrangeFocus(f, live, builtinRunning, docked);
     QCOMPARE(p.card(), card);
 }
 
@@ -255,10 +280,7 @@ void CompanionSurfacesTest::bannerLiveLabels()
     vm.setLanguage(language == u"tr" ? PelkLanguage::tr : PelkLanguage::en);
     TaskPelkFocusBridgeBannerPresenter p;
     p.setViewModel(&vm);
-    if (live)
-        publish(f, *live);
-    if (docked)
-        dock(f);
+    arrangeFocus(f, live, false, docked);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(p.property(it.key().toUtf8().constData()).toString(), it.value().toString());
 }
@@ -275,17 +297,11 @@ void CompanionSurfacesTest::bannerSiblingControlsSendExactly()
     p.playPause();
     p.addFiveMinutes();
     p.toggleFloatingHUD();
-    QCOMPARE(sentKinds(*f.commandSender), (QList<Kind>{Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleHUD}));
-    for (int i = 0; i < 3; ++i) {
-        const auto &call = f.commandSender->calls.at(i);
-        QCOMPARE(call.from, PelkSuiteApp(PelkSuiteApp::pelkTask));
-        QCOMPARE(call.to, PelkSuiteApp(PelkSuiteApp::pelkFocus));
-        QVERIFY(!call.targetPID && !call.targetName && !call.payload);
-        QVERIFY(!call.viaExecute);
-        QVERIFY(!call.bringToFront);
-        // Only the floating-HUD button may start the sibling.
-        QCOMPARE(call.launchIfNeeded, i == 2);
-    }
+    // Only the floating-HUD button may start the sibling.
+    verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleHUD},
+                          {Kind::focusToggleHUD});
+    if (QTest::currentTestFailed())
+        return;
     // Pop Out is the docked form's; the floating form ignores it.
     p.popOut();
     QCOMPARE(f.commandSender->calls.size(), 3);
@@ -746,14 +762,9 @@ void CompanionSurfacesTest::miniControlsSendExactly()
     p.siblingPlayPause();
     p.siblingAddFiveMinutes();
     p.siblingToggleAmbient();
-    QCOMPARE(sentKinds(*f.commandSender),
-             (QList<Kind>{Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleAmbient}));
-    for (const auto &call : f.commandSender->calls) {
-        QCOMPARE(call.from, PelkSuiteApp(PelkSuiteApp::pelkTask));
-        QCOMPARE(call.to, PelkSuiteApp(PelkSuiteApp::pelkFocus));
-        QVERIFY(!call.targetPID && !call.targetName && !call.payload);
-        QVERIFY(!call.launchIfNeeded && !call.bringToFront && !call.viaExecute);
-    }
+    verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleAmbient});
+    if (QTest::currentTestFailed())
+        return;
     f.commandSender->calls.clear();
     p.siblingToggleShield();
     QTRY_COMPARE(f.commandSender->calls.size(), 1);
@@ -802,12 +813,7 @@ void CompanionSurfacesTest::miniStripChoice()
     TaskStudioViewModel &vm = f.viewModel();
     TaskMiniCompanionPresenter p;
     p.setViewModel(&vm);
-    if (live)
-        publish(f, *live);
-    if (builtinRunning)
-        vm.focusBridge()->startStandaloneTimer(demoTaskID(2), QStringLiteral("Built-in"), 25, vm.workspace().settings);
-    if (docked)
-        dock(f);
+    arrangeFocus(f, live, builtinRunning, docked);
     QCOMPARE(p.strip(), strip);
     QCOMPARE(p.stripPlaySymbol(), playSymbol);
     QCOMPARE(p.stripTitle(), title);
@@ -989,10 +995,10 @@ void CompanionSurfacesTest::dockedCardChecklistAndControls()
     p.toggleAmbient();
     p.completeSession();
     p.addFiveMinutes();
-    QCOMPARE(sentKinds(*f.commandSender), (QList<Kind>{Kind::focusTogglePause, Kind::focusToggleAmbient,
-                                                        Kind::focusCompleteSession, Kind::focusAddFiveMinutes}));
-    for (const auto &call : f.commandSender->calls)
-        QVERIFY(!call.launchIfNeeded && !call.bringToFront && !call.payload && !call.targetPID && !call.targetName);
+    verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusToggleAmbient, Kind::focusCompleteSession,
+                                             Kind::focusAddFiveMinutes});
+    if (QTest::currentTestFailed())
+        return;
     QSignalSpy undock(&p, &TaskDockedFocusCardPresenter::undockDefaultRequested);
     p.popOut();
     QCOMPARE(undock.count(), 1);

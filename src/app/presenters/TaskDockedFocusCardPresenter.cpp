@@ -1,5 +1,7 @@
 #include "TaskDockedFocusCardPresenter.h"
 
+#include "TaskFocusSessionControl.h"
+
 #include "viewmodels/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
@@ -106,33 +108,24 @@ void TaskDockedFocusCardPresenter::refresh()
         Q_EMIT clockChanged();
 }
 
-void TaskDockedFocusCardPresenter::sendToSibling(int kind) const
-{
-    if (!m_viewModel)
-        return;
-    m_viewModel->focusBridge()->commandBus()->send(PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)),
-                                                   PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
-                                                   std::nullopt, std::nullopt, false, false);
-}
-
 void TaskDockedFocusCardPresenter::playPause()
 {
-    sendToSibling(PelkSuiteCommandKind::focusTogglePause);
+    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
 }
 
 void TaskDockedFocusCardPresenter::toggleAmbient()
 {
-    sendToSibling(PelkSuiteCommandKind::focusToggleAmbient);
+    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleAmbient);
 }
 
 void TaskDockedFocusCardPresenter::completeSession()
 {
-    sendToSibling(PelkSuiteCommandKind::focusCompleteSession);
+    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusCompleteSession);
 }
 
 void TaskDockedFocusCardPresenter::addFiveMinutes()
 {
-    sendToSibling(PelkSuiteCommandKind::focusAddFiveMinutes);
+    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
 }
 
 void TaskDockedFocusCardPresenter::toggleShield()

@@ -110,7 +110,6 @@ private:
 
     void refresh();
     QString text(const QString &en, const QString &tr) const;
-    void sendToSibling(int kind) const;
 
     QPointer<TaskStudioViewModel> m_viewModel;
     DockedFocusCardUIState *m_ui;

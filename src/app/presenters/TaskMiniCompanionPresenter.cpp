@@ -1,5 +1,7 @@
 #include "TaskMiniCompanionPresenter.h"
 
+#include "TaskFocusSessionControl.h"
+
 #include "TaskFocusLink.h"
 #include "TaskFocusReadout.h"
 #include "viewmodels/TaskFocusBridgeCoordinator.h"
@@ -171,16 +173,6 @@ void TaskMiniCompanionPresenter::refresh()
         Q_EMIT clockChanged();
 }
 
-void TaskMiniCompanionPresenter::sendToSibling(int kind) const
-{
-    if (!m_viewModel)
-        return;
-    // Never launches or raises the sibling; an unreachable one changes nothing.
-    m_viewModel->focusBridge()->commandBus()->send(PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)),
-                                                   PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
-                                                   std::nullopt, std::nullopt, false, false);
-}
-
 void TaskMiniCompanionPresenter::submitQuickAdd()
 {
     const QString trimmed = m_ui->quickAddText().trimmed();
@@ -204,17 +196,17 @@ void TaskMiniCompanionPresenter::focusRow(const QString &taskID)
 
 void TaskMiniCompanionPresenter::siblingPlayPause()
 {
-    sendToSibling(PelkSuiteCommandKind::focusTogglePause);
+    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
 }
 
 void TaskMiniCompanionPresenter::siblingAddFiveMinutes()
 {
-    sendToSibling(PelkSuiteCommandKind::focusAddFiveMinutes);
+    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
 }
 
 void TaskMiniCompanionPresenter::siblingToggleAmbient()
 {
-    sendToSibling(PelkSuiteCommandKind::focusToggleAmbient);
+    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleAmbient);
 }
 
 void TaskMiniCompanionPresenter::siblingToggleShield()

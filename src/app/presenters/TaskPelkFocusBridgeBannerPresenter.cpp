@@ -1,5 +1,7 @@
 #include "TaskPelkFocusBridgeBannerPresenter.h"
 
+#include "TaskFocusSessionControl.h"
+
 #include "viewmodels/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
@@ -155,16 +157,6 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
         Q_EMIT clockChanged();
 }
 
-void TaskPelkFocusBridgeBannerPresenter::sendToSibling(int kind, bool launchIfNeeded) const
-{
-    if (!m_viewModel)
-        return;
-    // Fire and forget: an unreachable sibling simply changes nothing.
-    m_viewModel->focusBridge()->commandBus()->send(PelkSuiteCommandKind(PelkSuiteCommandKind::Case(kind)),
-                                                   PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
-                                                   std::nullopt, std::nullopt, launchIfNeeded, false);
-}
-
 void TaskPelkFocusBridgeBannerPresenter::playPause()
 {
     if (!m_viewModel)
@@ -172,7 +164,7 @@ void TaskPelkFocusBridgeBannerPresenter::playPause()
     if (m_state.card == QLatin1String("builtin"))
         m_viewModel->focusBridge()->toggleStandaloneTimer(m_viewModel->workspace().settings);
     else if (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked"))
-        sendToSibling(PelkSuiteCommandKind::focusTogglePause, false);
+        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::addFiveMinutes()
@@ -185,7 +177,7 @@ void TaskPelkFocusBridgeBannerPresenter::addFiveMinutes()
         bridge->setStandaloneRemainingSeconds(bridge->standaloneRemainingSeconds() + 300);
         bridge->setStandaloneTotalSeconds(bridge->standaloneTotalSeconds() + 300);
     } else if (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked")) {
-        sendToSibling(PelkSuiteCommandKind::focusAddFiveMinutes, false);
+        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
     }
 }
 
@@ -199,7 +191,7 @@ void TaskPelkFocusBridgeBannerPresenter::toggleFloatingHUD()
 {
     // The one banner control that may start the sibling.
     if (m_state.showFloatingHUD)
-        sendToSibling(PelkSuiteCommandKind::focusToggleHUD, true);
+        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleHUD, true);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::popOut()

@@ -135,7 +135,6 @@ private:
 
     void refresh();
     QString text(const QString &en, const QString &tr) const;
-    void sendToSibling(int kind, bool launchIfNeeded) const;
 
     QPointer<TaskStudioViewModel> m_viewModel;
     State m_state;

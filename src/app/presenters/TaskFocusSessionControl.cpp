@@ -1,0 +1,16 @@
+#include "TaskFocusSessionControl.h"
+
+#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "viewmodels/TaskStudioViewModel.h"
+
+namespace TaskFocusSessionControl {
+
+void send(TaskStudioViewModel *viewModel, PelkSuiteCommandKind kind, bool launchIfNeeded)
+{
+    if (!viewModel)
+        return;
+    viewModel->focusBridge()->commandBus()->send(kind, PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
+                                                 std::nullopt, std::nullopt, launchIfNeeded, false);
+}
+
+} // namespace TaskFocusSessionControl
