@@ -123,69 +123,54 @@ QFuture<void> PelkCreditsAccountStore::timerSleep(std::chrono::milliseconds dura
 
 // --- Published state ---------------------------------------------------------
 
+template <typename T>
+void PelkCreditsAccountStore::assign(T &field, const T &value, void (PelkCreditsAccountStore::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*changed)();
+}
+
 
 void PelkCreditsAccountStore::setIsSignedIn(bool value)
 {
-    if (m_isSignedIn == value)
-        return;
-    m_isSignedIn = value;
-    Q_EMIT isSignedInChanged();
+    assign(m_isSignedIn, value, &PelkCreditsAccountStore::isSignedInChanged);
 }
 
 void PelkCreditsAccountStore::setProfile(const std::optional<PelkCreditAccountProfile> &value)
 {
-    if (m_profile == value)
-        return;
-    m_profile = value;
-    Q_EMIT profileChanged();
+    assign(m_profile, value, &PelkCreditsAccountStore::profileChanged);
 }
 
 void PelkCreditsAccountStore::setActiveAIProviders(const QList<PelkGatewayAIProvider> &value)
 {
-    if (m_activeAIProviders == value)
-        return;
-    m_activeAIProviders = value;
-    Q_EMIT activeAIProvidersChanged();
+    assign(m_activeAIProviders, value, &PelkCreditsAccountStore::activeAIProvidersChanged);
 }
 
 void PelkCreditsAccountStore::setIsRefreshing(bool value)
 {
-    if (m_isRefreshing == value)
-        return;
-    m_isRefreshing = value;
-    Q_EMIT isRefreshingChanged();
+    assign(m_isRefreshing, value, &PelkCreditsAccountStore::isRefreshingChanged);
 }
 
 void PelkCreditsAccountStore::setIsSigningIn(bool value)
 {
-    if (m_isSigningIn == value)
-        return;
-    m_isSigningIn = value;
-    Q_EMIT isSigningInChanged();
+    assign(m_isSigningIn, value, &PelkCreditsAccountStore::isSigningInChanged);
 }
 
 void PelkCreditsAccountStore::setIsSavingBudget(bool value)
 {
-    if (m_isSavingBudget == value)
-        return;
-    m_isSavingBudget = value;
-    Q_EMIT isSavingBudgetChanged();
+    assign(m_isSavingBudget, value, &PelkCreditsAccountStore::isSavingBudgetChanged);
 }
 
 void PelkCreditsAccountStore::setPendingConnectURL(const std::optional<QUrl> &value)
 {
-    if (m_pendingConnectURL == value)
-        return;
-    m_pendingConnectURL = value;
-    Q_EMIT pendingConnectURLChanged();
+    assign(m_pendingConnectURL, value, &PelkCreditsAccountStore::pendingConnectURLChanged);
 }
 
 void PelkCreditsAccountStore::setPendingDeviceSignIn(const std::optional<PelkDeviceSignInStart> &value)
 {
-    if (m_pendingDeviceSignIn == value)
-        return;
-    m_pendingDeviceSignIn = value;
-    Q_EMIT pendingDeviceSignInChanged();
+    assign(m_pendingDeviceSignIn, value, &PelkCreditsAccountStore::pendingDeviceSignInChanged);
 }
 
 void PelkCreditsAccountStore::setLastSyncedAt(const std::optional<QDateTime> &value)
@@ -197,10 +182,7 @@ void PelkCreditsAccountStore::setLastSyncedAt(const std::optional<QDateTime> &va
 
 void PelkCreditsAccountStore::setLastError(const std::optional<QString> &value)
 {
-    if (m_lastError == value)
-        return;
-    m_lastError = value;
-    Q_EMIT lastErrorChanged();
+    assign(m_lastError, value, &PelkCreditsAccountStore::lastErrorChanged);
 }
 
 void PelkCreditsAccountStore::publishSignedOut()

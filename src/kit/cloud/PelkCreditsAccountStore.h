@@ -130,6 +130,9 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
+    // Stores a published value and announces it, only when it changes.
+    template <typename T>
+    void assign(T &field, const T &value, void (PelkCreditsAccountStore::*changed)());
     void setIsSignedIn(bool value);
     void setProfile(const std::optional<PelkCreditAccountProfile> &value);
     void setActiveAIProviders(const QList<PelkGatewayAIProvider> &value);
