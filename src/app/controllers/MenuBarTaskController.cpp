@@ -116,20 +116,13 @@ void MenuBarTaskController::togglePopover()
         m_popoverRoot->setParentItem(m_popover->contentItem());
         m_popoverRoot->setSize(QSizeF(popoverWidth, popoverHeight));
         QPointer<MenuBarTaskController> self(this);
-        // The popover closes before the studio or quick capture opens.
+        // The popover closes before the studio opens.
         TaskSurfaceRoots::onSignal(m_popoverRoot, "openStudioRequested()", [self] {
             if (!self)
                 return;
             self->closePopover();
             if (self->m_onOpenStudio)
                 self->m_onOpenStudio();
-        });
-        TaskSurfaceRoots::onSignal(m_popoverRoot, "openQuickCaptureRequested()", [self] {
-            if (!self)
-                return;
-            self->closePopover();
-            if (self->m_onOpenQuickCapture)
-                self->m_onOpenQuickCapture();
         });
         TaskSurfaceRoots::onSignal(m_popoverRoot, "quitRequested()", [self] {
             if (self && self->m_onQuit)

@@ -6,14 +6,13 @@ import PelkTask.Views
 
 // The tray popover: the header status, quick add, today's first rows and
 // the footer. Layout only; the tray controller listens to the root's
-// signals for the studio, quick capture and quit.
+// signals for the studio and quit.
 Item {
     id: root
     required property TaskStudioViewModel viewModel
     property color focusAccent: PelkPalettes.accent("deepEmerald")
 
     signal openStudioRequested()
-    signal openQuickCaptureRequested()
     signal quitRequested()
 
     implicitWidth: 340
