@@ -52,9 +52,7 @@ PelkDraggableFloatingPanel *FloatingMiniTaskPanelController::ensurePanel()
     // Frameless, above the others, on every desktop, out of the taskbar, shown
     // without taking the focus.
     PelkX11WindowHints::configurePanel(m_panel.get());
-    m_panel->setColor(PelkX11WindowHints::isAvailable() && !PelkX11WindowHints::hasCompositor()
-                          ? QColor(0x0f, 0x17, 0x2a)
-                          : QColor(Qt::transparent));
+    m_panel->setColor(PelkX11WindowHints::panelGround());
     m_panel->setTitle(QStringLiteral("PelkTask"));
     m_panel->resize(currentPreferredSize().toSize());
     connect(m_panel.get(), &PelkDraggableFloatingPanel::dragEnded, this, [this](QPointF origin) {

@@ -32,9 +32,7 @@ PelkDraggableFloatingPanel *QuickCapturePanelController::ensurePanel()
     format.setAlphaBufferSize(8);
     m_panel->setFormat(format);
     PelkX11WindowHints::configurePanel(m_panel.get());
-    m_panel->setColor(PelkX11WindowHints::isAvailable() && !PelkX11WindowHints::hasCompositor()
-                          ? QColor(0x0f, 0x17, 0x2a)
-                          : QColor(Qt::transparent));
+    m_panel->setColor(PelkX11WindowHints::panelGround());
     m_panel->setTitle(QStringLiteral("PelkTask"));
     m_panel->resize(panelWidth, panelHeight);
     connect(m_panel.get(), &PelkDraggableFloatingPanel::escapePressed, this, &QuickCapturePanelController::hide);

@@ -35,9 +35,7 @@ PelkFloatingNSPanel *PelkFloatingPanelController::ensurePanel()
     format.setAlphaBufferSize(8);
     m_panel->setFormat(format);
     PelkX11WindowHints::configurePanel(m_panel.get());
-    m_panel->setColor(PelkX11WindowHints::isAvailable() && !PelkX11WindowHints::hasCompositor()
-                          ? QColor(0x0f, 0x17, 0x2a)  // no compositor: translucent pixels would show black
-                          : QColor(Qt::transparent));
+    m_panel->setColor(PelkX11WindowHints::panelGround());
     m_panel->resize(m_size.toSize());
     QPointer<PelkFloatingPanelController> self(this);
     m_panel->onEscapePressed = [self] {

@@ -216,4 +216,9 @@ bool hasCompositor()
     return owned;
 }
 
+QColor panelGround()
+{
+    return isAvailable() && !hasCompositor() ? QColor(0x0f, 0x17, 0x2a) : QColor(Qt::transparent);
+}
+
 } // namespace PelkX11WindowHints

@@ -2,6 +2,8 @@
 // Window-manager hints for the kit's floating panels and windows on X11. Every
 // function does nothing on other platforms (offscreen tests, native Wayland).
 
+#include <QColor>
+
 class QWindow;
 
 namespace PelkX11WindowHints {
@@ -23,5 +25,10 @@ void setSkipTaskbar(QWindow *window, bool skip);
 // Whether a compositing manager runs on the window's screen, so translucent
 // pixels show what lies below. Without one a panel paints an opaque ground.
 bool hasCompositor();
+
+// What a translucent panel paints below its content: nothing where a
+// compositor shows what lies below (and off X11), else an opaque dark ground,
+// as translucent pixels would show black.
+QColor panelGround();
 
 } // namespace PelkX11WindowHints
