@@ -197,9 +197,10 @@ Item {
                                 spacing: 8
                                 clip: true
                                 boundsBehavior: Flickable.StopAtBounds
-                                T.ScrollBar.vertical: StudioScrollBar {}
+                                // Cards give way to the scroll bar rather than run under it.
+                                T.ScrollBar.vertical: StudioScrollBar { id: cardBar }
                                 delegate: TaskKanbanCardView {
-                                    width: ListView.view.width
+                                    width: ListView.view.width - (cardBar.visible ? cardBar.width + 4 : 0)
                                     presenter: board
                                 }
                                 Text {

@@ -112,35 +112,51 @@ Rectangle {
                                 }
                             }
                         }
-                        RowLayout {
+                        // The time, length and project, with the focus button at the right;
+                        // where the block is too narrow for both (a long Turkish length next
+                        // to the button) the button takes a line of its own instead of
+                        // running past the block's edge.
+                        Item {
+                            id: detailLine
                             Layout.fillWidth: true
-                            spacing: 8
-                            Text {
-                                text: block.modelData.rangeText
-                                color: PelkGlassTokens.textSecondary
-                                font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
-                                textFormat: Text.PlainText
-                            }
-                            Text {
-                                text: block.modelData.durationText
-                                color: PelkGlassTokens.textSecondary
-                                font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
-                                textFormat: Text.PlainText
-                            }
-                            // Fills what the line leaves, empty or not, so the
-                            // button stays at the right edge.
-                            Text {
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 0
-                                text: block.modelData.projectText
-                                color: block.modelData.tint
-                                font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                textFormat: Text.PlainText
+                            readonly property bool stacked: timeTexts.implicitWidth + 8 + focusButton.implicitWidth > width
+                            implicitHeight: stacked ? timeTexts.implicitHeight + 5 + focusButton.implicitHeight
+                                                    : Math.max(timeTexts.implicitHeight, focusButton.implicitHeight)
+                            RowLayout {
+                                id: timeTexts
+                                width: detailLine.stacked ? detailLine.width : detailLine.width - focusButton.implicitWidth - 8
+                                y: detailLine.stacked ? 0 : (detailLine.height - height) / 2
+                                spacing: 8
+                                Text {
+                                    text: block.modelData.rangeText
+                                    color: PelkGlassTokens.textSecondary
+                                    font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                                    textFormat: Text.PlainText
+                                }
+                                Text {
+                                    text: block.modelData.durationText
+                                    color: PelkGlassTokens.textSecondary
+                                    font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                                    textFormat: Text.PlainText
+                                }
+                                // Fills what the line leaves, empty or not, so the
+                                // button stays at the right edge.
+                                Text {
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 0
+                                    text: block.modelData.projectText
+                                    color: block.modelData.tint
+                                    font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    textFormat: Text.PlainText
+                                }
                             }
                             T.AbstractButton {
+                                id: focusButton
                                 objectName: "focusBlockButton"
+                                anchors.right: parent.right
+                                y: detailLine.stacked ? timeTexts.implicitHeight + 5 : (detailLine.height - height) / 2
                                 implicitWidth: focusRow.implicitWidth + 20
                                 implicitHeight: focusRow.implicitHeight + 10
                                 onClicked: row.presenter.focusBlock(block.modelData.blockId)

@@ -154,9 +154,10 @@ Item {
                         spacing: 8
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        T.ScrollBar.vertical: StudioScrollBar {}
+                        // Rows give way to the scroll bar rather than run under it.
+                        T.ScrollBar.vertical: StudioScrollBar { id: unscheduledBar }
                         delegate: TaskTimeblockTaskRowView {
-                            width: ListView.view.width
+                            width: ListView.view.width - (unscheduledBar.visible ? unscheduledBar.width + 4 : 0)
                             presenter: timebox
                         }
                         Text {
@@ -222,9 +223,9 @@ Item {
                         spacing: 8
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        T.ScrollBar.vertical: StudioScrollBar {}
+                        T.ScrollBar.vertical: StudioScrollBar { id: hourBar }
                         delegate: TaskTimeblockHourRowView {
-                            width: ListView.view.width
+                            width: ListView.view.width - (hourBar.visible ? hourBar.width + 4 : 0)
                             presenter: timebox
                             dropUI: uiState
                         }
