@@ -248,9 +248,13 @@ private Q_SLOTS:
         TaskStudioViewModel &vm = shell.viewModel();
         TaskStudioWindowController *studio = shell.delegate().studioWindowController();
         QVERIFY(studio->root());
-        QWindow *window = studioWindow(shell);
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(studioWindow(shell)));
         studio->view()->setFocus();
+        // Keys typed into the studio reach its scene, the window hosted
+        // inside, which the X server focuses on the desktop (here, by hand).
+        QWindow *window = studio->scene();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
 
         const qsizetype tasks = vm.workspace().tasks.size();
         vm.deleteTask(PelkTest::demoTaskID(3));
@@ -263,6 +267,8 @@ private Q_SLOTS:
 
         auto *field = studio->root()->property("field").value<QQuickItem *>();
         field->forceActiveFocus();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        QTRY_VERIFY(field->hasActiveFocus());
         QVERIFY(PelkTaskMainMenu::isTextInputFocused());
         PelkTaskMainMenu *menu = shell.delegate().menuController();
         // Exactly one item owns each key, judged when the key comes.

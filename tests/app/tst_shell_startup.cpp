@@ -5,6 +5,7 @@
 
 #include "controllers/MenuBarTaskController.h"
 #include "controllers/TaskStudioWindowController.h"
+#include "shell/PelkTaskRenderer.h"
 
 #include "foundation/PelkLogEntry.h"
 
@@ -15,6 +16,32 @@ using PelkTest::ShellFixture;
 class TestShellStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void rendererFollowsTheMachine_data()
+    {
+        QTest::addColumn<QString>("quickBackend");
+        QTest::addColumn<QString>("rhiBackend");
+        QTest::addColumn<QString>("mesaSoftware");
+        QTest::addColumn<QStringList>("renderNodes");
+        QTest::addColumn<bool>("software");
+        const QStringList gpu{QStringLiteral("renderD128")};
+        QTest::newRow("no GPU") << QString() << QString() << QString() << QStringList() << true;
+        QTest::newRow("a GPU") << QString() << QString() << QString() << gpu << false;
+        QTest::newRow("a GPU, Mesa told to draw in software") << QString() << QString() << "1" << gpu << true;
+        QTest::newRow("a GPU, Mesa software off") << QString() << QString() << "0" << gpu << false;
+        QTest::newRow("no GPU, backend chosen") << "rhi" << QString() << QString() << QStringList() << false;
+        QTest::newRow("no GPU, OpenGL chosen") << QString() << "opengl" << QString() << QStringList() << false;
+    }
+
+    void rendererFollowsTheMachine()
+    {
+        QFETCH(QString, quickBackend);
+        QFETCH(QString, rhiBackend);
+        QFETCH(QString, mesaSoftware);
+        QFETCH(QStringList, renderNodes);
+        QFETCH(bool, software);
+        QCOMPARE(PelkTaskRenderer::prefersSoftware({quickBackend, rhiBackend, mesaSoftware, renderNodes}), software);
+    }
+
     void startUpDecidesTheStudio_data()
     {
         QTest::addColumn<QString>("kind");

@@ -4,16 +4,20 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include "design/PelkAppMenuController.h"
+#include "design/PelkPalettes.h"
 #include "design/PelkUnifiedTitlebarMode.h"
 #include "design/PelkWindowChrome.h"
 #include "desktop/PelkX11WindowHints.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWidget>
+#include <QQuickView>
+#include <QQmlError>
 #include <QScreen>
 #include <QSettings>
 #include <QWindow>
@@ -37,9 +41,7 @@ TaskStudioWindowController::TaskStudioWindowController(TaskStudioViewModel &view
 
 TaskStudioWindowController::~TaskStudioWindowController()
 {
-    // The root hangs in the host's scene without a QObject parent: nothing
-    // else would delete it, and a leaked root keeps its animations running.
-    delete m_root.data();
+    // The scene and its root go with the window's container.
     delete m_window;
 }
 
@@ -51,22 +53,34 @@ void TaskStudioWindowController::createWindow()
     if (m_seams.menuBar)
         m_window->setMenuBar(m_seams.menuBar);
 
-    // Qt 6.4's widget host cannot give a root its required properties: the
-    // root is made here and put into the host's scene, following its size.
-    m_view = m_seams.engine ? new QQuickWidget(m_seams.engine, m_window) : new QQuickWidget(m_window);
-    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    m_view->setFocusPolicy(Qt::StrongFocus);
-    QQuickItem *scene = m_view->quickWindow()->contentItem();
-    m_root = TaskSurfaceRoots::create(*m_view->engine(), m_seams.root,
-                                      {{QStringLiteral("viewModel"), QVariant::fromValue(&m_viewModel)}});
-    if (m_root) {
-        m_root->setParentItem(scene);
-        auto follow = [root = m_root, scene] { root->setSize(scene->size()); };
-        connect(scene, &QQuickItem::widthChanged, m_root, follow);
-        connect(scene, &QQuickItem::heightChanged, m_root, follow);
-        follow();
+    // A native Qt Quick window inside the main window: it is sized by the
+    // window system with every resize and maximise, draws straight to its own
+    // surface (a widget-hosted scene is drawn offscreen and composed, which
+    // left the ground white on X11), and gives the root its required view
+    // model as it is created.
+    m_scene = m_seams.engine ? new QQuickView(m_seams.engine, nullptr) : new QQuickView;
+    m_scene->setResizeMode(QQuickView::SizeRootObjectToView);
+    // Named apart from the app's panels, which are found by their titles.
+    m_scene->setTitle(QStringLiteral("PelkTask studio scene"));
+    // Until the first frame the window shows the ground's darkest colour,
+    // never a white flash.
+    m_scene->setColor(PelkPalettes::resolve(QStringLiteral("deepCobalt")).groundStops().bottomRight);
+    m_scene->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(&m_viewModel)}});
+    m_scene->setSource(m_seams.root);
+    m_root = m_scene->rootObject();
+    if (!m_root) {
+        for (const QQmlError &error : m_scene->errors())
+            qWarning("cannot create %s: %s", qPrintable(m_seams.root.toString()), qPrintable(error.toString()));
     }
+    m_view = QWidget::createWindowContainer(m_scene, m_window);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setMinimumSize(1, 1);
+    // The menu's edit commands look for the item focused inside the scene.
+    m_view->setProperty(PelkAppMenuController::hostedSceneProperty, QVariant::fromValue<QObject *>(m_scene.data()));
     m_window->setCentralWidget(m_view);
+    // Keys typed into the studio belong to the scene (the menu bar takes no
+    // focus): whenever the window is active, its scene has the keyboard.
+    m_window->setFocusProxy(m_view);
 
     QPointer<TaskStudioWindowController> self(this);
     m_window->onClose = [self] {
@@ -90,6 +104,32 @@ void TaskStudioWindowController::createWindow()
         PelkX11WindowHints::setSkipTaskbar(handle, m_seams.skipTaskbar);
     }
     m_window->installEventFilter(this);
+    // The container would ask for the scene's activation whenever it gains
+    // the focus, and that request arrives late: after a panel shown at the
+    // same moment took the focus, which then goes back to the studio. The
+    // scene is focused only when the window system has focused the studio.
+    m_view->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        if (!focused || !m_window || focused != m_window->windowHandle())
+            return;
+        // Looked at once the events already queued are handled: a panel
+        // focused right after the studio keeps its focus.
+        QTimer::singleShot(0, this, [this] {
+            if (m_window && QGuiApplication::focusWindow() == m_window->windowHandle())
+                giveSceneTheKeyboard();
+        });
+    });
+}
+
+void TaskStudioWindowController::giveSceneTheKeyboard()
+{
+    // X11 delivers keys to the window it focused: the window manager focuses
+    // the main window (at first show, after a click, after a menu closes),
+    // and the scene inside only gets keys once the server focuses it. Qt's
+    // own request carries the last timestamp Qt saw, which the server refuses
+    // when the window manager focused the frame later.
+    if (m_scene && m_scene->isVisible() && QGuiApplication::focusWindow() != m_scene)
+        PelkX11WindowHints::focusEmbeddedWindow(m_scene);
 }
 
 void TaskStudioWindowController::show()
@@ -101,6 +141,7 @@ void TaskStudioWindowController::show()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    m_view->setFocus(Qt::ActiveWindowFocusReason);
     recordFrame();
 }
 
@@ -133,6 +174,8 @@ QRectF TaskStudioWindowController::currentFrame() const
 
 bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view && event->type() == QEvent::FocusIn)
+        return true; // see createWindow: the scene's focus follows the window system's
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         // Settles 0.14 s after the last move or resize: X11 reports no end
         // of a live resize.

@@ -18,10 +18,12 @@
 #include <memory>
 #include <optional>
 
+#include <QQuickItem>
+#include <QQuickView>
+#include <QWidget>
+
 class QMenuBar;
 class QQmlEngine;
-#include <QQuickItem>
-#include <QQuickWidget>
 class QSettings;
 class TaskStudioViewModel;
 
@@ -64,7 +66,9 @@ public:
     void orderOut();
     bool isVisible() const;
     TaskStudioMainWindow *window() const { return m_window; }
-    QQuickWidget *view() const { return m_view; }
+    // The widget that hosts the scene in the main window, and the scene.
+    QWidget *view() const { return m_view; }
+    QQuickView *scene() const { return m_scene; }
     QQuickItem *root() const { return m_root; }
 
     // The taskbar hint (the setting "hide the Dock icon").
@@ -81,6 +85,7 @@ protected:
 
 private:
     void createWindow();
+    void giveSceneTheKeyboard();
     void recordFrame();
     void clearFrame();
     void saveGeometry();
@@ -91,7 +96,8 @@ private:
     TaskStudioViewModel &m_viewModel;
     Seams m_seams;
     QPointer<TaskStudioMainWindow> m_window;
-    QPointer<QQuickWidget> m_view;
+    QPointer<QWidget> m_view;
+    QPointer<QQuickView> m_scene;
     QPointer<QQuickItem> m_root;
     std::unique_ptr<TaskTimer> m_settleTimer;
 };

@@ -3,6 +3,7 @@
 #include "PelkTaskActivationService.h"
 #include "PelkTaskAppDelegate.h"
 #include "PelkTaskBuildInfo.h"
+#include "PelkTaskRenderer.h"
 #include "PelkTaskTerminationSignals.h"
 
 #include "controllers/MenuBarTaskController.h"
@@ -41,6 +42,7 @@ int pelkTaskMain(int argc, char **argv)
     // sessions run the app through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    PelkTaskRenderer::apply();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkTask"));
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));

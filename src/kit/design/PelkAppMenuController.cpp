@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -28,6 +29,16 @@
 #include <unistd.h>
 
 namespace {
+
+// What had the focus last, menus aside. While a menu is open, and while the
+// item chosen from it runs, a scene hosted in its own window inside a widget
+// window leaves the application with no focus object at all; its item being
+// edited still owns the edit commands.
+QPointer<QObject> &lastFocusObject()
+{
+    static QPointer<QObject> last;
+    return last;
+}
 
 // Menus read a single "&" as a mnemonic marker; the suite's titles mean it
 // literally ("Send Feedback & Ideas…").
@@ -85,6 +96,11 @@ PelkAppMenuController::PelkAppMenuController(QString appName, LanguageProvider l
 {
     m_mainMenu = new QMenuBar;
     m_mainMenu->setObjectName(QStringLiteral("pelkMainMenu"));
+    lastFocusObject() = QGuiApplication::focusObject();
+    connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [](QObject *focused) {
+        if (focused && !qobject_cast<QMenu *>(focused) && !qobject_cast<QMenuBar *>(focused))
+            lastFocusObject() = focused;
+    });
     m_mainMenu->setFont(PelkTypography::styleFont(PelkTypography::Body));
     m_windowsMenu = createMenu(menuText(text("Window", "Pencere")), m_mainMenu);
 
@@ -311,25 +327,34 @@ QObject *PelkAppMenuController::focusTarget()
     // that had the focus underneath keeps it and owns the edit commands.
     if (!focus || qobject_cast<QMenu *>(focus) || qobject_cast<QMenuBar *>(focus))
         focus = QApplication::focusWidget();
+    if (!focus || qobject_cast<QMenu *>(focus))
+        focus = lastFocusObject();
     if (!focus)
         return nullptr;
     // A scene inside a widget window has the widget as the application's
     // focus object; the edit commands belong to the item focused inside it.
-    if (auto *host = qobject_cast<QQuickWidget *>(focus)) {
-        QQuickWindow *scene = host->quickWindow();
-        if (!scene)
-            return host;
-        QQuickItem *inner = scene->activeFocusItem();
-        if (inner && inner != scene->contentItem())
-            return inner;
-        // An open menu takes the active focus out of the scene until it
-        // closes; the item that gets it back ends the scene's focus chain.
-        QQuickItem *item = scene->contentItem();
-        while (item && item->scopedFocusItem())
-            item = item->scopedFocusItem();
-        return item && item != scene->contentItem() ? static_cast<QObject *>(item) : host;
-    }
-    return focus;
+    QQuickWindow *scene = nullptr;
+    if (auto *host = qobject_cast<QQuickWidget *>(focus))
+        scene = host->quickWindow();
+    else if (auto *widget = qobject_cast<QWidget *>(focus))
+        scene = qobject_cast<QQuickWindow *>(widget->property(hostedSceneProperty).value<QObject *>());
+    else if (auto *item = qobject_cast<QQuickItem *>(focus); item && !item->hasActiveFocus())
+        scene = item->window(); // remembered from before the menu: its scene knows the focus now
+    if (!scene)
+        return focus;
+    QQuickItem *inner = scene->activeFocusItem();
+    if (inner && inner != scene->contentItem())
+        return inner;
+    // An open menu takes the active focus out of the scene until it
+    // closes; the item that gets it back ends the scene's focus chain.
+    QQuickItem *item = scene->contentItem();
+    while (item && item->scopedFocusItem())
+        item = item->scopedFocusItem();
+    if (item && item != scene->contentItem())
+        return item;
+    // Nothing inside has the focus: no text is being edited, and the host
+    // widget (which takes no text) stands for the scene.
+    return qobject_cast<QQuickWidget *>(focus) ? static_cast<QObject *>(scene) : focus;
 }
 
 bool PelkAppMenuController::isTextInputFocused()

@@ -70,6 +70,9 @@ public:
     // What the standard edit commands act on: the focused item of a scene
     // hosted in a widget window rather than the host widget itself.
     static QObject *focusTarget();
+    // Set on a widget that hosts a Qt Quick window (a window container) to
+    // that window: the edit commands then reach the item focused inside it.
+    static constexpr const char *hostedSceneProperty = "pelkHostedScene";
     // The focus target takes text input (a line edit, text edit or Qt Quick
     // text input).
     static bool isTextInputFocused();

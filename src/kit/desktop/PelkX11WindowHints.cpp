@@ -221,4 +221,14 @@ QColor panelGround()
     return isAvailable() && !hasCompositor() ? QColor(0x0f, 0x17, 0x2a) : QColor(Qt::transparent);
 }
 
+bool focusEmbeddedWindow(QWindow *embedded)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !embedded || !embedded->isVisible() || !embedded->handle())
+        return false;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(embedded->winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return true;
+}
+
 } // namespace PelkX11WindowHints

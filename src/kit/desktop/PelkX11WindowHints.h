@@ -22,6 +22,12 @@ void configurePanel(QWindow *window);
 // or not; the choice holds for later shows too.
 void setSkipTaskbar(QWindow *window, bool skip);
 
+// Gives the keyboard to a window embedded in another (a scene inside a main
+// window) once the window manager has focused its top level. Qt asks with the
+// last timestamp it saw, which the server refuses when the window manager
+// focused the frame later; this asks for "now". Answers whether it asked.
+bool focusEmbeddedWindow(QWindow *embedded);
+
 // Whether a compositing manager runs on the window's screen, so translucent
 // pixels show what lies below. Without one a panel paints an opaque ground.
 bool hasCompositor();

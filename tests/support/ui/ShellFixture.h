@@ -11,6 +11,7 @@
 
 #include "StudioFixture.h"
 
+#include "controllers/TaskStudioWindowController.h"
 #include "shell/PelkTaskAppDelegate.h"
 
 #include "design/PelkEngineSetup.h"
@@ -19,6 +20,7 @@
 #include "suite/PelkSuiteCommandBus.h"
 
 #include <QQmlEngine>
+#include <QTest>
 
 namespace PelkTest {
 
@@ -89,7 +91,14 @@ public:
         return *m_delegate;
     }
 
-    void launch() { m_delegate->applicationDidFinishLaunching(); }
+    // Launches and lets the window system settle: a studio shown at launch
+    // has taken the focus before the test goes on, as on a desktop.
+    void launch()
+    {
+        m_delegate->applicationDidFinishLaunching();
+        if (TaskStudioWindowController *studio = m_delegate->studioWindowController(); studio && studio->isVisible())
+            (void)QTest::qWaitForWindowActive(studio->window()->windowHandle());
+    }
 
     PelkSuiteCommandEnvelope command(PelkSuiteCommandKind kind, std::optional<QString> payload = std::nullopt,
                                      qint64 ageSeconds = 0)

@@ -1,0 +1,177 @@
+#include "real_windows_xvfb_dbus_x11.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace PelkTest {
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> reply(T *value)
+{
+    return Reply<T>(value, &std::free);
+}
+
+} // namespace
+
+X11Eyes::X11Eyes()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+X11Eyes::~X11Eyes()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+quint32 X11Eyes::atom(const char *name) const
+{
+    auto r = reply(xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return r ? quint32(r->atom) : quint32(XCB_ATOM_NONE);
+}
+
+QString X11Eyes::property(quint32 window, const char *name, quint32 type) const
+{
+    auto r = reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 1024), nullptr));
+    if (!r || r->type == XCB_ATOM_NONE)
+        return {};
+    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(r.get())), xcb_get_property_value_length(r.get()));
+}
+
+bool X11Eyes::hasWindowManager() const
+{
+    if (!m_connection)
+        return false;
+    auto r = reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, m_root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return r && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r.get()) == 4;
+}
+
+QString X11Eyes::title(quint32 window) const
+{
+    const QString net = property(window, "_NET_WM_NAME", atom("UTF8_STRING"));
+    return net.isEmpty() ? property(window, "WM_NAME", XCB_ATOM_STRING) : net;
+}
+
+QList<quint32> X11Eyes::viewableChildren(quint32 window) const
+{
+    QList<quint32> result;
+    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+    if (!tree)
+        return result;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto attributes = reply(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            result.append(children[i]);
+    }
+    std::stable_sort(result.begin(), result.end(), [this](quint32 a, quint32 b) {
+        const QRect ga = geometry(a), gb = geometry(b);
+        return qint64(ga.width()) * ga.height() > qint64(gb.width()) * gb.height();
+    });
+    return result;
+}
+
+quint32 X11Eyes::findWindow(const std::function<bool(const QString &)> &matches) const
+{
+    if (!m_connection)
+        return 0;
+    // Breadth first: a window manager's frame holds the client one level down.
+    QList<quint32> level = viewableChildren(m_root);
+    for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
+        QList<quint32> next;
+        for (quint32 window : level) {
+            if (matches(title(window)))
+                return window;
+            next += viewableChildren(window);
+        }
+        level = next;
+    }
+    return 0;
+}
+
+QRect X11Eyes::geometry(quint32 window) const
+{
+    auto g = reply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    if (!g)
+        return {};
+    auto t = reply(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
+    return QRect(t ? t->dst_x : g->x, t ? t->dst_y : g->y, g->width, g->height);
+}
+
+QImage X11Eyes::grab(quint32 window) const
+{
+    auto g = reply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    if (!g || (g->depth != 24 && g->depth != 32))
+        return {};
+    auto image = reply(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, g->width, g->height, ~0u), nullptr));
+    if (!image || xcb_get_image_data_length(image.get()) < int(g->width) * g->height * 4)
+        return {};
+    // Both depths come as 32 bits a pixel, blue first: what the screen shows
+    // is the colour, whatever the alpha byte holds without a compositor.
+    const QImage view(xcb_get_image_data(image.get()), g->width, g->height, int(g->width) * 4, QImage::Format_RGB32);
+    return view.copy();
+}
+
+void X11Eyes::maximise(quint32 client) const
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = client;
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = 1; // add
+    event.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    event.data.data32[3] = 1; // a normal application
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(m_connection);
+}
+
+double meanChannelDifference(const QImage &a, const QImage &b, const QList<QRect> &masked)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    qint64 pixels = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            bool skip = false;
+            for (const QRect &r : masked)
+                skip = skip || r.contains(column, row);
+            if (skip)
+                continue;
+            sum += std::abs(qRed(p[column]) - qRed(q[column])) + std::abs(qGreen(p[column]) - qGreen(q[column]))
+                + std::abs(qBlue(p[column]) - qBlue(q[column]));
+            ++pixels;
+        }
+    }
+    return pixels ? double(sum) / double(pixels * 3) : 0.0;
+}
+
+} // namespace PelkTest

@@ -1,0 +1,53 @@
+#pragma once
+// The X server as the user's eyes: finds the app's windows by title, reads
+// their pixels back (what the server shows, not what the app meant to draw)
+// and asks the window manager to maximise one. Plain xcb, so the test process
+// itself needs no display platform.
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+struct xcb_connection_t;
+
+namespace PelkTest {
+
+class X11Eyes {
+public:
+    X11Eyes();
+    ~X11Eyes();
+    X11Eyes(const X11Eyes &) = delete;
+    X11Eyes &operator=(const X11Eyes &) = delete;
+
+    bool isConnected() const { return m_connection != nullptr; }
+    // A window manager announces itself on the root window.
+    bool hasWindowManager() const;
+
+    // The first viewable window below the root whose title matches; 0 if none.
+    quint32 findWindow(const std::function<bool(const QString &title)> &matches) const;
+    // Viewable children of `window`, largest first.
+    QList<quint32> viewableChildren(quint32 window) const;
+    QString title(quint32 window) const;
+    // In root coordinates.
+    QRect geometry(quint32 window) const;
+    // The window's pixels as the server holds them (opaque RGB).
+    QImage grab(quint32 window) const;
+    // _NET_WM_STATE maximised, both ways, through the window manager.
+    void maximise(quint32 client) const;
+
+private:
+    quint32 atom(const char *name) const;
+    QString property(quint32 window, const char *name, quint32 type) const;
+
+    xcb_connection_t *m_connection = nullptr;
+    quint32 m_root = 0;
+};
+
+// Mean absolute difference per channel (0…255) between two images of one
+// size, leaving out the given rectangles; -1 when the sizes differ.
+double meanChannelDifference(const QImage &a, const QImage &b, const QList<QRect> &masked = {});
+
+} // namespace PelkTest

@@ -1,0 +1,372 @@
+// What a user sees: PelkTask as a real process on a private X server with a
+// window manager (openbox), the demo workspace and the demo's moment
+// (libfaketime), driven through XTEST. Each surface is read back from the X
+// server and compared with the view harness drawing the same state at the
+// same size: a window whose scene draws somewhere the screen never shows, or
+// does not follow the window's size, differs from its design by far more
+// than the renderers' antialiasing does. Every grab is saved as
+// <screenshots>/real-<surface>-<language>.png for people to look at.
+// One app start per language and renderer.
+
+#include "PelkViewHarness.h"
+#include "QuickItemLookup.h"
+#include "StudioFixture.h"
+#include "TestSupport.h"
+#include "real_windows_xvfb_dbus_x11.h"
+
+#include "viewmodels/TaskStudioTab.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
+const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
+const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+
+// Mean difference per channel a grab may show against the harness. Fonts,
+// data and size are the same; what remains is antialiasing between the
+// renderers and a clock that moved on by a few seconds. A white ground under
+// the dark design gives about 150, a scene that kept its first size 40 and
+// more.
+constexpr double tolerance = 6.0;
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        if (condition())
+            return true;
+        QTest::qWait(50);
+    }
+    return condition();
+}
+
+QString xdotool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+}
+
+bool press(const QString &keys)
+{
+    return PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}).exitCode == 0;
+}
+
+bool clickAt(QPoint global)
+{
+    return PelkTest::runProcess(xdotool(), {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                                            QStringLiteral("click"), QStringLiteral("1")})
+               .exitCode
+        == 0;
+}
+
+// The first item below `item`, in paint order, that `matches`.
+QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (matches(item))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, matches))
+            return found;
+    return nullptr;
+}
+
+struct Surface {
+    QString name;        // screenshot name: real-<name>-<language>.png
+    QUrl url;            // the view the harness draws
+    std::function<void(TaskStudioViewModel &)> state; // the same state on the harness's view model
+};
+
+} // namespace
+
+class TestRealWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a private X server and session bus");
+        if (xdotool().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
+            || !QFile::exists(fakeTimeLibrary))
+            QSKIP("needs xdotool, openbox and libfaketime");
+        QVERIFY(QFile::exists(appPath));
+        QVERIFY(m_eyes.isConnected());
+        // A desktop as users have it: a window manager that frames, places
+        // and maximises windows.
+        m_windowManager.setProgram(QStringLiteral("openbox"));
+        // The window manager reads its theme and settings from the system's
+        // folders, which the test's private environment hides.
+        QProcessEnvironment wmEnvironment = QProcessEnvironment::systemEnvironment();
+        wmEnvironment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+        wmEnvironment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
+        m_windowManager.setProcessEnvironment(wmEnvironment);
+        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_windowManager.start();
+        QVERIFY(m_windowManager.waitForStarted());
+        QVERIFY2(waitFor([this] { return m_eyes.hasWindowManager(); }, 5000), "openbox did not take the screen");
+    }
+
+    void cleanupTestCase()
+    {
+        stopApp();
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();
+            m_windowManager.waitForFinished(2000);
+        }
+    }
+
+    void surfacesMatchTheirDesign_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("renderer");
+        // The default is what a user gets (software drawing without a GPU);
+        // OpenGL through Mesa is the path of a machine with one.
+        for (const char *language : {"en", "tr"})
+            for (const char *renderer : {"default", "opengl"})
+                QTest::addRow("%s-%s", language, renderer) << QString::fromLatin1(language) << QString::fromLatin1(renderer);
+    }
+
+    void surfacesMatchTheirDesign()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, renderer);
+        const QString suffix = renderer == QStringLiteral("default") ? language : language + QLatin1Char('-') + renderer;
+        startApp(language, renderer);
+
+        const quint32 client = waitForWindow([](const QString &title) { return title == studioTitle; });
+        QVERIFY2(client, qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        // The window manager may place the window more than once at first.
+        QTest::qWait(1200);
+
+        PelkTest::StudioFixture fixture(
+            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        const QUrl studio(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
+
+        // The studio, tab by tab, through the menu's keys.
+        const QList<std::pair<QString, TaskStudioTab>> tabs{
+            {QStringLiteral("ctrl+2"), TaskStudioTab::board},     {QStringLiteral("ctrl+3"), TaskStudioTab::timebox},
+            {QStringLiteral("ctrl+4"), TaskStudioTab::matrix},    {QStringLiteral("ctrl+5"), TaskStudioTab::projects},
+            {QStringLiteral("ctrl+6"), TaskStudioTab::analytics}, {QStringLiteral("ctrl+comma"), TaskStudioTab::settings},
+            {QStringLiteral("ctrl+1"), TaskStudioTab::today}};
+        compareStudio(client, {QStringLiteral("studio-today"), studio, [](TaskStudioViewModel &) {}}, suffix, language);
+        for (const auto &[keys, tab] : tabs) {
+            QVERIFY(press(keys));
+            const QString name = QStringLiteral("studio-") + tab.rawValue();
+            compareStudio(client, {name, studio, [tab](TaskStudioViewModel &m) { m.setActiveTab(tab); }}, suffix, language);
+        }
+
+        // The palette and the shutdown sheet sit on the window.
+        QVERIFY(press(QStringLiteral("ctrl+k")));
+        compareStudio(client, {QStringLiteral("studio-palette"), studio,
+                               [](TaskStudioViewModel &m) { m.setPresentingCommandPalette(true); }},
+                      suffix, language);
+        // The palette takes no keyboard focus by itself: its menu item closes it.
+        QVERIFY(press(QStringLiteral("ctrl+k")));
+        QTest::qWait(300);
+        QVERIFY(press(QStringLiteral("ctrl+shift+d")));
+        compareStudio(client, {QStringLiteral("studio-shutdown"), studio,
+                               [](TaskStudioViewModel &m) { m.setPresentingDailyShutdown(true); }},
+                      suffix, language);
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTest::qWait(300);
+
+        // The inspector opens on the task clicked in the Today queue.
+        const QUuid clicked = clickFirstTodayTask(client, vm, studio);
+        QVERIFY(!clicked.isNull());
+        compareStudio(client, {QStringLiteral("studio-inspector"), studio,
+                               [clicked](TaskStudioViewModel &m) { m.setSelectedTaskID(clicked); }},
+                      suffix, language);
+
+        // The content follows a resize and a maximise (the inspector stays open).
+        const auto inspecting = [clicked](TaskStudioViewModel &m) { m.setSelectedTaskID(clicked); };
+        QVERIFY(PelkTest::runProcess(xdotool(), {QStringLiteral("windowsize"), QString::number(client), QStringLiteral("1440"),
+                                                 QStringLiteral("900")})
+                    .exitCode
+                == 0);
+        QVERIFY(waitFor([&] { return m_eyes.geometry(client).width() == 1440; }, 3000));
+        QTest::qWait(400);
+        compareStudio(client, {QStringLiteral("studio-resized"), studio, inspecting}, suffix, language);
+        m_eyes.maximise(client);
+        QVERIFY2(waitFor([&] { return m_eyes.geometry(client).width() > 1440; }, 3000),
+                 qPrintable(QStringLiteral("still %1x%2").arg(m_eyes.geometry(client).width()).arg(m_eyes.geometry(client).height())));
+        QTest::qWait(400);
+        compareStudio(client, {QStringLiteral("studio-maximised"), studio, inspecting}, suffix, language);
+
+        // Quick capture, its own panel.
+        QVERIFY(press(QStringLiteral("ctrl+n")));
+        const quint32 capture = waitForWindow([](const QString &title) { return title == QStringLiteral("PelkTask"); });
+        QVERIFY(capture);
+        compareWindow(capture, {QStringLiteral("quick-capture"), QUrl(QStringLiteral("qrc:/PelkTask/Views/TaskQuickCaptureView.qml")),
+                                inspecting},
+                      suffix, language);
+        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY(waitFor([&] { return !m_eyes.findWindow([](const QString &t) { return t == QStringLiteral("PelkTask"); }); },
+                        3000));
+
+        stopApp();
+    }
+
+private:
+    // The scene of the studio window: its largest child window.
+    quint32 studioScene(quint32 client) const
+    {
+        const QList<quint32> children = m_eyes.viewableChildren(client);
+        return children.isEmpty() ? client : children.first();
+    }
+
+    void compareStudio(quint32 client, const Surface &surface, const QString &suffix, const QString &language)
+    {
+        compareWindow(studioScene(client), surface, suffix, language);
+    }
+
+    void compareWindow(quint32 window, const Surface &surface, const QString &suffix, const QString &language)
+    {
+        QImage real = m_eyes.grab(window);
+        QVERIFY2(!real.isNull(), qPrintable(surface.name));
+        PelkTest::StudioFixture fixture(
+            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
+        surface.state(fixture.viewModel());
+        PelkTest::ViewRequest request;
+        request.url = surface.url;
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
+        request.size = real.size();
+        request.languages = {language};
+        const QList<PelkTest::ViewShot> shots = PelkTest::showView(request);
+        QCOMPARE(shots.size(), 1);
+        QVERIFY2(shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        const QImage &expected = shots.first().image;
+
+        // The app reaches the state in its own time (a key on its way, a
+        // drawer or sheet animating in): look again until it matches or the
+        // time is up.
+        double difference = -1;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            real = m_eyes.grab(window);
+            difference = PelkTest::meanChannelDifference(real, expected);
+            if (difference >= 0 && difference <= tolerance)
+                break;
+            QTest::qWait(200);
+        } while (clock.elapsed() < 5000);
+
+        const QString dir = PelkTest::screenshotDirectory();
+        QDir().mkpath(dir);
+        const QString realPath = QStringLiteral("%1/real-%2-%3.png").arg(dir, surface.name, suffix);
+        QVERIFY(real.save(realPath));
+        if (difference > tolerance || difference < 0)
+            expected.save(QStringLiteral("%1/real-%2-%3-expected.png").arg(dir, surface.name, suffix));
+        QVERIFY2(difference >= 0 && difference <= tolerance,
+                 qPrintable(QStringLiteral("%1 (%2): mean difference %3 from its design; see %4")
+                                .arg(surface.name, suffix)
+                                .arg(difference, 0, 'f', 1)
+                                .arg(realPath)));
+    }
+
+    // Clicks the first row of the Today queue where the harness draws it,
+    // and answers which task that is.
+    QUuid clickFirstTodayTask(quint32 client, TaskStudioViewModel &vm, const QUrl &studio)
+    {
+        const QRect scene = m_eyes.geometry(studioScene(client));
+        QPoint point;
+        QUuid id;
+        PelkTest::ViewRequest request;
+        request.url = studio;
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+        request.size = scene.size();
+        request.languages = {vm.languageCode()};
+        request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+            QQuickItem *row = findItem(root, [](QQuickItem *item) {
+                return QByteArray(item->metaObject()->className()).startsWith("TaskRowCardView");
+            });
+            QQuickItem *title = findItem(row, [&](QQuickItem *item) {
+                const QString text = item->property("text").toString();
+                if (text.isEmpty() || !item->inherits("QQuickText"))
+                    return false;
+                for (const PelkTaskItem &task : vm.workspace().tasks)
+                    if (task.title == text) {
+                        id = task.id;
+                        return true;
+                    }
+                return false;
+            });
+            if (title)
+                point = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+        };
+        PelkTest::showView(request);
+        if (id.isNull() || !clickAt(scene.topLeft() + point))
+            return {};
+        return id;
+    }
+
+    quint32 waitForWindow(const std::function<bool(const QString &)> &matches)
+    {
+        quint32 found = 0;
+        waitFor([&] { return (found = m_eyes.findWindow(matches)) != 0; }, 20000);
+        return found;
+    }
+
+    void startApp(const QString &language, const QString &renderer)
+    {
+        stopApp();
+        m_home = std::make_unique<QTemporaryDir>();
+        const QString data = m_home->path() + QStringLiteral("/data");
+        PelkTest::copyTree(PelkTest::testFixture(QStringLiteral("app/SharedProductivity")),
+                           data + QStringLiteral("/QuespoOn/SharedProductivity"));
+        PelkTest::copyTree(PelkTest::testFixture(QStringLiteral("app/PelkFocus")), data + QStringLiteral("/PelkFocus"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home->path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->path() + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), m_home->path() + QStringLiteral("/sysdata"));
+        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Istanbul"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LANGUAGE"), language);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+        if (renderer == QStringLiteral("opengl"))
+            env.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
+        // The demo's moment, running on from there.
+        env.insert(QStringLiteral("LD_PRELOAD"), fakeTimeLibrary);
+        env.insert(QStringLiteral("FAKETIME"), QStringLiteral("@2025-03-12 10:30:00"));
+        env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+        env.insert(QStringLiteral("FAKETIME_DONT_RESET"), QStringLiteral("1"));
+        m_app.setProcessEnvironment(env);
+        m_app.start(appPath, {});
+        QVERIFY(m_app.waitForStarted());
+    }
+
+    void stopApp()
+    {
+        if (m_app.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        if (!m_app.waitForFinished(5000)) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+    }
+
+    PelkTest::X11Eyes m_eyes;
+    QProcess m_windowManager;
+    QProcess m_app;
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+QTEST_MAIN(TestRealWindows)
+#include "tst_real_windows_xvfb_dbus.moc"
