@@ -1,9 +1,13 @@
 // PelkTask as a real process on a private X server and session bus, with a
-// private home: the global hot key captures a task typed through XTEST (and
-// Escape drops one), a change made by the command-line tool reaches the live status, a second
-// start hands over to the first and leaves, the mini companion takes a task
-// typed into its quick-add field and docks the sibling's timer (this process
-// plays the sibling), and SIGTERM leaves cleanly.
+// private home: set to start in the tray on a server without one, it shows
+// its studio; the global hot key captures a task typed through XTEST (and
+// Escape drops one); the desktop's ways to quick capture (the bus's
+// ActivateAction and `PelkTask --quick-capture`) open the panel, another
+// action only brings the studio forward; a change made by the command-line
+// tool reaches the live status, a second start hands over to the first and
+// leaves, the mini companion takes a task typed into its quick-add field and
+// docks the sibling's timer (this process plays the sibling), and SIGTERM
+// leaves cleanly.
 // What happened is read back from the files (with python3's json) and from
 // `pelktask list`.
 
@@ -15,6 +19,8 @@
 #include "suite/PelkSuiteCommandBus.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -82,8 +88,11 @@ private Q_SLOTS:
                          QStringLiteral("TZ=Europe/Istanbul"),
                          QStringLiteral("LC_ALL=C.UTF-8"),
                          QStringLiteral("QT_QPA_PLATFORM=xcb"),
-                         QStringLiteral("QT_QUICK_BACKEND=software")};
-        // A workspace that starts in the tray only.
+                         QStringLiteral("QT_QUICK_BACKEND=software"),
+                         // An X11 session, whatever session runs the tests.
+                         QStringLiteral("XDG_SESSION_TYPE=x11"),
+                         QStringLiteral("WAYLAND_DISPLAY=")};
+        // A workspace that starts in the tray only; the private server has none.
         SharedProductivityStore store(workspaceDirectory());
         store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.startInMenuBarOnly = true; });
         QVERIFY(QFile::exists(workspacePath()));
@@ -97,12 +106,19 @@ private Q_SLOTS:
         }
     }
 
-    void hotKeyCapturesATask()
+    void withoutATrayTheStudioShowsAtStart()
     {
         startApp();
         // Keys can be pressed once the app has written its start-up entry.
         QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
                  qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        QVERIFY(waitFor([this] { return studioShown(); }, 5000));
+        QVERIFY(PelkTest::readFile(logPath()).contains("No system tray on this desktop"));
+    }
+
+    void hotKeyCapturesATask()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
         openCaptureAndType(QStringLiteral("Call the bank tomorrow 10:00 #Admin !2"));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
         QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Call the bank"); },
@@ -148,6 +164,40 @@ private Q_SLOTS:
         QCOMPARE(PelkTest::readFile(workspacePath()), before);
     }
 
+    // What the desktop entry's action and a shortcut bound in the desktop's
+    // keyboard settings send; the panel takes the typed line as the hot key's does.
+    void quickCaptureActionOverTheBus()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        QVERIFY(!capturePanelVisible());
+        const QDBusMessage reply = activateAction(QStringLiteral("quick-capture"));
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QVERIFY(waitFor(&capturePanelVisible, 5000));
+        typeAndSave(QStringLiteral("Book the dentist ~15m"));
+    }
+
+    void quickCaptureOptionHandsOverAndLeaves()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        QVERIFY(!capturePanelVisible());
+        const PelkTest::ProcessResult second =
+            PelkTest::runProcess(appPath, {QStringLiteral("--quick-capture")}, m_environment, {}, 15000);
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY(waitFor(&capturePanelVisible, 5000));
+        typeAndSave(QStringLiteral("Order printer ink"));
+        QVERIFY(m_app.state() == QProcess::Running);
+    }
+
+    void anotherActionOnlyBringsTheStudioForward()
+    {
+        QVERIFY(m_app.state() == QProcess::Running);
+        closeStudio();
+        QCOMPARE(activateAction(QStringLiteral("open-settings")).type(), QDBusMessage::ReplyMessage);
+        QVERIFY(waitFor([this] { return studioShown(); }, 5000));
+        QTest::qWait(300);
+        QVERIFY(!capturePanelVisible());
+    }
+
     void changesFromTheCommandLineReachTheLiveStatus()
     {
         QVERIFY(m_app.state() == QProcess::Running);
@@ -162,11 +212,10 @@ private Q_SLOTS:
     void aSecondStartHandsOverAndLeaves()
     {
         QVERIFY(m_app.state() == QProcess::Running);
-        QCOMPARE(pythonJson(statusPath(), QStringLiteral("'studioWindowFrame' in d")), QStringLiteral("False"));
+        closeStudio();
         const PelkTest::ProcessResult second = PelkTest::runProcess(appPath, {}, m_environment, {}, 15000);
         QCOMPARE(second.exitCode, 0);
-        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("'studioWindowFrame' in d")) == QStringLiteral("True"); },
-                        5000));
+        QVERIFY(waitFor([this] { return studioShown(); }, 5000));
         QVERIFY(m_app.state() == QProcess::Running);
     }
 
@@ -249,6 +298,49 @@ private:
     QString statusPath() const { return *PelkSuiteTelemetryBus(telemetryDirectory()).statusFilePath(PelkSuiteApp::pelkTask); }
     QString tilePath() const { return PelkSuiteTelemetryBus(telemetryDirectory()).liveTilePath(PelkSuiteApp::pelkTask); }
     QString logPath() const { return dataHome() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
+
+    bool studioShown() const
+    {
+        return pythonJson(statusPath(), QStringLiteral("'studioWindowFrame' in d")) == QStringLiteral("True");
+    }
+
+    // Ctrl+W in the studio, which leaves the live status without its frame.
+    void closeStudio()
+    {
+        QVERIFY(studioShown());
+        const PelkTest::ProcessResult focused = PelkTest::runProcess(
+            xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral("^PelkTask — by QuespoOn$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+        QCOMPARE(focused.exitCode, 0);
+        QTest::qWait(200);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("ctrl+w")}).exitCode, 0);
+        QVERIFY(waitFor([this] { return !studioShown(); }, 5000));
+    }
+
+    // org.freedesktop.Application.ActivateAction on the running instance.
+    static QDBusMessage activateAction(const QString &action)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("com.quespoon.pelktask"), QStringLiteral("/com/quespoon/pelktask"),
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"));
+        call << action << QVariantList() << QVariantMap();
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    }
+
+    // Types into the open capture panel and saves with Return.
+    void typeAndSave(const QString &title)
+    {
+        QTest::qWait(200);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), title})
+                     .exitCode,
+                 0);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        const QString expected = title.section(u'~', 0, 0).trimmed();
+        QVERIFY2(waitFor([&] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains(expected); },
+                         5000),
+                 qPrintable(pythonJson(workspacePath(), "[t['title'] for t in d['tasks']][:5]")));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+    }
 
     // The hot key until the panel shows, then the text through XTEST.
     void openCaptureAndType(const QString &text)

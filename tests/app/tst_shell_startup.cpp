@@ -1,14 +1,21 @@
 // Start-up on the demo fixture: what waits in the command file, how old it
-// is and the menu-bar-only setting decide whether the studio shows.
+// is, the menu-bar-only setting, a desktop without a tray and a request for
+// quick capture decide whether the studio shows; a Wayland session gets no
+// hot key.
 
 #include "ShellFixture.h"
 
 #include "controllers/MenuBarTaskController.h"
+#include "controllers/QuickCapturePanelController.h"
 #include "controllers/TaskStudioWindowController.h"
+#include "shell/PelkTaskMainMenu.h"
 #include "shell/PelkTaskRenderer.h"
 
+#include "PelkMenuDump.h"
+#include "design/PelkAppMenuController.h"
 #include "foundation/PelkLogEntry.h"
 
+#include <QProcessEnvironment>
 #include <QtTest>
 
 using PelkTest::ShellFixture;
@@ -88,6 +95,113 @@ private Q_SLOTS:
         QVERIFY(shell.delegate().isListeningForCommands());
         QCOMPARE(shell.hotkeys->registered, (QList<QPair<quint32, quint32>>{{17u, 2304u}}));
         QVERIFY(shell.delegate().menuBarController()->statusItem());
+    }
+
+    // "Start in the tray only" where there is no tray would leave nothing on
+    // screen: the studio shows, and the tray's popover is in the Window menu.
+    void withoutATrayTheStudioShows_data()
+    {
+        QTest::addColumn<bool>("menuBarOnly");
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<bool>("studio");
+        QTest::newRow("menu bar only") << true << QString() << true;
+        QTest::newRow("the default") << false << QString() << true;
+        // A sibling's silent launch stays silent: its command shows the mini panel.
+        QTest::newRow("silent launch for the mini panel") << true << "taskOpenMiniCompanion" << false;
+    }
+    void withoutATrayTheStudioShows()
+    {
+        QFETCH(bool, menuBarOnly);
+        QFETCH(QString, waiting);
+        QFETCH(bool, studio);
+        ShellFixture shell;
+        shell.hasSystemTray = false;
+        shell.viewModel().updateSettings([&](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = menuBarOnly; });
+        if (!waiting.isEmpty())
+            shell.leaveCommand(*PelkSuiteCommandKind::fromRaw(waiting), 3);
+        shell.launch();
+        QCOMPARE(shell.delegate().studioWindowController()->isVisible(), studio);
+        QVERIFY(!shell.viewModel().desktopSupport().hasSystemTray);
+        QCOMPARE(shell.viewModel().desktopSupport().quickCaptureHotKey, TaskDesktopSupport::HotKey::registered);
+
+        QMenu *window = shell.delegate().menuController()->controller()->windowsMenu();
+        PelkTest::openMenu(window);
+        QAction *glance = PelkTest::menuItem(window, "Today at a Glance");
+        QVERIFY(glance);
+        window->close();
+        shell.delegate().menuController()->controller()->perform(glance);
+        MenuBarTaskController *tray = shell.delegate().menuBarController();
+        QVERIFY(tray->popover() && tray->popover()->isVisible());
+        QVERIFY(tray->popoverRoot());
+    }
+
+    void waylandSessionGetsNoHotKey()
+    {
+        ShellFixture shell;
+        shell.waylandSession = true;
+        shell.launch();
+        QVERIFY(shell.hotkeys->registered.isEmpty());
+        QCOMPARE(shell.viewModel().desktopSupport().quickCaptureHotKey, TaskDesktopSupport::HotKey::unavailableOnWayland);
+        const QList<PelkLogEntry> entries = shell.studio().logger().recentEntries(50, PelkLogLevel::warn);
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const PelkLogEntry &e) {
+            return e.message.startsWith(QStringLiteral("Global hot key Alt+Super+T is unavailable on a Wayland session"));
+        }));
+        // The menu's Quick Capture item still opens the panel.
+        shell.delegate().menuController()->action(QStringLiteral("Quick Capture Task…"))->trigger();
+        QVERIFY(shell.delegate().quickCaptureController()->isVisible());
+    }
+
+    void waylandSessionIsReadFromTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<bool>("wayland");
+        QTest::newRow("X11") << "x11" << QString() << false;
+        QTest::newRow("nothing set") << QString() << QString() << false;
+        QTest::newRow("Wayland session") << "wayland" << QString() << true;
+        QTest::newRow("Wayland session, upper case") << "Wayland" << QString() << true;
+        QTest::newRow("XWayland in a session that says tty") << "tty" << "wayland-0" << true;
+        QTest::newRow("both") << "wayland" << "wayland-1" << true;
+    }
+    void waylandSessionIsReadFromTheEnvironment()
+    {
+        QFETCH(QString, sessionType);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(bool, wayland);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+        if (!sessionType.isNull())
+            environment.insert(QStringLiteral("XDG_SESSION_TYPE"), sessionType);
+        if (!waylandDisplay.isNull())
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandDisplay);
+        QCOMPARE(PelkTaskAppDelegate::isWaylandSession(environment), wayland);
+    }
+
+    // `PelkTask --quick-capture` with no instance running, or a request that
+    // came over the bus before start-up finished.
+    void requestsBeforeStartUpAreDoneByIt_data()
+    {
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<bool>("reopen");
+        QTest::addColumn<bool>("studio");
+        QTest::newRow("quick capture") << true << false << false;
+        QTest::newRow("reopen") << false << true << true;
+        QTest::newRow("both") << true << true << true;
+    }
+    void requestsBeforeStartUpAreDoneByIt()
+    {
+        QFETCH(bool, capture);
+        QFETCH(bool, reopen);
+        QFETCH(bool, studio);
+        ShellFixture shell;
+        shell.viewModel().updateSettings([](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = true; });
+        if (capture)
+            shell.delegate().openQuickCapture();
+        if (reopen)
+            shell.delegate().applicationShouldHandleReopen(false);
+        shell.launch();
+        QCOMPARE(shell.delegate().studioWindowController()->isVisible(), studio);
+        QCOMPARE(shell.delegate().quickCaptureController()->isVisible(), capture);
     }
 
     void startUpLogsTheLaunch()

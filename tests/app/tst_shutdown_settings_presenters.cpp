@@ -3,7 +3,8 @@
 // language, the unfinished list and its rollover, the order of the closing
 // actions, the settings' value texts and steppers, one stored key per
 // control (checked by an independent JSON parser), the built-in sound, the
-// command-line probe, the language choice and launch at login.
+// command-line probe, the language choice, launch at login and the notes
+// for a desktop without a tray or hot key.
 
 #include "PresenterModelColumns.h"
 #include "RenameCounter.h"
@@ -133,6 +134,8 @@ private Q_SLOTS:
     void syncWithoutActiveProjectsDoesNothing();
     void fullStudioRefreshesThenLaunches();
     void versionAndLogs();
+    void desktopNotes_data();
+    void desktopNotes();
 };
 
 // ---- Daily shutdown sheet ----------------------------------------------------
@@ -823,3 +826,56 @@ void ShutdownSettingsPresentersTest::versionAndLogs()
 
 QTEST_GUILESS_MAIN(ShutdownSettingsPresentersTest)
 #include "tst_shutdown_settings_presenters.moc"
+
+void ShutdownSettingsPresentersTest::desktopNotes_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<int>("hotKey");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("trayNote");
+    QTest::addColumn<QString>("shortcutNote");
+    const int registered = int(TaskDesktopSupport::HotKey::registered);
+    const int wayland = int(TaskDesktopSupport::HotKey::unavailableOnWayland);
+    const int refused = int(TaskDesktopSupport::HotKey::refused);
+    const QString noTray = QStringLiteral("This desktop has no system tray. PelkTask opens its studio at start instead, "
+                                          "and Window ▸ Today at a Glance shows today's tasks and quick add.");
+    const QString bind = QStringLiteral("Alt+Super+T is unavailable on a Wayland session. Bind the command PelkTask "
+                                        "--quick-capture to a key in your desktop's settings: GNOME: Settings ▸ "
+                                        "Keyboard ▸ Custom Shortcuts; KDE: System Settings ▸ Shortcuts.");
+    QTest::newRow("tray and hot key") << true << registered << "en" << QString() << QString();
+    // Another program holding the key is not the desktop's doing: no note.
+    QTest::newRow("hot key held elsewhere") << true << refused << "en" << QString() << QString();
+    QTest::newRow("no tray") << false << registered << "en" << noTray << QString();
+    QTest::newRow("Wayland") << true << wayland << "en" << QString() << bind;
+    QTest::newRow("stock GNOME on Wayland, Turkish")
+        << false << wayland << "tr"
+        << QStringLiteral("Bu masaüstünde sistem tepsisi yok. PelkTask bunun yerine açılışta stüdyosunu açar; bugünün "
+                          "görevleri ve hızlı ekleme Pencere ▸ Bir Bakışta Bugün menüsündedir.")
+        << QStringLiteral("Alt+Super+T, Wayland oturumunda kullanılamaz. PelkTask --quick-capture komutunu "
+                          "masaüstünüzün ayarlarında bir tuşa bağlayın: GNOME: Ayarlar ▸ Klavye ▸ Özel Kısayollar; "
+                          "KDE: Sistem Ayarları ▸ Kısayollar.");
+}
+
+void ShutdownSettingsPresentersTest::desktopNotes()
+{
+    QFETCH(bool, tray);
+    QFETCH(int, hotKey);
+    QFETCH(QString, language);
+    QFETCH(QString, trayNote);
+    QFETCH(QString, shortcutNote);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguageCode(language);
+    Tab tab(vm, f.home());
+    TaskSettingsAndBridgePresenter &p = tab.presenter;
+    QVERIFY(!p.showsTrayNote() && !p.showsShortcutNote());
+    QSignalSpy rebuilt(&p, &StudioPresenter::rebuilt);
+    // Set after the tab was built, as the delegate does at start.
+    vm.setDesktopSupport({tray, TaskDesktopSupport::HotKey(hotKey)});
+    tab.settle();
+    QCOMPARE(p.trayNote(), trayNote);
+    QCOMPARE(p.showsTrayNote(), !trayNote.isEmpty());
+    QCOMPARE(p.shortcutNote(), shortcutNote);
+    QCOMPARE(p.showsShortcutNote(), !shortcutNote.isEmpty());
+    QCOMPARE(rebuilt.isEmpty(), tray && hotKey == int(TaskDesktopSupport::HotKey::registered));
+}

@@ -75,6 +75,31 @@ private Q_SLOTS:
         QVERIFY2(result.exitCode == 0, QByteArray(result.out + result.err).constData());
     }
 
+    // What a desktop's keyboard settings or launcher runs for the entry's
+    // Quick Capture action: the installed program itself, with the option.
+    void quickCaptureActionRunsTheInstalledProgram()
+    {
+        const QString script = QStringLiteral(
+            "import configparser, shlex, sys\n"
+            "p = configparser.RawConfigParser(interpolation=None, strict=True)\n"
+            "p.optionxform = str\n"
+            "p.read(sys.argv[1], encoding='utf-8')\n"
+            "assert p['Desktop Entry']['Actions'] == 'quick-capture;', p['Desktop Entry'].get('Actions')\n"
+            "a = p['Desktop Action quick-capture']\n"
+            "print(a['Name'])\n"
+            "print('\\n'.join(shlex.split(a['Exec'])))\n");
+        const auto result = PelkTest::runProcess(
+            QStringLiteral("python3"),
+            {QStringLiteral("-c"), script, installed(QStringLiteral("share/applications/com.quespoon.pelktask.desktop"))});
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        const QStringList lines = QString::fromUtf8(result.out).trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("Quick Capture"));
+        QCOMPARE(QFileInfo(lines.at(1)).canonicalFilePath(),
+                 QFileInfo(installed(QStringLiteral("bin/PelkTask"))).canonicalFilePath());
+        QCOMPARE(lines.at(2), QStringLiteral("--quick-capture"));
+    }
+
     // Independent check of the icons: the PNG header read by python3, not Qt.
     void iconsDecodeAtTheirSize()
     {

@@ -596,6 +596,42 @@ private Q_SLOTS:
         QVERIFY(image.save(dir + QStringLiteral("/main-menu-") + lang.rawValue() + QStringLiteral(".png")));
     }
 
+    // The application's own Window items stay put while the list of open
+    // windows below them is rebuilt at each opening, and run by key as well.
+    void windowItemsSitAboveTheWindowList()
+    {
+        auto controller = MenuConfig().build(m_language);
+        int overviews = 0;
+        QMainWindow shown;
+        shown.setWindowTitle(QStringLiteral("Studio"));
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QMenu *window = controller->windowsMenu();
+        // Added after the list was first built: the old list goes with it.
+        PelkTest::openMenu(window);
+        window->close();
+        controller->addWindowMenuItems({menuAction(bilingual(m_language, "Overview", "Özet"), "o",
+                                                   PelkMenuModifier::shift | cmd, [&overviews] { ++overviews; })});
+        // Below the standard items (whose states follow the active window).
+        const QStringList expected = lines(R"(
+  Bring All to Front
+  ----
+  Overview  <Ctrl+Shift+O>
+  ----
+  Studio
+)");
+        for (int opening = 0; opening < 2; ++opening) {
+            PelkTest::openMenu(window);
+            QCOMPARE(menuDump(window).mid(3), expected);
+            window->close();
+        }
+        QAction *overview = PelkTest::menuItem(window, "Overview");
+        QVERIFY(overview);
+        QCOMPARE(controller->actionForKeys(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_O)), overview);
+        controller->perform(overview);
+        QCOMPARE(overviews, 1);
+    }
+
     void barDeletedByItsWindowLeavesTheControllerSafe()
     {
         auto controller = fullConfig().build(m_language);

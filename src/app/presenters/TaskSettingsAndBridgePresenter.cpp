@@ -153,7 +153,7 @@ void TaskSettingsAndBridgePresenter::setHomeDirectory(const QString &path)
 void TaskSettingsAndBridgePresenter::connectInputs(TaskStudioViewModel &vm)
 {
     for (const auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::languageChanged,
-                              &TaskStudioViewModel::launchAtLoginChanged})
+                              &TaskStudioViewModel::launchAtLoginChanged, &TaskStudioViewModel::desktopSupportChanged})
         connect(&vm, signal, this, &TaskSettingsAndBridgePresenter::scheduleRebuild);
     TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
     for (const auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
@@ -259,6 +259,21 @@ void TaskSettingsAndBridgePresenter::rebuild(TaskStudioViewModel &vm)
     m_hideDockIconLabel = text(QStringLiteral("Hide Taskbar Icon (System Tray Mode)"),
                                QStringLiteral("Görev Çubuğu İkonunu Gizle (Sistem Tepsisi Modu)"));
     m_languageLabel = text(QStringLiteral("Interface Language"), QStringLiteral("Arayüz Dili"));
+    const TaskDesktopSupport &desktop = vm.desktopSupport();
+    m_trayNote = desktop.hasSystemTray
+        ? QString()
+        : text(QStringLiteral("This desktop has no system tray. PelkTask opens its studio at start instead, and "
+                              "Window ▸ Today at a Glance shows today's tasks and quick add."),
+               QStringLiteral("Bu masaüstünde sistem tepsisi yok. PelkTask bunun yerine açılışta stüdyosunu açar; "
+                              "bugünün görevleri ve hızlı ekleme Pencere ▸ Bir Bakışta Bugün menüsündedir."));
+    m_shortcutNote = desktop.quickCaptureHotKey != TaskDesktopSupport::HotKey::unavailableOnWayland
+        ? QString()
+        : text(QStringLiteral("Alt+Super+T is unavailable on a Wayland session. Bind the command "
+                              "PelkTask --quick-capture to a key in your desktop's settings: GNOME: Settings ▸ "
+                              "Keyboard ▸ Custom Shortcuts; KDE: System Settings ▸ Shortcuts."),
+               QStringLiteral("Alt+Super+T, Wayland oturumunda kullanılamaz. PelkTask --quick-capture komutunu "
+                              "masaüstünüzün ayarlarında bir tuşa bağlayın: GNOME: Ayarlar ▸ Klavye ▸ Özel "
+                              "Kısayollar; KDE: Sistem Ayarları ▸ Kısayollar."));
 
     // Command-line card: asked again on every rebuild.
     m_cliTitle = text(QStringLiteral("Companion Terminal CLI (pelktask)"), QStringLiteral("Eşlikçi Terminal CLI (pelktask)"));

@@ -57,6 +57,11 @@ class TaskSettingsAndBridgePresenter : public StudioPresenter {
     Q_PROPERTY(bool hideDockIcon READ hideDockIcon NOTIFY rebuilt)
     Q_PROPERTY(QString languageLabel READ languageLabel NOTIFY rebuilt)
     Q_PROPERTY(QString language READ language NOTIFY rebuilt)
+    // What the desktop lacks and how to do without it: no tray, no hot key.
+    Q_PROPERTY(QString trayNote READ trayNote NOTIFY rebuilt)
+    Q_PROPERTY(bool showsTrayNote READ showsTrayNote NOTIFY rebuilt)
+    Q_PROPERTY(QString shortcutNote READ shortcutNote NOTIFY rebuilt)
+    Q_PROPERTY(bool showsShortcutNote READ showsShortcutNote NOTIFY rebuilt)
     // Command-line card.
     Q_PROPERTY(QString cliTitle READ cliTitle NOTIFY rebuilt)
     Q_PROPERTY(bool cliLinked READ cliLinked NOTIFY rebuilt)
@@ -141,6 +146,10 @@ public:
     bool hideDockIcon() const { return m_settings.hideDockIcon; }
     QString languageLabel() const { return m_languageLabel; }
     QString language() const { return m_language; }
+    QString trayNote() const { return m_trayNote; }
+    bool showsTrayNote() const { return !m_trayNote.isEmpty(); }
+    QString shortcutNote() const { return m_shortcutNote; }
+    bool showsShortcutNote() const { return !m_shortcutNote.isEmpty(); }
     QString cliTitle() const { return m_cliTitle; }
     bool cliLinked() const { return m_cliLinked; }
     QString cliBadgeText() const { return m_cliBadgeText; }
@@ -206,6 +215,8 @@ private:
     QString m_launchAtLoginLabel;
     QString m_hideDockIconLabel;
     QString m_languageLabel;
+    QString m_trayNote;
+    QString m_shortcutNote;
     QString m_cliTitle;
     QString m_cliBadgeText;
 };

@@ -395,6 +395,26 @@ Item {
                         stored: tab.hideDockIcon
                         onSwitched: on => tab.setSwitch("hideDockIcon", on)
                     }
+                    Text {
+                        objectName: "trayNote"
+                        Layout.fillWidth: true
+                        visible: tab.showsTrayNote
+                        text: tab.trayNote
+                        color: PelkGlassTokens.textSecondary
+                        font: PelkTypography.sized(11.5)
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        objectName: "shortcutNote"
+                        Layout.fillWidth: true
+                        visible: tab.showsShortcutNote
+                        text: tab.shortcutNote
+                        color: PelkGlassTokens.textSecondary
+                        font: PelkTypography.sized(11.5)
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                    }
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 10

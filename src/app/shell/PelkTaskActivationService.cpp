@@ -6,8 +6,13 @@
 
 #include <unistd.h>
 
-PelkTaskActivationService::PelkTaskActivationService(std::function<void()> onActivate, QObject *parent)
-    : QObject(parent), m_onActivate(std::move(onActivate))
+PelkTaskActivationService::PelkTaskActivationService(Routes routes, QObject *parent)
+    : PelkTaskActivationService(std::move(routes), uint(::getuid()), parent)
+{
+}
+
+PelkTaskActivationService::PelkTaskActivationService(Routes routes, uint trustedUid, QObject *parent)
+    : QObject(parent), m_routes(std::move(routes)), m_trustedUid(trustedUid)
 {
 }
 
@@ -19,38 +24,43 @@ bool PelkTaskActivationService::publish()
     return bus.registerObject(objectPath(), interfaceName(), this, QDBusConnection::ExportScriptableSlots);
 }
 
-bool PelkTaskActivationService::activateRunningInstance(int timeoutMilliseconds)
+bool PelkTaskActivationService::activateRunningInstance(const QString &action, int timeoutMilliseconds)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("com.quespoon.pelktask"), objectPath(),
-                                                       interfaceName(), QStringLiteral("Activate"));
-    call << QVariantMap();
+    QDBusMessage call;
+    if (action.isEmpty()) {
+        call = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName(), QStringLiteral("Activate"));
+        call << QVariantMap();
+    } else {
+        call = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName(),
+                                              QStringLiteral("ActivateAction"));
+        call << action << QVariantList() << QVariantMap();
+    }
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMilliseconds);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-bool PelkTaskActivationService::callerIsTrusted() const
+bool PelkTaskActivationService::refuseUntrustedCaller()
 {
     if (!calledFromDBus())
-        return true;
-    QDBusConnectionInterface *bus = connection().interface();
-    if (!bus)
         return false;
-    const auto uid = bus->serviceUid(message().service());
-    return uid.isValid() && uid.value() == uint(::getuid());
+    const QDBusConnectionInterface *bus = connection().interface();
+    const auto uid = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
+    if (uid.isValid() && uid.value() == m_trustedUid)
+        return false;
+    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed."));
+    return true;
 }
 
 void PelkTaskActivationService::Activate(const QVariantMap &platformData)
 {
     (void)platformData;
-    if (!callerIsTrusted()) {
-        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed."));
+    if (refuseUntrustedCaller())
         return;
-    }
-    if (m_onActivate)
-        m_onActivate();
+    if (m_routes.activate)
+        m_routes.activate();
 }
 
 void PelkTaskActivationService::Open(const QStringList &uris, const QVariantMap &platformData)
@@ -63,7 +73,14 @@ void PelkTaskActivationService::Open(const QStringList &uris, const QVariantMap 
 void PelkTaskActivationService::ActivateAction(const QString &actionName, const QVariantList &parameter,
                                                const QVariantMap &platformData)
 {
-    (void)actionName;
     (void)parameter;
-    Activate(platformData);
+    (void)platformData;
+    if (refuseUntrustedCaller())
+        return;
+    // An action the app does not know still brings it forward, as a plain
+    // activation would.
+    const std::function<void()> &route =
+        actionName == quickCaptureAction() ? m_routes.quickCapture : m_routes.activate;
+    if (route)
+        route();
 }

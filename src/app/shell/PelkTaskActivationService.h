@@ -2,7 +2,10 @@
 // Makes PelkTask one instance per session. The first process owns the
 // session-bus name com.quespoon.pelktask and serves
 // org.freedesktop.Application on /com/quespoon/pelktask; a later start asks
-// it to Activate (the studio comes forward) and leaves.
+// it to Activate (the studio comes forward), or to run the "quick-capture"
+// action, and leaves. The desktop entry's Quick Capture action and a
+// keyboard shortcut bound in the desktop's settings reach the panel the
+// same way.
 
 #include <QDBusContext>
 #include <QObject>
@@ -16,15 +19,26 @@ class PelkTaskActivationService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
+    static QString serviceName() { return QStringLiteral("com.quespoon.pelktask"); }
     static QString objectPath() { return QStringLiteral("/com/quespoon/pelktask"); }
     static QString interfaceName() { return QStringLiteral("org.freedesktop.Application"); }
+    static QString quickCaptureAction() { return QStringLiteral("quick-capture"); }
 
-    explicit PelkTaskActivationService(std::function<void()> onActivate, QObject *parent = nullptr);
+    struct Routes {
+        std::function<void()> activate;     // the studio comes forward
+        std::function<void()> quickCapture; // the capture panel opens
+    };
+
+    // Callers on the bus are trusted when they run as `trustedUid`, this
+    // process's user unless a test says otherwise.
+    explicit PelkTaskActivationService(Routes routes, QObject *parent = nullptr);
+    PelkTaskActivationService(Routes routes, uint trustedUid, QObject *parent = nullptr);
 
     // Publishes the object on the session bus; false without a bus.
     bool publish();
-    // Asks the running instance to come forward; false when nobody answered.
-    static bool activateRunningInstance(int timeoutMilliseconds = 5000);
+    // Asks the running instance to come forward, or to run `action` when one
+    // is named; false when nobody answered or the call was refused.
+    static bool activateRunningInstance(const QString &action = QString(), int timeoutMilliseconds = 5000);
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Activate(const QVariantMap &platformData);
@@ -33,8 +47,9 @@ public Q_SLOTS:
                                      const QVariantMap &platformData);
 
 private:
-    // Only processes of this user may steer the app.
-    bool callerIsTrusted() const;
+    // Only processes of this user may steer the app; others get an error reply.
+    bool refuseUntrustedCaller();
 
-    std::function<void()> m_onActivate;
+    Routes m_routes;
+    uint m_trustedUid;
 };

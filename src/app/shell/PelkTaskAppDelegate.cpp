@@ -21,8 +21,10 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QQmlEngine>
+#include <QSystemTrayIcon>
 #include <QUuid>
 
 namespace {
@@ -69,6 +71,10 @@ PelkTaskAppDelegate::PelkTaskAppDelegate(TaskStudioViewModel &viewModel, PelkTas
         m_seams.alert = &standardAlert;
     if (!m_seams.exitEventLoop)
         m_seams.exitEventLoop = [] { QCoreApplication::exit(0); };
+    if (!m_seams.hasSystemTray)
+        m_seams.hasSystemTray = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (!m_seams.isWaylandSession)
+        m_seams.isWaylandSession = [] { return isWaylandSession(QProcessEnvironment::systemEnvironment()); };
     if (!m_seams.engine) {
         m_ownEngine = std::make_unique<QQmlEngine>();
         PelkEngineSetup::prepare(*m_ownEngine);
@@ -106,6 +112,12 @@ const QSet<PelkSuiteCommandKind> &PelkTaskAppDelegate::silentCompanionCommands()
         PelkSuiteCommandKind::taskOpenQuickCapture, PelkSuiteCommandKind::taskCompleteTask,
         PelkSuiteCommandKind::taskRefreshFromFocus};
     return kinds;
+}
+
+bool PelkTaskAppDelegate::isWaylandSession(const QProcessEnvironment &environment)
+{
+    return environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(u"wayland", Qt::CaseInsensitive) == 0
+        || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
 }
 
 void PelkTaskAppDelegate::applicationDidFinishLaunching()
@@ -184,16 +196,49 @@ void PelkTaskAppDelegate::applicationDidFinishLaunching()
             self->m_mini->updateSizeIfVisible();
     };
 
+    const bool hasSystemTray = m_seams.hasSystemTray();
+    m_viewModel.setDesktopSupport({hasSystemTray, registerQuickCaptureHotKey()});
+
+    registerSuiteCommandBus();
+    m_launched = true;
+
+    // Without a tray, starting in it alone would leave nothing to come back to.
+    if (!hasSystemTray && settings.startInMenuBarOnly)
+        m_logger->info(QStringLiteral("No system tray on this desktop: the studio opens at start"),
+                       QStringLiteral("lifecycle"));
+    const bool studioAtStart = m_studioRequestedAtLaunch
+        || (!m_launchedSilentlyForMini && !m_quickCaptureRequestedAtLaunch
+            && (!settings.startInMenuBarOnly || !hasSystemTray));
+    if (studioAtStart)
+        showStudio();
+    if (m_quickCaptureRequestedAtLaunch)
+        openQuickCapture();
+    m_studioRequestedAtLaunch = false;
+    m_quickCaptureRequestedAtLaunch = false;
+}
+
+TaskDesktopSupport::HotKey PelkTaskAppDelegate::registerQuickCaptureHotKey()
+{
+    // Under XWayland an X11 grab fires only while one of the app's own windows
+    // has the focus: a registration there would only look like success.
+    if (m_seams.isWaylandSession()) {
+        m_logger->warn(QStringLiteral("Global hot key Alt+Super+T is unavailable on a Wayland session; bind the "
+                                      "command \"PelkTask --quick-capture\" in the desktop's keyboard settings"),
+                       QStringLiteral("lifecycle"));
+        return TaskDesktopSupport::HotKey::unavailableOnWayland;
+    }
     // Alt+Super+T; another program holding it leaves the menu and the popover.
-    (void)m_hotkeys->registerHotKey(PelkHotkeyDescriptor(17, 2304), [self] {
+    QPointer<PelkTaskAppDelegate> self(this);
+    const std::optional<quint32> id = m_hotkeys->registerHotKey(PelkHotkeyDescriptor(17, 2304), [self] {
         if (self)
             self->toggleQuickCapture();
     });
-
-    registerSuiteCommandBus();
-
-    if (!m_launchedSilentlyForMini && !settings.startInMenuBarOnly)
-        showStudio();
+    if (!id) {
+        m_logger->info(QStringLiteral("Global hot key Alt+Super+T was refused (no X server, or another program holds it)"),
+                       QStringLiteral("lifecycle"));
+        return TaskDesktopSupport::HotKey::refused;
+    }
+    return TaskDesktopSupport::HotKey::registered;
 }
 
 void PelkTaskAppDelegate::setupMainMenu()
@@ -268,9 +313,14 @@ void PelkTaskAppDelegate::setupMainMenu()
              tab(TaskStudioTab::analytics)},
     };
     m_menu = std::make_unique<PelkTaskMainMenu>(m_viewModel, file, workspace,
-                                                PelkTaskMainMenu::Actions{tab(TaskStudioTab::settings), [self] {
+                                                PelkTaskMainMenu::Actions{tab(TaskStudioTab::settings),
+                                                                          [self] {
                                                                               if (self)
                                                                                   self->requestQuit();
+                                                                          },
+                                                                          [self] {
+                                                                              if (self && self->m_menuBar)
+                                                                                  self->m_menuBar->togglePopover();
                                                                           }});
 }
 
@@ -403,8 +453,28 @@ void PelkTaskAppDelegate::handleSuiteCommand(const PelkSuiteCommandEnvelope &env
 bool PelkTaskAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
     (void)hasVisibleWindows;
+    if (!m_launched) {
+        m_studioRequestedAtLaunch = true;
+        return true;
+    }
     showStudio();
     return true;
+}
+
+void PelkTaskAppDelegate::openQuickCapture()
+{
+    if (!m_launched) {
+        m_quickCaptureRequestedAtLaunch = true;
+        return;
+    }
+    if (!m_capture)
+        return;
+    if (!m_capture->isVisible()) {
+        m_capture->show();
+    } else if (QWindow *panel = m_capture->panel()) {
+        panel->raise();
+        panel->requestActivate();
+    }
 }
 
 bool PelkTaskAppDelegate::applicationShouldTerminate()

@@ -6,11 +6,15 @@
 
 #include "PelkTaskShellSeams.h"
 
+#include "viewmodels/TaskDesktopSupport.h"
+
 #include "suite/PelkSuiteCommandEnvelope.h"
 #include "suite/PelkSuiteCommandKind.h"
 
 #include <QObject>
 #include <QSet>
+
+class QProcessEnvironment;
 
 #include <memory>
 
@@ -38,12 +42,21 @@ public:
 
     // Commands whose launch must not open the studio.
     static const QSet<PelkSuiteCommandKind> &silentCompanionCommands();
+    // XDG_SESSION_TYPE says wayland, or WAYLAND_DISPLAY is set (the app then
+    // runs through XWayland).
+    static bool isWaylandSession(const QProcessEnvironment &environment);
 
     void applicationDidFinishLaunching();
     // Hides the mini companion (a docked timer stays docked), then shows the studio.
     void showStudio();
     void handleSuiteCommand(const PelkSuiteCommandEnvelope &envelope);
+    // Brings the studio forward; before start-up, the studio shows then.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // The desktop's way to quick capture (`PelkTask --quick-capture`, the
+    // desktop entry's action, the bus): opens the panel, or brings forward
+    // the one already open with what is typed in it. Before start-up, the
+    // panel opens then instead of the studio.
+    void openQuickCapture();
     // True: leave now. While the built-in timer runs, asks first.
     bool applicationShouldTerminate();
     // The teardown; runs once, later calls do nothing.
@@ -74,6 +87,7 @@ Q_SIGNALS:
 private:
     void setupMainMenu();
     void registerSuiteCommandBus();
+    TaskDesktopSupport::HotKey registerQuickCaptureHotKey();
     void setActivationPolicy(bool hideDockIcon);
     void switchToMiniCompanion();
     void toggleMiniCompanion();
@@ -95,5 +109,9 @@ private:
     std::unique_ptr<MenuBarTaskController> m_menuBar;
     std::unique_ptr<PelkDistributedNotification> m_suiteCommandObserver;
     bool m_launchedSilentlyForMini = false;
+    bool m_launched = false;
+    // Asked for before start-up, done by it.
+    bool m_studioRequestedAtLaunch = false;
+    bool m_quickCaptureRequestedAtLaunch = false;
     bool m_terminated = false;
 };

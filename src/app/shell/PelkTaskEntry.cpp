@@ -24,6 +24,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 PelkBundle pelkTaskBundle()
@@ -49,14 +50,34 @@ int pelkTaskMain(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("com.quespoon.pelktask"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // `--quick-capture` is what the desktop entry's action and a shortcut
+    // bound in the desktop's keyboard settings run: the capture panel, with
+    // the studio left as it is.
+    const bool quickCapture = QCoreApplication::arguments().contains(QStringLiteral("--quick-capture"));
+
     // One instance per session, settled before anything is loaded, published
-    // or logged: a second start brings the first one's studio forward and
-    // leaves without touching its files. Without a session bus there is no
-    // guard.
+    // or logged: a second start hands its request to the first one and leaves
+    // without touching its files. Without a session bus there is no guard.
     if (!PelkSuiteApp(PelkSuiteApp::pelkTask).claimBusName() && QDBusConnection::sessionBus().isConnected()) {
-        PelkTaskActivationService::activateRunningInstance();
-        return 0;
+        if (PelkTaskActivationService::activateRunningInstance(
+                quickCapture ? PelkTaskActivationService::quickCaptureAction() : QString()))
+            return 0;
+        std::fprintf(stderr, "PelkTask is already running but did not answer.\n");
+        return 1;
     }
+
+    // Published at once, so a start racing this one waits for the answer
+    // instead of finding no object; calls are served once the event loop runs.
+    PelkTaskAppDelegate *running = nullptr;
+    PelkTaskActivationService activation({[&running] {
+                                              if (running)
+                                                  running->applicationShouldHandleReopen(true);
+                                          },
+                                          [&running] {
+                                              if (running)
+                                                  running->openQuickCapture();
+                                          }});
+    activation.publish();
 
     PelkEngineSetup::registerPackagedFonts();
     PelkBundle::setMain(pelkTaskBundle());
@@ -77,9 +98,9 @@ int pelkTaskMain(int argc, char **argv)
     PelkTaskShellSeams seams;
     seams.engine = &engine;
     auto delegate = std::make_unique<PelkTaskAppDelegate>(*viewModel, std::move(seams));
-
-    PelkTaskActivationService activation([d = delegate.get()] { d->applicationShouldHandleReopen(true); });
-    activation.publish();
+    running = delegate.get();
+    if (quickCapture)
+        delegate->openQuickCapture();
 
     // Signals and the end of the session cannot wait for an answer.
     PelkTaskTerminationSignals terminationSignals;
@@ -92,6 +113,7 @@ int pelkTaskMain(int argc, char **argv)
 
     QTimer::singleShot(0, delegate.get(), [d = delegate.get()] { d->applicationDidFinishLaunching(); });
     const int status = app.exec();
+    running = nullptr;
     delegate.reset();
     viewModel.reset();
     return status;

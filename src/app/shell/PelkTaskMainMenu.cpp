@@ -65,6 +65,10 @@ PelkTaskMainMenu::PelkTaskMainMenu(TaskStudioViewModel &viewModel, QList<std::op
         QList<PelkCustomMenu>{PelkCustomMenu([vm] { return vm->text(QStringLiteral("Workspace"), QStringLiteral("Çalışma Alanı")); },
                                              elements(vm, workspace))},
         QStringLiteral("w"), PelkMenuModifier::command, std::move(seams));
+    if (actions.showTodayAtAGlance)
+        m_controller->addWindowMenuItems(elements(
+            vm, {Item{QStringLiteral("Today at a Glance"), QStringLiteral("Bir Bakışta Bugün"), QString(), false,
+                      actions.showTodayAtAGlance}}));
 
     // The bar is always on screen: its titles follow the view model's language.
     connect(&viewModel, &TaskStudioViewModel::languageChanged, this, [this] {

@@ -1,10 +1,11 @@
 #pragma once
 // The application's menu bar, described for the kit's menu controller: the
-// eleven File items, the Workspace menu, Settings and Ctrl+W, with titles in
-// the view model's language. The controller adds the application, Edit and
-// Window menus, dispatches the shortcuts from every window of the app (so
-// they reach the panels while the studio is hidden) and lets text being
-// edited keep the keys of items that give way to it.
+// eleven File items, the Workspace menu, Settings, Ctrl+W and the Window
+// menu's Today at a Glance, with titles in the view model's language. The
+// controller adds the application, Edit and Window menus, dispatches the
+// shortcuts from every window of the app (so they reach the panels while
+// the studio is hidden) and lets text being edited keep the keys of items
+// that give way to it.
 
 #include <QHash>
 #include <QKeySequence>
@@ -37,6 +38,9 @@ public:
     struct Actions {
         std::function<void()> openSettings;
         std::function<void()> quit;
+        // Window ▸ Today at a Glance: the tray's popover, also where the
+        // desktop has no tray; absent: no such item.
+        std::function<void()> showTodayAtAGlance;
     };
 
     // `file` and `workspace` in menu order; nothing is a divider.

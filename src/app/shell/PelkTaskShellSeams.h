@@ -2,7 +2,8 @@
 // What the application delegate works with beyond the view model, passed in
 // so the whole shell runs headless in tests: the command bus, the hot-key
 // manager, the screens, the alert shown at quit, how the process leaves, the
-// QML engine of the hosted views and the studio's settings file.
+// QML engine of the hosted views, the studio's settings file and what kind
+// of desktop it runs on.
 
 #include "controllers/TaskScreenLayout.h"
 #include "viewmodels/TaskTimer.h"
@@ -44,4 +45,8 @@ struct PelkTaskShellSeams {
     // Hosted roots; empty: the views of PelkTask.Views.
     QUrl studioRoot;
     std::optional<PelkAppVersion> version;       // absent: the bundle's, with the fallbacks
+    // Whether the desktop shows a system tray; absent: QSystemTrayIcon's answer.
+    std::function<bool()> hasSystemTray;
+    // Whether this is a Wayland session; absent: read from the environment.
+    std::function<bool()> isWaylandSession;
 };

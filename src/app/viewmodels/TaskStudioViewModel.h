@@ -13,6 +13,7 @@
 //
 // Operations live in one source file per topic beside this one.
 
+#include "TaskDesktopSupport.h"
 #include "TaskFocusBridgeCoordinator.h"
 #include "TaskStudioEnvironment.h"
 #include "TaskStudioTab.h"
@@ -169,6 +170,10 @@ public:
     QString text(const QString &en, const QString &tr) const;
 
     bool launchAtLogin() const { return m_launchAtLogin; }
+
+    const TaskDesktopSupport &desktopSupport() const { return m_desktopSupport; }
+    // Set by the application delegate at start; announced only when it changes.
+    void setDesktopSupport(const TaskDesktopSupport &support);
 
     const std::optional<QString> &toastMessage() const { return m_toastMessage; }
     QString toastMessageText() const { return m_toastMessage.value_or(QString()); }
@@ -357,6 +362,7 @@ Q_SIGNALS:
     void canRedoChanged();
     void languageChanged();
     void launchAtLoginChanged();
+    void desktopSupportChanged();
     void toastMessageChanged();
     void toastIsErrorChanged();
     // Whenever the status-item title may read differently: a workspace, a
@@ -436,6 +442,7 @@ private:
     bool m_canRedo = false;
     PelkLanguage m_language;
     bool m_launchAtLogin = false;
+    TaskDesktopSupport m_desktopSupport;
     std::optional<QString> m_toastMessage;
     bool m_toastIsError = false;
 

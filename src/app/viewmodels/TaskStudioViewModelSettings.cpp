@@ -1,5 +1,5 @@
-// The application's settings in the workspace, the mini panel's position and
-// launch at login.
+// The application's settings in the workspace, the mini panel's position,
+// launch at login and what the desktop offers.
 
 #include "TaskStudioViewModel.h"
 
@@ -35,4 +35,12 @@ void TaskStudioViewModel::toggleLaunchAtLogin(bool enabled)
         showToast(text(QStringLiteral("Launch at Login requires writing PelkTask's autostart entry to ~/.config/autostart."),
                        QStringLiteral("Açılışta Başlat için PelkTask'ın başlangıç kaydı ~/.config/autostart klasörüne yazılabilmelidir.")),
                   true);
+}
+
+void TaskStudioViewModel::setDesktopSupport(const TaskDesktopSupport &support)
+{
+    if (support == m_desktopSupport)
+        return;
+    m_desktopSupport = support;
+    Q_EMIT desktopSupportChanged();
 }

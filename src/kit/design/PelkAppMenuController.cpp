@@ -571,14 +571,30 @@ void PelkAppMenuController::refreshTopLevelTitles()
     }
 }
 
+void PelkAppMenuController::addWindowMenuItems(const QList<PelkMenuElement> &items)
+{
+    if (!m_windowsMenu || items.isEmpty())
+        return;
+    // The listed windows go first: they are rebuilt below the fixed items.
+    removeListedWindows();
+    m_windowsMenu->addSeparator();
+    appendElements(items, m_windowsMenu);
+    m_windowsMenuFixedItems = int(m_windowsMenu->actions().size());
+}
+
+void PelkAppMenuController::removeListedWindows()
+{
+    const QList<QAction *> actions = m_windowsMenu->actions();
+    for (qsizetype i = m_windowsMenuFixedItems; i < actions.size(); ++i) {
+        m_windowsMenu->removeAction(actions.at(i));
+        delete actions.at(i);
+    }
+}
+
 void PelkAppMenuController::refreshWindowList()
 {
     QMenu *menu = m_windowsMenu;
-    const QList<QAction *> actions = menu->actions();
-    for (qsizetype i = m_windowsMenuFixedItems; i < actions.size(); ++i) {
-        menu->removeAction(actions.at(i));
-        delete actions.at(i);
-    }
+    removeListedWindows();
     QWindow *active = activeWindow();
     bool first = true;
     const QWindowList windows = QGuiApplication::topLevelWindows();

@@ -66,6 +66,9 @@ public:
     // (which then owns it). Null once that window has deleted it.
     QMenuBar *mainMenu() const { return m_mainMenu; }
     QMenu *windowsMenu() const { return m_windowsMenu; }
+    // The application's own items in the Window menu: after a divider below
+    // its standard items, above the list of open windows.
+    void addWindowMenuItems(const QList<PelkMenuElement> &items);
 
     // What the standard edit commands act on: the focused item of a scene
     // hosted in a widget window rather than the host widget itself.
@@ -131,6 +134,7 @@ private:
     void clearDynamicMenu(QMenu *menu);
     void refreshTopLevelTitles();
     void refreshWindowList();
+    void removeListedWindows();
 
     bool standardEnabled(Standard kind) const;
     void performStandard(Standard kind);

@@ -2,7 +2,8 @@
 // The application delegate over the demo studio fixture, with every seam
 // steered: a private command folder, hot keys that only record, one made-up
 // 1440 x 900 screen (available area 0, 25, 1440 x 875), a scripted quit
-// alert, a counted exit, hand-driven timers and a prepared QML engine.
+// alert, a counted exit, hand-driven timers, a prepared QML engine and an
+// X11 desktop with a tray unless a test says otherwise.
 // Header only: only tests that link the application include it.
 //
 //   PelkTest::ShellFixture shell;                  // nothing launched yet
@@ -87,6 +88,8 @@ public:
         seams.settingsPath = m_studio.home() + QStringLiteral("/config/studio.ini");
         seams.studioRoot = studioRoot;
         seams.version = PelkAppVersion{QStringLiteral("1.2.3"), QStringLiteral("45")};
+        seams.hasSystemTray = [this] { return hasSystemTray; };
+        seams.isWaylandSession = [this] { return waylandSession; };
         m_delegate = std::make_unique<PelkTaskAppDelegate>(m_studio.viewModel(), std::move(seams));
         return *m_delegate;
     }
@@ -131,6 +134,8 @@ public:
     int alertAnswer = -1;
     int exits = 0;
     QUrl studioRoot;
+    bool hasSystemTray = true;
+    bool waylandSession = false;
 
 private:
     StudioFixture m_studio;
