@@ -358,6 +358,9 @@ int Run::done(const QStringList &rest)
         return fail(QStringLiteral("Usage: pelktask done <id-prefix>"));
     // The task is chosen from the very records the write starts from: one
     // read, and no other writer can slip in between choosing and completing.
+    // Only open tasks can be chosen, freed or block one another (a completed
+    // blocker counts as resolved, as a missing one does), so completed ones
+    // need not be decoded.
     QList<PelkTaskItem> matches;
     TaskCompletionResult result;
     const bool wrote = m_s.store.changeWorkspaceIf(true, [&](TaskWorkspaceSnapshot &ws) {
@@ -366,7 +369,7 @@ int Run::done(const QStringList &rest)
             return false;
         result = SharedProductivityStore::completeTask(ws, matches.first().id, m_now, m_calendar);
         return true;
-    });
+    }, SharedProductivityStore::TasksShown::open);
     if (!wrote) {
         warnIfUnreadable();
         if (matches.isEmpty())
