@@ -457,7 +457,13 @@ int Run::timebox()
 int Run::status(const QStringList &rest)
 {
     const bool json = rest.contains(QStringLiteral("--json"));
-    const TaskWorkspaceSnapshot ws = load();
+    // What is shown counts open tasks and tasks completed today: years of
+    // completed tasks are decoded, never kept.
+    const QDateTime today0 = m_calendar.startOfDay(m_now);
+    const TaskWorkspaceSnapshot ws = m_s.store.loadWorkspaceKeeping([&](const PelkTaskItem &t) {
+        return !t.status.isCompleted() || !today0.isValid() || (t.completedAt && *t.completedAt >= today0);
+    });
+    warnIfUnreadable();
     const QString dayKey = FocusStorageService::dayKey(m_now, m_calendar);
     const QList<ActivitySlice> slices = m_s.focusStorage.loadSlices(dayKey);
     const FocusSummary summary = FocusReportExporter::summarize(slices, m_s.focusStorage.loadSettings());

@@ -665,7 +665,8 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
     const std::optional<TaskWorkspaceSnapshot> decoded = TaskWorkspaceSnapshot::decode(workspace, kPinnedNow);
     // The fixed ids share their first digits: the whole id names one task.
     const QString prefix = CoreFormat::uuidText(PelkTest::fixedId(1));
-    const QList<QStringList> commands{{"list"}, {"list", "--all", "--json"}, {"done", prefix}};
+    const QList<QStringList> commands{{"list"}, {"list", "--all", "--json"}, {"status"}, {"status", "--json"},
+                                      {"done", prefix}};
     if (!decoded) {
         for (const QStringList &args : commands) {
             const Outcome o = runOn(workspace, args);
