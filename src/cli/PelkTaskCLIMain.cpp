@@ -15,7 +15,6 @@
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "util/CoreFormat.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -612,16 +611,8 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    // Only commands that reach the session bus (to announce a change or to
-    // wake the sibling) need the application object; reading commands skip
-    // its set-up.
-    static const QStringList readingCommands{QStringLiteral("list"),      QStringLiteral("ls"),
-                                             QStringLiteral("--version"), QStringLiteral("-v"),
-                                             QStringLiteral("version"),   QStringLiteral("--help"),
-                                             QStringLiteral("-h"),        QStringLiteral("help")};
-    std::optional<QCoreApplication> app;
-    if (!arguments.isEmpty() && !readingCommands.contains(arguments.first()))
-        app.emplace(argc, argv);
+    // No application object here: only a run that reaches the session bus
+    // needs one, and the bus module's loader makes it then.
     const int status = run(arguments, stdout, stderr);
     std::fflush(stdout);
     std::fflush(stderr);

@@ -3,6 +3,8 @@
 // with it, which would otherwise be mapped and relocated on every run.
 #include "services/PelkSessionBus.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +93,14 @@ const PelkSessionBus::Calls &load()
 {
     if (!busMayBeThere())
         return kWithoutModule;
+    // Qt D-Bus runs its connection for an application object; only a run
+    // that reaches the bus pays for making one.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "pelktask";
+        static char *argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
     const std::string path = modulePath();
     using Entry = const PelkSessionBus::Calls *(*)();
     if (void *module = path.empty() ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -98,7 +108,8 @@ const PelkSessionBus::Calls &load()
             if (const PelkSessionBus::Calls *calls = entry())
                 return *calls;
     }
-    std::string why = path.empty() ? std::string("the program's own path is unknown") : std::string(::dlerror() ?: "");
+    const char *error = path.empty() ? "the program's own path is unknown" : ::dlerror();
+    std::string why = error ? error : "";
     for (char &c : why)
         if (c == '\n')
             c = ' ';
