@@ -58,6 +58,17 @@ std::optional<std::string_view> member(std::string_view task, std::string_view k
     return task.substr(begin, end - begin);
 }
 
+// Where the task that starts at `from` ends: its closing line. Closing
+// braces are far rarer than line breaks, so they are looked for first.
+size_t taskEnd(std::string_view text, size_t from)
+{
+    constexpr std::string_view kIndent = kTaskEnd.substr(0, kTaskEnd.size() - 1);
+    for (size_t at = text.find('}', from); at != std::string_view::npos; at = text.find('}', at + 1))
+        if (at - from >= kIndent.size() && text.substr(at - kIndent.size(), kIndent.size()) == kIndent)
+            return at - kIndent.size();
+    return std::string_view::npos;
+}
+
 bool isCompletedStatus(std::string_view status)
 {
     return status == "done" || status == "archived";
@@ -96,7 +107,7 @@ std::optional<Read> read(const QString &path, const RecordContext &context, View
             if (text.substr(at, kTaskStart.size()) != kTaskStart)
                 return std::nullopt;
             const size_t begin = at + kTaskStart.size() - 1;
-            const size_t end = text.find(kTaskEnd, begin);
+            const size_t end = taskEnd(text, begin);
             if (end == std::string_view::npos)
                 return std::nullopt;
             at = end + kTaskEnd.size();
