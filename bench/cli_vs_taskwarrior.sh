@@ -79,10 +79,14 @@ RC
   export TASKRC="$rc"
   task import "$dir/tw.json" >/dev/null 2>&1
   local env="env XDG_DATA_HOME=$dir/xdg HOME=$dir TASKRC=$rc DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"
-  # Writers restore pristine copies before every run so each run does the
-  # same work on the same data.
-  cp -r "$dir/xdg" "$dir/xdg.orig"; cp -r "$dir/tw" "$dir/tw.orig"
-  local restore="rm -rf $dir/xdg $dir/tw && cp -r $dir/xdg.orig $dir/xdg && cp -r $dir/tw.orig $dir/tw"
+  # Each tool starts from its data in its own stored form, as a user's is:
+  # Taskwarrior's after the import, pelktask's once a store has written it
+  # (one capture; the generated file only resembles that form).
+  $env $pelktask add "Seed the store's own form" >/dev/null
+  # Writers restore pristine copies (attributes included) before every run
+  # so each run does the same work on the same data.
+  cp -a "$dir/xdg" "$dir/xdg.orig"; cp -a "$dir/tw" "$dir/tw.orig"
+  local restore="rm -rf $dir/xdg $dir/tw && cp -a $dir/xdg.orig $dir/xdg && cp -a $dir/tw.orig $dir/tw"
   local first_open
   first_open=$(python3 -c "import json;print(json.load(open('$dir/xdg/QuespoOn/SharedProductivity/workspace.json'))['tasks'][0]['id'][:8])")
   hyperfine -N --warmup 3 --min-runs 20 --export-json "$dir/list.json" \
@@ -94,6 +98,11 @@ RC
     /usr/bin/time -f "%M" -o "$dir/rss" $env $pelktask $args >/dev/null
     printf '%12s  pelktask %-19s peak RSS %6d KiB\n' "$label" "$args" "$(tail -1 "$dir/rss")"
   done
+  # Peak memory of a capture, against the size of the file it rewrites.
+  eval "$restore"
+  /usr/bin/time -f "%M" -o "$dir/rss" $env $pelktask add Benchmark capture >/dev/null
+  printf '%12s  pelktask %-19s peak RSS %6d KiB, file %6d KiB\n' "$label" "add" "$(tail -1 "$dir/rss")" \
+    "$(( $(stat -c %s "$dir/xdg.orig/QuespoOn/SharedProductivity/workspace.json") / 1024 ))"
   hyperfine --warmup 2 --min-runs 20 --prepare "$restore" --export-json "$dir/add.json" \
     -n "pelktask add" "$env $pelktask add Benchmark capture '#Bench' ~20m" -n "task add" "$env task add Benchmark capture" >/dev/null
   hyperfine --warmup 2 --min-runs 20 --prepare "$restore" --export-json "$dir/done.json" \
@@ -111,6 +120,7 @@ for name in ["list", "export", "add", "done"]:
 PY
 }
 
-run_set "500+1500" 500 1500
-run_set "2000+6000" 2000 6000
-run_set "10000+40000" 10000 40000
+# PELK_BENCH_SETS picks sets by label (default: all three).
+for set in ${PELK_BENCH_SETS:-500+1500 2000+6000 10000+40000}; do
+  run_set "$set" "${set%+*}" "${set#*+}"
+done

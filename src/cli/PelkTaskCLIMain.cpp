@@ -15,7 +15,6 @@
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "util/CoreFormat.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -358,6 +357,9 @@ int Run::done(const QStringList &rest)
         return fail(QStringLiteral("Usage: pelktask done <id-prefix>"));
     // The task is chosen from the very records the write starts from: one
     // read, and no other writer can slip in between choosing and completing.
+    // Only open tasks can be chosen, freed or block one another (a completed
+    // blocker counts as resolved, as a missing one does), so completed ones
+    // need not be decoded.
     QList<PelkTaskItem> matches;
     TaskCompletionResult result;
     const bool wrote = m_s.store.changeWorkspaceIf(true, [&](TaskWorkspaceSnapshot &ws) {
@@ -366,7 +368,7 @@ int Run::done(const QStringList &rest)
             return false;
         result = SharedProductivityStore::completeTask(ws, matches.first().id, m_now, m_calendar);
         return true;
-    });
+    }, SharedProductivityStore::TasksShown::open);
     if (!wrote) {
         warnIfUnreadable();
         if (matches.isEmpty())
@@ -454,7 +456,13 @@ int Run::timebox()
 int Run::status(const QStringList &rest)
 {
     const bool json = rest.contains(QStringLiteral("--json"));
-    const TaskWorkspaceSnapshot ws = load();
+    // What is shown counts open tasks and tasks completed today: years of
+    // completed tasks are decoded, never kept.
+    const QDateTime today0 = m_calendar.startOfDay(m_now);
+    const TaskWorkspaceSnapshot ws = m_s.store.loadWorkspaceKeeping([&](const PelkTaskItem &t) {
+        return !t.status.isCompleted() || !today0.isValid() || (t.completedAt && *t.completedAt >= today0);
+    });
+    warnIfUnreadable();
     const QString dayKey = FocusStorageService::dayKey(m_now, m_calendar);
     const QList<ActivitySlice> slices = m_s.focusStorage.loadSlices(dayKey);
     const FocusSummary summary = FocusReportExporter::summarize(slices, m_s.focusStorage.loadSettings());
@@ -603,16 +611,8 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    // Only commands that reach the session bus (to announce a change or to
-    // wake the sibling) need the application object; reading commands skip
-    // its set-up.
-    static const QStringList readingCommands{QStringLiteral("list"),      QStringLiteral("ls"),
-                                             QStringLiteral("--version"), QStringLiteral("-v"),
-                                             QStringLiteral("version"),   QStringLiteral("--help"),
-                                             QStringLiteral("-h"),        QStringLiteral("help")};
-    std::optional<QCoreApplication> app;
-    if (!arguments.isEmpty() && !readingCommands.contains(arguments.first()))
-        app.emplace(argc, argv);
+    // No application object here: only a run that reaches the session bus
+    // needs one, and the bus module's loader makes it then.
     const int status = run(arguments, stdout, stderr);
     std::fflush(stdout);
     std::fflush(stderr);

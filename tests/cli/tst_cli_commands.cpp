@@ -11,6 +11,7 @@
 #include "models/FocusTaskStartPayload.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "services/SharedProductivityStore.h"
+#include "services/WorkspaceStoredForm.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "util/CoreFormat.h"
 #include "util/FileLock.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -104,11 +106,19 @@ struct Outcome {
     QByteArray file;
 };
 
-Outcome runOn(const QByteArray &workspace, const QStringList &args)
+// `labelled`: as a store leaves the file, with the label that lets a change
+// carry the tasks it does not touch as they are.
+Outcome runOn(const QByteArray &workspace, const QStringList &args, bool labelled = false)
 {
     Cli cli;
     QDir().mkpath(QFileInfo(cli.workspacePath()).path());
     PelkTest::writeFile(cli.workspacePath(), workspace);
+    if (labelled) {
+        const std::string_view bytes(workspace.constData(), size_t(workspace.size()));
+        const AtomicFile::Attribute label = WorkspaceStoredForm::label({&bytes, 1});
+        ::setxattr(QFile::encodeName(cli.workspacePath()).constData(), label.name, label.value.constData(),
+                   size_t(label.value.size()), 0);
+    }
     Outcome o{cli(args), PelkTest::readFile(cli.workspacePath())};
     // The warning names the file, which lies in each run's own home.
     o.run.err.replace(cli.workspacePath().toUtf8(), "<workspace>");
@@ -655,7 +665,8 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
     const std::optional<TaskWorkspaceSnapshot> decoded = TaskWorkspaceSnapshot::decode(workspace, kPinnedNow);
     // The fixed ids share their first digits: the whole id names one task.
     const QString prefix = CoreFormat::uuidText(PelkTest::fixedId(1));
-    const QList<QStringList> commands{{"list"}, {"list", "--all", "--json"}, {"done", prefix}};
+    const QList<QStringList> commands{{"list"}, {"list", "--all", "--json"}, {"status"}, {"status", "--json"},
+                                      {"done", prefix}};
     if (!decoded) {
         for (const QStringList &args : commands) {
             const Outcome o = runOn(workspace, args);
@@ -686,6 +697,15 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
                     t.writeJson(writer);
             writer.endArray();
             QCOMPARE(given.run.out, QByteArray::fromStdString(expected + '\n'));
+        }
+        if (args.first() == u"done") {
+            // A file as the store leaves it gives the same, though the change
+            // then carries the tasks it does not touch as they were read.
+            const Outcome labelled = runOn(canonical, args, true);
+            QCOMPARE(labelled.run.exitCode, reference.run.exitCode);
+            QCOMPARE(labelled.run.out, reference.run.out);
+            QCOMPARE(labelled.run.err, reference.run.err);
+            QCOMPARE(labelled.file, reference.file);
         }
     }
     if (decoded->tasks.isEmpty())

@@ -1,4 +1,5 @@
 #include "services/SharedProductivityStore.h"
+#include "services/WorkspaceStoredForm.h"
 #include "services/WorkspaceStreamReader.h"
 
 #include "TaskBuilder.h"
@@ -17,7 +18,10 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(WorkspaceFileState)
 
@@ -91,6 +95,10 @@ private Q_SLOTS:
     void partialReadAgreesWithTheWholeRead();
     void keptDocumentGivesWayToAnyOtherBytes_data();
     void keptDocumentGivesWayToAnyOtherBytes();
+    void storedFormIsTakenOnlyWhereItsLabelHolds_data();
+    void storedFormIsTakenOnlyWhereItsLabelHolds();
+    void writingFromCarriedTasksGivesTheWholeEncoding_data();
+    void writingFromCarriedTasksGivesTheWholeEncoding();
     void reenteringTheStoreAbortsLoudly();
     void quickCaptureOperations();
     void completionUnblocksRecursAndMarksBlocks();
@@ -623,6 +631,213 @@ void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead()
         QCOMPARE(*streamed, whole);
     }
     QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
+}
+
+namespace {
+
+RecordContext contextAt(const QDateTime &now)
+{
+    RecordContext context = RecordContext::at(now);
+    context.calendar = istanbul();
+    return context;
+}
+
+// The tasks a change that completes a task works on: a recurring task with a
+// time block, dependants it alone blocks, one still blocked by another open
+// task, and completed tasks around them.
+TaskWorkspaceSnapshot completionWorkspace()
+{
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(at("2026-12-01T08:00:00Z"));
+    ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Old report")).completed(at("2026-11-02T08:00:00Z")).build());
+    ws.tasks.append(PelkTest::TaskBuilder(2, QStringLiteral("Water plants"))
+                        .recurrence(TaskRecurrenceRule::daily)
+                        .due(at("2026-12-14T07:00:00Z"))
+                        .build());
+    ws.tasks.append(PelkTest::TaskBuilder(3, QStringLiteral("Freed")).status(TaskStatus::blocked).blockedBy({PelkTest::fixedId(2)}).build());
+    ws.tasks.append(PelkTest::TaskBuilder(4, QStringLiteral("Freed too"))
+                        .status(TaskStatus::blocked)
+                        .blockedBy({PelkTest::fixedId(2), PelkTest::fixedId(1)})
+                        .build());
+    ws.tasks.append(PelkTest::TaskBuilder(5, QStringLiteral("Still waiting"))
+                        .status(TaskStatus::blocked)
+                        .blockedBy({PelkTest::fixedId(2), PelkTest::fixedId(6)})
+                        .build());
+    ws.tasks.append(PelkTest::TaskBuilder(6, QStringLiteral("Open blocker")).build());
+    ws.tasks.append(PelkTest::TaskBuilder(7, QStringLiteral("Archived")).status(TaskStatus::archived).build());
+    ws.timeBlocks.append(TimeBlockSlot(PelkTest::fixedId(90), PelkTest::fixedId(2), "Plants", std::nullopt, "2026-12-14", 540, 30, false));
+    return ws;
+}
+
+// Every identifier in a file (upper-case canonical text), in order.
+QList<QByteArray> idsIn(const QByteArray &file)
+{
+    const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    QList<QByteArray> ids;
+    for (qsizetype i = 0; i + 36 <= file.size(); ++i) {
+        bool match = true;
+        for (qsizetype j = 0; j < 36 && match; ++j)
+            match = (j == 8 || j == 13 || j == 18 || j == 23) ? file[i + j] == '-' : isHex(file[i + j]);
+        if (match) {
+            ids.append(file.mid(i, 36));
+            i += 35;
+        }
+    }
+    return ids;
+}
+
+// The file with every identifier not in `before` numbered in order of
+// appearance: two stores draw different random ids for new records.
+QByteArray newIdsNumbered(QByteArray file, const QSet<QByteArray> &before)
+{
+    QList<QByteArray> seen;
+    for (const QByteArray &id : idsIn(file))
+        if (!before.contains(id) && !seen.contains(id))
+            seen.append(id);
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        file.replace(seen[i], QByteArray(QByteArray("NEW-") + QByteArray::number(i)));
+    return file;
+}
+
+} // namespace
+
+void WorkspaceStoreTest::storedFormIsTakenOnlyWhereItsLabelHolds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("openTaken");
+    QTest::addColumn<bool>("noneTaken");
+    QTest::newRow("as the store wrote it") << "" << true << true;
+    QTest::newRow("same bytes, no label") << "unlabel" << false << false;
+    QTest::newRow("one letter edited in place") << "letter" << false << false;
+    QTest::newRow("label of another form") << "form" << false << false;
+    QTest::newRow("completed task shares an id with an open one") << "twin" << false << true;
+}
+
+// Only a file whose contents are still what its label says is read as the
+// store's own form; a damaged file that repeats an id across open and
+// completed tasks is left to the whole read whenever open tasks are shown.
+void WorkspaceStoreTest::storedFormIsTakenOnlyWhereItsLabelHolds()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, openTaken);
+    QFETCH(bool, noneTaken);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), [] { return istanbul(); });
+    TaskWorkspaceSnapshot ws = completionWorkspace();
+    if (edit == u"twin")
+        ws.tasks[0].id = PelkTest::fixedId(6);
+    store.saveWorkspace(ws, false);
+    const QByteArray path = QFile::encodeName(store.workspacePath());
+    const QByteArray stored = PelkTest::readFile(store.workspacePath());
+    char label[64];
+    const ssize_t labelSize = ::getxattr(path.constData(), "user.quespoon.stored-form", label, sizeof label);
+    if (labelSize <= 0)
+        QSKIP("this file system keeps no extended attributes");
+    if (edit == u"unlabel") {
+        QVERIFY(::removexattr(path.constData(), "user.quespoon.stored-form") == 0);
+    } else if (edit == u"letter") {
+        // In place: the label stays while the contents change under it.
+        const int fd = ::open(path.constData(), O_WRONLY);
+        const qsizetype at = stored.indexOf("Water plants");
+        QVERIFY(fd >= 0 && at > 0);
+        QCOMPARE(::pwrite(fd, "w", 1, at), ssize_t(1));
+        ::close(fd);
+    } else if (edit == u"form") {
+        QByteArray other(label, labelSize);
+        other.replace("workspace-1 ", "workspace-0 ");
+        QVERIFY(::setxattr(path.constData(), "user.quespoon.stored-form", other.constData(), size_t(other.size()), 0) == 0);
+    }
+    const RecordContext context = contextAt(clock.now);
+    const auto open = WorkspaceStoredForm::read(store.workspacePath(), context, WorkspaceStoredForm::View::open);
+    QCOMPARE(open.has_value(), openTaken);
+    QCOMPARE(WorkspaceStoredForm::read(store.workspacePath(), context, WorkspaceStoredForm::View::none).has_value(),
+             noneTaken);
+    if (open) {
+        // Everything but the completed tasks, as the whole read gives it.
+        TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
+        whole.tasks.removeIf([](const PelkTaskItem &t) { return t.status.isCompleted(); });
+        QCOMPARE(open->snapshot, whole);
+        QCOMPARE(open->elements.size(), size_t(ws.tasks.size()));
+    }
+}
+
+void WorkspaceStoreTest::writingFromCarriedTasksGivesTheWholeEncoding_data()
+{
+    // Each form of the equivalence table, as the store writes it back.
+    partialReadAgreesWithTheWholeRead_data();
+    QTest::newRow("completion with recurrence, dependants and a time block") << completionWorkspace().encode() << true;
+    TaskWorkspaceSnapshot twin = completionWorkspace();
+    twin.tasks[0].id = PelkTest::fixedId(2);
+    QTest::newRow("completed task shares an id with the recurring one") << twin.encode() << true;
+}
+
+// `add` and `done` write the tasks they do not touch as the bytes they were
+// read as; the file must be exactly what decoding and encoding every task
+// gives. Each file is first written by a store (and so labelled); the same
+// bytes without the label are the reference, written the whole way.
+void WorkspaceStoreTest::writingFromCarriedTasksGivesTheWholeEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir carriedDir;
+    QTemporaryDir wholeDir;
+    FakeClock clock;
+    SharedProductivityStore carried(carriedDir.path(), clock.fn(), [] { return istanbul(); });
+    SharedProductivityStore whole(wholeDir.path(), clock.fn(), [] { return istanbul(); });
+    QVERIFY(writeBytes(carried.workspacePath(), bytes));
+    carried.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    const QByteArray start = PelkTest::readFile(carried.workspacePath());
+    QVERIFY(writeBytes(whole.workspacePath(), start));
+    const QList<QByteArray> startIds = idsIn(start);
+    const QSet<QByteArray> before(startIds.cbegin(), startIds.cend());
+    const RecordContext context = contextAt(clock.now);
+    QVERIFY(!WorkspaceStoredForm::read(whole.workspacePath(), context, WorkspaceStoredForm::View::none));
+    if (carried.lastWriteOutcome().ok) {
+        char label[64];
+        if (::getxattr(QFile::encodeName(carried.workspacePath()).constData(), "user.quespoon.stored-form", label,
+                       sizeof label) <= 0)
+            QSKIP("this file system keeps no extended attributes");
+        QVERIFY(WorkspaceStoredForm::read(carried.workspacePath(), context, WorkspaceStoredForm::View::none));
+    }
+
+    // add: a new task first, an existing or a new project.
+    for (const char *text : {"Call the bank #Home !1 ~20m today", "Plan the trip #Travel @later"}) {
+        clock.now = clock.now.addSecs(60);
+        const auto a = carried.quickCapture(QString::fromUtf8(text), TaskStatus::todo, clock.now, false);
+        const auto b = whole.quickCapture(QString::fromUtf8(text), TaskStatus::todo, clock.now, false);
+        QCOMPARE(a.has_value(), b.has_value());
+        QCOMPARE(carried.lastWriteOutcome().ok, whole.lastWriteOutcome().ok);
+        QCOMPARE(newIdsNumbered(PelkTest::readFile(carried.workspacePath()), before),
+                 newIdsNumbered(PelkTest::readFile(whole.workspacePath()), before));
+    }
+
+    // done: the change chooses among the open tasks it is shown.
+    const QList<QUuid> order{PelkTest::fixedId(2), PelkTest::fixedId(6), PelkTest::fixedId(1)};
+    for (const QUuid &id : order) {
+        clock.now = clock.now.addSecs(60);
+        TaskCompletionResult results[2];
+        bool asked[2];
+        SharedProductivityStore *stores[2] = {&carried, &whole};
+        for (int i = 0; i < 2; ++i) {
+            asked[i] = stores[i]->changeWorkspaceIf(
+                false,
+                [&](TaskWorkspaceSnapshot &ws) {
+                    const bool found = std::any_of(ws.tasks.cbegin(), ws.tasks.cend(), [&](const PelkTaskItem &t) {
+                        return t.id == id && !t.status.isCompleted();
+                    });
+                    if (found)
+                        results[i] = SharedProductivityStore::completeTask(ws, id, clock.now, istanbul());
+                    return found;
+                },
+                SharedProductivityStore::TasksShown::open);
+        }
+        QCOMPARE(asked[0], asked[1]);
+        QCOMPARE(results[0].completed, results[1].completed);
+        QCOMPARE(results[0].newlyUnblocked, results[1].newlyUnblocked);
+        QCOMPARE(results[0].nextRecurrence.has_value(), results[1].nextRecurrence.has_value());
+        QCOMPARE(newIdsNumbered(PelkTest::readFile(carried.workspacePath()), before),
+                 newIdsNumbered(PelkTest::readFile(whole.workspacePath()), before));
+    }
+    QCOMPARE(carried.lastReadState(), whole.lastReadState());
 }
 
 void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes_data()

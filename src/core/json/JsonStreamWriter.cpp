@@ -188,6 +188,12 @@ void StreamWriter::doEndObject() { close('}'); }
 void StreamWriter::doBeginArray() { open('[', false); }
 void StreamWriter::doEndArray() { close(']'); }
 
+size_t StreamWriter::gap()
+{
+    beforeValue();
+    return m_out.size();
+}
+
 void StreamWriter::null()
 {
     beforeValue();

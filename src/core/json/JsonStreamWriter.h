@@ -30,6 +30,11 @@ public:
     void date(const QDateTime &instant) override;
     void uuid(const QUuid &uuid) override;
 
+    // A value the caller writes itself, already encoded as this writer would
+    // at this place: the separator and line break before it are written and
+    // the returned offset of the output is where its text belongs.
+    size_t gap();
+
 protected:
     void doBeginObject() override;
     void doEndObject() override;

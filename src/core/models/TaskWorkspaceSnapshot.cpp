@@ -51,6 +51,14 @@ Json::Node TaskWorkspaceSnapshot::toJson() const
 
 void TaskWorkspaceSnapshot::writeJson(Json::Sink &sink) const
 {
+    writeJson(sink, [&] {
+        for (const PelkTaskItem &t : tasks)
+            t.writeJson(sink);
+    });
+}
+
+void TaskWorkspaceSnapshot::writeJson(Json::Sink &sink, const std::function<void()> &writeTasks) const
+{
     sink.beginObject(unknownMembers);
     sink.key("projects");
     sink.beginArray();
@@ -62,8 +70,7 @@ void TaskWorkspaceSnapshot::writeJson(Json::Sink &sink) const
     settings.writeJson(sink);
     sink.key("tasks");
     sink.beginArray();
-    for (const PelkTaskItem &t : tasks)
-        t.writeJson(sink);
+    writeTasks();
     sink.endArray();
     sink.key("timeBlocks");
     sink.beginArray();

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 struct TaskWorkspaceSnapshot {
@@ -52,6 +53,9 @@ struct TaskWorkspaceSnapshot {
     static TaskWorkspaceSnapshot fromJson(const Json::Value &value, const RecordContext &context = RecordContext::current());
     Json::Node toJson() const;
     void writeJson(Json::Sink &sink) const;
+    // The same with the elements of the tasks array written by `writeTasks`
+    // in place of `tasks`.
+    void writeJson(Json::Sink &sink, const std::function<void()> &writeTasks) const;
 
     // Decodes a whole file; nothing for text that is not JSON or a document
     // that fails. Missing identifiers and times default from `now`.

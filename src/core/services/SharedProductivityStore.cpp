@@ -4,6 +4,7 @@
 #include "util/AtomicFile.h"
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
+#include "services/WorkspaceStoredForm.h"
 #include "services/WorkspaceStreamReader.h"
 #include "util/UserDataFolder.h"
 
@@ -214,7 +215,8 @@ void SharedProductivityStore::recordOutcome(WorkspaceWriteOutcome outcome)
     m_lastOutcome = std::move(outcome);
 }
 
-bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk)
+bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk,
+                                            const WorkspaceStoredForm::Read *carried)
 {
     WorkspaceWriteOutcome outcome;
     const auto refuse = [&](const QString &why) {
@@ -233,42 +235,87 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
                       + QStringLiteral(" that this version does not understand; nothing was changed"));
     QDir().mkpath(m_baseDirectory);
     // Nothing on disk is touched before the whole document is encoded.
-    try {
-        TaskWorkspaceEncoding::withBytes(snapshot, [&](std::string_view bytes) {
-            removeStaleTemporaryFiles();
-            if (onDisk.state == WorkspaceFileState::notJson) {
-                outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
-                if (!outcome.keptUnreadableFile
-                    && (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink())) {
-                    // Could not keep the unreadable file: writing would destroy it.
-                    outcome.ok = false;
-                    outcome.error = QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched.");
-                    return;
-                }
-            }
-            // The workspace holds private data: owner-only.
-            const QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
-            if (!AtomicFile::write(m_workspacePath, data, 0600, &outcome.error)) {
+    const auto put = [&](std::span<const std::string_view> pieces) {
+        removeStaleTemporaryFiles();
+        if (onDisk.state == WorkspaceFileState::notJson) {
+            outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
+            if (!outcome.keptUnreadableFile
+                && (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink())) {
+                // Could not keep the unreadable file: writing would destroy it.
                 outcome.ok = false;
+                outcome.error = QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched.");
                 return;
             }
-            if (m_keepWritten) {
-                // Reuses the previous copy's memory when it is not shared.
-                if (!kept)
-                    kept.emplace(KeptDocument{ QByteArray(), snapshot });
-                else
-                    kept->snapshot = snapshot;
-                kept->bytes.resize(data.size());
-                std::memcpy(kept->bytes.data(), data.constData(), size_t(data.size()));
-                m_kept = std::move(kept);
-            }
-        });
+        }
+        // The workspace holds private data: owner-only.
+        const AtomicFile::Attribute label = WorkspaceStoredForm::label(pieces);
+        if (!AtomicFile::write(m_workspacePath, pieces, 0600, &outcome.error, &label)) {
+            outcome.ok = false;
+            return;
+        }
+        if (m_keepWritten) {
+            // Reuses the previous copy's memory when it is not shared.
+            if (!kept)
+                kept.emplace(KeptDocument{ QByteArray(), snapshot });
+            else
+                kept->snapshot = snapshot;
+            qsizetype size = 0;
+            for (const std::string_view piece : pieces)
+                size += qsizetype(piece.size());
+            kept->bytes.resize(size);
+            char *to = kept->bytes.data();
+            for (const std::string_view piece : pieces)
+                to = std::copy(piece.begin(), piece.end(), to);
+            m_kept = std::move(kept);
+        }
+    };
+    try {
+        if (carried) {
+            // Only a store that keeps nothing writes from a partial read.
+            Q_ASSERT(!m_keepWritten);
+            thread_local WorkspaceStoredForm::Encoded encoded;
+            WorkspaceStoredForm::encode(*carried, snapshot, encoded);
+            put(encoded.pieces);
+        } else {
+            TaskWorkspaceEncoding::withBytes(snapshot, [&](std::string_view bytes) { put({&bytes, 1}); });
+        }
     } catch (const Json::EncodeError &e) {
         return refuse(QString::fromUtf8(e.what()));
     }
     const bool ok = outcome.ok;
     recordOutcome(std::move(outcome));
     return ok;
+}
+
+bool SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
+                                          const std::function<bool(TaskWorkspaceSnapshot &)> &change, bool &asked,
+                                          bool &written, TaskWorkspaceSnapshot *result)
+{
+    // A store that keeps what it wrote needs every task to keep.
+    if (shown == TasksShown::all || m_keepWritten || m_kept)
+        return false;
+    RecordContext context = RecordContext::at(now());
+    context.calendar = calendar();
+    std::optional<WorkspaceStoredForm::Read> read = WorkspaceStoredForm::read(
+        m_workspacePath, context,
+        shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
+    if (!read)
+        return false;
+    {
+        std::lock_guard guard(m_readMutex);
+        m_lastReadState = WorkspaceFileState::readable;
+        m_lastReadProblem.clear();
+    }
+    asked = change(read->snapshot);
+    if (!asked)
+        return true;
+    read->snapshot.updatedAt = now();
+    ReadResult onDisk;
+    onDisk.state = WorkspaceFileState::readable;
+    written = writeDocument(turn, read->snapshot, onDisk, &*read);
+    if (result)
+        *result = std::move(read->snapshot);
+    return true;
 }
 
 void SharedProductivityStore::setKeepsWrittenDocument(bool keep)
@@ -344,34 +391,49 @@ void SharedProductivityStore::saveWorkspace(const TaskWorkspaceSnapshot &snapsho
 }
 
 TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,
-                                                               const std::function<void(TaskWorkspaceSnapshot &)> &change)
+                                                               const std::function<void(TaskWorkspaceSnapshot &)> &change,
+                                                               TasksShown shown)
 {
-    std::optional<TaskWorkspaceSnapshot> result;
-    bool ok;
+    TaskWorkspaceSnapshot result = TaskWorkspaceSnapshot::empty(QDateTime());
+    bool ok = false;
     {
         Turn turn(*this, true);
-        ReadResult read = readDocument(seedStarterIfMissing);
-        change(read.snapshot);
-        read.snapshot.updatedAt = now();
-        ok = writeDocument(turn, read.snapshot, read);
-        result = std::move(read.snapshot);
+        bool asked = false;
+        const auto always = [&change](TaskWorkspaceSnapshot &ws) {
+            change(ws);
+            return true;
+        };
+        if (!changeShown(turn, shown, always, asked, ok, &result)) {
+            ReadResult read = readDocument(seedStarterIfMissing);
+            change(read.snapshot);
+            read.snapshot.updatedAt = now();
+            ok = writeDocument(turn, read.snapshot, read);
+            result = std::move(read.snapshot);
+        }
     }
     if (notifyPeers && ok)
         postChange();
-    return std::move(*result);
+    return result;
 }
 
 bool SharedProductivityStore::changeWorkspaceIf(bool notifyPeers,
-                                                const std::function<bool(TaskWorkspaceSnapshot &)> &change)
+                                                const std::function<bool(TaskWorkspaceSnapshot &)> &change,
+                                                TasksShown shown)
 {
-    bool ok;
+    bool ok = false;
     {
         Turn turn(*this, true);
-        ReadResult read = readDocument(false);
-        if (!change(read.snapshot))
-            return false;
-        read.snapshot.updatedAt = now();
-        ok = writeDocument(turn, read.snapshot, read);
+        bool asked = false;
+        if (changeShown(turn, shown, change, asked, ok, nullptr)) {
+            if (!asked)
+                return false;
+        } else {
+            ReadResult read = readDocument(false);
+            if (!change(read.snapshot))
+                return false;
+            read.snapshot.updatedAt = now();
+            ok = writeDocument(turn, read.snapshot, read);
+        }
     }
     if (notifyPeers && ok)
         postChange();

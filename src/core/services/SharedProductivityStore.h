@@ -42,6 +42,9 @@
 #include <optional>
 
 class PelkDistributedNotification;
+namespace WorkspaceStoredForm {
+struct Read;
+}
 
 struct TaskCompletionResult {
     std::optional<PelkTaskItem> completed;
@@ -110,13 +113,26 @@ public:
                                                const std::function<void()> &restart = {});
     // Writes a copy stamped with the current time; the caller's snapshot keeps its own updatedAt.
     void saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers);
+
+    // The tasks a change is shown. A change shown only the open tasks, or
+    // none, may edit the tasks it sees in place and put new ones first, as
+    // the single-task operations do. Where the file is as a store wrote it
+    // and nothing is kept of the last write (a one-shot process), the other
+    // tasks are then never decoded: they are written back as the very bytes
+    // they were read as, and the file comes out byte for byte as if every
+    // task had been decoded and encoded again. Elsewhere the change sees all.
+    enum class TasksShown { all, open, none };
+
+    // The workspace after the change; with fewer tasks shown, only those.
     TaskWorkspaceSnapshot mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,
-                                          const std::function<void(TaskWorkspaceSnapshot &)> &change);
+                                          const std::function<void(TaskWorkspaceSnapshot &)> &change,
+                                          TasksShown shown = TasksShown::all);
     // One turn, seeding off, for a change that is decided by what the file
     // holds: `change` sees the workspace read under the lock and returns
     // false to leave the file as it is (nothing written, nobody told, the
     // last write's outcome untouched). True when `change` asked for the write.
-    bool changeWorkspaceIf(bool notifyPeers, const std::function<bool(TaskWorkspaceSnapshot &)> &change);
+    bool changeWorkspaceIf(bool notifyPeers, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
+                           TasksShown shown = TasksShown::all);
 
     // Runs `handler` on the main thread (queued) for every change notification
     // that another process posts. Keep the token; destroying it stops observing.
@@ -165,9 +181,16 @@ private:
         TaskWorkspaceSnapshot snapshot;
     };
     ReadResult readDocument(bool seedStarterIfMissing) const;
+    // One turn's read and write with only some tasks decoded; false when the
+    // file or this store does not allow it, before anything is changed.
+    bool changeShown(const Turn &turn, TasksShown shown, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
+                     bool &asked, bool &written, TaskWorkspaceSnapshot *result);
     // Writes under the turn's lock; refuses when the turn holds no lock or the
     // file on disk is one this version does not understand.
-    bool writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk);
+    // With `carried`, the tasks `snapshot` does not hold are written as the
+    // bytes that read found them as.
+    bool writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk,
+                       const WorkspaceStoredForm::Read *carried = nullptr);
     void recordOutcome(WorkspaceWriteOutcome outcome);
     void removeStaleTemporaryFiles() const;
     void postChange() const;

@@ -56,7 +56,7 @@ std::optional<PelkTaskItem> SharedProductivityStore::quickCapture(const QString 
                           draft.isPinnedToday, now, now, std::nullopt);
         ws.tasks.prepend(task);
         created = std::move(task);
-    });
+    }, TasksShown::none);
     return created;
 }
 

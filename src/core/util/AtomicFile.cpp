@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace AtomicFile {
@@ -40,7 +41,8 @@ QByteArray privateName(const QString &path, const char *tag)
 
 namespace {
 
-bool replace(const QString &path, const QByteArray &data, mode_t mode, QString *error, bool flushToDisk)
+bool replace(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
+             bool flushToDisk, const Attribute *attribute = nullptr)
 {
     const auto fail = [&](const char *what) {
         if (error)
@@ -54,9 +56,13 @@ bool replace(const QString &path, const QByteArray &data, mode_t mode, QString *
     const char *failed = nullptr;
     if (::fchmod(fd, mode) != 0)
         failed = "set permissions";
-    else if (!writeAll(fd, data.constData(), size_t(data.size())))
-        failed = "write";
-    else if (flushToDisk && ::fsync(fd) != 0)
+    for (size_t i = 0; i < pieces.size() && !failed; ++i)
+        if (!writeAll(fd, pieces[i].data(), pieces[i].size()))
+            failed = "write";
+    // Without the attribute the file only loses what the attribute offered.
+    if (!failed && attribute)
+        ::fsetxattr(fd, attribute->name, attribute->value.constData(), size_t(attribute->value.size()), 0);
+    if (!failed && flushToDisk && ::fsync(fd) != 0)
         failed = "flush to disk";
     if (::close(fd) != 0 && !failed)
         failed = "close";
@@ -83,12 +89,20 @@ bool replace(const QString &path, const QByteArray &data, mode_t mode, QString *
 
 bool write(const QString &path, const QByteArray &data, mode_t mode, QString *error)
 {
-    return replace(path, data, mode, error, true);
+    const std::string_view piece(data.constData(), size_t(data.size()));
+    return replace(path, {&piece, 1}, mode, error, true);
+}
+
+bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
+           const Attribute *attribute)
+{
+    return replace(path, pieces, mode, error, true, attribute);
 }
 
 bool writeLive(const QString &path, const QByteArray &data)
 {
-    return replace(path, data, 0644, nullptr, false);
+    const std::string_view piece(data.constData(), size_t(data.size()));
+    return replace(path, {&piece, 1}, 0644, nullptr, false);
 }
 
 int openForReading(const QString &path, qint64 *size)

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -17,6 +19,19 @@ namespace AtomicFile {
 // On failure the previous file stays in place and `error` (when given) says
 // what failed.
 bool write(const QString &path, const QByteArray &data, mode_t mode = 0644, QString *error = nullptr);
+
+// An extended attribute that describes the contents: it is set on the new
+// file before the rename, so the contents and the attribute arrive together.
+struct Attribute {
+    const char *name;
+    QByteArray value;
+};
+
+// The same replacement from contents given in pieces, written one after the
+// other, with an optional attribute. A folder whose file system keeps no
+// attributes still gets the file, without the attribute.
+bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
+           const Attribute *attribute = nullptr);
 
 // The same replacement without waiting for the disk: for files that only
 // describe live state, whose loss in a power cut loses nothing.

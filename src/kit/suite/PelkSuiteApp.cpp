@@ -2,10 +2,9 @@
 
 #include "PelkDesktopEntry.h"
 #include "models/EnumText.h"
+#include "services/PelkSessionBus.h"
 #include "util/UserDataFolder.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,8 +99,7 @@ std::optional<QString> PelkSuiteApp::installedURL(const QStringList &application
 
 bool PelkSuiteApp::isRunning() const
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(bundleIdentifier()).value())
+    if (PelkSessionBus::calls().nameHasOwner(bundleIdentifier()).value_or(false))
         return true;
     return anyProcessRuns(rawValue());
 }
@@ -116,10 +114,5 @@ bool PelkSuiteApp::launch() const
 
 bool PelkSuiteApp::claimBusName() const
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    const auto reply = bus.interface()->registerService(bundleIdentifier(), QDBusConnectionInterface::DontQueueService,
-                                                        QDBusConnectionInterface::DontAllowReplacement);
-    return reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    return PelkSessionBus::calls().claimName(bundleIdentifier());
 }

@@ -1,0 +1,73 @@
+#pragma once
+// The workspace file as the store writes it, recognised again on a later
+// turn, so that a change to a few tasks leaves every other task as the very
+// bytes it was read as instead of decoding and encoding them all.
+//
+// Every write labels the new file with an extended attribute naming this
+// encoded form and a hash of the contents. A file whose contents still hash
+// to its label is exactly what the encoder wrote: each task in it is what
+// the encoder writes again for the record it decodes to, and its layout can
+// be read off the text, because a string never holds a raw line break, so a
+// line break followed by one level's indentation starts a member or element
+// of that level and nothing else. Any other file (no label, another form's
+// label, contents changed since, a file system without attributes) gives
+// nothing here and is read the usual way.
+
+#include "models/RecordContext.h"
+#include "models/TaskWorkspaceSnapshot.h"
+#include "util/AtomicFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace WorkspaceStoredForm {
+
+// Which tasks a change is shown; the others are only carried.
+enum class View {
+    open, // every task that is not completed
+    none,
+};
+
+// The label for a file holding `pieces`, one after the other.
+AtomicFile::Attribute label(std::span<const std::string_view> pieces);
+
+struct Read {
+    QByteArray bytes; // the whole file
+    // Everything the file holds, with only the tasks in view, in file order.
+    TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
+    // The tasks array in file order: a task's text in `bytes`, and for a task
+    // in view its position in snapshot.tasks as read (-1 for the others).
+    struct Element {
+        qsizetype begin;
+        qsizetype end;
+        qsizetype inView;
+    };
+    std::vector<Element> elements;
+    QList<QUuid> viewIds; // the ids of the tasks in view, as read
+};
+
+// The file at `path` when it is in the labelled form; nothing otherwise, or
+// when a task in view shares its id with one that is not (a damaged file:
+// only the whole read can tell which of them a change means).
+std::optional<Read> read(const QString &path, const RecordContext &context, View view);
+
+struct Encoded {
+    std::string text;                    // what was encoded afresh
+    std::vector<std::string_view> pieces; // the whole file, in order: views of `text` and the read's bytes
+    AtomicFile::Attribute label;
+};
+
+// The file for `changed`, the read's snapshot after a change: byte for byte
+// what encoding the whole workspace gives when the change edits tasks in
+// place and puts new ones first, as single-task changes do. A task in view
+// that the change removed is left out; new tasks come first. Throws
+// Json::EncodeError as the whole encoding does.
+void encode(const Read &read, const TaskWorkspaceSnapshot &changed, Encoded &out);
+
+} // namespace WorkspaceStoredForm

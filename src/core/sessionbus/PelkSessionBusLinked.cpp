@@ -1,0 +1,6 @@
+#include "PelkSessionBusDBus.h"
+
+const PelkSessionBus::Calls &PelkSessionBus::calls()
+{
+    return overDBus();
+}
