@@ -5,9 +5,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${PELK_BUILD_DIR:-$root/build}"
 if [ -f "$build/build.ninja" ]; then
-  # A configured tree: the build step re-runs CMake by itself when a CMake
-  # file changed, and otherwise only checks what is out of date.
-  cmake --build "$build" --parallel "$(nproc)" >&2
+  # A configured tree: Ninja re-runs CMake by itself when a CMake file
+  # changed, and otherwise only checks what is out of date (called directly,
+  # it starts faster than through `cmake --build`).
+  ninja -C "$build" >&2
 else
   "$root/scripts/setup.sh" >&2
 fi
