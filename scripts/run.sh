@@ -3,8 +3,15 @@
 # without, starts the PelkTask app.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" >&2
 build="${PELK_BUILD_DIR:-$root/build}"
+if [ -f "$build/build.ninja" ]; then
+  # A configured tree: Ninja re-runs CMake by itself when a CMake file
+  # changed, and otherwise only checks what is out of date (called directly,
+  # it starts faster than through `cmake --build`).
+  ninja -C "$build" >&2
+else
+  "$root/scripts/setup.sh" >&2
+fi
 if [ $# -gt 0 ]; then
   exec "$build/src/cli/pelktask" "$@"
 fi

@@ -1048,15 +1048,21 @@ void PlanningPresentersTest::timeboxBlockLooks()
     QCOMPARE(timebox.blockTitles(10), QStringList());
 }
 
-// Every minutes text of the three tabs comes from one place: a Turkish
-// studio reads "dk" on cards, rows, blocks and sessions alike.
+// The compact minutes of cards, rows, blocks and sessions read the same in
+// both languages ("m", like the priority code beside them), while the
+// headings around them follow the language.
 void PlanningPresentersTest::minutesReadInTheLanguage_data()
 {
     QTest::addColumn<QString>("language");
-    // The board card, the matrix row, the timebox sidebar row, a block and a session.
+    // The board card, the matrix row, the timebox sidebar row, a block, a
+    // session and the sidebar's heading.
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("en") << "en" << QStringList { "~45m", "P2 · ~45m", "~45m · P2", "(90m)", "09:30 – 09:31 · 2m" };
-    QTest::newRow("tr") << "tr" << QStringList { "~45 dk", "P2 · ~45 dk", "~45 dk · P2", "(90 dk)", "09:30 – 09:31 · 2 dk" };
+    QTest::newRow("en") << "en"
+                        << QStringList { "~45m", "P2 · ~45m", "~45m · P2", "(90m)", "09:30 – 09:31 · 2m",
+                               "Ready to Schedule (1)" };
+    QTest::newRow("tr") << "tr"
+                        << QStringList { "~45m", "P2 · ~45m", "~45m · P2", "(90m)", "09:30 – 09:31 · 2m",
+                               "Planlanmaya Hazır (1)" };
 }
 
 void PlanningPresentersTest::minutesReadInTheLanguage()
@@ -1081,6 +1087,7 @@ void PlanningPresentersTest::minutesReadInTheLanguage()
         timebox.presenter.unscheduled()->get(0).value("detail").toString(),
         timebox.hour(10).value("blocks").toList().value(0).toMap().value("durationText").toString(),
         timebox.hour(9).value("sessions").toList().value(0).toMap().value("timeText").toString(),
+        timebox.presenter.sidebarHeading(),
     };
     QCOMPARE(shown, texts);
 }

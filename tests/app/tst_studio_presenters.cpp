@@ -495,6 +495,20 @@ void StudioPresentersTest::rowCardSelectedAndFocusing()
     plain = rowWithKey(*p.today.queue(), other);
     QCOMPARE(plain.value("borderColor").value<QColor>(), alpha(accent, 0.70));
     QCOMPARE(plain.value("borderWidth").toDouble(), 1.0);
+
+    // Its focus button turns the to-do task in progress and times that task.
+    const auto statusOf = [&vm](const QUuid &id) {
+        for (const PelkTaskItem &t : vm.workspace().tasks)
+            if (t.id == id)
+                return t.status;
+        return TaskStatus(TaskStatus::done);
+    };
+    const QString title = plain.value("title").toString();
+    QCOMPARE(statusOf(demoTaskID(2)), TaskStatus(TaskStatus::todo));
+    p.today.focusTask(other);
+    QCOMPARE(vm.focusBridge()->standaloneTaskID(), std::optional<QUuid>(demoTaskID(2)));
+    QVERIFY2(vm.toastMessageText().contains(u'"' + title + u'"'), qPrintable(vm.toastMessageText()));
+    QCOMPARE(statusOf(demoTaskID(2)), TaskStatus(TaskStatus::inProgress));
 }
 
 void StudioPresentersTest::focusMatchesIdentifierInAnyCase_data()

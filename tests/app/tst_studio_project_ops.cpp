@@ -2,8 +2,13 @@
 // workspace file (read by a second store), the sibling's settings file, the
 // command to the sibling, undo, the toast in English and Turkish and how
 // often the workspace file was replaced.
+#include "ReadOnlyFolder.h"
 #include "StudioOperationRun.h"
 #include "TaskBuilder.h"
+#include "presenters/PaletteCommandCatalogue.h"
+#include "presenters/TaskPelkFocusBridgeBannerPresenter.h"
+#include "presenters/TaskProjectsPresenter.h"
+#include "presenters/TaskSettingsAndBridgePresenter.h"
 
 #include <QDir>
 #include <QtTest>
@@ -73,6 +78,7 @@ StudioStep autoSyncOff()
 } // namespace
 
 Q_DECLARE_METATYPE(ProjectOperationRow)
+Q_DECLARE_METATYPE(PelkTest::StudioStep)
 
 class StudioProjectOperationsTest : public QObject {
     Q_OBJECT
@@ -83,6 +89,8 @@ private Q_SLOTS:
     void unusableRateIsStoredAsZero();
     void syncCommandOnlyReachesAnInstalledSibling_data();
     void syncCommandOnlyReachesAnInstalledSibling();
+    void refusedSettingsWriteIsReportedAndChangesNothing_data();
+    void refusedSettingsWriteIsReportedAndChangesNothing();
     void archivingClearsOnlyItsOwnFilter();
 };
 
@@ -287,6 +295,65 @@ void StudioProjectOperationsTest::syncCommandOnlyReachesAnInstalledSibling()
         QCOMPARE(call.to, PelkSuiteApp(PelkSuiteApp::pelkFocus));
         QVERIFY(!call.targetPID && !call.targetName && !call.payload);
         QVERIFY(!call.launchIfNeeded && !call.bringToFront && !call.viaExecute);
+    }
+}
+
+void StudioProjectOperationsTest::refusedSettingsWriteIsReportedAndChangesNothing_data()
+{
+    // Every way the user asks for the sync.
+    QTest::addColumn<StudioStep>("sync");
+    QTest::addColumn<QString>("createdProject");
+    QTest::newRow("projects tab") << StudioStep([](StudioFixture &f) {
+        TaskProjectsPresenter tab;
+        tab.setViewModel(&vm(f));
+        tab.syncAll();
+    }) << QString();
+    QTest::newRow("settings tab") << StudioStep([](StudioFixture &f) {
+        TaskSettingsAndBridgePresenter tab;
+        tab.setViewModel(&vm(f));
+        tab.syncProjects();
+    }) << QString();
+    QTest::newRow("focus banner") << StudioStep([](StudioFixture &f) {
+        TaskPelkFocusBridgeBannerPresenter banner;
+        banner.setViewModel(&vm(f));
+        banner.syncRules();
+    }) << QString();
+    QTest::newRow("command palette")
+        << StudioStep([](StudioFixture &f) { QVERIFY(PaletteCommandCatalogue::run(vm(f), QStringLiteral("act.syncRules"))); })
+        << QString();
+    QTest::newRow("auto-sync of a new project") << StudioStep([](StudioFixture &f) { createDesign(f); })
+                                                << QStringLiteral("Design");
+}
+
+void StudioProjectOperationsTest::refusedSettingsWriteIsReportedAndChangesNothing()
+{
+    QFETCH(StudioStep, sync);
+    QFETCH(QString, createdProject);
+    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
+        StudioFixture f({.createViewModel = false, .language = language});
+        f.siblingProbe->installed = true; // the banner offers the sync only then
+        f.createViewModel();
+        const QByteArray before = readFile(settingsPath(f));
+        const QStringList files = QDir(f.focusDirectory()).entryList(QDir::Files | QDir::Hidden);
+        {
+            ReadOnlyFolder readOnly(f.home(), f.focusDirectory());
+            QVERIFY(readOnly.refusesWrites());
+            sync(f);
+        }
+        QCOMPARE(vm(f).toastMessageText(),
+                 language == PelkLanguage::tr
+                     ? QStringLiteral("PelkFocus ayarları yazılamadı — proje kuralları senkronize edilmedi.")
+                     : QStringLiteral("Could not write PelkFocus settings — project rules were not synced."));
+        QVERIFY(vm(f).toastIsError());
+        // The sibling is neither told to reload nor left with a changed or extra file.
+        QVERIFY(f.commandSender->calls.isEmpty());
+        QCOMPARE(readFile(settingsPath(f)), before);
+        QCOMPARE(QDir(f.focusDirectory()).entryList(QDir::Files | QDir::Hidden), files);
+        // A project created on the way is kept all the same.
+        const TaskWorkspaceSnapshot file = f.store().loadWorkspace(false);
+        QCOMPARE(file.projects.last().name == createdProject, !createdProject.isEmpty());
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "cloud/PelkCreditsAccountStore.h"
 #include "foundation/PelkBundle.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +67,25 @@ struct StreamLog {
         return joined;
     }
 };
+
+// The process's resident memory now ("VmRSS") or at its peak since the
+// peak was last reset ("VmHWM"), in KiB.
+qint64 residentKiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
 
 } // namespace
 
@@ -442,6 +462,65 @@ private Q_SLOTS:
         QCOMPARE(log.events, expected << "finished");
         QCOMPARE(log.joinedPieces(), whole);
         QVERIFY(!m_server->lastRequest().hasHeader("Authorization"));
+    }
+
+    // A server that never ends a line, or never ends its reply, is cut off
+    // at the limit. A line that never ends is not kept whole meanwhile: the
+    // client's memory grows by little more than the line's limit.
+    void endlessStreamsAreCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("mebibyte"); // sent 20 times
+        QTest::addColumn<PelkAIClientError>("error");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("no line break") << QByteArray(1 << 20, 'a') << PelkAIClientError::lineTooLong(1 << 20)
+                                       << "The AI provider sent a line longer than the 1 MiB limit; the reply was stopped."
+                                       << true;
+        QByteArray comments;
+        while (comments.size() < (1 << 20))
+            comments += ": keep-alive\n";
+        QTest::newRow("short lines without end") << comments.left(1 << 20) << PelkAIClientError::replyTooLarge(16 << 20)
+                                                 << "The AI provider's reply passed the 16 MiB limit; the reply was stopped."
+                                                 << false;
+    }
+    void endlessStreamsAreCutOff()
+    {
+        QFETCH(QByteArray, mebibyte);
+        QFETCH(PelkAIClientError, error);
+        QFETCH(QString, text);
+        QFETCH(bool, measured);
+        QList<QByteArray> chunks{sse("Hi")};
+        for (int i = 0; i < 20; ++i)
+            chunks << mebibyte;
+        // Paced, so the server's own buffers stay small and do not hide the client's.
+        m_server->setReply("POST", "/v1/chat/completions", Reply::streamed(200, chunks, 2));
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        const qint64 before = residentKiB("VmRSS");
+        QVERIFY(resetPeakMemory());
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, QStringLiteral("k")));
+        const qint64 peakGrowthKiB = residentKiB("VmHWM") - before;
+        QCOMPARE(log.events, (QStringList{"piece:Hi", "failed"}));
+        QCOMPARE(log.failure->error, error);
+        QCOMPARE(log.failure->error.localizedDescription(PelkLanguage::en), text);
+        QVERIFY2(log.failure->error.localizedDescription(PelkLanguage::tr).contains(u" MiB sınır"),
+                 qPrintable(log.failure->error.localizedDescription(PelkLanguage::tr)));
+        if (measured)
+            QVERIFY2(peakGrowthKiB < 8 * 1024, qPrintable(QString::number(peakGrowthKiB) + " KiB more at the peak"));
+        QTRY_COMPARE(m_server->closedConnectionCount(), 1);
+    }
+
+    // A whole reply is read at its end, so it may not grow without bound meanwhile.
+    void oversizedWholeReplyIsCutOff()
+    {
+        m_server->setFallbackReply(Reply::json(200, okReply + QByteArray((16 << 20) + 1, ' ')));
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/chat").toString());
+        const PelkAIClientOutcome outcome = await(makeClient().complete("s", "u", config, QStringLiteral("k")));
+        QVERIFY(!outcome.isSuccess());
+        QCOMPARE(outcome.failure->error, PelkAIClientError::replyTooLarge(16 << 20));
+        // Just under the limit is still a reply.
+        m_server->setFallbackReply(Reply::json(200, okReply + QByteArray((16 << 20) - okReply.size(), ' ')));
+        QCOMPARE(await(makeClient().complete("s", "u", config, QStringLiteral("k"))).text,
+                 std::optional<QString>(QStringLiteral("Fine, thanks.")));
     }
 
     void bodyEndingWithoutDoneFinishes()

@@ -199,6 +199,13 @@ print(json.dumps({"multipart": msg.is_multipart(), "defects": len(msg.defects), 
         QTest::newRow("4xx JSON message")
             << Reply::json(422, R"({"message":"Attachment type not allowed"})")
             << PelkFeedbackResult{PelkFeedbackError::serverRejected("Attachment type not allowed")};
+        // Qt reports these two statuses as errors of their own kinds.
+        QTest::newRow("400 JSON message")
+            << Reply::json(400, R"({"message":"The message field is missing"})")
+            << PelkFeedbackResult{PelkFeedbackError::serverRejected("The message field is missing")};
+        QTest::newRow("407 JSON message")
+            << Reply::json(407, R"({"message":"Sign in to the proxy first"})")
+            << PelkFeedbackResult{PelkFeedbackError::serverRejected("Sign in to the proxy first")};
         QTest::newRow("4xx JSON without message")
             << Reply::json(429, R"({"error":"slow down"})") << PelkFeedbackResult{PelkFeedbackError::serverRejected("HTTP 429")};
         QTest::newRow("5xx not JSON")

@@ -1,5 +1,5 @@
-// Without any keyring on the session bus: saving must fail, and nothing may
-// end up in a plain file instead.
+// Without any keyring on the session bus: saving and removing must fail, and
+// nothing may end up in a plain file instead.
 
 #include "desktop/PelkKeychainStore.h"
 
@@ -12,7 +12,7 @@ class KeychainWithoutServiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void saveFailsLoadIsAbsentDeleteIsSilent();
+    void saveFailsLoadIsAbsentDeleteIsRefused();
 
 private:
     std::unique_ptr<PelkTest::TempHome> m_home;
@@ -27,7 +27,7 @@ void KeychainWithoutServiceTest::initTestCase()
     qunsetenv("DISPLAY");
 }
 
-void KeychainWithoutServiceTest::saveFailsLoadIsAbsentDeleteIsSilent()
+void KeychainWithoutServiceTest::saveFailsLoadIsAbsentDeleteIsRefused()
 {
     const QString secret = QStringLiteral("sk-test-7f3a9c");
     try {
@@ -38,7 +38,13 @@ void KeychainWithoutServiceTest::saveFailsLoadIsAbsentDeleteIsSilent()
         QVERIFY(!QByteArray(error.what()).contains(secret.toUtf8()));
     }
     QCOMPARE(PelkKeychainStore::load(QStringLiteral("com.quespoon.pelktask.test"), QStringLiteral("api")), std::nullopt);
-    PelkKeychainStore::deleteItem(QStringLiteral("com.quespoon.pelktask.test"), QStringLiteral("api"));
+    // Without a keyring nobody can say the item is gone.
+    try {
+        PelkKeychainStore::deleteItem(QStringLiteral("com.quespoon.pelktask.test"), QStringLiteral("api"));
+        QFAIL("removal succeeded without a keyring");
+    } catch (const PelkKeychainError &error) {
+        QVERIFY(error.status() != 0);
+    }
 
     QDirIterator files(m_home->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {

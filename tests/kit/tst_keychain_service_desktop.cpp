@@ -67,6 +67,8 @@ private Q_SLOTS:
     void refusedSaveKeepsTheEarlierSecret_data();
     void refusedSaveKeepsTheEarlierSecret();
     void refusedOwnKeyKeepsTheEarlierKey();
+    void lockedKeyringRefusesRemoval();
+    void loneSurrogateIsRefused();
 
 private:
     struct StoredItem {
@@ -345,6 +347,57 @@ void KeychainServiceTest::refusedOwnKeyKeepsTheEarlierKey()
     QVERIFY(keys.hasSavedKey());
     QCOMPARE(PelkAIOwnKeyStore(kService).key(endpoint), std::optional<QString>(QStringLiteral("sk-earlier")));
     QVERIFY(keys.clear());
+}
+
+void KeychainServiceTest::lockedKeyringRefusesRemoval()
+{
+    const QString endpoint = QStringLiteral("https://api.example.com/v1/chat/completions");
+    const QString account = QStringLiteral("locked-removal");
+    PelkKeychainStore::save(QStringLiteral("sk-kept"), kService, account);
+    PelkAIOwnKeyStore keys(kService);
+    QVERIFY(keys.save(QStringLiteral("sk-own"), endpoint));
+
+    QVERIFY(refuseWrites(QStringLiteral("locked")));
+    int status = 0;
+    try {
+        PelkKeychainStore::deleteItem(kService, account);
+    } catch (const PelkKeychainError &error) {
+        status = error.status();
+    }
+    // The card must not say "removed": the key is still in the keyring.
+    const bool cleared = keys.clear();
+    const bool stillShown = keys.hasSavedKey();
+    QVERIFY(takeWrites(QStringLiteral("locked")));
+    QVERIFY2(status != 0, "a locked keyring's refusal to remove was taken for success");
+    QVERIFY(!cleared);
+    QVERIFY(stillShown);
+    QCOMPARE(storedItems(kService, account).size(), 1);
+    QCOMPARE(storedItems(kService, QStringLiteral("ai-own-api-key")).size(), 1);
+
+    // Unlocked again, both removals go through, and a second one is no error.
+    PelkKeychainStore::deleteItem(kService, account);
+    PelkKeychainStore::deleteItem(kService, account);
+    QVERIFY(keys.clear());
+    QVERIFY(!keys.hasSavedKey());
+    QVERIFY(storedItems(kService, account).isEmpty());
+    QVERIFY(storedItems(kService, QStringLiteral("ai-own-api-key")).isEmpty());
+}
+
+void KeychainServiceTest::loneSurrogateIsRefused()
+{
+    const QString account = QStringLiteral("surrogate");
+    PelkKeychainStore::save(QStringLiteral("sk-earlier"), kService, account);
+    const QString broken = QStringLiteral("sk-") + QChar(0xD83D) + QStringLiteral("-tail");
+    bool refused = false;
+    try {
+        PelkKeychainStore::save(broken, kService, account);
+    } catch (const PelkKeychainError &error) {
+        refused = error.status() != 0 && !QByteArray(error.what()).contains("tail");
+    }
+    QVERIFY2(refused, "a secret with a lone surrogate was taken without a word");
+    QCOMPARE(PelkKeychainStore::load(kService, account), std::optional<QString>(QStringLiteral("sk-earlier")));
+    QCOMPARE(storedItems(kService, account).size(), 1);
+    PelkKeychainStore::deleteItem(kService, account);
 }
 
 QTEST_GUILESS_MAIN(KeychainServiceTest)

@@ -274,6 +274,13 @@ private Q_SLOTS:
         QTest::newRow("0.995 reads 100%") << Progress().fraction(0.995).pressure("warning").bytes(0, 0).build()
                                           << PelkGlassTokens::warning() << "STEP 2/4" << "100%"
                                           << QStringList{"done", "current", "pending", "pending"} << true << "";
+        // A peer's file may carry any finite number.
+        QTest::newRow("1e300 reads 100%") << Progress().fraction(1e300).build() << PelkGlassTokens::accentViolet()
+                                          << "STEP 2/4" << "100%" << QStringList{"done", "current", "pending", "pending"}
+                                          << true << "1.20 GB / 3.00 GB";
+        QTest::newRow("-1e300 reads 0%") << Progress().fraction(-1e300).build() << PelkGlassTokens::accentViolet()
+                                         << "STEP 2/4" << "0%" << QStringList{"done", "current", "pending", "pending"}
+                                         << true << "1.20 GB / 3.00 GB";
         QTest::newRow("step 0 while running") << Progress().step(0).build() << PelkGlassTokens::accentViolet() << "STEP 0/4"
                                               << "40%" << QStringList{"pending", "pending", "pending", "pending"} << true
                                               << "1.20 GB / 3.00 GB";

@@ -755,6 +755,31 @@ private Q_SLOTS:
         QVERIFY(selected->ready);
     }
 
+    // The host may destroy the catalogue store while the card still shows
+    // its rows: a click on a row or a tile then still selects it.
+    void clickAfterTheStoreIsGone()
+    {
+        PelkTest::AISettingsCardRig rig;
+        rig.serveCatalogue(PelkTest::AICatalog::document(
+            {PelkTest::AICatalog::model("openai/gpt-5-mini"), PelkTest::AICatalog::localModel("ollama/llama3.2")}));
+        rig.serveLocalModels({QStringLiteral("llama3.2")});
+        rig.load();
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setLanguageCode(QStringLiteral("en"));
+        card.setUiState(&state);
+        rig.host(card);
+        QVERIFY(!card.allRows().isEmpty());
+        rig.store.reset();
+        QVERIFY(!card.catalogStore());
+        card.selectRow(QStringLiteral("ollama/llama3.2"));
+        QCOMPARE(rig.config.provider, PelkAIProvider(PelkAIProvider::ollamaLocal));
+        QCOMPARE(rig.config.model, QStringLiteral("llama3.2"));
+        card.selectQuickPick(0);
+        QCOMPARE(rig.config.provider, PelkAIProvider(PelkAIProvider::quespoOnCredits));
+        QCOMPARE(rig.config.model, QStringLiteral("quespoon-auto"));
+    }
+
     void advancedFieldsWriteTheConfigurationWhole()
     {
         PelkTest::AISettingsCardRig rig;
@@ -833,6 +858,9 @@ private Q_SLOTS:
         QSignalSpy changed(&keys, &PelkAIOwnKeyStore::hasSavedKeyChanged);
         secrets.locked = true;
         QVERIFY(!keys.save(QStringLiteral("sk-replacement"), config));
+        QVERIFY(keys.hasSavedKey());
+        // Nor is a removal it refuses reported as done.
+        QVERIFY(!keys.clear());
         QVERIFY(keys.hasSavedKey());
         QCOMPARE(changed.count(), 0);
         secrets.locked = false;

@@ -50,9 +50,9 @@ QString StudioPresenter::text(const QString &en, const QString &tr) const
     return m_viewModel ? m_viewModel->text(en, tr) : en;
 }
 
-QString StudioPresenter::minutesText(qint64 minutes) const
+QString StudioPresenter::minutesText(qint64 minutes)
 {
-    return QString::number(minutes) + text(QStringLiteral("m"), QStringLiteral(" dk"));
+    return QString::number(minutes) + u'm';
 }
 
 QColor StudioPresenter::studioAccent()

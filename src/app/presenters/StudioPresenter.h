@@ -64,9 +64,10 @@ protected:
     }
     // The English or Turkish text in the view model's language.
     QString text(const QString &en, const QString &tr) const;
-    // A count of minutes as the compact texts of rows and cards show it:
-    // "25m" in English, "25 dk" in Turkish.
-    QString minutesText(qint64 minutes) const;
+    // A count of minutes as the compact texts of board cards, matrix rows
+    // and timebox rows and blocks show it: "25m" in every language, like the
+    // priority codes beside it.
+    static QString minutesText(qint64 minutes);
 
 private:
     void rebuildNow();

@@ -324,7 +324,8 @@ void TaskTodayCommandPresenter::focusTask(const QString &taskID)
         return;
     for (const PelkTaskItem &task : vm->workspace().tasks)
         if (task.id == *id) {
-            vm->startFocusOnTask(task, std::nullopt, true);
+            // A copy: starting the focus replaces the workspace this task lives in.
+            vm->startFocusOnTask(PelkTaskItem(task), std::nullopt, true);
             return;
         }
 }

@@ -4,6 +4,7 @@
 #include "TaskStudioViewModel.h"
 
 #include "engine/TaskSchedulingEngine.h"
+#include "foundation/PelkAppLogger.h"
 #include "services/FocusStorageService.h"
 
 #include <cmath>
@@ -98,7 +99,15 @@ void TaskStudioViewModel::syncProjectsToPelkFocus()
         return;
     }
     settings.rules = TaskSchedulingEngine::mergeProjectRules(projects, settings.rules);
-    storage.saveSettings(settings);
+    QString error;
+    if (!storage.saveSettings(settings, &error)) {
+        // The sibling is told nothing: its settings file still holds the old rules.
+        m_logger->error(QStringLiteral("Could not write PelkFocus settings: ") + error, QStringLiteral("store"));
+        showToast(text(QStringLiteral("Could not write PelkFocus settings — project rules were not synced."),
+                       QStringLiteral("PelkFocus ayarları yazılamadı — proje kuralları senkronize edilmedi.")),
+                  true);
+        return;
+    }
     m_focusBridge->refreshPelkFocusStatus();
     if (m_focusBridge->isPelkFocusInstalled())
         m_focusBridge->sendProjectRulesSync();

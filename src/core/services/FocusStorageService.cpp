@@ -64,15 +64,20 @@ QString FocusStorageService::dayKey(const QDateTime &instant, const Calendar &ca
     return DayKey::dayKey(instant, calendar);
 }
 
-void FocusStorageService::writeFile(const QString &name, const QByteArray &bytes, bool existingIsUnreadable)
+bool FocusStorageService::writeFile(const QString &name, const QByteArray &bytes, bool existingIsUnreadable,
+                                    QString *error)
 {
     if (existingIsUnreadable) {
         const auto kept = AtomicFile::keepUnreadable(path(name), now());
-        if (!kept && QFileInfo::exists(path(name)))
-            return; // never write over a file we could neither read nor keep
+        if (!kept && QFileInfo::exists(path(name))) {
+            // Never write over a file we could neither read nor keep.
+            if (error)
+                *error = QStringLiteral("the unreadable ") + name + QStringLiteral(" could not be kept");
+            return false;
+        }
         m_keptUnreadable = kept;
     }
-    AtomicFile::write(path(name), bytes);
+    return AtomicFile::write(path(name), bytes, 0644, error);
 }
 
 FocusSettings FocusStorageService::loadSettings() const
@@ -88,18 +93,20 @@ FocusSettings FocusStorageService::loadSettings() const
     return FocusSettings::defaults();
 }
 
-void FocusStorageService::saveSettings(const FocusSettings &settings)
+bool FocusStorageService::saveSettings(const FocusSettings &settings, QString *error)
 {
     QByteArray bytes;
     try {
         bytes = Json::writeBytes(settings.toJson());
-    } catch (const Json::EncodeError &) {
-        return;
+    } catch (const Json::EncodeError &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
     }
     bool unreadable = false;
     if (const auto existing = AtomicFile::read(path(kSettings)))
         unreadable = !Json::decodeBytes(*existing, [](const Json::Value &v) { return FocusSettings::fromJson(v); });
-    writeFile(kSettings, bytes, unreadable);
+    return writeFile(kSettings, bytes, unreadable, error);
 }
 
 QList<ActivitySlice> FocusStorageService::loadSlices(const QString &dayKey) const

@@ -2,8 +2,9 @@
 // Reader and writer of the sibling focus app's files: "settings.json", the
 // per-day "activity-<day key>.json" and "completed-sessions.json". Nothing is
 // cached or locked; every call reads or writes its file anew. Errors are
-// swallowed (loads fall back to defaults), but a file that exists and cannot
-// be decoded is moved aside before this service writes over it.
+// swallowed (loads fall back to defaults; only the settings write reports
+// its outcome), but a file that exists and cannot be decoded is moved aside
+// before this service writes over it.
 
 #include "models/ActivitySlice.h"
 #include "models/CompletedFocusSession.h"
@@ -31,7 +32,10 @@ public:
     static QString standardDirectory();
 
     FocusSettings loadSettings() const;
-    void saveSettings(const FocusSettings &settings);
+    // False when the settings file was not replaced (the folder refused the
+    // write, or an unreadable file there could not be kept); `error` (when
+    // given) then says why. The earlier file stays as it was.
+    bool saveSettings(const FocusSettings &settings, QString *error = nullptr);
     QList<ActivitySlice> loadSlices(const QString &dayKey) const;
     void saveSlices(const QList<ActivitySlice> &slices, const QString &dayKey);
     // The days from referenceDate − (days − 1) to referenceDate, oldest first.
@@ -54,7 +58,7 @@ public:
 
 private:
     QString path(const QString &name) const { return m_baseDirectory + u'/' + name; }
-    void writeFile(const QString &name, const QByteArray &bytes, bool existingIsUnreadable);
+    bool writeFile(const QString &name, const QByteArray &bytes, bool existingIsUnreadable, QString *error = nullptr);
     std::optional<QList<CompletedFocusSession>> readSessions() const;
     QDateTime now() const;
 

@@ -30,6 +30,51 @@ bool isSpace(int c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// Where JSON text stands, byte by byte: inside a string or not, right after
+// a backslash in one, and how many brackets are open. Brackets are only
+// counted, not matched: the parser judges the text.
+struct Scanner {
+    enum class Step { other, stringOpened, escape, stringClosed, opened, closed };
+
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+
+    Step feed(char c)
+    {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+                return Step::other;
+            }
+            if (c == '\\') {
+                escaped = true;
+                return Step::escape;
+            }
+            if (c == '"') {
+                inString = false;
+                return Step::stringClosed;
+            }
+            return Step::other;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            return Step::stringOpened;
+        case '{':
+        case '[':
+            ++depth;
+            return Step::opened;
+        case '}':
+        case ']':
+            --depth;
+            return Step::closed;
+        default:
+            return Step::other;
+        }
+    }
+};
+
 // The file in pieces of kChunk bytes. Bytes from the mark on stay in memory
 // until the mark is dropped, so one task's text is always in one piece.
 class Input {
@@ -64,26 +109,20 @@ public:
 
     // Reads past the rest of a value whose opening bracket get() returned
     // last, up to and including its closing bracket. False when the file ends
-    // first. Brackets are only counted, not matched: the parser judges the text.
+    // first.
     bool skipRestOfValue()
     {
-        int depth = 1;
-        bool inString = false;
-        bool escaped = false;
+        Scanner scanner;
+        scanner.depth = 1;
         for (;;) {
             const char *p = m_buffer.get() + m_pos;
             const char *const end = m_buffer.get() + m_end;
             while (p < end) {
-                if (escaped) {
-                    escaped = false;
-                    ++p;
-                    continue;
-                }
 #if defined(__SSE2__)
                 // Most of the text is plain: step over 16 bytes at a time
                 // up to the next byte that matters.
-                if (end - p >= 16) {
-                    const int mask = interesting(p, inString);
+                if (!scanner.escaped && end - p >= 16) {
+                    const int mask = interesting(p, scanner.inString);
                     if (mask == 0) {
                         p += 16;
                         continue;
@@ -91,17 +130,7 @@ public:
                     p += __builtin_ctz(unsigned(mask));
                 }
 #endif
-                const char c = *p++;
-                if (inString) {
-                    if (c == '\\')
-                        escaped = true;
-                    else if (c == '"')
-                        inString = false;
-                } else if (c == '"') {
-                    inString = true;
-                } else if (c == '{' || c == '[') {
-                    ++depth;
-                } else if ((c == '}' || c == ']') && --depth == 0) {
+                if (scanner.feed(*p++) == Scanner::Step::closed && scanner.depth == 0) {
                     m_pos = size_t(p - m_buffer.get());
                     return true;
                 }
@@ -225,9 +254,7 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
     try {
         // Only the top-level object's keys matter here; deeper brackets are
         // counted so they are not taken for the top level.
-        int depth = 0;
-        bool inString = false;
-        bool escaped = false;
+        Scanner scanner;
         bool keyEscaped = false;
         size_t stringStart = 0;
         size_t stringEnd = 0;
@@ -245,34 +272,19 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
                 }
             }
             rest.push_back(char(c));
-            if (inString) {
-                if (escaped) {
-                    escaped = false;
-                } else if (c == '\\') {
-                    escaped = true;
-                    keyEscaped = true;
-                } else if (c == '"') {
-                    inString = false;
-                    stringEnd = rest.size() - 1;
-                }
-                continue;
-            }
-            switch (c) {
-            case '"':
-                inString = true;
+            switch (scanner.feed(char(c))) {
+            case Scanner::Step::stringOpened:
                 stringStart = rest.size();
                 keyEscaped = false;
                 break;
-            case '{':
-            case '[':
-                ++depth;
+            case Scanner::Step::escape:
+                keyEscaped = true;
                 break;
-            case '}':
-            case ']':
-                --depth;
+            case Scanner::Step::stringClosed:
+                stringEnd = rest.size() - 1;
                 break;
-            case ':':
-                if (depth != 1)
+            case Scanner::Step::other:
+                if (c != ':' || scanner.inString || scanner.depth != 1)
                     break;
                 // A key spelt with escapes could be "tasks" in disguise: only
                 // the whole-document decoder compares keys as it should.

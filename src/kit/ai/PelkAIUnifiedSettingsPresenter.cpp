@@ -494,7 +494,7 @@ void PelkAIUnifiedSettingsPresenter::selectRow(const QString &rowId)
 {
     for (const PelkUnifiedModelRowItem &row : allRows())
         if (row.id == rowId) {
-            replaceConfig(S::applyModelSelection(row, m_config, m_catalogStore->document()));
+            replaceConfig(S::applyModelSelection(row, m_config, catalogDocument()));
             return;
         }
 }
@@ -503,8 +503,14 @@ void PelkAIUnifiedSettingsPresenter::selectQuickPick(int index)
 {
     if (index < 0 || index >= m_picks.size())
         return;
-    const PelkAIModelCatalogDocument document = m_catalogStore ? m_catalogStore->document() : PelkAIModelCatalogDocument();
-    replaceConfig(S::applyModelSelection(m_picks[index].row, m_config, document));
+    replaceConfig(S::applyModelSelection(m_picks[index].row, m_config, catalogDocument()));
+}
+
+PelkAIModelCatalogDocument PelkAIUnifiedSettingsPresenter::catalogDocument() const
+{
+    // The rows shown outlive a store the host has destroyed; a click on one
+    // then selects it without the catalogue's endpoints.
+    return m_catalogStore ? m_catalogStore->document() : PelkAIModelCatalogDocument();
 }
 
 void PelkAIUnifiedSettingsPresenter::selectProvider(const QString &providerRaw)

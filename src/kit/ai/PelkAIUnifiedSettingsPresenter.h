@@ -224,6 +224,8 @@ Q_SIGNALS:
     void shownChanged();
 
 private:
+    // The store's catalogue, or an empty one once the store is gone.
+    PelkAIModelCatalogDocument catalogDocument() const;
     void replaceConfig(const PelkAIConfig &config);
     void attachRows();
     void languageMaybeChanged();

@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <algorithm>
+
 PelkAIChatStream::PelkAIChatStream(PelkAIProvider provider, BalanceHandOver handOver)
     : m_provider(provider), m_handOver(std::move(handOver))
 {
@@ -83,8 +85,19 @@ void PelkAIChatStream::readAvailable()
             endWithFailure(PelkAIChatWire::parseHTTPError(*m_status, PelkAIChatWire::cutErrorBody(m_buffer)));
         return;
     }
-    m_buffer += m_reply->readAll();
-    handleLines(false);
+    if (take(m_reply->readAll()))
+        handleLines(false);
+}
+
+bool PelkAIChatStream::take(const QByteArray &bytes)
+{
+    m_bodyBytes += bytes.size();
+    if (m_bodyBytes > PelkAIChatWire::replyBodyLimit) {
+        endWithFailure(PelkAIClientError::replyTooLarge(PelkAIChatWire::replyBodyLimit));
+        return false;
+    }
+    m_buffer += bytes;
+    return true;
 }
 
 void PelkAIChatStream::replyFinished()
@@ -104,22 +117,27 @@ void PelkAIChatStream::replyFinished()
         endWithFailure(PelkAIChatWire::parseHTTPError(*m_status, PelkAIChatWire::cutErrorBody(m_buffer)));
         return;
     }
-    m_buffer += m_reply->readAll();
-    if (handleLines(true))
+    if (take(m_reply->readAll()) && handleLines(true))
         endNormally();
 }
 
 bool PelkAIChatStream::handleLines(bool endOfBody)
 {
     QPointer<PelkAIChatStream> self(this);
+    const auto tooLong = [this] {
+        endWithFailure(PelkAIClientError::lineTooLong(PelkAIChatWire::streamLineLimit));
+        return false;
+    };
     qsizetype start = 0;
     for (;;) {
-        const qsizetype newline = m_buffer.indexOf('\n', start);
+        const qsizetype newline = m_buffer.indexOf('\n', std::max(start, m_scanned));
         if (newline < 0)
             break;
         qsizetype end = newline;
         if (end > start && m_buffer.at(end - 1) == '\r')
             --end;
+        if (end - start > PelkAIChatWire::streamLineLimit)
+            return tooLong();
         const QByteArray line = m_buffer.mid(start, end - start);
         start = newline + 1;
         if (!handleLine(line) || !self)
@@ -128,8 +146,13 @@ bool PelkAIChatStream::handleLines(bool endOfBody)
             return false;
     }
     m_buffer.remove(0, start);
+    m_scanned = m_buffer.size();
+    // The unfinished line already counts: waiting for its end would keep it all.
+    if (m_buffer.size() > PelkAIChatWire::streamLineLimit + (m_buffer.endsWith('\r') ? 1 : 0))
+        return tooLong();
     if (endOfBody && !m_buffer.isEmpty()) {
         QByteArray last = std::exchange(m_buffer, {});
+        m_scanned = 0;
         if (last.endsWith('\r'))
             last.chop(1);
         if (!handleLine(last) || !self || m_ended)

@@ -52,9 +52,13 @@ private:
     bool noteStatus();
     void readAvailable();
     void replyFinished();
+    // Appends the next bytes of a success body, failing the stream once
+    // the body passes its limit. False once the stream has ended.
+    bool take(const QByteArray &bytes);
     // Handles the complete lines in the buffer (and, at the end of the
-    // body, the last one without a line break). False once the stream has
-    // ended or this object is gone.
+    // body, the last one without a line break); a line, complete or not,
+    // past its limit fails the stream. Each byte is searched for a line
+    // break once. False once the stream has ended or this object is gone.
     bool handleLines(bool endOfBody);
     bool handleLine(const QByteArray &line);
     void endNormally();
@@ -67,6 +71,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::optional<int> m_status;
     QByteArray m_buffer;            // the error body, or the unread part of a line
+    qsizetype m_scanned = 0;        // leading bytes of m_buffer known to hold no line break
+    qsizetype m_bodyBytes = 0;      // of a success body, read so far
     PelkAIBillingBalance m_balance;
     bool m_ended = false;           // no more input is handled
     bool m_reported = false;        // the end has been signalled

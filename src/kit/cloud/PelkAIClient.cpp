@@ -189,7 +189,16 @@ QFuture<PelkAIClientOutcome> PelkAIClient::complete(const QString &systemPrompt,
         auto *watcher = new QFutureWatcher<Outcome>(reply);
         QObject::connect(watcher, &QFutureWatcherBase::canceled, reply, &QNetworkReply::abort);
         watcher->setFuture(promise->future());
-        QObject::connect(reply, &QNetworkReply::finished, session, [client, promise, reply, provider, session] {
+        // The body is read only once it is complete, so it waits in the
+        // reply meanwhile: a server that does not stop is cut off.
+        auto tooLarge = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge] {
+            if (!*tooLarge && reply->bytesAvailable() > PelkAIChatWire::replyBodyLimit) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::finished, session, [client, promise, reply, provider, session, tooLarge] {
             reply->deleteLater();
             const auto deliver = [promise](Outcome outcome) {
                 promise->addResult(std::move(outcome));
@@ -197,6 +206,10 @@ QFuture<PelkAIClientOutcome> PelkAIClient::complete(const QString &systemPrompt,
             };
             if (promise->isCanceled()) {
                 promise->finish();
+                return;
+            }
+            if (*tooLarge) {
+                deliver(Outcome::failed(PelkAIClientError::replyTooLarge(PelkAIChatWire::replyBodyLimit)));
                 return;
             }
             const QNetworkReply::NetworkError error = reply->error();

@@ -12,6 +12,12 @@ QString withDetail(const QString &text, const std::optional<QString> &detail)
     return shown ? text + u" (" + *shown + u')' : text;
 }
 
+// "16 MiB"; the limits are whole mebibytes.
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MiB");
+}
+
 } // namespace
 
 QString PelkAIClientError::errorDescription() const
@@ -30,6 +36,13 @@ QString PelkAIClientError::localizedDescription(PelkLanguage language) const
     case Kind::emptyResponse:
         return pelkText(QStringLiteral("Provider returned an empty response."), QStringLiteral("Sağlayıcı boş yanıt döndürdü."),
                         language);
+    case Kind::lineTooLong:
+        return pelkText(u"The AI provider sent a line longer than the " + mebibytes(limitBytes) + u" limit; the reply was stopped.",
+                        u"AI sağlayıcısı " + mebibytes(limitBytes) + u" sınırından uzun bir satır gönderdi; yanıt durduruldu.",
+                        language);
+    case Kind::replyTooLarge:
+        return pelkText(u"The AI provider's reply passed the " + mebibytes(limitBytes) + u" limit; the reply was stopped.",
+                        u"AI sağlayıcısının yanıtı " + mebibytes(limitBytes) + u" sınırını aştı; yanıt durduruldu.", language);
     case Kind::httpError:
         // The same in every language: the status and the server's own words.
         return u"HTTP " + QString::number(statusCode) + u": " + message;

@@ -10,13 +10,23 @@
 #include <optional>
 
 struct PelkAIClientError {
-    enum class Kind : quint8 { appBudgetExceeded, insufficientCredits, httpError, invalidEndpoint, missingAPIKey, emptyResponse };
+    enum class Kind : quint8 {
+        appBudgetExceeded,
+        insufficientCredits,
+        httpError,
+        invalidEndpoint,
+        missingAPIKey,
+        emptyResponse,
+        lineTooLong,        // one line of a streamed reply passed `limitBytes`
+        replyTooLarge,      // the reply's body passed `limitBytes`
+    };
 
     Kind kind = Kind::emptyResponse;
     std::optional<QString> app;       // appBudgetExceeded
     std::optional<QString> detail;    // appBudgetExceeded, insufficientCredits
     int statusCode = 0;               // httpError
     QString message;                  // httpError
+    qint64 limitBytes = 0;            // lineTooLong, replyTooLarge
 
     static PelkAIClientError appBudgetExceeded(std::optional<QString> app, std::optional<QString> detail)
     {
@@ -33,6 +43,8 @@ struct PelkAIClientError {
     static PelkAIClientError invalidEndpoint() { return {Kind::invalidEndpoint, {}, {}, 0, {}}; }
     static PelkAIClientError missingAPIKey() { return {Kind::missingAPIKey, {}, {}, 0, {}}; }
     static PelkAIClientError emptyResponse() { return {Kind::emptyResponse, {}, {}, 0, {}}; }
+    static PelkAIClientError lineTooLong(qint64 limitBytes) { return {Kind::lineTooLong, {}, {}, 0, {}, limitBytes}; }
+    static PelkAIClientError replyTooLarge(qint64 limitBytes) { return {Kind::replyTooLarge, {}, {}, 0, {}, limitBytes}; }
 
     // In PelkLanguage::current(); never empty.
     QString errorDescription() const;

@@ -3,6 +3,7 @@
 #include "PelkCreditsAccountManager.h"
 #include "PelkCreditsAccountStore.h"
 #include "PelkFutureSettled.h"
+#include "PelkHttpText.h"
 #include "PelkLoopbackSignIn.h"
 
 #include <QCoreApplication>
@@ -16,15 +17,6 @@
 #include <memory>
 
 namespace {
-
-QString withoutOuterSlashes(QString text)
-{
-    while (text.startsWith(u'/'))
-        text.remove(0, 1);
-    while (text.endsWith(u'/'))
-        text.chop(1);
-    return text;
-}
 
 void writePageAndClose(const QPointer<QTcpSocket> &client, const QByteArray &response)
 {
@@ -65,7 +57,7 @@ bool PelkCreditsAccountManager::openWebURL(const QUrl &url) const
 std::optional<QUrl> PelkCreditsAccountManager::connectPageURL(const QString &portalBase, quint16 port,
                                                             const QString &challenge, const QString &state)
 {
-    QUrl url(withoutOuterSlashes(portalBase) + QStringLiteral("/baglan"), QUrl::StrictMode);
+    QUrl url(PelkHttpText::stripSlashes(portalBase) + QStringLiteral("/baglan"), QUrl::StrictMode);
     if (!isOpenableWebURL(url))
         return std::nullopt;
     QUrlQuery query;

@@ -1,6 +1,7 @@
 // The network half of the feedback service: one POST per report, answered
 // on the thread of the caller's network manager.
 #include "PelkFeedbackService.h"
+#include "PelkHttpText.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,15 +11,6 @@
 namespace PelkFeedbackService {
 
 namespace {
-
-// Errors Qt derives from an HTTP status: the answer itself is still there to
-// read. Everything else means no usable answer arrived.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::NoError
-        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
 
 void deliverLater(QNetworkAccessManager &manager, const SubmitCompletion &completion, PelkFeedbackResult result)
 {
@@ -63,7 +55,9 @@ void submit(const PelkFeedbackReport &report, QNetworkAccessManager &manager, Su
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion, attachments, language] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!isHttpStatusError(reply->error())) {
+        // An error Qt derives from an HTTP status still leaves the answer to
+        // read; any other means no usable answer arrived.
+        if (reply->error() != QNetworkReply::NoError && !PelkHttpText::isStatusError(reply->error())) {
             completion({PelkFeedbackError::networkFailure(reply->errorString())});
             return;
         }

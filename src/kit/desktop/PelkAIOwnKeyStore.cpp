@@ -57,8 +57,14 @@ bool PelkAIOwnKeyStore::save(const QString &key, const QString &endpointURL)
 
 bool PelkAIOwnKeyStore::clear()
 {
-    if (m_backend.remove)
-        m_backend.remove(m_service, kAccount);
+    try {
+        if (m_backend.remove)
+            m_backend.remove(m_service, kAccount);
+    } catch (const std::exception &) {
+        // A locked keyring also hides the item from reading: that it reads
+        // as absent now says nothing about whether it is still stored.
+        return false;
+    }
     const bool gone = !load().has_value();
     setHasSavedKey(!gone);
     return gone;

@@ -24,6 +24,7 @@ public:
         // Throws on refusal, leaving any earlier item of the pair in place.
         std::function<void(const QString &secret, const QString &service, const QString &account)> save;
         std::function<std::optional<QString>(const QString &service, const QString &account)> load;
+        // Throws on refusal; a missing item is no refusal.
         std::function<void(const QString &service, const QString &account)> remove;
     };
     static SecretBackend keyring();
@@ -38,7 +39,8 @@ public:
     // endpoint has no origin or the keyring refuses.
     bool save(const QString &key, const PelkAIConfig &config) { return save(key, config.endpointURL); }
     bool save(const QString &key, const QString &endpointURL);
-    // False when a key is still there afterwards.
+    // False when the keyring refused the removal or a key is still there
+    // afterwards.
     bool clear();
     // The key, only when `config`'s endpoint has the origin it was saved for.
     std::optional<QString> key(const PelkAIConfig &config) const { return key(config.endpointURL); }

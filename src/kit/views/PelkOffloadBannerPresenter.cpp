@@ -3,9 +3,10 @@
 #include "design/PelkGlassTokens.h"
 #include "foundation/PelkByteFormatter.h"
 #include "localization/PelkLocalizationStore.h"
+#include "util/CoreFormat.h"
 #include "views/PelkViewColors.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 const PelkRAMOffloadLiveProgress &idleProgress()
@@ -72,8 +73,9 @@ QColor PelkOffloadBannerPresenter::accentFor(const PelkRAMOffloadLiveProgress &p
 
 QString PelkOffloadBannerPresenter::percentFor(double fractionCompleted)
 {
-    const double value = std::round(fractionCompleted * 100.0);
-    return QString::number(std::isfinite(value) ? qint64(value) : 0) + u'%';
+    // The fraction comes from a peer's file: any value, even a huge or an
+    // infinite one, reads as a percentage (NaN as 0%).
+    return QString::number(CoreFormat::roundHalfAway(std::clamp(fractionCompleted * 100.0, 0.0, 100.0))) + u'%';
 }
 
 PelkOffloadBannerPresenter::StepState PelkOffloadBannerPresenter::stepState(const PelkRAMOffloadLiveProgress &progress,

@@ -57,7 +57,7 @@ public:
     void setOnDismiss(std::function<void()> onDismiss);
 
     static QColor accentFor(const PelkRAMOffloadLiveProgress &progress);
-    // fraction × 100 rounded half away from zero, not clamped.
+    // fraction × 100 held to 0–100, rounded half away from zero.
     static QString percentFor(double fractionCompleted);
     static StepState stepState(const PelkRAMOffloadLiveProgress &progress, qint64 index);
     // A fraction at or below 0 gives 0; above 0 at least 6; never past the track.

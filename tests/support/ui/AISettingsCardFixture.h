@@ -21,8 +21,9 @@
 namespace PelkTest {
 
 // The keyring stand-in: items by service and account; `refuse` makes every
-// save throw, `stickyItems` makes removal leave the item in place, `locked`
-// does both and also hides every item from reading.
+// save throw, `stickyItems` makes removal leave the item in place without a
+// word, `locked` makes every save and removal throw and hides every item
+// from reading.
 struct MemorySecrets {
     QHash<QString, QString> items;
     bool refuse = false;
@@ -43,7 +44,9 @@ struct MemorySecrets {
                     return found == items.constEnd() ? std::nullopt : std::optional<QString>(*found);
                 },
                 [this](const QString &service, const QString &account) {
-                    if (!stickyItems && !locked)
+                    if (locked)
+                        throw std::runtime_error("refused");
+                    if (!stickyItems)
                         items.remove(service + u'|' + account);
                 }};
     }
