@@ -133,8 +133,12 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     RecordContext context = RecordContext::at(current);
     context.calendar = calendar();
     ReadResult result;
-    const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath, simdjson::SIMDJSON_PADDING);
-    if (bytes && m_kept && *bytes == m_kept->bytes) {
+    int failure = 0;
+    const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath, simdjson::SIMDJSON_PADDING, &failure);
+    if (!bytes && AtomicFile::isAccessFailure(failure)) {
+        result.state = WorkspaceFileState::cannotOpen;
+        result.problem = QString::fromLocal8Bit(std::strerror(failure));
+    } else if (bytes && m_kept && *bytes == m_kept->bytes) {
         // Exactly what this store wrote last: decoding it would give the kept
         // workspace back.
         result.snapshot = m_kept->snapshot;
@@ -191,6 +195,32 @@ QString SharedProductivityStore::lastReadProblem() const
     return m_lastReadProblem;
 }
 
+namespace {
+
+QString cannotRead(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + reason;
+}
+
+} // namespace
+
+std::optional<QString> SharedProductivityStore::cannotReadMessage() const
+{
+    int failure = 0;
+    const int fd = AtomicFile::openForReading(m_workspacePath, nullptr, &failure);
+    if (fd >= 0)
+        ::close(fd);
+    if (!AtomicFile::isAccessFailure(failure))
+        return std::nullopt;
+    return cannotRead(m_workspacePath, QString::fromLocal8Bit(std::strerror(failure)));
+}
+
+void SharedProductivityStore::setRebase(Rebase rebase)
+{
+    std::lock_guard guard(m_mutex);
+    m_rebase = std::move(rebase);
+}
+
 void SharedProductivityStore::removeStaleTemporaryFiles() const
 {
     // Only called under the lock: every temporary file of this workspace is
@@ -231,6 +261,9 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     if (onDisk.state == WorkspaceFileState::notUnderstood)
         return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
                       + QStringLiteral(" that this version does not understand; nothing was changed"));
+    // What cannot be read cannot be kept aside either: it stays untouched.
+    if (onDisk.state == WorkspaceFileState::cannotOpen)
+        return refuse(cannotRead(m_workspacePath, onDisk.problem));
     QDir().mkpath(m_baseDirectory);
     // Nothing on disk is touched before the whole document is encoded.
     try {
@@ -351,6 +384,8 @@ TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterI
     {
         Turn turn(*this, true);
         ReadResult read = readDocument(seedStarterIfMissing);
+        if (m_rebase)
+            m_rebase(read.snapshot, read.state);
         change(read.snapshot);
         read.snapshot.updatedAt = now();
         ok = writeDocument(turn, read.snapshot, read);
@@ -368,6 +403,8 @@ bool SharedProductivityStore::changeWorkspaceIf(bool notifyPeers,
     {
         Turn turn(*this, true);
         ReadResult read = readDocument(false);
+        if (m_rebase)
+            m_rebase(read.snapshot, read.state);
         if (!change(read.snapshot))
             return false;
         read.snapshot.updatedAt = now();
