@@ -21,9 +21,12 @@
 #include <QDBusConnection>
 #include <QQmlEngine>
 #include <QSessionManager>
+#include <QFile>
 #include <QTimer>
 
 #include <memory>
+
+#include <unistd.h>
 
 PelkBundle pelkTaskBundle()
 {
@@ -56,6 +59,17 @@ int pelkTaskMain(int argc, char **argv)
         return 0;
     }
 
+    // Signals are heard from here on; until the start-up is over they end
+    // the process at once (see PelkTaskTerminationSignals), taking along
+    // the live files the start may have published.
+    const QString liveStatus = PelkSuiteTelemetryBus::shared().statusFilePath(PelkSuiteApp::pelkTask).value_or(QString());
+    const QString liveTile = PelkSuiteTelemetryBus::shared().liveTilePath(PelkSuiteApp::pelkTask);
+    PelkTaskTerminationSignals terminationSignals([status = QFile::encodeName(liveStatus), tile = QFile::encodeName(liveTile)] {
+        if (!status.isEmpty())
+            ::unlink(status.constData());
+        ::unlink(tile.constData());
+    });
+
     PelkEngineSetup::registerPackagedFonts();
     PelkBundle::setMain(pelkTaskBundle());
     QApplication::setWindowIcon(MenuBarTaskController::applicationIcon());
@@ -80,7 +94,6 @@ int pelkTaskMain(int argc, char **argv)
     activation.publish();
 
     // Signals and the end of the session cannot wait for an answer.
-    PelkTaskTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &PelkTaskTerminationSignals::received, delegate.get(),
                      [d = delegate.get()] { d->terminateNow(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, delegate.get(),
@@ -88,7 +101,11 @@ int pelkTaskMain(int argc, char **argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(),
                      [d = delegate.get()] { d->applicationWillTerminate(); });
 
-    QTimer::singleShot(0, delegate.get(), [d = delegate.get()] { d->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, delegate.get(), [d = delegate.get(), termination = &terminationSignals] {
+        d->applicationDidFinishLaunching();
+        // Whatever the launch queued (the views' first frames) comes first.
+        QTimer::singleShot(0, termination, [termination] { termination->startUpFinished(); });
+    });
     const int status = app.exec();
     delegate.reset();
     viewModel.reset();
