@@ -34,14 +34,18 @@ std::optional<PelkTaskItem> TaskStudioViewModel::quickAddTask(const QString &raw
     const QDateTime at = now();
     const Calendar cal = calendar();
     // The task as captured (before a pin) is what the caller learns.
-    const bool clean = mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+    bool clean = mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
         task = SharedProductivityStore::captureTask(w, rawText, defaultStatus, at, cal);
-        if (task && pinToday && !task->isPinnedToday)
-            if (PelkTaskItem *t = findTask(w, task->id))
-                t->isPinnedToday = true;
     });
     if (!task)
         return std::nullopt;
+    if (pinToday && !task->isPinnedToday) {
+        const QUuid id = task->id;
+        clean = mutateWorkspace(std::nullopt, std::nullopt, [id](TaskWorkspaceSnapshot &w) {
+            if (PelkTaskItem *t = findTask(w, id))
+                t->isPinnedToday = true;
+        }) && clean;
+    }
     setSelectedTaskID(task->id);
     if (clean) {
         const QString p = task->priority.shortCode();

@@ -270,8 +270,11 @@ void TaskStudioViewModel::prepareForShutdown()
     m_toastTimer->stop();
     m_midnightTimer->stop();
 
-    // Only changes the file lacks are written: a quit never puts what it
-    // holds over a file it could not read. What cannot be written is kept.
+    // Only changes the file lacks are written (a view may have put one in
+    // memory through setWorkspace): a quit never puts what it holds over a
+    // file it could not read. What cannot be written is kept.
+    if (!m_unsaved && !m_holdShutdownSave && !(m_workspace == m_persistedWorkspace))
+        m_unsaved = true;
     if (m_unsaved && !saveUnsavedChanges(true))
         keepRecoveryCopy();
     m_saveRetryTimer->stop();
@@ -316,6 +319,7 @@ void TaskStudioViewModel::keepRecoveryCopy()
             m_recoveryFilePath = path;
             // Kept: a second call at the same quit writes no second copy.
             m_unsaved = false;
+            m_holdShutdownSave = true;
             const QString line = QStringLiteral("The workspace could not be saved; the unsaved workspace was kept in ") + path;
             m_logger->error(line, QStringLiteral("store"));
             std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
