@@ -587,6 +587,17 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
         write(out, usageText());
         return 0;
     }
+    static const QStringList workspaceCommands{QStringLiteral("add"),  QStringLiteral("list"),  QStringLiteral("ls"),
+                                               QStringLiteral("done"), QStringLiteral("complete"), QStringLiteral("focus"),
+                                               QStringLiteral("timebox"), QStringLiteral("status")};
+    // A file that is there but may not be read is not an empty workspace:
+    // nothing is shown as if it were, and nothing is written over it.
+    if (workspaceCommands.contains(command)) {
+        if (const std::optional<QString> why = services.store.cannotReadMessage()) {
+            write(err, inert(*why) + u'\n');
+            return 1;
+        }
+    }
     Run r(out, err, services, now, calendar);
     if (command == u"add")
         return r.add(rest);

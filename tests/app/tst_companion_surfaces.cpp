@@ -155,8 +155,6 @@ private Q_SLOTS:
     void dockedCardTearOff_data();
     void dockedCardTearOff();
 
-    void siblingOriginToQt_data();
-    void siblingOriginToQt();
 };
 
 // ---- Focus banner ----------------------------------------------------------
@@ -1052,34 +1050,6 @@ void CompanionSurfacesTest::dockedCardTearOff()
     QCOMPARE(tearing.count(), tearingWrites);
     QVERIFY(!p.ui()->isTearingOff());
     QCOMPARE(dropped, drops);
-}
-
-// ---- Coordinates -----------------------------------------------------------
-
-void CompanionSurfacesTest::siblingOriginToQt_data()
-{
-    QTest::addColumn<TaskScreenLayout>("layout");
-    QTest::addColumn<QPointF>("origin");
-    QTest::addColumn<double>("height");
-    QTest::addColumn<QPointF>("topLeft");
-    const TaskScreenLayout hd{{{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1080)}}, 0};
-    QTest::newRow("the timer on 1920×1080") << hd << QPointF(100, 900) << 122.0 << QPointF(100, 58);
-    QTest::newRow("at the bottom edge") << hd << QPointF(0, 0) << 122.0 << QPointF(0, 958);
-    // A second screen to the left does not move the primary's baseline.
-    const TaskScreenLayout two{{{QRectF(-1280, 0, 1280, 1024), QRectF(-1280, 0, 1280, 1024)},
-                                {QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1040)}},
-                               1};
-    QTest::newRow("primary is the second screen") << two << QPointF(-500, 900) << 122.0 << QPointF(-500, 58);
-    QTest::newRow("no screens: the fallback") << TaskScreenLayout{} << QPointF(10, 100) << 122.0 << QPointF(10, 678);
-}
-
-void CompanionSurfacesTest::siblingOriginToQt()
-{
-    QFETCH(TaskScreenLayout, layout);
-    QFETCH(QPointF, origin);
-    QFETCH(double, height);
-    QFETCH(QPointF, topLeft);
-    QCOMPARE(TaskPanelPlacement::topLeftFromBottomLeftOrigin(layout, origin, height), topLeft);
 }
 
 QTEST_MAIN(CompanionSurfacesTest)

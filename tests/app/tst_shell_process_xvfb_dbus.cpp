@@ -12,6 +12,7 @@
 // `pelktask list`.
 
 #include "SiblingFocusFixture.h"
+#include "AppProcessProbe.h"
 #include "TestSupport.h"
 
 #include "services/SharedProductivityStore.h"
@@ -28,44 +29,11 @@
 
 #include <csignal>
 
+using namespace PelkTest;
+
 namespace {
 
 const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
-
-// python3 reads a JSON file and prints what `expression` (over `d`) gives.
-QString pythonJson(const QString &path, const QString &expression)
-{
-    const PelkTest::ProcessResult r = PelkTest::runProcess(
-        QStringLiteral("python3"),
-        {QStringLiteral("-c"), QStringLiteral("import json,sys\nd=json.load(open(sys.argv[1]))\nprint(%1)").arg(expression), path});
-    return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QStringLiteral("<error %1>").arg(QString::fromUtf8(r.err));
-}
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
-}
-
-QString xdotool()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-}
-
-bool capturePanelVisible()
-{
-    // The capture panel is the app's one visible window named "PelkTask".
-    return PelkTest::runProcess(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                            QStringLiteral("^PelkTask$")})
-               .exitCode
-        == 0;
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "controllers/MenuBarTaskController.h"
 #include "controllers/QuickCapturePanelController.h"
 #include "controllers/TaskStudioWindowController.h"
+#include "presenters/TaskDockedFocusCardPresenter.h"
 #include "presenters/TaskMiniCompanionPresenter.h"
 
 #include <QMainWindow>
@@ -116,25 +117,25 @@ private Q_SLOTS:
 
     void miniPanelPlacement_data()
     {
-        // The sibling stores its timer's bottom-left corner, y measured up
-        // from the 900-high screen's bottom: 600 up puts a 122-high timer's
-        // top at 178, 200 up at 578.
+        // The sibling stores its timer's top-left corner in Qt global
+        // coordinates (y down), used as stored: on the 900-high screen a
+        // 122-high timer at 178 leaves room below it, one at 600 does not.
         QTest::addColumn<std::optional<QPointF>>("saved");
         QTest::addColumn<std::optional<QPointF>>("timer");
         QTest::addColumn<QPointF>("expected");
-        QTest::newRow("nothing saved, timer at the top") << std::optional<QPointF>() << std::optional(QPointF(1000, 600))
-                                                         << QPointF(1000, 312);
-        QTest::newRow("nothing saved, timer low") << std::optional<QPointF>() << std::optional(QPointF(1000, 200))
+        QTest::newRow("nothing saved, timer high") << std::optional<QPointF>() << std::optional(QPointF(1000, 178))
+                                                   << QPointF(1000, 312);
+        QTest::newRow("nothing saved, timer low") << std::optional<QPointF>() << std::optional(QPointF(1000, 578))
                                                   << QPointF(1000, 208);
-        QTest::newRow("stored 178 up is low on the screen") << std::optional<QPointF>()
-                                                             << std::optional(QPointF(1000, 178)) << QPointF(1000, 230);
+        QTest::newRow("stored 600 is low on the screen") << std::optional<QPointF>()
+                                                         << std::optional(QPointF(1000, 600)) << QPointF(1000, 230);
         QTest::newRow("nothing saved, no timer") << std::optional<QPointF>() << std::optional<QPointF>()
                                                  << QPointF(1096, 191);
         QTest::newRow("saved far away: snaps") << std::optional(QPointF(5000, 5000)) << std::optional<QPointF>()
                                                << QPointF(1096, 191);
-        QTest::newRow("saved on the timer: snaps") << std::optional(QPointF(1010, 200)) << std::optional(QPointF(1000, 600))
+        QTest::newRow("saved on the timer: snaps") << std::optional(QPointF(1010, 200)) << std::optional(QPointF(1000, 178))
                                                    << QPointF(1000, 312);
-        QTest::newRow("saved elsewhere: kept") << std::optional(QPointF(300, 400)) << std::optional(QPointF(1000, 600))
+        QTest::newRow("saved elsewhere: kept") << std::optional(QPointF(300, 400)) << std::optional(QPointF(1000, 178))
                                                << QPointF(300, 400);
     }
     void miniPanelPlacement()
@@ -195,6 +196,29 @@ private Q_SLOTS:
         QCOMPARE(shell.studio().commandSender->calls.first().payload,
                  std::optional(QStringLiteral("%1.0,%2.0").arg(frame.x() + 159).arg(frame.y() - 73)));
         QVERIFY(!shell.viewModel().liveMiniPanelFrame());
+    }
+
+    void eachDockingStartsAFreshCard()
+    {
+        ShellFixture shell;
+        shell.launch();
+        FloatingMiniTaskPanelController *mini = shell.delegate().miniCompanionController();
+        mini->show();
+        const auto card = [mini] { return mini->root()->findChild<TaskDockedFocusCardPresenter *>(QStringLiteral("dockedCardPresenter")); };
+        TaskFocusBridgeCoordinator *bridge = shell.viewModel().focusBridge();
+        bridge->dockPelkFocusInside(QStringLiteral("mini"));
+        QTRY_VERIFY(card());
+        card()->toggleChecklist();
+        card()->ui()->setTearingOff(true);
+        QVERIFY(card()->ui()->showSubtasks());
+
+        bridge->undockPelkFocus(std::nullopt);
+        QVERIFY(mini->isVisible());
+        QTRY_VERIFY(!card());
+        bridge->dockPelkFocusInside(QStringLiteral("mini"));
+        QTRY_VERIFY(card());
+        QVERIFY(!card()->ui()->showSubtasks());
+        QVERIFY(!card()->ui()->isTearingOff());
     }
 
     void miniPanelExpandsToTheStudio()

@@ -1,10 +1,16 @@
 // Every change through the store, with bounded undo and redo, the one toast,
-// and failed writes that are reported instead of celebrated.
+// and failed writes that are reported instead of celebrated and kept until
+// they can be written; a file that goes bad or may not be read never takes
+// what the view model holds.
+#include "DeniedRead.h"
 #include "StudioFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using PelkTest::StudioFixture;
@@ -19,6 +25,36 @@ bool rename(TaskStudioViewModel &vm, const QString &title, bool labelled = true)
     return vm.mutateWorkspace(en, tr, [&](TaskWorkspaceSnapshot &w) { w.tasks.first().title = title; });
 }
 
+QStringList titles(const TaskWorkspaceSnapshot &w)
+{
+    QStringList out;
+    for (const PelkTaskItem &t : w.tasks)
+        out << t.title;
+    return out;
+}
+
+// Every write of the store fails while the lock it takes is a folder: a
+// fault no privilege gets past, root's included.
+class RefusedWrites {
+public:
+    explicit RefusedWrites(const QString &workspacePath) : m_lock(workspacePath + QStringLiteral(".lock"))
+    {
+        QFile::remove(m_lock);
+        if (!QDir().mkpath(m_lock))
+            qFatal("cannot block %s", qPrintable(m_lock));
+    }
+    ~RefusedWrites() { end(); }
+    void end() { QDir(m_lock).removeRecursively(); }
+
+private:
+    QString m_lock;
+};
+
+QStringList filesLike(const QString &folder, const QString &pattern)
+{
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 } // namespace
 
 class StudioWritePathTest : public QObject {
@@ -30,6 +66,13 @@ private Q_SLOTS:
     void undoRedoToastsInTheViewModelsLanguage();
     void newerToastReplacesOlder();
     void failedWriteIsReportedAndRetriedAtQuit();
+    void unsavedChangeLandsOnTheRetryTimer();
+    void unsavedChangeRidesOnTheNextChangeAndUndoWorks();
+    void otherWritersChangesStayUnderUnsavedOnes();
+    void fileGoneBadKeepsWhatIsHeld_data();
+    void fileGoneBadKeepsWhatIsHeld();
+    void newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy();
+    void fileThatMayNotBeReadIsLeftAlone();
 };
 
 void StudioWritePathTest::changeIsWrittenAndPublished()
@@ -197,6 +240,174 @@ void StudioWritePathTest::failedWriteIsReportedAndRetriedAtQuit()
     QVERIFY(QDir().mkpath(folder));
     vm.prepareForShutdown();
     QCOMPARE(broken.loadWorkspace(false).settings.dailyCapacityMinutes, 420);
+}
+
+void StudioWritePathTest::unsavedChangeLandsOnTheRetryTimer()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    RefusedWrites refused(fixture.workspacePath());
+    const QByteArray before = PelkTest::readFile(fixture.workspacePath());
+    QVERIFY(vm.quickAddTask(QStringLiteral("Book the venue"), TaskStatus::todo, false));
+    QVERIFY(vm.toastIsError());
+    QVERIFY2(vm.toastMessageText().contains(QStringLiteral("kept unsaved")), qPrintable(vm.toastMessageText()));
+    QVERIFY(vm.hasUnsavedChanges());
+    QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Book the venue"));
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), before);
+
+    // Still refused: the timer tries quietly and keeps the change.
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(vm.hasUnsavedChanges());
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), before);
+
+    refused.end();
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(!vm.hasUnsavedChanges());
+    const TaskWorkspaceSnapshot stored = fixture.store().loadWorkspace(false);
+    QCOMPARE(stored.tasks.size(), 31);
+    QCOMPARE(stored.tasks.first().title, QStringLiteral("Book the venue"));
+    QCOMPARE(stored.tasks, vm.workspace().tasks);
+}
+
+void StudioWritePathTest::unsavedChangeRidesOnTheNextChangeAndUndoWorks()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QVERIFY(rename(vm, QStringLiteral("A")));
+    RefusedWrites refused(fixture.workspacePath());
+    QVERIFY(!rename(vm, QStringLiteral("B")));
+    QVERIFY(vm.quickAddTask(QStringLiteral("Second refused"), TaskStatus::todo, false));
+    QCOMPARE(vm.workspace().tasks.size(), 31);
+    // Undo and redo keep working on what is held.
+    vm.undo();
+    QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("A"));
+    QCOMPARE(vm.workspace().tasks.size(), 30);
+    vm.redo();
+    QCOMPARE(titles(vm.workspace()).mid(0, 2), QStringList({QStringLiteral("Second refused"), QStringLiteral("B")}));
+    QVERIFY(vm.hasUnsavedChanges());
+
+    refused.end();
+    QVERIFY(vm.quickAddTask(QStringLiteral("C"), TaskStatus::todo, false));
+    QVERIFY(!vm.hasUnsavedChanges());
+    const QStringList stored = titles(fixture.store().loadWorkspace(false));
+    QCOMPARE(stored.mid(0, 3), QStringList({QStringLiteral("C"), QStringLiteral("Second refused"), QStringLiteral("B")}));
+    QCOMPARE(stored.size(), 32);
+}
+
+void StudioWritePathTest::otherWritersChangesStayUnderUnsavedOnes()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QString doomed = vm.workspace().tasks.last().title;
+    RefusedWrites refused(fixture.workspacePath());
+    QVERIFY(!rename(vm, QStringLiteral("Renamed here")));
+    vm.deleteTask(vm.workspace().tasks.last().id);
+    refused.end();
+
+    // Another process writes before the retry: its task, ours on top.
+    SharedProductivityStore other(fixture.workspaceDirectory(), fixture.timers().clock(), [] { return PelkTest::demoCalendar(); });
+    QVERIFY(other.quickCapture(QStringLiteral("Added by the command line"), TaskStatus::todo, PelkTest::demoNow(), false));
+    vm.reloadAfterExternalChange();
+    QVERIFY(!vm.hasUnsavedChanges());
+    const QStringList stored = titles(fixture.store().loadWorkspace(false));
+    QCOMPARE(stored.first(), QStringLiteral("Added by the command line"));
+    QCOMPARE(stored.at(1), QStringLiteral("Renamed here"));
+    QVERIFY(!stored.contains(doomed));
+    QCOMPARE(stored.size(), 30);
+    QCOMPARE(titles(vm.workspace()), stored);
+}
+
+void StudioWritePathTest::fileGoneBadKeepsWhatIsHeld_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<bool>("reloadFirst");
+    const QByteArray demo = PelkTest::readFile(PelkTest::testFixture(QStringLiteral("app/SharedProductivity/workspace.json")));
+    QTest::newRow("emptied, then a capture") << QByteArray() << false;
+    QTest::newRow("cut in half, then a capture") << demo.left(demo.size() / 2) << false;
+    QTest::newRow("cut in half, then a reload") << demo.left(demo.size() / 2) << true;
+}
+
+void StudioWritePathTest::fileGoneBadKeepsWhatIsHeld()
+{
+    QFETCH(QByteArray, bad);
+    QFETCH(bool, reloadFirst);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QStringList held = titles(vm.workspace());
+    PelkTest::writeFile(fixture.workspacePath(), bad);
+
+    if (reloadFirst) {
+        vm.reloadAfterExternalChange();
+        QCOMPARE(titles(vm.workspace()), held);
+    } else {
+        QVERIFY(vm.quickAddTask(QStringLiteral("After the damage"), TaskStatus::todo, false));
+    }
+    const QStringList aside = filesLike(fixture.workspaceDirectory(), QStringLiteral("workspace.json.unreadable-*"));
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(PelkTest::readFile(fixture.workspaceDirectory() + u'/' + aside.first()), bad);
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Unreadable workspace kept as %1.").arg(aside.first()));
+    QVERIFY(!vm.hasUnsavedChanges());
+    const QStringList expected = reloadFirst ? held : QStringList{QStringLiteral("After the damage")} + held;
+    QCOMPARE(titles(fixture.store().loadWorkspace(false)), expected);
+    vm.prepareForShutdown();
+    QCOMPARE(titles(fixture.store().loadWorkspace(false)), expected);
+}
+
+void StudioWritePathTest::newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QByteArray newer = R"({"schemaVersion": 99, "tasks": [{"status": "someday"}]})";
+    PelkTest::writeFile(fixture.workspacePath(), newer);
+    vm.reloadAfterExternalChange();
+    QCOMPARE(vm.workspace().tasks.size(), 30);
+    QVERIFY(vm.quickAddTask(QStringLiteral("Kept for later"), TaskStatus::todo, false));
+    QVERIFY(vm.hasUnsavedChanges());
+    QVERIFY(vm.toastIsError());
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), newer);
+
+    vm.prepareForShutdown();
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), newer);
+    const QString recovered = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-")
+                              + fixture.timers().now().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QCOMPARE(vm.recoveryFilePath(), recovered);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(recovered).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    // The workspace file's own form: it reads back whole.
+    const auto kept = TaskWorkspaceSnapshot::decode(PelkTest::readFile(recovered), PelkTest::demoNow());
+    QVERIFY(kept);
+    QCOMPARE(kept->tasks.size(), 31);
+    QCOMPARE(kept->tasks.first().title, QStringLiteral("Kept for later"));
+    // A second call at the same quit keeps no second copy.
+    vm.prepareForShutdown();
+    QCOMPARE(filesLike(fixture.workspaceDirectory(), QStringLiteral("*.recovered-*")).size(), 1);
+
+    // The next start says the copy is there.
+    TaskStudioViewModel &next = fixture.createViewModel();
+    QVERIFY2(next.toastMessageText().contains(recovered), qPrintable(next.toastMessageText()));
+}
+
+void StudioWritePathTest::fileThatMayNotBeReadIsLeftAlone()
+{
+    StudioFixture fixture({.createViewModel = false});
+    const QByteArray original = PelkTest::readFile(fixture.workspacePath());
+    {
+        PelkTest::DeniedRead denied(fixture.workspacePath());
+        PelkTest::DeniedRead::OnThisThread asUser;
+        TaskStudioViewModel &vm = fixture.createViewModel();
+        QCOMPARE(vm.toastMessageText(), QStringLiteral("Cannot read %1: Permission denied").arg(fixture.workspacePath()));
+        QVERIFY(vm.toastIsError());
+        QVERIFY(vm.quickAddTask(QStringLiteral("Written nowhere"), TaskStatus::todo, false));
+        QVERIFY(vm.hasUnsavedChanges());
+        QVERIFY2(vm.toastMessageText().contains(QStringLiteral("Cannot read %1: Permission denied").arg(fixture.workspacePath())),
+                 qPrintable(vm.toastMessageText()));
+        vm.prepareForShutdown();
+        QVERIFY(!vm.recoveryFilePath().isEmpty());
+        QVERIFY(filesLike(fixture.workspaceDirectory(), QStringLiteral("*.unreadable-*")).isEmpty());
+    }
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), original);
 }
 
 QTEST_MAIN(StudioWritePathTest)

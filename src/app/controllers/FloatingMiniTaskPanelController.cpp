@@ -64,13 +64,11 @@ PelkDraggableFloatingPanel *FloatingMiniTaskPanelController::ensurePanel()
 
 std::optional<QPointF> FloatingMiniTaskPanelController::focusTimerOrigin() const
 {
-    // The sibling stores its timer's bottom-left corner measured up from the
-    // primary screen's bottom; placement works on top-left corners.
+    // The sibling stores its timer's top-left corner in Qt global
+    // coordinates, as every suite application does: used as stored.
     const FocusSettings settings = m_viewModel.focusStorage().loadSettings();
     if (settings.hudOriginX && settings.hudOriginY)
-        return TaskPanelPlacement::topLeftFromBottomLeftOrigin(m_seams.screens(),
-                                                               QPointF(*settings.hudOriginX, *settings.hudOriginY),
-                                                               TaskPanelPlacement::focusTimerSize.height());
+        return QPointF(*settings.hudOriginX, *settings.hudOriginY);
     return std::nullopt;
 }
 

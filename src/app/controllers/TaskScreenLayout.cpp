@@ -106,13 +106,6 @@ bool overlapsFocusTimer(QPointF origin, QSizeF size, QPointF timer)
     return QRectF(origin, size).intersects(grown(QRectF(timer, focusTimerSize), overlapGrowth));
 }
 
-QPointF topLeftFromBottomLeftOrigin(const TaskScreenLayout &layout, QPointF bottomLeftOrigin, double height)
-{
-    const auto primary = layout.primaryScreen();
-    const double screenHeight = primary ? primary->geometry.height() : fallbackScreen.height();
-    return {bottomLeftOrigin.x(), screenHeight - bottomLeftOrigin.y() - height};
-}
-
 QPointF undockPointAbove(const QRectF &panelFrame)
 {
     return {panelFrame.left() + panelFrame.width() / 2, panelFrame.top() - 73};

@@ -47,11 +47,6 @@ QPointF miniPanelSnapOrigin(const TaskScreenLayout &layout, std::optional<QPoint
 // Whether the panel at `origin` would cover the timer (grown by 4).
 bool overlapsFocusTimer(QPointF origin, QSizeF size, QPointF timer);
 
-// The sibling saves its timer's origin measured from the bottom-left of the
-// primary screen, y up; this is the top-left corner, in Qt global
-// coordinates, of a window `height` tall standing there.
-QPointF topLeftFromBottomLeftOrigin(const TaskScreenLayout &layout, QPointF bottomLeftOrigin, double height);
-
 // Where the timer is sent when the user undocks it from the mini panel: 73
 // above the panel's top centre.
 QPointF undockPointAbove(const QRectF &panelFrame);

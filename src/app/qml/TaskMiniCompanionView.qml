@@ -219,15 +219,20 @@ Item {
 
         // The live focus strip: the docked card, the sibling's session or
         // the built-in timer.
-        TaskDockedFocusCardView {
+        // Made anew for every docking, so no open checklist or half-done
+        // tear-off carries over to the next one.
+        Loader {
             id: docked
             Layout.fillWidth: true
-            visible: companion.strip === "docked"
-            viewModel: root.viewModel
-            focusAccent: root.focusAccent
+            active: companion.strip === "docked"
+            visible: active
+            sourceComponent: TaskDockedFocusCardView {
+                viewModel: root.viewModel
+                focusAccent: root.focusAccent
+            }
         }
         Connections {
-            target: docked.presenter
+            target: docked.item ? docked.item.presenter : null
             function onUndockDefaultRequested() { companion.undockFocusDefaultRequested() }
             function onTearOffDropRequested(screenPoint) { companion.tearOffFocusRequested(screenPoint) }
         }

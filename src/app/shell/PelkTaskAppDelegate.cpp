@@ -383,9 +383,9 @@ void PelkTaskAppDelegate::toggleQuickCapture()
 
 void PelkTaskAppDelegate::reloadWorkspace()
 {
-    m_viewModel.setWorkspace(m_viewModel.store().loadWorkspace(false));
-    m_viewModel.recomputeMetrics();
-    m_viewModel.publishTaskTelemetry();
+    // The view model's own load path: it knows then what the file holds, and
+    // a file that cannot be read never replaces what it holds.
+    m_viewModel.reloadWorkspace();
 }
 
 void PelkTaskAppDelegate::handleSuiteCommand(const PelkSuiteCommandEnvelope &envelope)

@@ -22,10 +22,13 @@
 #include <QDBusConnection>
 #include <QQmlEngine>
 #include <QSessionManager>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 PelkBundle pelkTaskBundle()
 {
@@ -79,6 +82,17 @@ int pelkTaskMain(int argc, char **argv)
                                           }});
     activation.publish();
 
+    // Signals are heard from here on; until the start-up is over they end
+    // the process at once (see PelkTaskTerminationSignals), taking along
+    // the live files the start may have published.
+    const QString liveStatus = PelkSuiteTelemetryBus::shared().statusFilePath(PelkSuiteApp::pelkTask).value_or(QString());
+    const QString liveTile = PelkSuiteTelemetryBus::shared().liveTilePath(PelkSuiteApp::pelkTask);
+    PelkTaskTerminationSignals terminationSignals([status = QFile::encodeName(liveStatus), tile = QFile::encodeName(liveTile)] {
+        if (!status.isEmpty())
+            ::unlink(status.constData());
+        ::unlink(tile.constData());
+    });
+
     PelkEngineSetup::registerPackagedFonts();
     PelkBundle::setMain(pelkTaskBundle());
     QApplication::setWindowIcon(MenuBarTaskController::applicationIcon());
@@ -103,7 +117,6 @@ int pelkTaskMain(int argc, char **argv)
         delegate->openQuickCapture();
 
     // Signals and the end of the session cannot wait for an answer.
-    PelkTaskTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &PelkTaskTerminationSignals::received, delegate.get(),
                      [d = delegate.get()] { d->terminateNow(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, delegate.get(),
@@ -111,7 +124,11 @@ int pelkTaskMain(int argc, char **argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(),
                      [d = delegate.get()] { d->applicationWillTerminate(); });
 
-    QTimer::singleShot(0, delegate.get(), [d = delegate.get()] { d->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, delegate.get(), [d = delegate.get(), termination = &terminationSignals] {
+        d->applicationDidFinishLaunching();
+        // Whatever the launch queued (the views' first frames) comes first.
+        QTimer::singleShot(0, termination, [termination] { termination->startUpFinished(); });
+    });
     const int status = app.exec();
     running = nullptr;
     delegate.reset();

@@ -50,9 +50,16 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     m_launchAtLogin = m_environment.isLaunchAtLoginEnabled && m_environment.isLaunchAtLoginEnabled();
     m_toastTimer = m_environment.timerFactory();
     m_midnightTimer = m_environment.timerFactory();
+    m_saveRetryTimer = m_environment.timerFactory();
+    // Every change the store makes for us starts from what we hold when the
+    // file cannot give it, and keeps our unsaved changes on top.
+    m_environment.store->setRebase([this](TaskWorkspaceSnapshot &read, WorkspaceFileState state) {
+        rebaseOnto(read, state);
+    });
 
     // 3–4. The workspace as the file holds it, and its metrics.
     loadWorkspaceFromStore();
+    noteEarlierRecoveryCopies();
     m_metrics = TaskAnalyticsEngine::computeMetrics(m_workspace, {}, now(), calendar());
 
     // 5–6. The bridge, sharing our clock, stores and timers.
@@ -91,7 +98,10 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     scheduleMidnight();
 }
 
-TaskStudioViewModel::~TaskStudioViewModel() = default;
+TaskStudioViewModel::~TaskStudioViewModel()
+{
+    m_environment.store->setRebase({});
+}
 
 QDateTime TaskStudioViewModel::now() const
 {
@@ -122,25 +132,60 @@ QString TaskStudioViewModel::text(const QString &en, const QString &tr) const
 
 void TaskStudioViewModel::loadWorkspaceFromStore()
 {
-    setWorkspace(m_environment.store->loadWorkspace(false));
-    noteLoadedWorkspace();
+    TaskWorkspaceSnapshot read = m_environment.store->loadWorkspace(false);
+    const WorkspaceFileState state = m_environment.store->lastReadState();
+    const bool first = !m_loadedOnce;
+    m_loadedOnce = true;
+    const bool unreadable = m_environment.store->lastReadFoundUnreadableFile();
+    if (first || (!unreadable && !m_unsaved)) {
+        setWorkspace(std::move(read));
+        noteLoadedWorkspace();
+        return;
+    }
+    if (!unreadable) {
+        // Another process wrote while our changes waited: theirs, with ours
+        // on top, and saving is tried again at once.
+        TaskWorkspaceSnapshot theirs = read;
+        rebaseOnto(read, state);
+        m_persistedWorkspace = std::move(theirs);
+        setWorkspace(std::move(read));
+        saveUnsavedChanges(true);
+        return;
+    }
+    // A file gone bad while the app runs never takes away what it holds.
+    if (state == WorkspaceFileState::notJson && !m_holdShutdownSave) {
+        // Written at once: the bad bytes are moved aside and the toast names
+        // the copy.
+        m_unsaved = true;
+        saveUnsavedChanges(false);
+        return;
+    }
+    noteUnreadableFile(state);
 }
 
 void TaskStudioViewModel::noteLoadedWorkspace()
 {
     m_persistedWorkspace = m_workspace;
-    if (m_environment.store->lastReadFoundUnreadableFile()) {
-        // The empty workspace in memory must never be written over the file
-        // by the save at quit; a change of the user's own moves it aside first.
-        m_holdShutdownSave = true;
-        m_logger->error(QStringLiteral("The workspace file could not be read: ") + m_environment.store->workspacePath(),
-                        QStringLiteral("store"));
-        showToast(text(QStringLiteral("Could not read the workspace file."),
-                       QStringLiteral("Çalışma alanı dosyası okunamadı.")),
+    m_holdShutdownSave = m_environment.store->lastReadFoundUnreadableFile();
+    if (m_holdShutdownSave)
+        noteUnreadableFile(m_environment.store->lastReadState());
+}
+
+void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
+{
+    const QString path = m_environment.store->workspacePath();
+    if (state == WorkspaceFileState::cannotOpen) {
+        // Not the content's fault: the file stays where it is, untouched.
+        const QString why = m_environment.store->lastReadProblem();
+        m_logger->error(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + why, QStringLiteral("store"));
+        showToast(text(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + why,
+                       QStringLiteral("Okunamıyor: ") + path + QStringLiteral(": ") + why),
                   true);
-    } else {
-        m_holdShutdownSave = false;
+        return;
     }
+    m_logger->error(QStringLiteral("The workspace file could not be read: ") + path, QStringLiteral("store"));
+    showToast(text(QStringLiteral("Could not read the workspace file."), QStringLiteral("Çalışma alanı dosyası okunamadı.")),
+              true);
 }
 
 void TaskStudioViewModel::setWorkspace(TaskWorkspaceSnapshot workspace)
@@ -161,11 +206,16 @@ void TaskStudioViewModel::recomputeMetrics()
     Q_EMIT metricsChanged();
 }
 
-void TaskStudioViewModel::reloadAfterExternalChange()
+void TaskStudioViewModel::reloadWorkspace()
 {
     loadWorkspaceFromStore();
     recomputeMetrics();
     publishTaskTelemetry();
+}
+
+void TaskStudioViewModel::reloadAfterExternalChange()
+{
+    reloadWorkspace();
     refreshFocusAnalytics();
 }
 

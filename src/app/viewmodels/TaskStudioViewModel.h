@@ -50,6 +50,7 @@
 
 class PelkAppLogger;
 class PelkDistributedNotification;
+enum class WorkspaceFileState;
 
 
 class TaskStudioViewModel final : public QObject {
@@ -93,6 +94,8 @@ public:
     static constexpr int toastMilliseconds = 2800;
     static constexpr qint64 heatmapDays = 84;
     static constexpr qint64 defaultNextBestTaskMinutes = 25;
+    // While a change waits unsaved, saving is tried again this often.
+    static constexpr int saveRetryMilliseconds = 5000;
 
     // Loads the workspace (never seeding, never writing), refreshes the focus
     // analytics, publishes the live status and tile and starts observing the
@@ -200,8 +203,17 @@ public:
     // Today's activity, the sibling's settings, every completed session and
     // the heatmap's 84 days, read anew; then the metrics.
     Q_INVOKABLE void refreshFocusAnalytics();
-    // Load, metrics, live status and analytics, as after another process's change.
+    // The one way the file is read again: load (a file that cannot be read
+    // never replaces what is held; unsaved changes stay on top of what
+    // others wrote), metrics and live status.
+    void reloadWorkspace();
+    // reloadWorkspace and the analytics, as after another process's change.
     Q_INVOKABLE void reloadAfterExternalChange();
+    // Changes whose write failed are held until a write goes through: on the
+    // next change, every saveRetryMilliseconds, and at quit.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // A quit whose save failed kept the workspace here; empty otherwise.
+    const QString &recoveryFilePath() const { return m_recoveryFilePath; }
 
     // ---- Write path, undo and toasts --------------------------------------
     // Records an undo entry when both labels are given, then lets the store
@@ -217,10 +229,10 @@ public:
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
     Q_INVOKABLE void showToast(const QString &message, bool isError);
-    // Stops the built-in timer and ambient sound, saves the workspace when it
-    // differs from what the file last held (never over a file that could not
-    // be read, until something was written), and removes the live files.
-    // Safe to call twice.
+    // Stops the built-in timer and ambient sound, saves unsaved changes (a
+    // save that fails keeps them in "workspace.json.recovered-<UTC time>"
+    // beside the file, or in the app's own folder when that one refuses),
+    // and removes the live files. Safe to call twice.
     Q_INVOKABLE void prepareForShutdown();
 
     // ---- Task operations --------------------------------------------------
@@ -376,7 +388,12 @@ Q_SIGNALS:
 private:
     void loadWorkspaceFromStore();
     void noteLoadedWorkspace();
-    bool reportWriteOutcome();
+    void noteUnreadableFile(WorkspaceFileState state);
+    bool reportWriteOutcome(bool quietFailure = false);
+    void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state) const;
+    bool saveUnsavedChanges(bool quietFailure);
+    void keepRecoveryCopy();
+    void noteEarlierRecoveryCopies();
     void restoreHistoryEntry(const std::optional<WorkspaceHistoryEntry> &entry, const QString &prefixEN,
                              const QString &prefixTR);
     static QString idText(const std::optional<QUuid> &id);
@@ -458,9 +475,14 @@ private:
     // What the workspace file is known to hold: the last load or the last
     // successful write. The save at quit writes only what differs from it.
     TaskWorkspaceSnapshot m_persistedWorkspace;
-    // The last load met a file that could not be read: nothing is saved at
-    // quit until a write of ours has gone through.
+    // What is held came from no file: the start met a file that could not
+    // be read, and no write of ours has gone through since.
     bool m_holdShutdownSave = false;
+    // Memory holds changes the file lacks because their write failed.
+    bool m_unsaved = false;
+    bool m_loadedOnce = false;
+    std::unique_ptr<TaskTimer> m_saveRetryTimer;
+    QString m_recoveryFilePath;
 
     mutable Cached<QList<PelkTaskItem>> m_filteredTasks;
     mutable Cached<QList<qint64>> m_lensCounts;

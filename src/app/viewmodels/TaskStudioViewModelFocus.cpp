@@ -77,10 +77,13 @@ void TaskStudioViewModel::connectBridgeSignals()
 
 void TaskStudioViewModel::creditStandaloneSession(const std::optional<QUuid> &taskID, double seconds)
 {
-    SharedProductivityStore &store = *m_environment.store;
-    if (taskID)
-        store.recordCompletedFocusSession(*taskID, seconds, true, true);
-    const bool clean = adoptWrittenWorkspace(store.loadWorkspace(false));
+    bool clean = true;
+    if (taskID) {
+        const QDateTime stamp = now();
+        clean = mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+            SharedProductivityStore::creditFocusSession(w, *taskID, seconds, true, stamp);
+        });
+    }
     refreshFocusAnalytics();
     if (!clean)
         return;

@@ -28,19 +28,23 @@ PelkTaskItem *findTask(TaskWorkspaceSnapshot &w, const QUuid &id)
 std::optional<PelkTaskItem> TaskStudioViewModel::quickAddTask(const QString &rawText, TaskStatus defaultStatus,
                                                               bool pinToday)
 {
-    SharedProductivityStore &store = *m_environment.store;
-    std::optional<PelkTaskItem> task = store.quickCapture(rawText, defaultStatus, now(), true);
+    if (rawText.trimmed().isEmpty())
+        return std::nullopt;
+    std::optional<PelkTaskItem> task;
+    const QDateTime at = now();
+    const Calendar cal = calendar();
+    // The task as captured (before a pin) is what the caller learns.
+    bool clean = mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        task = SharedProductivityStore::captureTask(w, rawText, defaultStatus, at, cal);
+    });
     if (!task)
         return std::nullopt;
-    bool clean;
     if (pinToday && !task->isPinnedToday) {
         const QUuid id = task->id;
         clean = mutateWorkspace(std::nullopt, std::nullopt, [id](TaskWorkspaceSnapshot &w) {
             if (PelkTaskItem *t = findTask(w, id))
                 t->isPinnedToday = true;
-        });
-    } else {
-        clean = adoptWrittenWorkspace(store.loadWorkspace(false));
+        }) && clean;
     }
     setSelectedTaskID(task->id);
     if (clean) {
@@ -105,9 +109,12 @@ void TaskStudioViewModel::completeTask(const QUuid &id)
 {
     m_undoHistory.recordBeforeMutation(m_workspace, QStringLiteral("Complete task"), QStringLiteral("Görevi tamamla"));
     setCanUndoRedo();
-    SharedProductivityStore &store = *m_environment.store;
-    const TaskCompletionResult result = store.markTaskCompleted(id, now(), true);
-    const bool clean = adoptWrittenWorkspace(store.loadWorkspace(false));
+    TaskCompletionResult result;
+    const QDateTime at = now();
+    const Calendar cal = calendar();
+    const bool clean = mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        result = SharedProductivityStore::completeTask(w, id, at, cal);
+    });
     if (!result.completed || !clean)
         return;
     const QString title = quoted(result.completed->title);
@@ -215,9 +222,10 @@ void TaskStudioViewModel::removeSubtask(const QUuid &taskID, const QUuid &subtas
 
 void TaskStudioViewModel::toggleSubtask(const QUuid &taskID, const QUuid &subtaskID)
 {
-    SharedProductivityStore &store = *m_environment.store;
-    store.toggleSubtask(taskID, subtaskID, true);
-    adoptWrittenWorkspace(store.loadWorkspace(false));
+    const QDateTime stamp = now();
+    mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        SharedProductivityStore::flipSubtask(w, taskID, subtaskID, stamp);
+    });
 }
 
 void TaskStudioViewModel::removeSubtask(const QString &taskID, const QString &subtaskID)

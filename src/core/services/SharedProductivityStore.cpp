@@ -134,8 +134,12 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     RecordContext context = RecordContext::at(current);
     context.calendar = calendar();
     ReadResult result;
-    const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath, simdjson::SIMDJSON_PADDING);
-    if (bytes && m_kept && *bytes == m_kept->bytes) {
+    int failure = 0;
+    const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath, simdjson::SIMDJSON_PADDING, &failure);
+    if (!bytes && AtomicFile::isAccessFailure(failure)) {
+        result.state = WorkspaceFileState::cannotOpen;
+        result.problem = QString::fromLocal8Bit(std::strerror(failure));
+    } else if (bytes && m_kept && *bytes == m_kept->bytes) {
         // Exactly what this store wrote last: decoding it would give the kept
         // workspace back.
         result.snapshot = m_kept->snapshot;
@@ -192,6 +196,32 @@ QString SharedProductivityStore::lastReadProblem() const
     return m_lastReadProblem;
 }
 
+namespace {
+
+QString cannotRead(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + reason;
+}
+
+} // namespace
+
+std::optional<QString> SharedProductivityStore::cannotReadMessage() const
+{
+    int failure = 0;
+    const int fd = AtomicFile::openForReading(m_workspacePath, nullptr, &failure);
+    if (fd >= 0)
+        ::close(fd);
+    if (!AtomicFile::isAccessFailure(failure))
+        return std::nullopt;
+    return cannotRead(m_workspacePath, QString::fromLocal8Bit(std::strerror(failure)));
+}
+
+void SharedProductivityStore::setRebase(Rebase rebase)
+{
+    std::lock_guard guard(m_mutex);
+    m_rebase = std::move(rebase);
+}
+
 void SharedProductivityStore::removeStaleTemporaryFiles() const
 {
     // Only called under the lock: every temporary file of this workspace is
@@ -233,6 +263,9 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     if (onDisk.state == WorkspaceFileState::notUnderstood)
         return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
                       + QStringLiteral(" that this version does not understand; nothing was changed"));
+    // What cannot be read cannot be kept aside either: it stays untouched.
+    if (onDisk.state == WorkspaceFileState::cannotOpen)
+        return refuse(cannotRead(m_workspacePath, onDisk.problem));
     QDir().mkpath(m_baseDirectory);
     // Nothing on disk is touched before the whole document is encoded.
     const auto put = [&](std::span<const std::string_view> pieces) {
@@ -403,8 +436,12 @@ TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterI
             change(ws);
             return true;
         };
-        if (!changeShown(turn, shown, always, asked, ok, &result)) {
+        // A writer that puts what it holds under each change reads the
+        // document whole.
+        if (m_rebase || !changeShown(turn, shown, always, asked, ok, &result)) {
             ReadResult read = readDocument(seedStarterIfMissing);
+            if (m_rebase)
+                m_rebase(read.snapshot, read.state);
             change(read.snapshot);
             read.snapshot.updatedAt = now();
             ok = writeDocument(turn, read.snapshot, read);
@@ -424,11 +461,13 @@ bool SharedProductivityStore::changeWorkspaceIf(bool notifyPeers,
     {
         Turn turn(*this, true);
         bool asked = false;
-        if (changeShown(turn, shown, change, asked, ok, nullptr)) {
+        if (!m_rebase && changeShown(turn, shown, change, asked, ok, nullptr)) {
             if (!asked)
                 return false;
         } else {
             ReadResult read = readDocument(false);
+            if (m_rebase)
+                m_rebase(read.snapshot, read.state);
             if (!change(read.snapshot))
                 return false;
             read.snapshot.updatedAt = now();

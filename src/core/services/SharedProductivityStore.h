@@ -19,6 +19,8 @@
 // it. A file that is JSON this version cannot decode (a newer peer's status,
 // a higher schemaVersion) also reads as empty, but writes are refused while
 // it is there: replacing it would split the user's tasks between two files.
+// A file this process may not open (permission denied, an I/O error) is not
+// content at all: it is left where it is and writes are refused too.
 // Members this version does not know are kept and written back.
 //
 // A long-lived writer (the studio) can ask the store to keep the document it
@@ -64,6 +66,7 @@ enum class WorkspaceFileState {
     readable,       // decoded
     notJson,        // not JSON at all (or not a readable file): kept aside before the next write
     notUnderstood,  // JSON this version cannot decode: writes are refused
+    cannotOpen,     // there, but this process may not read it: writes are refused
 };
 
 class SharedProductivityStore final {
@@ -96,6 +99,13 @@ public:
     // Off by default: a one-shot process would only pay for the copy.
     void setKeepsWrittenDocument(bool keep);
     bool keepsWrittenDocument() const;
+
+    // A long-lived writer that holds a workspace of its own (the studio) puts
+    // it under every change: `rebase` runs in each read-change-write turn,
+    // under the lock, with what was read and the state of the file, before
+    // the change. It must not call the store. Whole-document saves skip it.
+    using Rebase = std::function<void(TaskWorkspaceSnapshot &read, WorkspaceFileState state)>;
+    void setRebase(Rebase rebase);
 
     QString baseDirectory() const { return m_baseDirectory; }
     QString workspacePath() const { return m_workspacePath; }
@@ -150,6 +160,16 @@ public:
     std::optional<PelkTaskItem> toggleSubtask(const QUuid &taskID, const QUuid &subtaskID, bool notifyPeers);
     std::optional<PelkTaskItem> recordCompletedFocusSession(const QUuid &forTaskID, double durationSeconds,
                                                             bool incrementPomodoro, bool notifyPeers);
+    // What the three operations above do to the records, for a caller
+    // already inside a turn; each returns the task as changed, or nothing.
+    static std::optional<PelkTaskItem> captureTask(TaskWorkspaceSnapshot &ws, const QString &rawInput,
+                                                   TaskStatus defaultStatus, const QDateTime &now,
+                                                   const Calendar &calendar);
+    static std::optional<PelkTaskItem> flipSubtask(TaskWorkspaceSnapshot &ws, const QUuid &taskID,
+                                                   const QUuid &subtaskID, const QDateTime &stamp);
+    static std::optional<PelkTaskItem> creditFocusSession(TaskWorkspaceSnapshot &ws, const QUuid &forTaskID,
+                                                          double durationSeconds, bool incrementPomodoro,
+                                                          const QDateTime &stamp);
 
     // What happened to the most recent write of this store (any thread).
     WorkspaceWriteOutcome lastWriteOutcome() const;
@@ -158,12 +178,18 @@ public:
     bool lastReadFoundUnreadableFile() const
     {
         const WorkspaceFileState state = lastReadState();
-        return state == WorkspaceFileState::notJson || state == WorkspaceFileState::notUnderstood;
+        return state == WorkspaceFileState::notJson || state == WorkspaceFileState::notUnderstood
+            || state == WorkspaceFileState::cannotOpen;
     }
     WorkspaceFileState lastReadState() const;
     // For a file this version does not understand: the first thing that could
-    // not be read, e.g. `"waiting" at tasks[12].status`. Empty otherwise.
+    // not be read, e.g. `"waiting" at tasks[12].status`; for a file that
+    // cannot be opened, the system's reason ("Permission denied"). Empty
+    // otherwise.
     QString lastReadProblem() const;
+    // "Cannot read <path>: <reason>" when the workspace file is there but
+    // cannot be opened for reading right now; nothing otherwise.
+    std::optional<QString> cannotReadMessage() const;
 
     static QString standardDirectory();
 
@@ -207,6 +233,8 @@ private:
     WorkspaceWriteOutcome m_lastOutcome;
     std::chrono::milliseconds m_lockTimeout = kDefaultLockTimeout;
     std::atomic<bool> m_keepWritten = false;
+    // Guarded by m_mutex.
+    Rebase m_rebase;
     // Guarded by m_mutex: only turns read or replace it.
     std::optional<KeptDocument> m_kept;
     mutable std::mutex m_readMutex;

@@ -30,34 +30,43 @@ PelkTaskItem *findTask(QList<PelkTaskItem> &tasks, const QUuid &id)
 std::optional<PelkTaskItem> SharedProductivityStore::quickCapture(const QString &rawInput, TaskStatus defaultStatus,
                                                                   const QDateTime &now, bool notifyPeers)
 {
-    const QString text = rawInput.trimmed();
-    if (text.isEmpty())
+    if (rawInput.trimmed().isEmpty())
         return std::nullopt;
     std::optional<PelkTaskItem> created;
     const Calendar cal = calendar();
     mutateWorkspace(false, notifyPeers, [&](TaskWorkspaceSnapshot &ws) {
-        const ParsedTaskDraft draft =
-            TaskNaturalLanguageParser::parse(text, now, cal, ws.settings.defaultPomodoroMinutes);
-        std::optional<QUuid> projectID;
-        if (draft.projectName) {
-            projectID = TaskQuery::findProjectByName(ws.projects, *draft.projectName);
-            if (!projectID) {
-                TaskProject project(CoreFormat::newUuid(), *draft.projectName, QString(), 0x5CC4FF,
-                                    QStringLiteral("folder.fill"), true, 90.0, FocusCategory::deepWork, QString(),
-                                    QString(), false, now);
-                projectID = project.id;
-                ws.projects.append(std::move(project));
-            }
-        }
-        const TaskStatus status = draft.isPinnedToday || draft.dueDate ? TaskStatus(TaskStatus::todo) : defaultStatus;
-        PelkTaskItem task(CoreFormat::newUuid(), draft.title, QString(), status, draft.priority,
-                          PelkTaskItem::defaultQuadrant(draft.priority), draft.energyLevel, projectID, draft.tags, {}, {},
-                          draft.estimatedMinutes, 0, 0, draft.dueDate, draft.recurrence, TaskFocusShieldProfile(),
-                          draft.isPinnedToday, now, now, std::nullopt);
-        ws.tasks.prepend(task);
-        created = std::move(task);
+        created = captureTask(ws, rawInput, defaultStatus, now, cal);
     }, TasksShown::none);
     return created;
+}
+
+std::optional<PelkTaskItem> SharedProductivityStore::captureTask(TaskWorkspaceSnapshot &ws, const QString &rawInput,
+                                                                 TaskStatus defaultStatus, const QDateTime &now,
+                                                                 const Calendar &calendar)
+{
+    const QString text = rawInput.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const ParsedTaskDraft draft =
+        TaskNaturalLanguageParser::parse(text, now, calendar, ws.settings.defaultPomodoroMinutes);
+    std::optional<QUuid> projectID;
+    if (draft.projectName) {
+        projectID = TaskQuery::findProjectByName(ws.projects, *draft.projectName);
+        if (!projectID) {
+            TaskProject project(CoreFormat::newUuid(), *draft.projectName, QString(), 0x5CC4FF,
+                                QStringLiteral("folder.fill"), true, 90.0, FocusCategory::deepWork, QString(),
+                                QString(), false, now);
+            projectID = project.id;
+            ws.projects.append(std::move(project));
+        }
+    }
+    const TaskStatus status = draft.isPinnedToday || draft.dueDate ? TaskStatus(TaskStatus::todo) : defaultStatus;
+    PelkTaskItem task(CoreFormat::newUuid(), draft.title, QString(), status, draft.priority,
+                      PelkTaskItem::defaultQuadrant(draft.priority), draft.energyLevel, projectID, draft.tags, {}, {},
+                      draft.estimatedMinutes, 0, 0, draft.dueDate, draft.recurrence, TaskFocusShieldProfile(),
+                      draft.isPinnedToday, now, now, std::nullopt);
+    ws.tasks.prepend(task);
+    return task;
 }
 
 TaskCompletionResult SharedProductivityStore::completeTask(TaskWorkspaceSnapshot &ws, const QUuid &taskID,
@@ -111,19 +120,25 @@ std::optional<PelkTaskItem> SharedProductivityStore::toggleSubtask(const QUuid &
     std::optional<PelkTaskItem> changed;
     const QDateTime stamp = now();
     mutateWorkspace(false, notifyPeers, [&](TaskWorkspaceSnapshot &ws) {
-        PelkTaskItem *task = findTask(ws.tasks, taskID);
-        if (!task)
-            return;
-        for (TaskSubtask &s : task->subtasks) {
-            if (s.id == subtaskID) {
-                s.isCompleted = !s.isCompleted;
-                task->updatedAt = stamp;
-                changed = *task;
-                return;
-            }
-        }
+        changed = flipSubtask(ws, taskID, subtaskID, stamp);
     });
     return changed;
+}
+
+std::optional<PelkTaskItem> SharedProductivityStore::flipSubtask(TaskWorkspaceSnapshot &ws, const QUuid &taskID,
+                                                                 const QUuid &subtaskID, const QDateTime &stamp)
+{
+    PelkTaskItem *task = findTask(ws.tasks, taskID);
+    if (!task)
+        return std::nullopt;
+    for (TaskSubtask &s : task->subtasks) {
+        if (s.id == subtaskID) {
+            s.isCompleted = !s.isCompleted;
+            task->updatedAt = stamp;
+            return *task;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<PelkTaskItem> SharedProductivityStore::recordCompletedFocusSession(const QUuid &forTaskID,
@@ -133,15 +148,22 @@ std::optional<PelkTaskItem> SharedProductivityStore::recordCompletedFocusSession
     std::optional<PelkTaskItem> changed;
     const QDateTime stamp = now();
     mutateWorkspace(false, notifyPeers, [&](TaskWorkspaceSnapshot &ws) {
-        PelkTaskItem *task = findTask(ws.tasks, forTaskID);
-        if (!task)
-            return;
-        if (!std::isnan(durationSeconds) && durationSeconds >= 0)
-            task->trackedFocusSeconds += durationSeconds;
-        if (incrementPomodoro)
-            task->completedPomodoros += 1;
-        task->updatedAt = stamp;
-        changed = *task;
+        changed = creditFocusSession(ws, forTaskID, durationSeconds, incrementPomodoro, stamp);
     });
     return changed;
+}
+
+std::optional<PelkTaskItem> SharedProductivityStore::creditFocusSession(TaskWorkspaceSnapshot &ws,
+                                                                        const QUuid &forTaskID, double durationSeconds,
+                                                                        bool incrementPomodoro, const QDateTime &stamp)
+{
+    PelkTaskItem *task = findTask(ws.tasks, forTaskID);
+    if (!task)
+        return std::nullopt;
+    if (!std::isnan(durationSeconds) && durationSeconds >= 0)
+        task->trackedFocusSeconds += durationSeconds;
+    if (incrementPomodoro)
+        task->completedPomodoros += 1;
+    task->updatedAt = stamp;
+    return *task;
 }

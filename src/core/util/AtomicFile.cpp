@@ -105,12 +105,23 @@ bool writeLive(const QString &path, const QByteArray &data)
     return replace(path, {&piece, 1}, 0644, nullptr, false);
 }
 
-int openForReading(const QString &path, qint64 *size)
+bool isAccessFailure(int failure)
 {
+    return failure == EACCES || failure == EPERM || failure == EIO;
+}
+
+int openForReading(const QString &path, qint64 *size, int *failure)
+{
+    if (failure)
+        *failure = 0;
     // O_NONBLOCK keeps a FIFO planted at the path from hanging the open.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        // A symbolic link (ELOOP) or a missing file says nothing about access.
+        if (failure && errno != ENOENT && errno != ELOOP)
+            *failure = errno;
         return -1;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -121,10 +132,10 @@ int openForReading(const QString &path, qint64 *size)
     return fd;
 }
 
-std::optional<QByteArray> read(const QString &path, qsizetype spare)
+std::optional<QByteArray> read(const QString &path, qsizetype spare, int *failure)
 {
     qint64 fileSize = 0;
-    const int fd = openForReading(path, &fileSize);
+    const int fd = openForReading(path, &fileSize, failure);
     if (fd < 0)
         return std::nullopt;
     // Read straight into the result, one byte more than the file holds so the
@@ -141,9 +152,13 @@ std::optional<QByteArray> read(const QString &path, qsizetype spare)
         }
         if (n < 0 && errno == EINTR)
             continue;
+        const int saved = errno;
         ::close(fd);
-        if (n < 0)
+        if (n < 0) {
+            if (failure)
+                *failure = saved;
             return std::nullopt;
+        }
         // Shortening keeps the allocation, and with it the spare bytes.
         std::memset(bytes.data() + size, 0, size_t(spare));
         bytes.truncate(size);

@@ -39,12 +39,19 @@ bool writeLive(const QString &path, const QByteArray &data);
 
 // Reads a regular file; a symbolic link (or anything but a regular file) at
 // `path` reads as nothing. `spare` zero bytes stay allocated past the end of
-// the result, for a parser that reads beyond the text it parses.
-std::optional<QByteArray> read(const QString &path, qsizetype spare = 0);
+// the result, for a parser that reads beyond the text it parses. When
+// nothing is read, `failure` (when given) holds the errno of the open or read
+// that failed, or 0 when `path` is missing or is not a regular file.
+std::optional<QByteArray> read(const QString &path, qsizetype spare = 0, int *failure = nullptr);
 
 // The descriptor read() reads from (close it), or -1 for anything but a
-// regular file; `size` (when given) is the file's size at opening.
-int openForReading(const QString &path, qint64 *size = nullptr);
+// regular file; `size` (when given) is the file's size at opening, `failure`
+// as for read().
+int openForReading(const QString &path, qint64 *size = nullptr, int *failure = nullptr);
+
+// A failure of open or read that says nothing about the file's content: the
+// file is there, but this process may not (or cannot) read it.
+bool isAccessFailure(int failure);
 
 // Takes the file away and returns what it held: it is first renamed to a
 // private name, so a newer file written at `path` meanwhile stays untouched,

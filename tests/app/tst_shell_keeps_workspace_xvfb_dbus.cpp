@@ -1,0 +1,325 @@
+// PelkTask as a real process on a private X server, session bus and home,
+// with the workspace going wrong under it: the file emptied or cut short by
+// another process, saves that fail, a quit that cannot save, a sibling's
+// command that reloads, and a signal during a long start. Tasks are typed
+// into quick capture through XTEST; what happened is read back from the
+// files (with python3's json), the log and standard error.
+//
+// Saves are made to fail by turning the store's lock file into a folder: no
+// privilege writes past that, so the tests hold when they run as root.
+
+#include "TaskBuilder.h"
+#include "AppProcessProbe.h"
+#include "TestSupport.h"
+
+#include "services/SharedProductivityStore.h"
+#include "suite/PelkSuiteApp.h"
+#include "suite/PelkSuiteCommandBus.h"
+#include "suite/PelkSuiteTelemetryBus.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace PelkTest;
+
+namespace {
+
+const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
+
+QString titles(const QString &path)
+{
+    return pythonJson(path, QStringLiteral("[t['title'] for t in d['tasks']]"));
+}
+
+} // namespace
+
+class TestShellKeepsWorkspace : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a private X server and session bus");
+        if (xdotool().isEmpty())
+            QSKIP("needs xdotool");
+        QVERIFY(QFile::exists(appPath));
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        m_environment = {QStringLiteral("HOME=") + m_home->path(),
+                         QStringLiteral("XDG_DATA_HOME=") + dataHome(),
+                         QStringLiteral("XDG_CONFIG_HOME=") + m_home->path() + QStringLiteral("/config"),
+                         QStringLiteral("XDG_CACHE_HOME=") + m_home->path() + QStringLiteral("/cache"),
+                         QStringLiteral("XDG_DATA_DIRS=") + m_home->path() + QStringLiteral("/sysdata"),
+                         QStringLiteral("TZ=Europe/Istanbul"),
+                         QStringLiteral("LC_ALL=C.UTF-8"),
+                         QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                         QStringLiteral("QT_QUICK_BACKEND=software")};
+        QDir().mkpath(workspaceDirectory());
+        PelkTest::writeFile(workspacePath(),
+                            PelkTest::readFile(PelkTest::testFixture(QStringLiteral("app/SharedProductivity/workspace.json"))));
+        // The demo workspace, started in the tray only.
+        SharedProductivityStore store(workspaceDirectory());
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.startInMenuBarOnly = true; });
+    }
+
+    void cleanup()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+        QDir(lockPath()).removeRecursively();
+        m_home.reset();
+    }
+
+    // Another process empties the file or cuts it short; the next capture
+    // writes the 30 tasks the app holds plus the new one, and the bad bytes
+    // are kept aside.
+    void fileGoneBadUnderTheApp_data()
+    {
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("emptied") << true;
+        QTest::newRow("cut in half") << false;
+    }
+    void fileGoneBadUnderTheApp()
+    {
+        QFETCH(bool, emptied);
+        startApp();
+        const QByteArray demo = PelkTest::readFile(workspacePath());
+        const QByteArray bad = emptied ? QByteArray() : demo.left(demo.size() / 2);
+        PelkTest::writeFile(workspacePath(), bad);
+
+        capture(QStringLiteral("After the damage"));
+        QVERIFY2(waitFor([this] { return pythonJson(workspacePath(), QStringLiteral("len(d['tasks'])")) == QStringLiteral("31"); }, 5000),
+                 qPrintable(titles(workspacePath())));
+        QCOMPARE(pythonJson(workspacePath(), QStringLiteral("d['tasks'][0]['title']")), QStringLiteral("After the damage"));
+        const QStringList aside = QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(PelkTest::readFile(workspaceDirectory() + u'/' + aside.first()), bad);
+        // The log names the copy (its folder as the log's redaction writes it).
+        QVERIFY(waitFor([&] { return PelkTest::readFile(logPath()).contains("Unreadable workspace kept as "); }, 2000));
+        QVERIFY(PelkTest::readFile(logPath()).contains(aside.first().toUtf8()));
+        stopApp();
+        QCOMPARE(pythonJson(workspacePath(), QStringLiteral("len(d['tasks'])")), QStringLiteral("31"));
+    }
+
+    // A capture whose save fails stays in the app and lands once the file
+    // can be written: with the next capture, or at quit.
+    void failedSaveLandsLater_data()
+    {
+        QTest::addColumn<bool>("atQuit");
+        QTest::newRow("with the next change") << false;
+        QTest::newRow("at quit") << true;
+    }
+    void failedSaveLandsLater()
+    {
+        QFETCH(bool, atQuit);
+        startApp();
+        capture(QStringLiteral("Alpha task"));
+        QVERIFY(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Alpha task")); }, 5000));
+
+        refuseWrites();
+        const QByteArray before = PelkTest::readFile(workspacePath());
+        capture(QStringLiteral("Bravo task"));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }, 5000));
+        QCOMPARE(PelkTest::readFile(workspacePath()), before);
+        QVERIFY(QDir(lockPath()).removeRecursively());
+
+        if (atQuit) {
+            stopApp();
+            QCOMPARE(pythonJson(workspacePath(), QStringLiteral("[t['title'] for t in d['tasks']][:2]")),
+                     QStringLiteral("['Bravo task', 'Alpha task']"));
+            return;
+        }
+        capture(QStringLiteral("Charlie task"));
+        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Charlie task")); }, 5000),
+                 qPrintable(titles(workspacePath())));
+        QCOMPARE(pythonJson(workspacePath(), QStringLiteral("[t['title'] for t in d['tasks']][:3]")),
+                 QStringLiteral("['Charlie task', 'Bravo task', 'Alpha task']"));
+        stopApp();
+        QCOMPARE(pythonJson(workspacePath(), QStringLiteral("len(d['tasks'])")), QStringLiteral("33"));
+    }
+
+    // The quit save cannot be written: the workspace goes to a recovery file
+    // beside it, named on standard error and in the log, and the next start
+    // says it is there. A newer version's file stays exactly as it was.
+    void quitThatCannotSaveKeepsARecoveryCopy_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("writes refused") << false;
+        QTest::newRow("the file became a newer version's") << true;
+    }
+    void quitThatCannotSaveKeepsARecoveryCopy()
+    {
+        QFETCH(bool, newer);
+        startApp();
+        if (newer)
+            PelkTest::writeFile(workspacePath(), R"({"schemaVersion": 99, "tasks": [{"status": "someday"}]})");
+        else
+            refuseWrites();
+        const QByteArray before = PelkTest::readFile(workspacePath());
+        capture(QStringLiteral("Kept for later"));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }, 5000));
+        stopApp();
+        QCOMPARE(PelkTest::readFile(workspacePath()), before);
+
+        const QStringList kept = QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.recovered-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString recovered = workspaceDirectory() + u'/' + kept.first();
+        QVERIFY2(m_stderr.contains(recovered.toUtf8()), m_stderr.constData());
+        QVERIFY(PelkTest::readFile(logPath()).contains(kept.first().toUtf8()));
+        QCOMPARE(pythonJson(recovered, QStringLiteral("(len(d['tasks']), d['tasks'][0]['title'])")),
+                 QStringLiteral("(31, 'Kept for later')"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(recovered).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+        QDir(lockPath()).removeRecursively();
+        QFile::remove(logPath());
+        startApp();
+        QVERIFY(waitFor([&] {
+            const QByteArray log = PelkTest::readFile(logPath());
+            return log.contains("Unsaved changes of an earlier session are kept in ") && log.contains(kept.first().toUtf8());
+        }, 5000));
+        stopApp();
+    }
+
+    // A sibling's command reloads the workspace through the app's one load
+    // path: a later quit writes nothing over what the command-line tool
+    // wrote (the tool runs without a bus here, so the app is not told), and
+    // a file found unreadable then keeps its bytes and is reported.
+    void siblingCommandReloadsThroughTheOneLoadPath()
+    {
+        startApp();
+        const int before = pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt();
+        QCOMPARE(cliWithoutBus({QStringLiteral("add"), QStringLiteral("First from the tool today")}).exitCode, 0);
+        sendRefreshFromFocus();
+        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == before + 1; }, 5000));
+        QCOMPARE(cliWithoutBus({QStringLiteral("add"), QStringLiteral("Second from the tool")}).exitCode, 0);
+        const QByteArray written = PelkTest::readFile(workspacePath());
+        stopApp();
+        QCOMPARE(PelkTest::readFile(workspacePath()), written);
+    }
+
+    void siblingCommandMeetsAnUnreadableFile()
+    {
+        startApp();
+        const QByteArray demo = PelkTest::readFile(workspacePath());
+        const QByteArray bad = demo.left(demo.size() / 2);
+        PelkTest::writeFile(workspacePath(), bad);
+        sendRefreshFromFocus();
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Unreadable workspace kept as"); }, 5000));
+        const QStringList aside = QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(PelkTest::readFile(workspaceDirectory() + u'/' + aside.first()), bad);
+        stopApp();
+        QCOMPARE(pythonJson(workspacePath(), QStringLiteral("len(d['tasks'])")), QStringLiteral("30"));
+    }
+
+    // 50,000 tasks take long to show; a signal meanwhile ends the app at once
+    // and nothing is written.
+    void signalDuringALongStart()
+    {
+        SharedProductivityStore store(workspaceDirectory());
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
+            w.settings.startInMenuBarOnly = false;
+            w.tasks.reserve(50000);
+            for (int i = 0; i < 50000; ++i)
+                w.tasks.append(PelkTest::TaskBuilder(i + 1, QStringLiteral("Generated task %1").arg(i)).pinned(i % 7 == 0).build());
+        });
+        const QByteArray before = PelkTest::readFile(workspacePath());
+        startApp(false);
+        // The start is under way once the app has said so in its log.
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 60000));
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        QVERIFY2(m_app.waitForFinished(2000), "still running two seconds after SIGTERM");
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(PelkTest::readFile(workspacePath()), before);
+        QVERIFY(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.*-*")}, QDir::Files).isEmpty());
+    }
+
+private:
+    QString dataHome() const { return m_home->path() + QStringLiteral("/data"); }
+    QString workspaceDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SharedProductivity"); }
+    QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
+    QString lockPath() const { return workspacePath() + QStringLiteral(".lock"); }
+    QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
+    QString statusPath() const { return *PelkSuiteTelemetryBus(telemetryDirectory()).statusFilePath(PelkSuiteApp::pelkTask); }
+    QString logPath() const { return dataHome() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
+
+    void refuseWrites()
+    {
+        QFile::remove(lockPath());
+        QVERIFY(QDir().mkpath(lockPath()));
+    }
+
+    PelkTest::ProcessResult cliWithoutBus(const QStringList &arguments)
+    {
+        return PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), arguments,
+                                    m_environment + QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent")});
+    }
+
+    void sendRefreshFromFocus()
+    {
+        PelkSuiteCommandBus commands(telemetryDirectory());
+        QVERIFY(commands.send(PelkSuiteCommandKind::taskRefreshFromFocus, PelkSuiteApp::pelkFocus, PelkSuiteApp::pelkTask,
+                              std::nullopt, std::nullopt, std::nullopt, false, false));
+    }
+
+    void capture(const QString &text)
+    {
+        QVERIFY(!capturePanelVisible());
+        QVERIFY(waitFor([] {
+            PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
+            return waitFor(&capturePanelVisible, 1000);
+        }, 10000));
+        QTest::qWait(200);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
+                     .exitCode,
+                 0);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+    }
+
+    void startApp(bool waitForLaunch = true)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : std::as_const(m_environment)) {
+            const qsizetype eq = entry.indexOf(u'=');
+            env.insert(entry.left(eq), entry.mid(eq + 1));
+        }
+        m_stderr.clear();
+        m_app.setProcessEnvironment(env);
+        m_app.setProcessChannelMode(QProcess::SeparateChannels);
+        m_app.start(appPath, {});
+        QVERIFY(m_app.waitForStarted());
+        if (waitForLaunch)
+            QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
+                     qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+    }
+
+    void stopApp()
+    {
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        QVERIFY(m_app.waitForFinished(10000));
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
+        m_stderr = m_app.readAllStandardError();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QStringList m_environment;
+    QProcess m_app;
+    QByteArray m_stderr;
+};
+
+QTEST_GUILESS_MAIN(TestShellKeepsWorkspace)
+#include "tst_shell_keeps_workspace_xvfb_dbus.moc"

@@ -1,0 +1,52 @@
+#pragma once
+// Reading a running PelkTask from outside, for the tests that start the real
+// process on a private X server: python3's view of a JSON file, waiting for
+// a condition, and the quick-capture panel as xdotool sees it.
+
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+
+namespace PelkTest {
+
+// What `expression` (over `d`, the file's JSON) prints in python3.
+inline QString pythonJson(const QString &path, const QString &expression)
+{
+    const ProcessResult r = runProcess(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"), QStringLiteral("import json,sys\nd=json.load(open(sys.argv[1]))\nprint(%1)").arg(expression), path});
+    return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QStringLiteral("<error %1>").arg(QString::fromUtf8(r.err));
+}
+
+// Polls `condition` (the event loop turning meanwhile) up to `milliseconds`.
+inline bool waitFor(const std::function<bool()> &condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        if (condition())
+            return true;
+        QTest::qWait(50);
+    }
+    return condition();
+}
+
+inline QString xdotool()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+}
+
+// The capture panel is the app's one visible window named "PelkTask".
+inline bool capturePanelVisible()
+{
+    return runProcess(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                  QStringLiteral("^PelkTask$")})
+               .exitCode
+        == 0;
+}
+
+} // namespace PelkTest
