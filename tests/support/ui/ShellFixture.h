@@ -12,6 +12,7 @@
 
 #include "StudioFixture.h"
 
+#include "controllers/QuickCapturePanelController.h"
 #include "controllers/TaskStudioWindowController.h"
 #include "shell/PelkTaskAppDelegate.h"
 
@@ -94,12 +95,17 @@ public:
         return *m_delegate;
     }
 
-    // Launches and lets the window system settle: a studio shown at launch
-    // has taken the focus before the test goes on, as on a desktop.
+    // Launches and lets the window system settle: a studio shown alone at
+    // launch has taken the focus before the test goes on, as on a desktop.
+    // (The offscreen platform activates every window it shows, the studio's
+    // embedded scene too, which a window manager never does: with the
+    // capture panel shown as well, waiting would let that take its focus.)
     void launch()
     {
         m_delegate->applicationDidFinishLaunching();
-        if (TaskStudioWindowController *studio = m_delegate->studioWindowController(); studio && studio->isVisible())
+        QuickCapturePanelController *capture = m_delegate->quickCaptureController();
+        TaskStudioWindowController *studio = m_delegate->studioWindowController();
+        if (studio && studio->isVisible() && !(capture && capture->isVisible()))
             (void)QTest::qWaitForWindowActive(studio->window()->windowHandle());
     }
 
