@@ -370,13 +370,22 @@ Item {
                             }
                         }
                     }
-                    Repeater {
-                        model: today.queue
-                        TaskRowCardView {
-                            required property var model
-                            Layout.fillWidth: true
-                            card: model
-                            presenter: today
+                    // Rows sit in a positioner, not straight in the layout:
+                    // Qt 6.4's layout can read a row its Repeater has just
+                    // dropped (a use-after-free) when the model changes
+                    // during a layout pass.
+                    Column {
+                        Layout.fillWidth: true
+                        visible: !today.queueEmpty
+                        spacing: 10
+                        Repeater {
+                            model: today.queue
+                            TaskRowCardView {
+                                required property var model
+                                width: parent ? parent.width : 0
+                                card: model
+                                presenter: today
+                            }
                         }
                     }
                 }
@@ -417,7 +426,7 @@ Item {
                             }
                         }
                     }
-                    ColumnLayout {
+                    Column {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         visible: uiState.showCompletedToday
@@ -426,7 +435,7 @@ Item {
                             model: today.completed
                             TaskRowCardView {
                                 required property var model
-                                Layout.fillWidth: true
+                                width: parent ? parent.width : 0
                                 card: model
                                 presenter: today
                             }
