@@ -124,7 +124,8 @@ private Q_SLOTS:
         QFETCH(bool, atQuit);
         startApp();
         capture(QStringLiteral("Alpha task"));
-        QVERIFY(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Alpha task")); }, 5000));
+        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Alpha task")); }, 5000),
+                 qPrintable(titles(workspacePath())));
 
         refuseWrites();
         const QByteArray before = PelkTest::readFile(workspacePath());
@@ -281,7 +282,7 @@ private:
             PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
             return waitFor(&capturePanelVisible, 1000);
         }, 10000));
-        QTest::qWait(200);
+        QVERIFY(waitFor(&capturePanelHasKeyboard, 5000));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
                      .exitCode,
                  0);

@@ -298,7 +298,7 @@ private:
     // Types into the open capture panel and saves with Return.
     void typeAndSave(const QString &title)
     {
-        QTest::qWait(200);
+        QVERIFY(waitFor(&capturePanelHasKeyboard, 5000));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), title})
                      .exitCode,
                  0);

@@ -473,15 +473,21 @@ private Q_SLOTS:
         QTest::addColumn<PelkAIClientError>("error");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("measured");
+        QTest::addColumn<int>("paceMs");
         QTest::newRow("no line break") << QByteArray(1 << 20, 'a') << PelkAIClientError::lineTooLong(1 << 20)
                                        << "The AI provider sent a line longer than the 1 MiB limit; the reply was stopped."
-                                       << true;
+                                       << true << 2;
+        // A client that fell behind finds all of it waiting at once; the
+        // overlong line is still what it reports, not the body's limit.
+        QTest::newRow("no line break, all at once")
+            << QByteArray(1 << 20, 'a') << PelkAIClientError::lineTooLong(1 << 20)
+            << "The AI provider sent a line longer than the 1 MiB limit; the reply was stopped." << false << 0;
         QByteArray comments;
         while (comments.size() < (1 << 20))
             comments += ": keep-alive\n";
         QTest::newRow("short lines without end") << comments.left(1 << 20) << PelkAIClientError::replyTooLarge(16 << 20)
                                                  << "The AI provider's reply passed the 16 MiB limit; the reply was stopped."
-                                                 << false;
+                                                 << false << 2;
     }
     void endlessStreamsAreCutOff()
     {
@@ -489,11 +495,12 @@ private Q_SLOTS:
         QFETCH(PelkAIClientError, error);
         QFETCH(QString, text);
         QFETCH(bool, measured);
+        QFETCH(int, paceMs);
         QList<QByteArray> chunks{sse("Hi")};
         for (int i = 0; i < 20; ++i)
             chunks << mebibyte;
         // Paced, so the server's own buffers stay small and do not hide the client's.
-        m_server->setReply("POST", "/v1/chat/completions", Reply::streamed(200, chunks, 2));
+        m_server->setReply("POST", "/v1/chat/completions", Reply::streamed(200, chunks, paceMs));
         const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
         const qint64 before = residentKiB("VmRSS");
         QVERIFY(resetPeakMemory());

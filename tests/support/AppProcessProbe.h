@@ -49,4 +49,16 @@ inline bool capturePanelVisible()
         == 0;
 }
 
+// Keys typed before the panel holds the X keyboard focus are lost: a
+// loaded machine maps the panel well before its activation lands.
+inline bool capturePanelHasKeyboard()
+{
+    const ProcessResult panels = runProcess(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                        QStringLiteral("--name"), QStringLiteral("^PelkTask$")});
+    const ProcessResult focused = runProcess(xdotool(), {QStringLiteral("getwindowfocus")});
+    if (panels.exitCode != 0 || focused.exitCode != 0)
+        return false;
+    return panels.out.trimmed().split('\n').contains(focused.out.trimmed());
+}
+
 } // namespace PelkTest

@@ -85,8 +85,21 @@ void PelkAIChatStream::readAvailable()
             endWithFailure(PelkAIChatWire::parseHTTPError(*m_status, PelkAIChatWire::cutErrorBody(m_buffer)));
         return;
     }
-    if (take(m_reply->readAll()))
-        handleLines(false);
+    takeAvailable();
+}
+
+// Read in slices, each scanned before the next: a client that fell behind
+// finds the first overlong line as such, not hidden in one huge read that
+// only the body's limit would notice, and never holds more than a slice
+// beyond the unfinished line.
+bool PelkAIChatStream::takeAvailable()
+{
+    constexpr qint64 slice = 256 * 1024;
+    while (!m_ended && m_reply && m_reply->bytesAvailable() > 0) {
+        if (!take(m_reply->read(slice)) || !handleLines(false))
+            return false;
+    }
+    return !m_ended;
 }
 
 bool PelkAIChatStream::take(const QByteArray &bytes)
@@ -117,7 +130,7 @@ void PelkAIChatStream::replyFinished()
         endWithFailure(PelkAIChatWire::parseHTTPError(*m_status, PelkAIChatWire::cutErrorBody(m_buffer)));
         return;
     }
-    if (take(m_reply->readAll()) && handleLines(true))
+    if (takeAvailable() && handleLines(true))
         endNormally();
 }
 

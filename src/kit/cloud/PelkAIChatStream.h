@@ -55,6 +55,7 @@ private:
     // Appends the next bytes of a success body, failing the stream once
     // the body passes its limit. False once the stream has ended.
     bool take(const QByteArray &bytes);
+    bool takeAvailable();
     // Handles the complete lines in the buffer (and, at the end of the
     // body, the last one without a line break); a line, complete or not,
     // past its limit fails the stream. Each byte is searched for a line
