@@ -13,7 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWidget>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -251,21 +251,27 @@ private Q_SLOTS:
                    "  TextInput { objectName: \"input\"; width: 280; height: 30 }\n"
                    "  Item { objectName: \"plain\"; y: 50; width: 40; height: 40; activeFocusOnTab: true } }\n");
         file.close();
+        // Hosted as the studio hosts its scene: a native window in a
+        // container widget that names the scene to the menu.
+        QQuickView scene;
+        scene.setSource(QUrl::fromLocalFile(qml));
+        QCOMPARE(scene.status(), QQuickView::Ready);
         QMainWindow window;
-        auto *view = new QQuickWidget;
-        view->setSource(QUrl::fromLocalFile(qml));
-        QCOMPARE(view->status(), QQuickWidget::Ready);
-        window.setCentralWidget(view);
+        QWidget *container = QWidget::createWindowContainer(&scene);
+        container->setProperty(PelkAppMenuController::hostedSceneProperty, QVariant::fromValue<QObject *>(&scene));
+        container->setMinimumSize(300, 100);
+        window.setCentralWidget(container);
         window.setMenuBar(controller->mainMenu());
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        view->setFocus();
-        auto *input = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("input"));
-        auto *plain = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("plain"));
+        QVERIFY(QTest::qWaitForWindowExposed(&scene));
+        scene.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&scene));
+        auto *input = scene.rootObject()->findChild<QQuickItem *>(QStringLiteral("input"));
+        auto *plain = scene.rootObject()->findChild<QQuickItem *>(QStringLiteral("plain"));
         QVERIFY(input && plain);
         input->forceActiveFocus();
-        QTest::keyClicks(view, QStringLiteral("abc"));
+        QTest::keyClicks(&scene, QStringLiteral("abc"));
         QCOMPARE(input->property("text").toString(), QStringLiteral("abc"));
         if (!textFocus)
             plain->forceActiveFocus();

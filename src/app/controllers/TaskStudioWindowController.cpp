@@ -141,6 +141,9 @@ void TaskStudioWindowController::show()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // The focus proxy hands the container the focus only once the window
+    // manager activates the window; the menu's edit commands look through
+    // the container before that too.
     m_view->setFocus(Qt::ActiveWindowFocusReason);
     recordFrame();
 }

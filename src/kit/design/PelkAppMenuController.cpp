@@ -19,7 +19,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QQuickWidget>
 #include <QQuickWindow>
 #include <QThread>
 #include <QWindow>
@@ -331,12 +330,11 @@ QObject *PelkAppMenuController::focusTarget()
         focus = lastFocusObject();
     if (!focus)
         return nullptr;
-    // A scene inside a widget window has the widget as the application's
-    // focus object; the edit commands belong to the item focused inside it.
+    // A scene hosted in a widget window has its container as the
+    // application's focus object; the edit commands belong to the item
+    // focused inside the scene.
     QQuickWindow *scene = nullptr;
-    if (auto *host = qobject_cast<QQuickWidget *>(focus))
-        scene = host->quickWindow();
-    else if (auto *widget = qobject_cast<QWidget *>(focus))
+    if (auto *widget = qobject_cast<QWidget *>(focus))
         scene = qobject_cast<QQuickWindow *>(widget->property(hostedSceneProperty).value<QObject *>());
     else if (auto *item = qobject_cast<QQuickItem *>(focus); item && !item->hasActiveFocus())
         scene = item->window(); // remembered from before the menu: its scene knows the focus now
@@ -352,9 +350,9 @@ QObject *PelkAppMenuController::focusTarget()
         item = item->scopedFocusItem();
     if (item && item != scene->contentItem())
         return item;
-    // Nothing inside has the focus: no text is being edited, and the host
-    // widget (which takes no text) stands for the scene.
-    return qobject_cast<QQuickWidget *>(focus) ? static_cast<QObject *>(scene) : focus;
+    // Nothing inside has the focus: no text is being edited, and the
+    // container (which takes no text) stands for the scene.
+    return focus;
 }
 
 bool PelkAppMenuController::isTextInputFocused()
