@@ -16,6 +16,8 @@
 
 #include "viewmodels/TaskStudioTab.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -83,6 +85,30 @@ QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &
     return nullptr;
 }
 
+// The session's tray host, as a desktop with a system tray has one: the
+// app's tray item registers with it, and a click on the item reaches the
+// app as the host's Activate call.
+class FakeStatusNotifierWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+public:
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return m_items; }
+    // The bus name an item registered under, once one has.
+    QString item() const { return m_items.isEmpty() ? QString() : m_items.last(); }
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString &service) { m_items.append(service); }
+    void RegisterStatusNotifierHost(const QString &) {}
+
+private:
+    QStringList m_items;
+};
+
 struct Surface {
     QString name;        // screenshot name: real-<name>-<language>.png
     QUrl url;            // the view the harness draws
@@ -103,6 +129,11 @@ private Q_SLOTS:
             QSKIP("needs xdotool, openbox and libfaketime");
         QVERIFY(QFile::exists(appPath));
         QVERIFY(m_eyes.isConnected());
+        // ... and a system tray, there before the app asks for one.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &m_tray,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        QVERIFY(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
         // A desktop as users have it: a window manager that frames, places
         // and maximises windows.
         m_windowManager.setProgram(QStringLiteral("openbox"));
@@ -213,8 +244,42 @@ private Q_SLOTS:
                                 inspecting},
                       suffix, language);
         QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY(waitFor([&] { return !m_eyes.findWindow([](const QString &t) { return t == QStringLiteral("PelkTask"); }); },
-                        3000));
+        QVERIFY(waitFor([&] { return !panel(); }, 3000));
+
+        // The mini companion in place of the studio, expanded, then collapsed
+        // to its pill and back, then the studio again from its button.
+        const QUrl mini(QStringLiteral("qrc:/PelkTask/Views/TaskMiniCompanionView.qml"));
+        const auto expanded = [](TaskStudioViewModel &) {};
+        const auto compact = [](TaskStudioViewModel &m) {
+            m.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) { w.settings.miniPanelCompact = true; });
+        };
+        QVERIFY(press(QStringLiteral("ctrl+shift+m")));
+        quint32 companion = 0;
+        QVERIFY(waitFor([&] { return (companion = panel()) != 0; }, 5000));
+        QVERIFY(waitFor([&] { return !m_eyes.findWindow([](const QString &t) { return t == studioTitle; }); }, 3000));
+        compareWindow(companion, {QStringLiteral("mini-expanded"), mini, expanded}, suffix, language);
+        const QSize expandedSize = m_eyes.geometry(companion).size();
+        QVERIFY(clickItem(companion, mini, expanded, language, QStringLiteral("miniCollapseButton")));
+        QVERIFY(waitFor([&] { return (companion = panel()) && m_eyes.geometry(companion).size() != expandedSize; }, 3000));
+        QTest::qWait(300);
+        compareWindow(companion, {QStringLiteral("mini-compact"), mini, compact}, suffix, language);
+        QVERIFY(clickItem(companion, mini, compact, language, QStringLiteral("miniExpandButton")));
+        QVERIFY(waitFor([&] { return (companion = panel()) && m_eyes.geometry(companion).size() == expandedSize; }, 3000));
+        QVERIFY(clickItem(companion, mini, expanded, language, QStringLiteral("miniStudioButton")));
+        QVERIFY(waitFor([&] { return m_eyes.findWindow([](const QString &t) { return t == studioTitle; }) != 0; }, 5000));
+
+        // The tray item's popover, opened as the tray host opens it.
+        QVERIFY2(waitFor([&] { return !m_tray.item().isEmpty(); }, 3000), "the tray item never registered");
+        QDBusMessage activate = QDBusMessage::createMethodCall(m_tray.item(), QStringLiteral("/StatusNotifierItem"),
+                                                               QStringLiteral("org.kde.StatusNotifierItem"),
+                                                               QStringLiteral("Activate"));
+        activate << 1500 << 10;
+        QCOMPARE(QDBusConnection::sessionBus().call(activate, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+        quint32 popover = 0;
+        QVERIFY(waitFor([&] { return (popover = panel()) != 0; }, 5000));
+        compareWindow(popover, {QStringLiteral("tray-popover"), QUrl(QStringLiteral("qrc:/PelkTask/Views/MenuBarTaskPopoverView.qml")),
+                                expanded},
+                      suffix, language);
 
         stopApp();
     }
@@ -274,6 +339,36 @@ private:
                                 .arg(surface.name, suffix)
                                 .arg(difference, 0, 'f', 1)
                                 .arg(realPath)));
+    }
+
+    // The app's one visible panel (capture, mini companion or popover).
+    quint32 panel() const
+    {
+        return m_eyes.findWindow([](const QString &t) { return t == QStringLiteral("PelkTask"); });
+    }
+
+    // Clicks, in the real window, the middle of the item named `objectName`
+    // where the harness draws it in the same state and size.
+    bool clickItem(quint32 window, const QUrl &url, const std::function<void(TaskStudioViewModel &)> &state,
+                   const QString &language, const QString &objectName)
+    {
+        const QRect geometry = m_eyes.geometry(window);
+        PelkTest::StudioFixture fixture(
+            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
+        state(fixture.viewModel());
+        std::optional<QPoint> point;
+        PelkTest::ViewRequest request;
+        request.url = url;
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
+        request.size = geometry.size();
+        request.languages = {language};
+        request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+            QQuickItem *item = findItem(root, [&](QQuickItem *i) { return i->objectName() == objectName; });
+            if (item)
+                point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        PelkTest::showView(request);
+        return point && clickAt(geometry.topLeft() + *point);
     }
 
     // Clicks the first row of the Today queue where the harness draws it,
@@ -362,6 +457,7 @@ private:
         }
     }
 
+    FakeStatusNotifierWatcher m_tray;
     PelkTest::X11Eyes m_eyes;
     QProcess m_windowManager;
     QProcess m_app;
