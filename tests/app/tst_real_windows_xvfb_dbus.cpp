@@ -8,12 +8,14 @@
 // <screenshots>/real-<surface>-<language>.png for people to look at.
 // One app start per language and renderer.
 
+#include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
 #include "StudioFixture.h"
 #include "TestSupport.h"
 #include "real_windows_xvfb_dbus_x11.h"
 
+#include "presenters/MainTaskStudioPresenter.h"
 #include "viewmodels/TaskStudioTab.h"
 
 #include <QDBusConnection>
@@ -42,22 +44,8 @@ const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketi
 // more.
 constexpr double tolerance = 6.0;
 
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
-}
-
-QString xdotool()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-}
+using PelkTest::waitFor;
+using PelkTest::xdotool;
 
 bool press(const QString &keys)
 {
@@ -113,6 +101,7 @@ struct Surface {
     QString name;        // screenshot name: real-<name>-<language>.png
     QUrl url;            // the view the harness draws
     std::function<void(TaskStudioViewModel &)> state; // the same state on the harness's view model
+    QVariantMap properties = {};                      // a view of the kit's: its own properties, no view model
 };
 
 } // namespace
@@ -214,6 +203,27 @@ private Q_SLOTS:
         QVERIFY(press(QStringLiteral("Escape")));
         QTest::qWait(300);
 
+        // The version sheet, from the badge beside the app's name, over the
+        // app's own log.
+        const auto plain = [](TaskStudioViewModel &) {};
+        QVERIFY(clickItem(studioScene(client), studio, plain, language, {}, "PelkVersionBadgeButton"));
+        const QString sheetTitle = language == QStringLiteral("tr") ? QStringLiteral("PelkTask · Sürüm & Loglar")
+                                                                    : QStringLiteral("PelkTask · Version & Logs");
+        const quint32 sheet = waitForWindow([&](const QString &title) { return title == sheetTitle; });
+        QVERIFY(sheet);
+        compareWindow(sheet,
+                      {QStringLiteral("version-sheet"), QUrl(QStringLiteral("qrc:/PelkKit/UI/PelkVersionSheet.qml")), plain,
+                       QVariantMap{{QStringLiteral("appName"), QVariant(QStringLiteral("PelkTask"))},
+                                   {QStringLiteral("shortVersion"), QVariant(MainTaskStudioPresenter::shortVersion())},
+                                   {QStringLiteral("buildNumber"), QVariant(MainTaskStudioPresenter::buildNumber())},
+                                   {QStringLiteral("language"), QVariant(language)},
+                                   {QStringLiteral("productPalette"), QVariant(QStringLiteral("deepCobalt"))},
+                                   {QStringLiteral("logDirectory"),
+                                    QVariant(m_home->path() + QStringLiteral("/data/QuespoOn/PelkTask/logs"))}}},
+                      suffix, language);
+        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY(waitFor([&] { return !m_eyes.findWindow([&](const QString &t) { return t == sheetTitle; }); }, 3000));
+
         // The inspector opens on the task clicked in the Today queue.
         const QUuid clicked = clickFirstTodayTask(client, vm, studio);
         QVERIFY(!clicked.isNull());
@@ -306,7 +316,9 @@ private:
         surface.state(fixture.viewModel());
         PelkTest::ViewRequest request;
         request.url = surface.url;
-        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
+        request.initialProperties = surface.properties.isEmpty()
+            ? QVariantMap{{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}}
+            : surface.properties;
         request.size = real.size();
         request.languages = {language};
         const QList<PelkTest::ViewShot> shots = PelkTest::showView(request);
@@ -350,7 +362,7 @@ private:
     // Clicks, in the real window, the middle of the item named `objectName`
     // where the harness draws it in the same state and size.
     bool clickItem(quint32 window, const QUrl &url, const std::function<void(TaskStudioViewModel &)> &state,
-                   const QString &language, const QString &objectName)
+                   const QString &language, const QString &objectName, const char *className = nullptr)
     {
         const QRect geometry = m_eyes.geometry(window);
         PelkTest::StudioFixture fixture(
@@ -363,7 +375,9 @@ private:
         request.size = geometry.size();
         request.languages = {language};
         request.prepare = [&](QQuickItem *root, QQuickWindow *) {
-            QQuickItem *item = findItem(root, [&](QQuickItem *i) { return i->objectName() == objectName; });
+            QQuickItem *item = findItem(root, [&](QQuickItem *i) {
+                return className ? QByteArray(i->metaObject()->className()).startsWith(className) : i->objectName() == objectName;
+            });
             if (item)
                 point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         };
