@@ -25,6 +25,7 @@ import time
 
 CAPTURES = int(os.environ.get("CAPTURES", "50"))
 BUDGET_S = float(os.environ.get("CAPTURE_BUDGET_S", "900"))
+SETTLE_S = float(os.environ.get("CAPTURE_SETTLE_S", "0.2"))
 
 # Targets per open-task count: start ms, RSS MB at window, growth factor,
 # hot key ms, Return ms. Start at 1,000 is set by another target (none here).
@@ -181,14 +182,16 @@ def drive(out, pid):
         json.dump(result, open(out + "/captures.json", "w"))
         return
     workspace = workspace[0]
-    if not wait_until(lambda: b"launched" in open(log[0], "rb").read(), 120, 0.05):
-        result["failures"].append("never launched")
-    time.sleep(1.0)  # the hot key's grab follows the start-up entry
-    studio = None
     try:
         studio = int(open(out + "/map.txt").read().split()[2], 16)
     except (OSError, IndexError, ValueError):
-        pass
+        result["failures"].append("no studio window: no captures")
+        result["rss_after_kb"] = rss_kb(pid)
+        json.dump(result, open(out + "/captures.json", "w"))
+        return
+    if not wait_until(lambda: b"launched" in open(log[0], "rb").read(), 120, 0.05):
+        result["failures"].append("never launched")
+    time.sleep(1.0)  # the hot key's grab follows the start-up entry
     x = Display()
     x.events()
     started = time.perf_counter()
@@ -209,6 +212,8 @@ def drive(out, pid):
         if not wait_until(lambda: x.focus() == panel, 30):
             result["failures"].append("capture %d: the panel never took the keyboard" % i)
             break
+        # Keys sent before the field holds the app's own focus are lost.
+        time.sleep(SETTLE_S)
         title = title_for(i)
         for ch in title:
             x.key(["space" if ch == " " else ch], 0.003)
@@ -257,8 +262,10 @@ def table(directory, counts):
                 ms = open(run + "/start_ms").read().strip()
                 start.append(float(ms))
             except (OSError, ValueError):
+                # Memory read at the watcher's time-out is not memory at a window.
                 start.append(None)
                 notes.append(os.path.basename(run) + ": no window")
+                continue
             try:
                 rss_window.append(int(open(run + "/app_rss").read().split()[1]) / 1024)
             except (OSError, IndexError, ValueError):
