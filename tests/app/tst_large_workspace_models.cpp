@@ -5,7 +5,8 @@
 // resets. Then the studio at ten thousand tasks: a capture, a completion, an
 // edit, a move between board columns and between quadrants and a deletion
 // reset none of the presenters' lists, and every list then holds what a
-// presenter built afresh holds.
+// presenter built afresh holds. And a write keeps the tasks it did not
+// change shared with the workspace before it, which undo holds.
 
 #include "LargeWorkspace.h"
 #include "StudioFixture.h"
@@ -244,6 +245,7 @@ private Q_SLOTS:
     void randomEdits();
     void oneTaskChangeResetsNoList_data();
     void oneTaskChangeResetsNoList();
+    void writesShareUnchangedTasks();
 };
 
 void LargeWorkspaceModelsTest::keyedUpdate_data()
@@ -410,6 +412,28 @@ void LargeWorkspaceModelsTest::oneTaskChangeResetsNoList()
             reached = studio.copies[i]->steps + studio.copies[i]->changedRows > 0;
     }
     QVERIFY2(reached, changedList.constData());
+}
+
+// The store hands back a workspace decoded afresh after each write; the
+// undo entry recorded before it must not hold a second copy of every task.
+void LargeWorkspaceModelsTest::writesShareUnchangedTasks()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    for (int change = 0; change < 2; ++change) {
+        const TaskWorkspaceSnapshot before = vm.workspace();
+        const QUuid changed = before.tasks.at(change).id;
+        vm.setTaskStatus(changed, TaskStatus::inProgress);
+        QVERIFY(vm.canUndo());
+        const QList<PelkTaskItem> &after = vm.workspace().tasks;
+        QCOMPARE(after.size(), before.tasks.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            QCOMPARE(after[i].id, before.tasks[i].id);
+            const bool shared = after[i].title.constData() == before.tasks[i].title.constData();
+            QVERIFY2(shared == (after[i].id != changed), qPrintable(after[i].title));
+        }
+        QCOMPARE(vm.workspace().projects.constData(), before.projects.constData());
+    }
 }
 
 QTEST_MAIN(LargeWorkspaceModelsTest)
