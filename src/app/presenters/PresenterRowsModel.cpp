@@ -115,11 +115,17 @@ void PresenterRowsModel::setRows(QList<Row> rows)
         return;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        // Read only: a row just inserted shares its values with `rows`,
+        // and writing access would copy every such row to compare it.
+        const Row &now = std::as_const(rows)[i];
+        const Row &was = std::as_const(m_rows)[i];
+        if (now.constData() == was.constData() && now.size() == was.size())
+            continue;
         QList<int> changed;
-        for (qsizetype c = 0; c < rows[i].size(); ++c)
-            if (c >= m_rows[i].size() || rows[i][c] != m_rows[i][c])
+        for (qsizetype c = 0; c < now.size(); ++c)
+            if (c >= was.size() || now[c] != was[c])
                 changed << Qt::UserRole + int(c);
-        if (changed.isEmpty() && rows[i].size() == m_rows[i].size())
+        if (changed.isEmpty() && now.size() == was.size())
             continue;
         m_rows[i] = std::move(rows[i]);
         if (changed.isEmpty())
