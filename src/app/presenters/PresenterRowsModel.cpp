@@ -100,8 +100,120 @@ QVariantMap PresenterRowsModel::get(int row) const
     return map;
 }
 
+// Replacing the rows announces what changed by key: rows removed, inserted
+// and moved, then the rows and roles whose values changed, so a change to
+// one task leaves every other delegate in place. Only a change too large to
+// be worth announcing step by step (or rows sharing a key) resets the model.
 void PresenterRowsModel::setRows(QList<Row> rows)
 {
+    // Removes, inserts and moves rows until their keys are those of `rows`
+    // (surviving rows keep their old values); false, untouched, when that
+    // takes too many steps.
+    const auto moveRowsInto = [this](const QList<Row> &rows) -> bool {
+        if (m_rows.isEmpty() || rows.isEmpty()) {
+            if (!m_rows.isEmpty()) {
+                beginRemoveRows({}, 0, int(m_rows.size()) - 1);
+                m_rows.clear();
+                endRemoveRows();
+            } else if (!rows.isEmpty()) {
+                beginInsertRows({}, 0, int(rows.size()) - 1);
+                m_rows = rows;
+                endInsertRows();
+            }
+            return true;
+        }
+        const std::optional<QHash<QString, int>> oldIndex = keyIndex(m_rows);
+        const std::optional<QHash<QString, int>> newIndex = keyIndex(rows);
+        if (!oldIndex || !newIndex)
+            return false;
+
+        // The plan, counted before anything is announced: removed runs, the
+        // surviving rows that keep their relative order (the longest run of
+        // increasing new positions), and runs of new rows.
+        qsizetype steps = 0;
+        QList<int> survivorTargets;
+        survivorTargets.reserve(m_rows.size());
+        bool inRemovedRun = false;
+        for (const Row &row : std::as_const(m_rows)) {
+            const auto target = newIndex->constFind(row.value(0).toString());
+            if (target == newIndex->cend()) {
+                steps += inRemovedRun ? 0 : 1;
+                inRemovedRun = true;
+                continue;
+            }
+            inRemovedRun = false;
+            survivorTargets.append(*target);
+        }
+        QList<bool> isNew(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            isNew[i] = !oldIndex->contains(rows[i].value(0).toString());
+            if (isNew[i] && (i == 0 || !isNew[i - 1]))
+                ++steps;
+        }
+        QList<bool> stays(rows.size(), false);
+        const QList<qsizetype> kept = longestIncreasing(survivorTargets);
+        for (qsizetype k : kept)
+            stays[survivorTargets[k]] = true;
+        steps += survivorTargets.size() - kept.size();
+        if (steps > kMaxSteps)
+            return false;
+
+        // Removals from the end, so the earlier runs keep their rows' numbers.
+        for (qsizetype last = m_rows.size() - 1; last >= 0;) {
+            if (newIndex->contains(m_rows[last].value(0).toString())) {
+                --last;
+                continue;
+            }
+            qsizetype first = last;
+            while (first > 0 && !newIndex->contains(m_rows[first - 1].value(0).toString()))
+                --first;
+            beginRemoveRows({}, int(first), int(last));
+            m_rows.remove(first, last - first + 1);
+            endRemoveRows();
+            last = first - 1;
+        }
+
+        // Each new position in order: a new row goes in, a moved row comes,
+        // right after the row placed before it; rows that stay are passed over.
+        QList<int> targets = survivorTargets; // the new position of each row now in the model
+        qsizetype at = 0;                     // just after the last row placed
+        for (qsizetype i = 0; i < rows.size();) {
+            if (isNew[i]) {
+                qsizetype end = i;
+                while (end < rows.size() && isNew[end])
+                    ++end;
+                beginInsertRows({}, int(at), int(at + end - i - 1));
+                for (qsizetype k = i; k < end; ++k) {
+                    m_rows.insert(at + k - i, rows[k]);
+                    targets.insert(at + k - i, int(k));
+                }
+                endInsertRows();
+                at += end - i;
+                i = end;
+                continue;
+            }
+            if (stays[i]) {
+                while (targets[at] != i)
+                    ++at;
+                ++at;
+                ++i;
+                continue;
+            }
+            const qsizetype from = targets.indexOf(int(i));
+            if (from == at) {
+                ++at;
+            } else {
+                beginMoveRows({}, int(from), int(from), {}, int(at));
+                const qsizetype to = from < at ? at - 1 : at;
+                m_rows.move(from, to);
+                targets.move(from, to);
+                endMoveRows();
+                at = to + 1;
+            }
+            ++i;
+        }
+        return true;
+    };
     bool sameKeys = rows.size() == m_rows.size();
     for (qsizetype i = 0; sameKeys && i < rows.size(); ++i)
         sameKeys = rows[i].value(0) == m_rows[i].value(0);
@@ -135,113 +247,6 @@ void PresenterRowsModel::setRows(QList<Row> rows)
     }
     if (countChanges)
         Q_EMIT countChanged();
-}
-
-bool PresenterRowsModel::moveRowsInto(const QList<Row> &rows)
-{
-    if (m_rows.isEmpty() || rows.isEmpty()) {
-        if (!m_rows.isEmpty()) {
-            beginRemoveRows({}, 0, int(m_rows.size()) - 1);
-            m_rows.clear();
-            endRemoveRows();
-        } else if (!rows.isEmpty()) {
-            beginInsertRows({}, 0, int(rows.size()) - 1);
-            m_rows = rows;
-            endInsertRows();
-        }
-        return true;
-    }
-    const std::optional<QHash<QString, int>> oldIndex = keyIndex(m_rows);
-    const std::optional<QHash<QString, int>> newIndex = keyIndex(rows);
-    if (!oldIndex || !newIndex)
-        return false;
-
-    // The plan, counted before anything is announced: removed runs, the
-    // surviving rows that keep their relative order (the longest run of
-    // increasing new positions), and runs of new rows.
-    qsizetype steps = 0;
-    QList<int> survivorTargets;
-    survivorTargets.reserve(m_rows.size());
-    bool inRemovedRun = false;
-    for (const Row &row : std::as_const(m_rows)) {
-        const auto target = newIndex->constFind(row.value(0).toString());
-        if (target == newIndex->cend()) {
-            steps += inRemovedRun ? 0 : 1;
-            inRemovedRun = true;
-            continue;
-        }
-        inRemovedRun = false;
-        survivorTargets.append(*target);
-    }
-    QList<bool> isNew(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        isNew[i] = !oldIndex->contains(rows[i].value(0).toString());
-        if (isNew[i] && (i == 0 || !isNew[i - 1]))
-            ++steps;
-    }
-    QList<bool> stays(rows.size(), false);
-    const QList<qsizetype> kept = longestIncreasing(survivorTargets);
-    for (qsizetype k : kept)
-        stays[survivorTargets[k]] = true;
-    steps += survivorTargets.size() - kept.size();
-    if (steps > kMaxSteps)
-        return false;
-
-    // Removals from the end, so the earlier runs keep their rows' numbers.
-    for (qsizetype last = m_rows.size() - 1; last >= 0;) {
-        if (newIndex->contains(m_rows[last].value(0).toString())) {
-            --last;
-            continue;
-        }
-        qsizetype first = last;
-        while (first > 0 && !newIndex->contains(m_rows[first - 1].value(0).toString()))
-            --first;
-        beginRemoveRows({}, int(first), int(last));
-        m_rows.remove(first, last - first + 1);
-        endRemoveRows();
-        last = first - 1;
-    }
-
-    // Each new position in order: a new row goes in, a moved row comes,
-    // right after the row placed before it; rows that stay are passed over.
-    QList<int> targets = survivorTargets; // the new position of each row now in the model
-    qsizetype at = 0;                     // just after the last row placed
-    for (qsizetype i = 0; i < rows.size();) {
-        if (isNew[i]) {
-            qsizetype end = i;
-            while (end < rows.size() && isNew[end])
-                ++end;
-            beginInsertRows({}, int(at), int(at + end - i - 1));
-            for (qsizetype k = i; k < end; ++k) {
-                m_rows.insert(at + k - i, rows[k]);
-                targets.insert(at + k - i, int(k));
-            }
-            endInsertRows();
-            at += end - i;
-            i = end;
-            continue;
-        }
-        if (stays[i]) {
-            while (targets[at] != i)
-                ++at;
-            ++at;
-            ++i;
-            continue;
-        }
-        const qsizetype from = targets.indexOf(int(i));
-        if (from == at) {
-            ++at;
-        } else {
-            beginMoveRows({}, int(from), int(from), {}, int(at));
-            const qsizetype to = from < at ? at - 1 : at;
-            m_rows.move(from, to);
-            targets.move(from, to);
-            endMoveRows();
-            at = to + 1;
-        }
-        ++i;
-    }
-    return true;
 }
 
 void PresenterRowsModel::setValues(int row, const QList<QPair<int, QVariant>> &values)

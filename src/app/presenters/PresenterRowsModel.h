@@ -2,10 +2,8 @@
 // A list model of ready-made rows for one presenter list. Each row is a
 // vector of values, one per role in the order the presenter declared its
 // role enum (starting at Qt::UserRole); the first role is the row's key.
-// Replacing the rows announces what changed by key: rows removed, inserted
-// and moved, then the rows and roles whose values changed, so a change to
-// one task leaves every other delegate in place. Only a change too large to
-// be worth announcing step by step (or rows sharing a key) resets the model.
+// Replacing the rows with the same keys in the same order only announces
+// the rows and roles whose values changed, so delegates stay in place.
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -43,11 +41,6 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    // Removes, inserts and moves rows until their keys are those of `rows`
-    // (surviving rows keep their old values); false, untouched, when that
-    // takes too many steps.
-    bool moveRowsInto(const QList<Row> &rows);
-
     QList<QByteArray> m_roleNames;
     QList<Row> m_rows;
 };
