@@ -77,7 +77,7 @@ QList<QVariant> row(const PelkTaskItem &task, const Context &context)
     for (qsizetype i = 0; i < task.tags.size() && i < 3; ++i)
         tags << QStringLiteral("@") + task.tags[i];
 
-    QList<QVariant> values(roleNames().size());
+    QList<QVariant> values(int(FocusTooltipRole) - int(Qt::UserRole) + 1);
     const auto set = [&](Role role, QVariant value) { values[int(role) - int(Qt::UserRole)] = std::move(value); };
     set(TaskIdRole, CoreFormat::uuidText(task.id));
     set(TitleRole, task.title);

@@ -5,6 +5,7 @@
 #include "engine/TaskAnalyticsEngine.h"
 #include "foundation/PelkAppLogger.h"
 #include "localization/PelkLocalizationStore.h"
+#include "models/WorkspaceRecordSharing.h"
 #include "services/FocusStorageService.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
@@ -190,6 +191,8 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
 
 void TaskStudioViewModel::setWorkspace(TaskWorkspaceSnapshot workspace)
 {
+    // Undo entries and the last saved copy then hold only their lists.
+    WorkspaceRecordSharing::shareUnchanged(workspace, m_workspace);
     m_workspace = std::move(workspace);
     ++m_workspaceRevision;
     Q_EMIT workspaceChanged();
