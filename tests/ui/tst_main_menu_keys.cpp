@@ -253,12 +253,13 @@ private Q_SLOTS:
         file.close();
         // Hosted as the studio hosts its scene: a native window in a
         // container widget that names the scene to the menu.
-        QQuickView scene;
+        QMainWindow window;
+        auto *view = new QQuickView; // the container owns it
+        QQuickView &scene = *view;
         scene.setSource(QUrl::fromLocalFile(qml));
         QCOMPARE(scene.status(), QQuickView::Ready);
-        QMainWindow window;
-        QWidget *container = QWidget::createWindowContainer(&scene);
-        container->setProperty(PelkAppMenuController::hostedSceneProperty, QVariant::fromValue<QObject *>(&scene));
+        QWidget *container = QWidget::createWindowContainer(view);
+        container->setProperty(PelkAppMenuController::hostedSceneProperty, QVariant::fromValue<QObject *>(view));
         container->setMinimumSize(300, 100);
         window.setCentralWidget(container);
         window.setMenuBar(controller->mainMenu());
@@ -271,7 +272,11 @@ private Q_SLOTS:
         auto *plain = scene.rootObject()->findChild<QQuickItem *>(QStringLiteral("plain"));
         QVERIFY(input && plain);
         input->forceActiveFocus();
-        QTest::keyClicks(&scene, QStringLiteral("abc"));
+        // The embedded scene spends the first key it is sent on taking the
+        // keyboard from its container; a lone Shift pays for that.
+        QTest::keyClick(&scene, Qt::Key_Shift);
+        for (const char key : {'a', 'b', 'c'})
+            QTest::keyClick(&scene, key);
         QCOMPARE(input->property("text").toString(), QStringLiteral("abc"));
         if (!textFocus)
             plain->forceActiveFocus();
