@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <functional>
+
 using namespace PelkTest;
 
 namespace
@@ -80,6 +82,27 @@ void addLargeWorkspace(TaskStudioViewModel &vm)
     });
 }
 
+// Runs `body` on the Today tab drawn over the large workspace, with its
+// presenter and its page.
+void onLargeToday(const std::function<void(QQuickItem *, QQuickWindow *, TaskTodayCommandPresenter *, QQuickItem *)> &body)
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    addLargeWorkspace(vm);
+    vm.setActiveTab(TaskStudioTab::today);
+    ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
+    bool ran = false;
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        auto *today = namedPart<TaskTodayCommandPresenter>(root, QStringLiteral("todayPresenter"));
+        auto *page = namedPart<QQuickItem>(root, QStringLiteral("todayPage"));
+        QVERIFY(today && page);
+        body(root, window, today, page);
+        ran = !QTest::currentTestFailed();
+    };
+    PELK_VERIFY_VIEW(request);
+    QVERIFY(ran);
+}
+
 } // namespace
 
 class LargeWorkspaceTodayTimeboxTest : public QObject
@@ -89,6 +112,7 @@ private Q_SLOTS:
     void tabsMakeOnlyWhatIsInView_data();
     void tabsMakeOnlyWhatIsInView();
     void todayKeepsItsPlaceAsTheQueueChanges();
+    void tabWalksTodaysQueueInOrder();
 };
 
 void LargeWorkspaceTodayTimeboxTest::tabsMakeOnlyWhatIsInView_data()
@@ -196,16 +220,7 @@ void LargeWorkspaceTodayTimeboxTest::tabsMakeOnlyWhatIsInView()
 // page where it was: the row below moves up into its place.
 void LargeWorkspaceTodayTimeboxTest::todayKeepsItsPlaceAsTheQueueChanges()
 {
-    StudioFixture f;
-    TaskStudioViewModel &vm = f.viewModel();
-    addLargeWorkspace(vm);
-    vm.setActiveTab(TaskStudioTab::today);
-    ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
-    bool ran = false;
-    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
-        auto *today = namedPart<TaskTodayCommandPresenter>(root, QStringLiteral("todayPresenter"));
-        auto *page = namedPart<QQuickItem>(root, QStringLiteral("todayPage"));
-        QVERIFY(today && page);
+    onLargeToday([](QQuickItem *root, QQuickWindow *window, TaskTodayCommandPresenter *today, QQuickItem *page) {
         PresenterRowsModel *queue = today->queue();
         const int before = queue->count();
         scrollTo(page, 0.5);
@@ -227,10 +242,41 @@ void LargeWorkspaceTodayTimeboxTest::todayKeepsItsPlaceAsTheQueueChanges()
         QQuickItem *moved = namedLike(root, QStringLiteral("todayRow-")).value(QStringLiteral("todayRow-") + next);
         QVERIFY(moved && moved->isVisible());
         QCOMPARE(moved->mapToScene(QPointF(0, 0)).y(), rowY);
-        ran = true;
-    };
-    PELK_VERIFY_VIEW(request);
-    QVERIFY(ran);
+    });
+}
+
+// Tab from the quick-add field reaches the queue's rows one after another,
+// well past those made at first, and each row it reaches is in view.
+void LargeWorkspaceTodayTimeboxTest::tabWalksTodaysQueueInOrder()
+{
+    onLargeToday([](QQuickItem *root, QQuickWindow *window, TaskTodayCommandPresenter *today, QQuickItem *page) {
+        auto *field = namedPart<QQuickItem>(root, QStringLiteral("quickAddField"));
+        QVERIFY(field);
+        window->requestActivate();
+        field->forceActiveFocus();
+        const QRectF pageArea = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+        // The row holding the keyboard, by its index in the queue, or -1.
+        const auto focusedRow = [&]() -> std::pair<int, QQuickItem *> {
+            for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem())
+                if (item->objectName().startsWith(QStringLiteral("todayRow-")))
+                    return {today->queue()->indexOfKey(item->objectName().mid(9)), item};
+            return {-1, nullptr};
+        };
+        int expected = 0;
+        for (int press = 0; press < 200 && expected < 40; ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(drawTwice(window));
+            const auto [index, row] = focusedRow();
+            if (index < 0)
+                continue;
+            // The card, then its two buttons, then the next row's card.
+            QVERIFY2(index == expected || index == expected - 1, qPrintable(QStringLiteral("row %1, not %2").arg(index).arg(expected)));
+            QVERIFY(pageArea.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))));
+            if (index == expected)
+                ++expected;
+        }
+        QCOMPARE(expected, 40);
+    });
 }
 
 QTEST_MAIN(LargeWorkspaceTodayTimeboxTest)

@@ -77,6 +77,12 @@ Item {
             }
         }
 
+        function showAround(index) {
+            positionViewAtIndex(Math.min(index + 1, count - 1), ListView.Contain)
+            positionViewAtIndex(Math.max(index - 1, 0), ListView.Contain)
+            positionViewAtIndex(index, ListView.Contain)
+        }
+
         // The queue's card, from its top inside the header to its foot inside the footer.
         PelkGlassCard {
             parent: page.contentItem
@@ -432,8 +438,10 @@ Item {
                 width: page.width - 40 - 2 * page.queuePadding
                 card: queueRow.model
                 presenter: today
-                // A row reached from the keyboard scrolls into view.
-                onActiveFocusChanged: if (activeFocus) page.positionViewAtIndex(queueRow.index, ListView.Contain)
+                // A row reached with Tab scrolls into view with its
+                // neighbours, so the next Tab finds a row made.
+                onActiveFocusChanged: if (activeFocus && (focusReason === Qt.TabFocusReason || focusReason === Qt.BacktabFocusReason))
+                                          page.showAround(queueRow.index)
             }
         }
 
@@ -500,7 +508,8 @@ Item {
                             width: ListView.view.width
                             card: model
                             presenter: today
-                            onActiveFocusChanged: if (activeFocus) completedList.positionViewAtIndex(index, ListView.Contain)
+                            onActiveFocusChanged: if (activeFocus && (focusReason === Qt.TabFocusReason || focusReason === Qt.BacktabFocusReason))
+                                                      completedList.positionViewAtIndex(index, ListView.Contain)
                         }
                     }
                 }
