@@ -113,6 +113,7 @@ private Q_SLOTS:
     void tabsMakeOnlyWhatIsInView();
     void todayKeepsItsPlaceAsTheQueueChanges();
     void tabWalksTodaysQueueInOrder();
+    void todayStaysAtItsTopAsTheHeaderGrows();
 };
 
 void LargeWorkspaceTodayTimeboxTest::tabsMakeOnlyWhatIsInView_data()
@@ -276,6 +277,23 @@ void LargeWorkspaceTodayTimeboxTest::tabWalksTodaysQueueInOrder()
                 ++expected;
         }
         QCOMPARE(expected, 40);
+    });
+}
+
+// The inspector opening narrows the page, and the focus banner above the
+// queue takes a second line: the page, read from its top, still shows its top.
+void LargeWorkspaceTodayTimeboxTest::todayStaysAtItsTopAsTheHeaderGrows()
+{
+    onLargeToday([](QQuickItem *, QQuickWindow *window, TaskTodayCommandPresenter *today, QQuickItem *page) {
+        auto *header = page->property("headerItem").value<QQuickItem *>();
+        QVERIFY(header);
+        const qreal heightBefore = header->height();
+        const qreal pageTop = page->mapToScene(QPointF(0, 0)).y();
+        QCOMPARE(header->mapToScene(QPointF(0, 0)).y(), pageTop);
+        today->viewModel()->setSelectedTaskID(demoTaskID(1));
+        QVERIFY(drawTwice(window));
+        QTRY_VERIFY2(header->height() > heightBefore, qPrintable(QStringLiteral("%1 %2 %3").arg(header->height()).arg(heightBefore).arg(page->width())));
+        QCOMPARE(header->mapToScene(QPointF(0, 0)).y(), pageTop);
     });
 }
 

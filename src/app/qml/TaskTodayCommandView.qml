@@ -62,17 +62,24 @@ Item {
         model: today.queue
         spacing: page.queueSpacing
 
+        // A header that grows (a banner taking a second line) extends the page
+        // upwards; a page read from its top stays at its top.
+        property bool atStart: true
+        onContentYChanged: atStart = contentY <= originY + 0.5
+        onOriginYChanged: if (atStart) contentY = originY
+
         // A list whose rows are all replaced goes back to its start; the page
         // stays where the reader was, as a finished task leaves the queue.
         property real keptY: 0
         Connections {
             target: today.queue
             function onModelAboutToBeReset() {
-                page.keptY = page.contentY
+                page.keptY = page.contentY - page.originY
             }
+            // Measured from the page's top, which moves as the header grows.
             function onModelReset() {
                 Qt.callLater(() => {
-                    page.contentY = Math.max(page.originY, Math.min(page.keptY, page.originY + page.contentHeight - page.height))
+                    page.contentY = page.originY + Math.max(0, Math.min(page.keptY, page.contentHeight - page.height))
                 })
             }
         }
