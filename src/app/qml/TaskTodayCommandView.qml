@@ -43,278 +43,336 @@ Item {
         ui: uiState
     }
 
-    Flickable {
+    // The page is one list over today's queue, so only the rows in view
+    // exist however long the queue grows. What comes before the rows is the
+    // list's header, what follows them its footer; the queue's card is drawn
+    // behind all three so the page looks as one column of cards.
+    ListView {
         id: page
+        objectName: "todayPage"
+        // Between the page's cards, and between the queue card's parts.
+        readonly property real cardSpacing: 16
+        readonly property real queuePadding: 16
+        readonly property real queueSpacing: 10
+
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         T.ScrollBar.vertical: StudioScrollBar {}
+        model: today.queue
+        spacing: page.queueSpacing
 
-        ColumnLayout {
-            id: column
-            x: 20
-            y: 20
-            width: page.width - 40
-            spacing: 16
+        // A header that grows (a banner taking a second line) extends the page
+        // upwards; a page read from its top stays at its top.
+        property bool atStart: true
+        onContentYChanged: atStart = contentY <= originY + 0.5
+        onOriginYChanged: if (atStart) contentY = originY
 
-            TaskPelkFocusBridgeBannerView {
-                Layout.fillWidth: true
-                viewModel: root.viewModel
-                bridge: root.viewModel.focusBridge
-                focusAccent: today.focusAccent
-                taskAccent: today.accent
+        // A list whose rows are all replaced goes back to its start; the page
+        // stays where the reader was, as a finished task leaves the queue.
+        property real keptY: 0
+        Connections {
+            target: today.queue
+            function onModelAboutToBeReset() {
+                page.keptY = page.contentY - page.originY
             }
+            // Measured from the page's top, which moves as the header grows.
+            function onModelReset() {
+                Qt.callLater(() => {
+                    page.contentY = page.originY + Math.max(0, Math.min(page.keptY, page.contentHeight - page.height))
+                })
+            }
+        }
 
-            // Smart quick-add card.
-            PelkGlassCard {
-                Layout.fillWidth: true
-                padding: 14
-                cornerRadius: 14
-                ColumnLayout {
-                    spacing: 9
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 10
-                        PelkSymbol {
-                            name: "sparkles"
-                            size: 15
-                            color: root.accent
-                        }
-                        T.TextField {
-                            id: quickAdd
-                            objectName: "quickAddField"
+        function showAround(index) {
+            positionViewAtIndex(Math.min(index + 1, count - 1), ListView.Contain)
+            positionViewAtIndex(Math.max(index - 1, 0), ListView.Contain)
+            positionViewAtIndex(index, ListView.Contain)
+        }
+
+        // The queue's card, from its top inside the header to its foot inside the footer.
+        PelkGlassCard {
+            parent: page.contentItem
+            z: -1
+            x: 20
+            y: page.headerItem ? page.headerItem.y + page.headerItem.queueCardTop : 0
+            width: page.width - 40
+            height: page.footerItem ? page.footerItem.y + page.queuePadding - y : 0
+            padding: page.queuePadding
+            cornerRadius: 16
+        }
+
+        header: Item {
+            readonly property real queueCardTop: column.y + queueTop.y - page.queuePadding
+            width: page.width
+            implicitHeight: column.y + column.implicitHeight
+
+            ColumnLayout {
+                id: column
+                x: 20
+                y: 20
+                width: page.width - 40
+                spacing: page.cardSpacing
+
+                TaskPelkFocusBridgeBannerView {
+                    Layout.fillWidth: true
+                    viewModel: root.viewModel
+                    bridge: root.viewModel.focusBridge
+                    focusAccent: today.focusAccent
+                    taskAccent: today.accent
+                }
+
+                // Smart quick-add card.
+                PelkGlassCard {
+                    Layout.fillWidth: true
+                    padding: 14
+                    cornerRadius: 14
+                    ColumnLayout {
+                        spacing: 9
+                        RowLayout {
                             Layout.fillWidth: true
-                            text: uiState.quickAddInput
-                            onTextEdited: uiState.quickAddInput = text
-                            onAccepted: today.submit()
-                            color: PelkGlassTokens.textPrimary
-                            selectionColor: PelkGlassTokens.borderStrong
-                            selectedTextColor: PelkGlassTokens.textPrimary
-                            font: PelkTypography.sized(13.5, PelkTypography.Medium)
-                            verticalAlignment: TextInput.AlignVCenter
-                            implicitHeight: Math.max(contentHeight, quickAddPlaceholder.implicitHeight) + 4
-                            Text {
-                                id: quickAddPlaceholder
-                                anchors.fill: parent
-                                verticalAlignment: Text.AlignVCenter
-                                text: today.placeholder
-                                color: PelkGlassTokens.textMuted
-                                font: quickAdd.font
-                                elide: Text.ElideRight
-                                textFormat: Text.PlainText
-                                visible: quickAdd.length === 0 && quickAdd.preeditText === ""
+                            spacing: 10
+                            PelkSymbol {
+                                name: "sparkles"
+                                size: 15
+                                color: root.accent
                             }
-                        }
-                        PelkPrimaryButton {
-                            objectName: "addToTodayButton"
-                            symbol: "plus"
-                            text: today.addLabel
-                            enabled: today.addEnabled
-                            onClicked: today.submit()
-                        }
-                    }
-                    Flickable {
-                        Layout.fillWidth: true
-                        visible: today.previewVisible
-                        implicitHeight: pills.implicitHeight
-                        contentWidth: pills.implicitWidth
-                        flickableDirection: Flickable.HorizontalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        clip: true
-                        Row {
-                            id: pills
-                            spacing: 6
-                            Repeater {
-                                model: today.previewPills
-                                TaskTokenPill {
-                                    required property var model
-                                    text: model.text
-                                    tint: model.tint
-                                    fill: model.fill
+                            T.TextField {
+                                id: quickAdd
+                                objectName: "quickAddField"
+                                Layout.fillWidth: true
+                                text: uiState.quickAddInput
+                                onTextEdited: uiState.quickAddInput = text
+                                onAccepted: today.submit()
+                                color: PelkGlassTokens.textPrimary
+                                selectionColor: PelkGlassTokens.borderStrong
+                                selectedTextColor: PelkGlassTokens.textPrimary
+                                font: PelkTypography.sized(13.5, PelkTypography.Medium)
+                                verticalAlignment: TextInput.AlignVCenter
+                                implicitHeight: Math.max(contentHeight, quickAddPlaceholder.implicitHeight) + 4
+                                Text {
+                                    id: quickAddPlaceholder
+                                    anchors.fill: parent
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: today.placeholder
+                                    color: PelkGlassTokens.textMuted
+                                    font: quickAdd.font
+                                    elide: Text.ElideRight
+                                    textFormat: Text.PlainText
+                                    visible: quickAdd.length === 0 && quickAdd.preeditText === ""
                                 }
                             }
+                            PelkPrimaryButton {
+                                objectName: "addToTodayButton"
+                                symbol: "plus"
+                                text: today.addLabel
+                                enabled: today.addEnabled
+                                onClicked: today.submit()
+                            }
                         }
-                    }
-                }
-            }
-
-            // KPI row.
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 12
-                Repeater {
-                    model: today.kpiCards
-                    PelkGlassCard {
-                        id: kpi
-                        required property var model
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        Layout.fillHeight: true
-                        padding: 14
-                        cornerRadius: 14
-                        ColumnLayout {
-                            spacing: 6
-                            Text {
-                                Layout.fillWidth: true
-                                text: kpi.model.title
-                                color: PelkGlassTokens.textSecondary
-                                font: PelkTypography.sized(11, PelkTypography.Semibold)
-                                elide: Text.ElideRight
-                                textFormat: Text.PlainText
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                text: kpi.model.value
-                                color: "white"
-                                font: PelkTypography.sized(18, PelkTypography.Bold, PelkTypography.Monospaced)
-                                fontSizeMode: Text.HorizontalFit
-                                minimumPixelSize: Math.floor(PelkTypography.px(18) * 0.85)
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                textFormat: Text.PlainText
-                            }
-                            Item {
-                                Layout.fillWidth: true
-                                implicitHeight: 6
-                                Rectangle {
-                                    anchors.fill: parent
-                                    visible: kpi.model.hasProgress
-                                    radius: 3
-                                    color: Qt.rgba(1, 1, 1, 0.10)
-                                    Rectangle {
-                                        objectName: "kpiBar"
-                                        height: parent.height
-                                        width: Math.max(today.barMinimumWidth, kpi.model.progress * parent.width)
-                                        radius: 3
-                                        color: kpi.model.tint
+                        Flickable {
+                            Layout.fillWidth: true
+                            visible: today.previewVisible
+                            implicitHeight: pills.implicitHeight
+                            contentWidth: pills.implicitWidth
+                            flickableDirection: Flickable.HorizontalFlick
+                            boundsBehavior: Flickable.StopAtBounds
+                            clip: true
+                            Row {
+                                id: pills
+                                spacing: 6
+                                Repeater {
+                                    model: today.previewPills
+                                    TaskTokenPill {
+                                        required property var model
+                                        text: model.text
+                                        tint: model.tint
+                                        fill: model.fill
                                     }
                                 }
                             }
+                        }
+                    }
+                }
+
+                // KPI row.
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Repeater {
+                        model: today.kpiCards
+                        PelkGlassCard {
+                            id: kpi
+                            required property var model
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.fillHeight: true
+                            padding: 14
+                            cornerRadius: 14
+                            ColumnLayout {
+                                spacing: 6
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: kpi.model.title
+                                    color: PelkGlassTokens.textSecondary
+                                    font: PelkTypography.sized(11, PelkTypography.Semibold)
+                                    elide: Text.ElideRight
+                                    textFormat: Text.PlainText
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: kpi.model.value
+                                    color: "white"
+                                    font: PelkTypography.sized(18, PelkTypography.Bold, PelkTypography.Monospaced)
+                                    fontSizeMode: Text.HorizontalFit
+                                    minimumPixelSize: Math.floor(PelkTypography.px(18) * 0.85)
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    textFormat: Text.PlainText
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                    implicitHeight: 6
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        visible: kpi.model.hasProgress
+                                        radius: 3
+                                        color: Qt.rgba(1, 1, 1, 0.10)
+                                        Rectangle {
+                                            objectName: "kpiBar"
+                                            height: parent.height
+                                            width: Math.max(today.barMinimumWidth, kpi.model.progress * parent.width)
+                                            radius: 3
+                                            color: kpi.model.tint
+                                        }
+                                    }
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: kpi.model.subtitle
+                                    color: kpi.model.tint
+                                    font: PelkTypography.sized(10.5)
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    textFormat: Text.PlainText
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // Overdue rescue banner.
+                PelkGlassCard {
+                    Layout.fillWidth: true
+                    visible: today.overdueVisible
+                    padding: 12
+                    cornerRadius: 12
+                    RowLayout {
+                        spacing: 10
+                        PelkSymbol {
+                            name: "clock.badge.exclamationmark.fill"
+                            size: 16
+                            color: PelkGlassTokens.warning
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: today.overdueMessage
+                            color: PelkGlassTokens.textPrimary
+                            font: PelkTypography.sized(12, PelkTypography.Semibold)
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                        }
+                        PelkGlassButton {
+                            isActive: true
+                            text: today.rescheduleLabel
+                            onClicked: today.rescheduleOverdue()
+                        }
+                    }
+                }
+
+                // Recommended next task.
+                PelkGlassCard {
+                    Layout.fillWidth: true
+                    visible: today.heroVisible
+                    padding: 16
+                    cornerRadius: 16
+                    RowLayout {
+                        spacing: 14
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            RowLayout {
+                                spacing: 8
+                                Row {
+                                    spacing: 5
+                                    PelkSymbol {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "bolt.circle.fill"
+                                        size: 11
+                                        color: root.focusAccent
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: today.hero.header ?? ""
+                                        color: root.focusAccent
+                                        font: PelkTypography.sized(10, PelkTypography.Black, PelkTypography.Monospaced)
+                                        textFormat: Text.PlainText
+                                    }
+                                }
+                                TaskTokenPill {
+                                    text: today.hero.priorityCode ?? ""
+                                    tint: today.hero.priorityColor ?? "transparent"
+                                    fill: today.hero.priorityFill ?? "transparent"
+                                }
+                                TaskTokenPill {
+                                    visible: text !== ""
+                                    text: today.hero.projectText ?? ""
+                                    tint: today.hero.projectColor ?? "transparent"
+                                    fill: today.hero.projectFill ?? "transparent"
+                                }
+                            }
                             Text {
                                 Layout.fillWidth: true
-                                text: kpi.model.subtitle
-                                color: kpi.model.tint
-                                font: PelkTypography.sized(10.5)
+                                text: today.hero.title ?? ""
+                                color: "white"
+                                font: PelkTypography.sized(16, PelkTypography.Bold)
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 textFormat: Text.PlainText
                             }
-                        }
-                    }
-                }
-            }
-
-            // Overdue rescue banner.
-            PelkGlassCard {
-                Layout.fillWidth: true
-                visible: today.overdueVisible
-                padding: 12
-                cornerRadius: 12
-                RowLayout {
-                    spacing: 10
-                    PelkSymbol {
-                        name: "clock.badge.exclamationmark.fill"
-                        size: 16
-                        color: PelkGlassTokens.warning
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: today.overdueMessage
-                        color: PelkGlassTokens.textPrimary
-                        font: PelkTypography.sized(12, PelkTypography.Semibold)
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
-                    }
-                    PelkGlassButton {
-                        isActive: true
-                        text: today.rescheduleLabel
-                        onClicked: today.rescheduleOverdue()
-                    }
-                }
-            }
-
-            // Recommended next task.
-            PelkGlassCard {
-                Layout.fillWidth: true
-                visible: today.heroVisible
-                padding: 16
-                cornerRadius: 16
-                RowLayout {
-                    spacing: 14
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 6
-                        RowLayout {
-                            spacing: 8
                             Row {
-                                spacing: 5
-                                PelkSymbol {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: "bolt.circle.fill"
-                                    size: 11
-                                    color: root.focusAccent
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: today.hero.header ?? ""
-                                    color: root.focusAccent
-                                    font: PelkTypography.sized(10, PelkTypography.Black, PelkTypography.Monospaced)
-                                    textFormat: Text.PlainText
-                                }
+                                spacing: 12
+                                Detail { symbol: "clock"; text: today.hero.minutesText ?? "" }
+                                Detail { symbol: "flame.fill"; text: today.hero.pomodoroText ?? "" }
+                                Detail { symbol: today.hero.energySymbol ?? ""; text: today.hero.energyText ?? "" }
                             }
-                            TaskTokenPill {
-                                text: today.hero.priorityCode ?? ""
-                                tint: today.hero.priorityColor ?? "transparent"
-                                fill: today.hero.priorityFill ?? "transparent"
-                            }
-                            TaskTokenPill {
-                                visible: text !== ""
-                                text: today.hero.projectText ?? ""
-                                tint: today.hero.projectColor ?? "transparent"
-                                fill: today.hero.projectFill ?? "transparent"
-                            }
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: today.hero.title ?? ""
-                            color: "white"
-                            font: PelkTypography.sized(16, PelkTypography.Bold)
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            textFormat: Text.PlainText
                         }
                         Row {
-                            spacing: 12
-                            Detail { symbol: "clock"; text: today.hero.minutesText ?? "" }
-                            Detail { symbol: "flame.fill"; text: today.hero.pomodoroText ?? "" }
-                            Detail { symbol: today.hero.energySymbol ?? ""; text: today.hero.energyText ?? "" }
-                        }
-                    }
-                    Row {
-                        spacing: 8
-                        PelkGlassButton {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: today.hero.inspectLabel ?? ""
-                            onClicked: today.inspectHero()
-                        }
-                        PelkPrimaryButton {
-                            anchors.verticalCenter: parent.verticalCenter
-                            symbol: "play.fill"
-                            text: today.hero.focusLabel ?? ""
-                            onClicked: today.focusHero()
+                            spacing: 8
+                            PelkGlassButton {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: today.hero.inspectLabel ?? ""
+                                onClicked: today.inspectHero()
+                            }
+                            PelkPrimaryButton {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "play.fill"
+                                text: today.hero.focusLabel ?? ""
+                                onClicked: today.focusHero()
+                            }
                         }
                     }
                 }
-            }
 
-            // Today's execution queue.
-            PelkGlassCard {
-                Layout.fillWidth: true
-                padding: 16
-                cornerRadius: 16
+                // Today's execution queue: its heading, or its empty state; the rows follow.
                 ColumnLayout {
-                    spacing: 10
+                    id: queueTop
+                    Layout.fillWidth: true
+                    Layout.leftMargin: page.queuePadding
+                    Layout.rightMargin: page.queuePadding
+                    Layout.topMargin: page.queuePadding
+                    Layout.bottomMargin: today.queueEmpty ? 0 : page.queueSpacing
+                    spacing: page.queueSpacing
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
@@ -370,30 +428,42 @@ Item {
                             }
                         }
                     }
-                    // Rows sit in a positioner, not straight in the layout:
-                    // Qt 6.4's layout can read a row its Repeater has just
-                    // dropped (a use-after-free) when the model changes
-                    // during a layout pass.
-                    Column {
-                        Layout.fillWidth: true
-                        visible: !today.queueEmpty
-                        spacing: 10
-                        Repeater {
-                            model: today.queue
-                            TaskRowCardView {
-                                required property var model
-                                width: parent ? parent.width : 0
-                                card: model
-                                presenter: today
-                            }
-                        }
-                    }
                 }
             }
+        }
 
-            // Completed today.
+        delegate: Item {
+            id: queueRow
+            required property var model
+            required property int index
+            objectName: "todayRow-" + model.taskId
+            width: page.width
+            implicitHeight: rowCard.implicitHeight
+            TaskRowCardView {
+                id: rowCard
+                x: 20 + page.queuePadding
+                width: page.width - 40 - 2 * page.queuePadding
+                card: queueRow.model
+                presenter: today
+                // A row reached with Tab scrolls into view with its
+                // neighbours, so the next Tab finds a row made.
+                onActiveFocusChanged: if (activeFocus && (focusReason === Qt.TabFocusReason || focusReason === Qt.BacktabFocusReason))
+                                          page.showAround(queueRow.index)
+            }
+        }
+
+        footer: Item {
+            width: page.width
+            implicitHeight: completedCard.visible ? completedCard.y + completedCard.height + 20
+                                                  : page.queuePadding + 20
+
+            // Completed today: a list of its own, as tall as its rows up to
+            // the page's height, scrolling inside the card beyond that.
             PelkGlassCard {
-                Layout.fillWidth: true
+                id: completedCard
+                x: 20
+                y: page.queuePadding + page.cardSpacing
+                width: page.width - 40
                 visible: today.completedVisible
                 padding: 14
                 cornerRadius: 14
@@ -426,19 +496,27 @@ Item {
                             }
                         }
                     }
-                    Column {
+                    ListView {
+                        id: completedList
+                        objectName: "completedList"
                         Layout.fillWidth: true
                         Layout.topMargin: 8
+                        Layout.preferredHeight: Math.min(contentHeight, Math.max(page.height - 80, 200))
                         visible: uiState.showCompletedToday
+                        interactive: contentHeight > height
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
                         spacing: 6
-                        Repeater {
-                            model: today.completed
-                            TaskRowCardView {
-                                required property var model
-                                width: parent ? parent.width : 0
-                                card: model
-                                presenter: today
-                            }
+                        model: today.completed
+                        delegate: TaskRowCardView {
+                            required property var model
+                            required property int index
+                            objectName: "doneRow-" + model.taskId
+                            width: ListView.view.width
+                            card: model
+                            presenter: today
+                            onActiveFocusChanged: if (activeFocus && (focusReason === Qt.TabFocusReason || focusReason === Qt.BacktabFocusReason))
+                                                      completedList.positionViewAtIndex(index, ListView.Contain)
                         }
                     }
                 }

@@ -3,6 +3,7 @@
 // real key events. Views loaded by a Loader hang below it as items, not as
 // QObject children, so the search walks both trees.
 
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -32,6 +33,35 @@ T *child(QQuickItem *root, const char *name)
     if (!found)
         qWarning("no child named %s", name);
     return found;
+}
+
+// The items below `root` whose name starts with `prefix`, by name.
+inline void collectNamedLike(QQuickItem *root, const QString &prefix, QHash<QString, QQuickItem *> &into)
+{
+    if (root->objectName().startsWith(prefix))
+        into.insert(root->objectName(), root);
+    for (QQuickItem *child : root->childItems())
+        collectNamedLike(child, prefix, into);
+}
+
+inline QHash<QString, QQuickItem *> namedLike(QQuickItem *root, const QString &prefix)
+{
+    QHash<QString, QQuickItem *> found;
+    collectNamedLike(root, prefix, found);
+    return found;
+}
+
+// Whether the window has drawn two more frames, so a scroll is laid out.
+inline bool drawTwice(QQuickWindow *window)
+{
+    int frames = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
+    const bool drawn = QTest::qWaitFor([&] {
+        window->requestUpdate();
+        return frames >= 2;
+    });
+    QObject::disconnect(connection);
+    return drawn;
 }
 
 // Focuses `field` and types `text` (Latin-1) into the window key by key.
