@@ -81,35 +81,6 @@ QString offeredText(QQuickItem *source)
     return mime.value(QStringLiteral("text/plain")).toString();
 }
 
-// The items below `root` whose name starts with `prefix`, by name.
-void collectNamedLike(QQuickItem *root, const QString &prefix, QHash<QString, QQuickItem *> &into)
-{
-    if (root->objectName().startsWith(prefix))
-        into.insert(root->objectName(), root);
-    for (QQuickItem *child : root->childItems())
-        collectNamedLike(child, prefix, into);
-}
-
-QHash<QString, QQuickItem *> namedLike(QQuickItem *root, const QString &prefix)
-{
-    QHash<QString, QQuickItem *> found;
-    collectNamedLike(root, prefix, found);
-    return found;
-}
-
-// Whether the window has drawn two more frames, so a scroll is laid out.
-bool drawTwice(QQuickWindow *window)
-{
-    int frames = 0;
-    const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
-    const bool drawn = QTest::qWaitFor([&] {
-        window->requestUpdate();
-        return frames >= 2;
-    });
-    QObject::disconnect(connection);
-    return drawn;
-}
-
 int dragType(QQuickItem *source)
 {
     return QQmlProperty(source, QStringLiteral("Drag.dragType"), qmlContext(source)).read().toInt();
@@ -323,13 +294,7 @@ void PlanningViewsTest::matrixCreatesOnlyRowsInView()
         const QString moved = matrix->tasks(QStringLiteral("doNow"))->get(shownInMiddle.first()).value(QStringLiteral("taskId")).toString();
         QQuickItem *row = middle.value(QStringLiteral("row-") + moved);
         QVERIFY(row);
-        auto *moveButton = namedPart<QQuickItem>(row, QStringLiteral("moveMenu"));
-        QVERIFY(moveButton);
-        QTest::mouseClick(window, Qt::LeftButton, {}, moveButton->mapToScene(QPointF(moveButton->width() / 2, moveButton->height() / 2)).toPoint());
-        QVERIFY(drawTwice(window));
-        auto *target = namedPart<QQuickItem>(window->contentItem(), QStringLiteral("moveTarget-eliminate"));
-        QVERIFY(target);
-        QTest::mouseClick(window, Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QVERIFY(chooseMoveTarget(window, row, QStringLiteral("eliminate")));
         QTRY_COMPARE(matrix->tasks(QStringLiteral("eliminate"))->indexOfKey(moved) >= 0, true);
         QCOMPARE(matrix->tasks(QStringLiteral("doNow"))->count(), 2499);
 
