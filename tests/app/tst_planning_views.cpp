@@ -294,13 +294,7 @@ void PlanningViewsTest::matrixCreatesOnlyRowsInView()
         const QString moved = matrix->tasks(QStringLiteral("doNow"))->get(shownInMiddle.first()).value(QStringLiteral("taskId")).toString();
         QQuickItem *row = middle.value(QStringLiteral("row-") + moved);
         QVERIFY(row);
-        auto *moveButton = namedPart<QQuickItem>(row, QStringLiteral("moveMenu"));
-        QVERIFY(moveButton);
-        QTest::mouseClick(window, Qt::LeftButton, {}, moveButton->mapToScene(QPointF(moveButton->width() / 2, moveButton->height() / 2)).toPoint());
-        QVERIFY(drawTwice(window));
-        auto *target = namedPart<QQuickItem>(window->contentItem(), QStringLiteral("moveTarget-eliminate"));
-        QVERIFY(target);
-        QTest::mouseClick(window, Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QVERIFY(chooseMoveTarget(window, row, QStringLiteral("eliminate")));
         QTRY_COMPARE(matrix->tasks(QStringLiteral("eliminate"))->indexOfKey(moved) >= 0, true);
         QCOMPARE(matrix->tasks(QStringLiteral("doNow"))->count(), 2499);
 

@@ -110,6 +110,7 @@ Rectangle {
         spacing: 10
 
         Flickable {
+            objectName: "sidebarScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentHeight: scrolled.implicitHeight
@@ -211,6 +212,7 @@ Rectangle {
                         T.AbstractButton {
                             id: tagChip
                             required property var model
+                            objectName: "sidebarTag-" + model.key
                             leftPadding: 7
                             rightPadding: 7
                             topPadding: 3
@@ -248,7 +250,10 @@ Rectangle {
                         actionVisible: presenter.allProjectsVisible
                         onAction: presenter.clearProjectFilter()
                     }
-                    ColumnLayout {
+                    // A positioner, not the layout: projects come and go,
+                    // and Qt 6.4's layout can read a row its Repeater has
+                    // just dropped when the model changes during a layout pass.
+                    Column {
                         Layout.fillWidth: true
                         spacing: 2
                         Repeater {
@@ -256,7 +261,8 @@ Rectangle {
                             T.AbstractButton {
                                 id: projectRow
                                 required property var model
-                                Layout.fillWidth: true
+                                objectName: "sidebarProject-" + model.key
+                                width: parent ? parent.width : 0
                                 leftPadding: 8
                                 rightPadding: 8
                                 topPadding: 5

@@ -117,6 +117,7 @@ Item {
         // all six fit, the rest are a scroll away along the bar below them.
         Flickable {
             id: lanes
+            objectName: "boardLanes"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.rightMargin: board.columnInset

@@ -317,21 +317,31 @@ Item {
                             Layout.fillWidth: true
                             text: projects.gridTitle
                         }
-                        GridLayout {
+                        // Equal columns at least 270 wide, each cell placed by its
+                        // index and snapped to whole pixels as a grid layout would.
+                        // Not a layout: projects come and go, and Qt 6.4's layout
+                        // can read a cell its Repeater has just dropped when the
+                        // model changes during a layout pass.
+                        Item {
                             id: grid
+                            readonly property real spacing: 12
+                            readonly property int columns: Math.max(1, Math.floor((width + spacing) / (270 + spacing)))
+                            readonly property real cellWidth: (width - (columns - 1) * spacing) / columns
                             Layout.fillWidth: true
-                            columns: Math.max(1, Math.floor((width + columnSpacing) / (270 + columnSpacing)))
-                            columnSpacing: 12
-                            rowSpacing: 12
+                            implicitHeight: childrenRect.height
                             visible: projects.projects.count > 0
                             Repeater {
                                 model: projects.projects
                                 Tile {
                                     id: cell
                                     required property var model
-                                    Layout.fillWidth: true
-                                    Layout.preferredWidth: 1
-                                    implicitHeight: cellColumn.implicitHeight + 24
+                                    required property int index
+                                    readonly property real cellLeft: (index % grid.columns) * (grid.cellWidth + grid.spacing)
+                                    objectName: "projectCell-" + model.key
+                                    x: Math.round(cellLeft)
+                                    y: Math.floor(index / grid.columns) * (height + grid.spacing)
+                                    width: Math.round(cellLeft + grid.cellWidth) - x
+                                    height: cellColumn.implicitHeight + 24
                                     ColumnLayout {
                                         id: cellColumn
                                         x: 12

@@ -8,8 +8,10 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSize>
 #include <QUrl>
 
@@ -34,6 +36,54 @@ template <typename T> T *namedPart(QQuickItem *root, const QString &name)
     if (!found)
         qWarning("no part named %s", qPrintable(name));
     return found;
+}
+
+// The items below `root` whose name starts with `prefix`, by name: how a
+// test counts the delegates a list has made.
+inline void collectNamedLike(QQuickItem *root, const QString &prefix, QHash<QString, QQuickItem *> &into)
+{
+    if (root->objectName().startsWith(prefix))
+        into.insert(root->objectName(), root);
+    for (QQuickItem *child : root->childItems())
+        collectNamedLike(child, prefix, into);
+}
+
+inline QHash<QString, QQuickItem *> namedLike(QQuickItem *root, const QString &prefix)
+{
+    QHash<QString, QQuickItem *> found;
+    collectNamedLike(root, prefix, found);
+    return found;
+}
+
+// Whether the window has drawn two more frames, so a scroll is laid out.
+inline bool drawTwice(QQuickWindow *window)
+{
+    int frames = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
+    const bool drawn = QTest::qWaitFor([&] {
+        window->requestUpdate();
+        return frames >= 2;
+    });
+    QObject::disconnect(connection);
+    return drawn;
+}
+
+// Opens the move menu of a planning card or row (its part "moveMenu") and
+// chooses the target `key` with mouse clicks; false when either is missing.
+inline bool chooseMoveTarget(QQuickWindow *window, QQuickItem *cardOrRow, const QString &key)
+{
+    const auto middle = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    auto *button = namedPart<QQuickItem>(cardOrRow, QStringLiteral("moveMenu"));
+    if (!button)
+        return false;
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle(button));
+    if (!drawTwice(window))
+        return false;
+    auto *target = namedPart<QQuickItem>(window->contentItem(), QStringLiteral("moveTarget-") + key);
+    if (!target)
+        return false;
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle(target));
+    return true;
 }
 
 // Whether `assertion`, a python3 expression over `w` (the parsed workspace
