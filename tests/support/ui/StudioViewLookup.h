@@ -38,35 +38,8 @@ template <typename T> T *namedPart(QQuickItem *root, const QString &name)
     return found;
 }
 
-// The items below `root` whose name starts with `prefix`, by name: how a
-// test counts the delegates a list has made.
-inline void collectNamedLike(QQuickItem *root, const QString &prefix, QHash<QString, QQuickItem *> &into)
-{
-    if (root->objectName().startsWith(prefix))
-        into.insert(root->objectName(), root);
-    for (QQuickItem *child : root->childItems())
-        collectNamedLike(child, prefix, into);
-}
-
-inline QHash<QString, QQuickItem *> namedLike(QQuickItem *root, const QString &prefix)
-{
-    QHash<QString, QQuickItem *> found;
-    collectNamedLike(root, prefix, found);
-    return found;
-}
-
-// Whether the window has drawn two more frames, so a scroll is laid out.
-inline bool drawTwice(QQuickWindow *window)
-{
-    int frames = 0;
-    const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
-    const bool drawn = QTest::qWaitFor([&] {
-        window->requestUpdate();
-        return frames >= 2;
-    });
-    QObject::disconnect(connection);
-    return drawn;
-}
+// namedLike and drawTwice, for counting a list's delegates, are in
+// QuickItemLookup.h.
 
 // Opens the move menu of a planning card or row (its part "moveMenu") and
 // chooses the target `key` with mouse clicks; false when either is missing.
