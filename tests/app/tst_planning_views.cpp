@@ -81,35 +81,6 @@ QString offeredText(QQuickItem *source)
     return mime.value(QStringLiteral("text/plain")).toString();
 }
 
-// The items below `root` whose name starts with `prefix`, by name.
-void collectNamedLike(QQuickItem *root, const QString &prefix, QHash<QString, QQuickItem *> &into)
-{
-    if (root->objectName().startsWith(prefix))
-        into.insert(root->objectName(), root);
-    for (QQuickItem *child : root->childItems())
-        collectNamedLike(child, prefix, into);
-}
-
-QHash<QString, QQuickItem *> namedLike(QQuickItem *root, const QString &prefix)
-{
-    QHash<QString, QQuickItem *> found;
-    collectNamedLike(root, prefix, found);
-    return found;
-}
-
-// Whether the window has drawn two more frames, so a scroll is laid out.
-bool drawTwice(QQuickWindow *window)
-{
-    int frames = 0;
-    const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
-    const bool drawn = QTest::qWaitFor([&] {
-        window->requestUpdate();
-        return frames >= 2;
-    });
-    QObject::disconnect(connection);
-    return drawn;
-}
-
 int dragType(QQuickItem *source)
 {
     return QQmlProperty(source, QStringLiteral("Drag.dragType"), qmlContext(source)).read().toInt();

@@ -8,9 +8,12 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSize>
+#include <QTest>
 #include <QUrl>
 
 namespace PelkTest
@@ -34,6 +37,36 @@ template <typename T> T *namedPart(QQuickItem *root, const QString &name)
     if (!found)
         qWarning("no part named %s", qPrintable(name));
     return found;
+}
+
+// The items below `root` whose name starts with `prefix`, by name. Popups
+// hang below the window's overlay: pass the window's content item for them.
+inline void collectNamedLike(QQuickItem *root, const QString &prefix, QHash<QString, QQuickItem *> &into)
+{
+    if (root->objectName().startsWith(prefix))
+        into.insert(root->objectName(), root);
+    for (QQuickItem *child : root->childItems())
+        collectNamedLike(child, prefix, into);
+}
+
+inline QHash<QString, QQuickItem *> namedLike(QQuickItem *root, const QString &prefix)
+{
+    QHash<QString, QQuickItem *> found;
+    collectNamedLike(root, prefix, found);
+    return found;
+}
+
+// Whether the window has drawn two more frames, so a scroll is laid out.
+inline bool drawTwice(QQuickWindow *window)
+{
+    int frames = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
+    const bool drawn = QTest::qWaitFor([&] {
+        window->requestUpdate();
+        return frames >= 2;
+    });
+    QObject::disconnect(connection);
+    return drawn;
 }
 
 // Whether `assertion`, a python3 expression over `w` (the parsed workspace
