@@ -6,7 +6,9 @@
 //  (b) one subtask tick: the store's toggle, the reload, metrics, telemetry
 //      and the same presenters.
 // Then the parts of a keystroke one by one: the store turn, the publish with
-// the presenters, the metrics and the telemetry.
+// the presenters, the metrics and the telemetry. Apart, at 1,000 and 10,000
+// tasks: (c) opening the drawer on a task, as the studio does when a row is
+// chosen: the selection set and a new presenter filled from it.
 //
 // The workspace lives in $PELK_BENCH_DIR (default: the temporary folder).
 // Run it once on tmpfs (/dev/shm: no disk flush) and once on a disk-backed
@@ -133,8 +135,27 @@ void BM_PartTelemetry(benchmark::State &state)
         s.vm.publishTaskTelemetry();
 }
 
+// Task 14 waits on task 13: the drawer shows a prerequisite row and its
+// link candidates.
+void BM_InspectorOpen(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)), benchRoot());
+    TaskStudioViewModel &vm = *bench.vm;
+    const QUuid tasks[] = {idFor(2, 14), idFor(2, kSelected)};
+    int n = 0;
+    for (auto _ : state) {
+        vm.setSelectedTaskID(tasks[n++ % 2]);
+        TaskInspectorPresenter inspector;
+        inspector.setViewModel(&vm);
+        if (!inspector.hasTask())
+            state.SkipWithError("the drawer shows no task");
+        benchmark::DoNotOptimize(inspector.candidates()->count());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_InspectorOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TitleKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubtaskTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartStoreTurn)->Unit(benchmark::kMillisecond);

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void miniPillAndHeaderControls();
     void miniList_data();
     void miniList();
+    void miniFallbackFollowsEdits();
     void miniRowTexts_data();
     void miniRowTexts();
     void miniFocusedRows_data();
@@ -649,6 +650,27 @@ void CompanionSurfacesTest::miniList()
         QCOMPARE(p.rows()->get(0).value("title").toString(), firstTitle);
     QCOMPARE(p.emptyText(), QStringLiteral("No open tasks — add one above!"));
     QCOMPARE(p.countText(), QStringLiteral("%1 tasks").arg(search.isEmpty() ? today : 0));
+}
+
+// The queue shown while today is empty is ranked once, and again after
+// every edit of the workspace.
+void CompanionSurfacesTest::miniFallbackFollowsEdits()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    QList<PelkTaskItem> tasks;
+    for (int n = 1; n <= 3; ++n)
+        tasks << TaskBuilder(100 + n, QStringLiteral("Open %1").arg(n)).estimate(10).build();
+    replaceTasks(vm, tasks);
+    TaskMiniCompanionPresenter p;
+    p.setViewModel(&vm);
+    QCOMPARE(p.rows()->count(), 3);
+    QCOMPARE(p.rows()->get(0).value("title").toString(), QStringLiteral("Open 1"));
+    vm.completeTask(tasks.first().id);
+    QCOMPARE(p.rows()->count(), 2);
+    QCOMPARE(p.rows()->get(0).value("title").toString(), QStringLiteral("Open 2"));
+    vm.updateTask(tasks.last().id, [](PelkTaskItem &t) { t.priority = TaskPriority::urgent; });
+    QCOMPARE(p.rows()->get(0).value("title").toString(), QStringLiteral("Open 3"));
 }
 
 void CompanionSurfacesTest::miniRowTexts_data()

@@ -33,6 +33,7 @@ void TaskMiniCompanionPresenter::setViewModel(TaskStudioViewModel *viewModel)
         disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
     }
     m_viewModel = viewModel;
+    m_fallbackKey.reset();
     if (m_viewModel) {
         for (auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
                             &TaskStudioViewModel::dayChanged, &TaskStudioViewModel::languageChanged})
@@ -75,7 +76,9 @@ void TaskMiniCompanionPresenter::refresh()
         s.docked = bridge.isFocusDockedInside();
         s.installed = bridge.isPelkFocusInstalled();
 
-        const QList<PelkTaskItem> today = TaskSchedulingEngine::todayTasks(vm.filteredTasks(), now, calendar);
+        // The view model's list, kept per workspace, filters and day: the
+        // tick refreshes this presenter every second.
+        const QList<PelkTaskItem> &today = vm.todayTasksOfFiltered();
         s.countText = QString::number(today.size()) + QLatin1Char(' ') + text(QStringLiteral("tasks"), QStringLiteral("görev"));
         const auto &next = vm.nextBestTask();
         s.nextTitle = next ? next->title : text(QStringLiteral("All clear for today!"), QStringLiteral("Bugün tertemiz!"));
@@ -85,9 +88,15 @@ void TaskMiniCompanionPresenter::refresh()
         // Today's tasks under the studio's filters; without any, the
         // unfiltered queue, so the panel never looks empty by accident.
         QList<PelkTaskItem> list = today;
-        if (list.isEmpty())
-            list = TaskSchedulingEngine::rankedActionableQueue(vm.workspace().tasks, false, now, calendar)
-                       .mid(0, queueFallbackRows);
+        if (list.isEmpty()) {
+            const std::pair<int, QDate> key{vm.workspaceRevision(), calendar.localDate(now)};
+            if (m_fallbackKey != key) {
+                m_fallbackRows = TaskSchedulingEngine::rankedActionableQueue(vm.workspace().tasks, false, now, calendar)
+                                     .mid(0, queueFallbackRows);
+                m_fallbackKey = key;
+            }
+            list = m_fallbackRows;
+        }
         const TaskFocusLink link = TaskFocusLink::of(bridge);
         const QString minutes = text(QStringLiteral("m"), QStringLiteral("dk"));
         for (const PelkTaskItem &task : list.mid(0, maxRows)) {

@@ -9,6 +9,9 @@
 #include "MiniCompanionUIState.h"
 #include "PresenterRowsModel.h"
 
+#include "models/PelkTaskItem.h"
+
+#include <QDate>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <utility>
 
 class TaskStudioViewModel;
 Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
@@ -157,4 +161,8 @@ private:
     PresenterRowsModel *m_checklist;
     State m_state;
     Clock m_clock;
+    // The unfiltered queue's head shown while today is empty, ranked once per
+    // workspace revision and day rather than on every tick.
+    QList<PelkTaskItem> m_fallbackRows;
+    std::optional<std::pair<int, QDate>> m_fallbackKey;
 };

@@ -109,6 +109,7 @@ Item {
             delegate: Item {
                 id: row
                 required property var model
+                objectName: "popoverRow:" + model.key
                 width: list.width
                 height: 38
 

@@ -154,6 +154,7 @@ Item {
                 // Quick-add row and ranked rows.
                 Flickable {
                     id: scroller
+                    objectName: "paletteScroller"
                     width: column.width
                     height: Math.min(360, rows.height + 24)
                     contentHeight: rows.height + 24

@@ -32,6 +32,8 @@ Item {
     component SectionCard: Rectangle {
         default property alias content: cardColumn.data
         property alias spacing: cardColumn.spacing
+        // The width inside the padding, for rows in a positioner.
+        readonly property alias contentWidth: cardColumn.width
         Layout.fillWidth: true
         implicitHeight: cardColumn.implicitHeight + 22
         radius: 12
@@ -165,6 +167,7 @@ Item {
             id: entry
             required property int index
             required property string modelData
+            objectName: "pickerEntry:" + index
             width: ListView.view ? ListView.view.width : 0
             implicitHeight: 26
             leftPadding: 8
@@ -223,6 +226,7 @@ Item {
 
     Flickable {
         id: page
+        objectName: "inspectorPage"
         anchors.fill: parent
         contentHeight: column.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
@@ -338,59 +342,68 @@ Item {
                 }
             }
 
-            // Metadata grid.
+            // Metadata grid. Rows that come and go sit in a positioner, not
+            // straight in the layout: Qt 6.4's layout can read a row its
+            // Repeater has just dropped when the model changes during a
+            // layout pass.
             SectionCard {
-                spacing: 10
-                Repeater {
-                    model: inspector.metadata
-                    RowLayout {
-                        id: metaRow
-                        required property var model
-                        Layout.fillWidth: true
-                        // A narrow label column leaves the values the room.
-                        Text {
-                            Layout.preferredWidth: 62
-                            text: metaRow.model.label
-                            color: PelkGlassTokens.textSecondary
-                            font: PelkTypography.sized(11)
-                            elide: Text.ElideRight
-                            textFormat: Text.PlainText
-                        }
-                        EntryPicker {
-                            objectName: metaRow.model.key + "Picker"
-                            visible: !metaRow.model.isStepper
-                            Layout.fillWidth: true
-                            key: metaRow.model.key
-                            entries: metaRow.model.entries
-                            shownIndex: metaRow.model.index
-                            shownText: metaRow.model.display
-                        }
-                        // The estimate stepper: the stored value as text and two buttons,
-                        // so a value above the range shows as it is.
+                id: metadataCard
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Repeater {
+                        model: inspector.metadata
                         RowLayout {
-                            visible: metaRow.model.isStepper
-                            Layout.fillWidth: true
-                            spacing: 4
+                            id: metaRow
+                            required property var model
+                            // The card's width, not the positioner's: a
+                            // positioner takes its width from its rows.
+                            width: metadataCard.contentWidth
+                            // A narrow label column leaves the values the room.
                             Text {
-                                objectName: "estimateDisplay"
-                                Layout.fillWidth: true
-                                text: metaRow.model.display
-                                color: "white"
-                                font: PelkTypography.sized(11, PelkTypography.Regular, PelkTypography.Monospaced)
+                                Layout.preferredWidth: 62
+                                text: metaRow.model.label
+                                color: PelkGlassTokens.textSecondary
+                                font: PelkTypography.sized(11)
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                             }
-                            PelkGlassButton {
-                                objectName: "estimateDown"
-                                text: inspector.labels.stepDown ?? ""
-                                enabled: metaRow.model.canStepDown
-                                onClicked: inspector.stepEstimate(-1)
+                            EntryPicker {
+                                objectName: metaRow.model.key + "Picker"
+                                visible: !metaRow.model.isStepper
+                                Layout.fillWidth: true
+                                key: metaRow.model.key
+                                entries: metaRow.model.entries
+                                shownIndex: metaRow.model.index
+                                shownText: metaRow.model.display
                             }
-                            PelkGlassButton {
-                                objectName: "estimateUp"
-                                text: inspector.labels.stepUp ?? ""
-                                enabled: metaRow.model.canStepUp
-                                onClicked: inspector.stepEstimate(1)
+                            // The estimate stepper: the stored value as text and two buttons,
+                            // so a value above the range shows as it is.
+                            RowLayout {
+                                visible: metaRow.model.isStepper
+                                Layout.fillWidth: true
+                                spacing: 4
+                                Text {
+                                    objectName: "estimateDisplay"
+                                    Layout.fillWidth: true
+                                    text: metaRow.model.display
+                                    color: "white"
+                                    font: PelkTypography.sized(11, PelkTypography.Regular, PelkTypography.Monospaced)
+                                    elide: Text.ElideRight
+                                    textFormat: Text.PlainText
+                                }
+                                PelkGlassButton {
+                                    objectName: "estimateDown"
+                                    text: inspector.labels.stepDown ?? ""
+                                    enabled: metaRow.model.canStepDown
+                                    onClicked: inspector.stepEstimate(-1)
+                                }
+                                PelkGlassButton {
+                                    objectName: "estimateUp"
+                                    text: inspector.labels.stepUp ?? ""
+                                    enabled: metaRow.model.canStepUp
+                                    onClicked: inspector.stepEstimate(1)
+                                }
                             }
                         }
                     }
@@ -399,36 +412,44 @@ Item {
 
             // Checklist.
             SectionCard {
+                id: checklistCard
                 Heading {
                     Layout.fillWidth: true
                     text: inspector.checklistHeading
                 }
-                Repeater {
-                    model: inspector.subtasks
-                    RowLayout {
-                        id: subtaskRow
-                        required property var model
-                        Layout.fillWidth: true
-                        spacing: 7
-                        IconButton {
-                            symbol: subtaskRow.model.symbol
-                            symbolColor: subtaskRow.model.symbolColor
-                            symbolSize: 14
-                            onClicked: inspector.toggleSubtask(subtaskRow.model.key)
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: subtaskRow.model.title
-                            color: subtaskRow.model.titleColor
-                            font.family: PelkTypography.textFamily
-                            font.pixelSize: PelkTypography.px(12)
-                            font.strikeout: subtaskRow.model.isCompleted
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
-                        }
-                        IconButton {
-                            symbol: "xmark"
-                            onClicked: inspector.removeSubtask(subtaskRow.model.key)
+                Column {
+                    Layout.fillWidth: true
+                    visible: subtaskRows.count > 0
+                    spacing: 8
+                    Repeater {
+                        id: subtaskRows
+                        model: inspector.subtasks
+                        RowLayout {
+                            id: subtaskRow
+                            required property var model
+                            objectName: "subtaskRow:" + model.key
+                            width: checklistCard.contentWidth
+                            spacing: 7
+                            IconButton {
+                                symbol: subtaskRow.model.symbol
+                                symbolColor: subtaskRow.model.symbolColor
+                                symbolSize: 14
+                                onClicked: inspector.toggleSubtask(subtaskRow.model.key)
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: subtaskRow.model.title
+                                color: subtaskRow.model.titleColor
+                                font.family: PelkTypography.textFamily
+                                font.pixelSize: PelkTypography.px(12)
+                                font.strikeout: subtaskRow.model.isCompleted
+                                wrapMode: Text.Wrap
+                                textFormat: Text.PlainText
+                            }
+                            IconButton {
+                                symbol: "xmark"
+                                onClicked: inspector.removeSubtask(subtaskRow.model.key)
+                            }
                         }
                     }
                 }
@@ -486,17 +507,21 @@ Item {
                             textFormat: Text.PlainText
                         }
                     }
-                    Repeater {
-                        model: inspector.automation
-                        StoredSwitch {
-                            id: automationSwitch
-                            required property var model
-                            objectName: model.key + "Switch"
-                            Layout.fillWidth: true
-                            text: model.text
-                            stored: model.isOn
-                            font: PelkTypography.sized(11.5)
-                            onUserToggled: on => inspector.setAutomation(automationSwitch.model.key, on)
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Repeater {
+                            model: inspector.automation
+                            StoredSwitch {
+                                id: automationSwitch
+                                required property var model
+                                objectName: model.key + "Switch"
+                                width: automationColumn.width
+                                text: model.text
+                                stored: model.isOn
+                                font: PelkTypography.sized(11.5)
+                                onUserToggled: on => inspector.setAutomation(automationSwitch.model.key, on)
+                            }
                         }
                     }
                 }
@@ -504,6 +529,7 @@ Item {
 
             // Prerequisites.
             SectionCard {
+                id: prerequisitesCard
                 RowLayout {
                     Layout.fillWidth: true
                     Heading {
@@ -533,6 +559,7 @@ Item {
                             padding: 4
                             implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
                             contentItem: ListView {
+                                objectName: "linkCandidates"
                                 clip: true
                                 implicitHeight: contentHeight
                                 model: linkMenu.visible ? inspector.candidates : null
@@ -540,6 +567,7 @@ Item {
                                 delegate: T.ItemDelegate {
                                     id: candidateItem
                                     required property var model
+                                    objectName: "linkCandidate:" + model.key
                                     width: ListView.view ? ListView.view.width : 0
                                     implicitHeight: 26
                                     leftPadding: 8
@@ -573,32 +601,39 @@ Item {
                         }
                     }
                 }
-                Repeater {
-                    model: inspector.prerequisites
-                    RowLayout {
-                        id: prerequisiteRow
-                        required property var model
-                        Layout.fillWidth: true
-                        spacing: 6
-                        PelkSymbol {
-                            name: prerequisiteRow.model.symbol
-                            size: 11
-                            color: prerequisiteRow.model.symbolColor
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: prerequisiteRow.model.title
-                            color: PelkGlassTokens.textPrimary
-                            font.family: PelkTypography.textFamily
-                            font.pixelSize: PelkTypography.px(11.5)
-                            font.strikeout: prerequisiteRow.model.isCompleted
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            textFormat: Text.PlainText
-                        }
-                        IconButton {
-                            symbol: "xmark"
-                            onClicked: inspector.removePrerequisite(prerequisiteRow.model.key)
+                Column {
+                    Layout.fillWidth: true
+                    visible: prerequisiteRows.count > 0
+                    spacing: 8
+                    Repeater {
+                        id: prerequisiteRows
+                        model: inspector.prerequisites
+                        RowLayout {
+                            id: prerequisiteRow
+                            required property var model
+                            objectName: "prerequisiteRow:" + model.key
+                            width: prerequisitesCard.contentWidth
+                            spacing: 6
+                            PelkSymbol {
+                                name: prerequisiteRow.model.symbol
+                                size: 11
+                                color: prerequisiteRow.model.symbolColor
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: prerequisiteRow.model.title
+                                color: PelkGlassTokens.textPrimary
+                                font.family: PelkTypography.textFamily
+                                font.pixelSize: PelkTypography.px(11.5)
+                                font.strikeout: prerequisiteRow.model.isCompleted
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                textFormat: Text.PlainText
+                            }
+                            IconButton {
+                                symbol: "xmark"
+                                onClicked: inspector.removePrerequisite(prerequisiteRow.model.key)
+                            }
                         }
                     }
                 }

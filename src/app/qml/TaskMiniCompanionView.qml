@@ -503,6 +503,7 @@ Item {
             delegate: Rectangle {
                 id: row
                 required property var model
+                objectName: "miniRow:" + model.key
                 // Room on the right for the scroll bar.
                 width: list.width - 8
                 height: 44

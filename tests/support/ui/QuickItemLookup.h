@@ -35,7 +35,9 @@ T *child(QQuickItem *root, const char *name)
     return found;
 }
 
-// The items below `root` whose name starts with `prefix`, by name.
+// The items below `root` whose name starts with `prefix`, by name: how a
+// test counts the delegates a list has made. Popups hang below the window's
+// overlay: pass the window's content item for them.
 inline void collectNamedLike(QQuickItem *root, const QString &prefix, QHash<QString, QQuickItem *> &into)
 {
     if (root->objectName().startsWith(prefix))
