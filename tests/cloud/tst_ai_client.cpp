@@ -513,7 +513,10 @@ private Q_SLOTS:
                  qPrintable(log.failure->error.localizedDescription(PelkLanguage::tr)));
         if (measured)
             QVERIFY2(peakGrowthKiB < 8 * 1024, qPrintable(QString::number(peakGrowthKiB) + " KiB more at the peak"));
-        QTRY_COMPARE(m_server->closedConnectionCount(), 1);
+        // A paced server is still sending when the client drops it; one that
+        // wrote everything at once may have nothing left to notice it with.
+        if (paceMs > 0)
+            QTRY_COMPARE(m_server->closedConnectionCount(), 1);
     }
 
     // A whole reply is read at its end, so it may not grow without bound meanwhile.
