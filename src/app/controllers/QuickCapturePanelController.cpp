@@ -83,6 +83,7 @@ void QuickCapturePanelController::show()
     panel->show();
     panel->raise();
     panel->requestActivate();
+    PelkX11WindowHints::activateForUserInput(panel);
     if (m_root)
         m_root->forceActiveFocus();
     Q_EMIT shown();

@@ -11,6 +11,7 @@
 #include "design/PelkEngineSetup.h"
 #include "desktop/PelkGlobalHotkeyManager.h"
 #include "desktop/PelkHotkeyDescriptor.h"
+#include "desktop/PelkX11WindowHints.h"
 #include "foundation/PelkAppLogger.h"
 #include "foundation/PelkBundle.h"
 #include "services/SharedProductivityStore.h"
@@ -474,6 +475,7 @@ void PelkTaskAppDelegate::openQuickCapture()
     } else if (QWindow *panel = m_capture->panel()) {
         panel->raise();
         panel->requestActivate();
+        PelkX11WindowHints::activateForUserInput(panel);
     }
 }
 

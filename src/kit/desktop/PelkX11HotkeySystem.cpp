@@ -1,6 +1,7 @@
 #include "desktop/PelkX11HotkeySystem.h"
 
 #include "desktop/PelkHotkeyKeyMap.h"
+#include "desktop/PelkX11WindowHints.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -204,6 +205,7 @@ void PelkX11HotkeySystem::readEvents()
         for (const auto &[reference, grab] : m_grabs) {
             Q_UNUSED(reference);
             if (grab.keycode == press->detail && grab.modifiers == state) {
+                PelkX11WindowHints::noteUserInputTime(press->time);
                 if (m_handler)
                     m_handler(&grab.identity);
                 break;

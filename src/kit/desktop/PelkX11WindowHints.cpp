@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -164,6 +165,83 @@ private:
     bool m_confirmPending = false;
 };
 
+std::atomic<quint32> lastUserInputTime{XCB_CURRENT_TIME};
+
+bool screenSelectionOwned(xcb_connection_t *c, const char *prefix)
+{
+    int screen = 0;
+    char *host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen))
+        std::free(host);
+    const QByteArray name = prefix + QByteArray::number(screen);
+    const xcb_atom_t selection = atom(c, name.constData());
+    xcb_get_selection_owner_reply_t *reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+}
+
+void activateMapped(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window->handle())
+        return;
+    const auto id = xcb_window_t(window->winId());
+    // A press is the reason for one activation only; a later one (a menu
+    // item, a click) is a newer input Qt has seen itself.
+    const quint32 time = lastUserInputTime.exchange(XCB_CURRENT_TIME, std::memory_order_relaxed);
+    if (screenSelectionOwned(c, "WM_S")) {
+        // Zero would tell the window manager not to focus it at all; Qt's
+        // own request stands then.
+        if (time == XCB_CURRENT_TIME)
+            return;
+        // The window manager weighs the request against the user's last
+        // input it saw; the hot key's press is newer than that.
+        const xcb_atom_t userTime = atom(c, "_NET_WM_USER_TIME");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = atom(c, "_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 1; // an application's own request
+        message.data.data32[1] = time;
+        xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    } else {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+}
+
+// Activates its window at the first expose after the show, then goes.
+class ExposeWaiter : public QObject {
+public:
+    explicit ExposeWaiter(QWindow *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_window->removeEventFilter(this);
+            // After Qt's own handling of the expose, so ours is the last word.
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_window && m_window->isVisible())
+                    activateMapped(m_window);
+                deleteLater();
+            }, Qt::QueuedConnection);
+        } else if (watched == m_window && event->type() == QEvent::Hide) {
+            m_window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+};
+
 } // namespace
 
 bool isAvailable()
@@ -200,20 +278,29 @@ void setSkipTaskbar(QWindow *window, bool skip)
 bool hasCompositor()
 {
     xcb_connection_t *c = connection();
-    if (!c)
-        return false;
-    int screen = 0;
-    char *host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen))
-        std::free(host);
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    const xcb_atom_t selection = atom(c, name.constData());
-    xcb_get_selection_owner_reply_t *reply =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-    std::free(reply);
-    return owned;
+    return c && screenSelectionOwned(c, "_NET_WM_CM_S");
+}
+
+void noteUserInputTime(quint32 time)
+{
+    lastUserInputTime.store(time, std::memory_order_relaxed);
+}
+
+void activateForUserInput(QWindow *window)
+{
+    if (!window || !isAvailable())
+        return;
+    if (window->isExposed()) {
+        activateMapped(window);
+        return;
+    }
+    // Not mapped yet: the server refuses focus for an unmapped window, so ask
+    // once the first expose shows it is on screen.
+    for (QObject *child : window->children()) {
+        if (dynamic_cast<ExposeWaiter *>(child))
+            return;
+    }
+    new ExposeWaiter(window);
 }
 
 QColor panelGround()

@@ -3,6 +3,7 @@
 // function does nothing on other platforms (offscreen tests, native Wayland).
 
 #include <QColor>
+#include <QtGlobal>
 
 class QWindow;
 
@@ -27,6 +28,18 @@ void setSkipTaskbar(QWindow *window, bool skip);
 // last timestamp it saw, which the server refuses when the window manager
 // focused the frame later; this asks for "now". Answers whether it asked.
 bool focusEmbeddedWindow(QWindow *embedded);
+
+// The server time of the user's last key press that Qt never saw: a global
+// hot key is read on a connection of its own, so Qt's idea of "the user's
+// last input" stays older than the press that asked for a window.
+void noteUserInputTime(quint32 time);
+
+// Gives the keyboard to a window shown for the user's last key press, once it
+// is mapped. Qt asks with the last timestamp it saw, which the server refuses
+// when the focus moved after it (another window of ours withdrawn, a client
+// that set it); this asks as of the key press through the window manager, or
+// for "now" when no window manager runs, as the press was the user's request.
+void activateForUserInput(QWindow *window);
 
 // Whether a compositing manager runs on the window's screen, so translucent
 // pixels show what lies below. Without one a panel paints an opaque ground.
