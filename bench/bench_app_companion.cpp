@@ -7,7 +7,7 @@
 
 #include "presenters/MenuBarTaskPopoverPresenter.h"
 #include "presenters/TaskMiniCompanionPresenter.h"
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include <QCoreApplication>
 

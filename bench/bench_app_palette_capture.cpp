@@ -6,8 +6,8 @@
 //      1 ms).
 #include "StudioBenchSupport.h"
 
-#include "presenters/CommandPalettePresenter.h"
-#include "presenters/QuickCapturePresenter.h"
+#include "presenters/TaskCommandPalettePresenter.h"
+#include "presenters/TaskQuickCapturePresenter.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +19,7 @@ void BM_PaletteKeystroke(benchmark::State &state)
 {
     Bench bench(int(state.range(0)), QDir::tempPath());
     CommandPaletteUIState ui;
-    CommandPalettePresenter palette;
+    TaskCommandPalettePresenter palette;
     palette.setUi(&ui);
     palette.setViewModel(bench.vm.get());
     // Typing and deleting the last letter of a query that matches tasks and commands.
@@ -35,7 +35,7 @@ void BM_CaptureKeystroke(benchmark::State &state)
 {
     Bench bench(int(state.range(0)), QDir::tempPath());
     QuickCaptureUIState ui;
-    QuickCapturePresenter capture;
+    TaskQuickCapturePresenter capture;
     capture.setUi(&ui);
     capture.setViewModel(bench.vm.get());
     const QString line = QStringLiteral("Deploy auth fix #Backend @security !1 ~45m today 15:00 weekl");

@@ -13,9 +13,9 @@
 //      apart.
 #include "StudioBenchSupport.h"
 
-#include "presenters/KanbanBoardPresenter.h"
+#include "presenters/TaskKanbanBoardPresenter.h"
 #include "presenters/TaskMatrixPresenter.h"
-#include "presenters/TaskTimeblockPresenter.h"
+#include "presenters/TaskTimeboxPresenter.h"
 #include "util/CoreFormat.h"
 
 #include "design/PelkEngineSetup.h"
@@ -50,7 +50,7 @@ template <typename Presenter, typename UiState> void switchTo(benchmark::State &
 
 void BM_SwitchToBoard(benchmark::State &state)
 {
-    switchTo<KanbanBoardPresenter, KanbanDropUIState>(state);
+    switchTo<TaskKanbanBoardPresenter, KanbanDropUIState>(state);
 }
 
 void BM_SwitchToMatrix(benchmark::State &state)
@@ -60,7 +60,7 @@ void BM_SwitchToMatrix(benchmark::State &state)
 
 void BM_SwitchToTimebox(benchmark::State &state)
 {
-    switchTo<TaskTimeblockPresenter, TimeboxUIState>(state);
+    switchTo<TaskTimeboxPresenter, TimeboxUIState>(state);
 }
 
 void BM_DropMovesCard(benchmark::State &state)
@@ -69,7 +69,7 @@ void BM_DropMovesCard(benchmark::State &state)
     TaskStudioViewModel &vm = *bench.vm;
     bench.store->setKeepsWrittenDocument(state.range(1) != 0);
     KanbanDropUIState ui;
-    KanbanBoardPresenter board;
+    TaskKanbanBoardPresenter board;
     board.setUi(&ui);
     board.setViewModel(&vm);
     // An open task moved back and forth between two columns.

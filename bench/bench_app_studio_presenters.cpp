@@ -7,7 +7,7 @@
 #include "StudioBenchSupport.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
-#include "presenters/StudioSidebarPresenter.h"
+#include "presenters/MainTaskStudioSidebarPresenter.h"
 #include "presenters/TaskTodayCommandPresenter.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ void BM_SwitchToToday(benchmark::State &state)
 {
     Bench bench(int(state.range(0)), QDir::tempPath());
     TaskStudioViewModel &vm = *bench.vm;
-    StudioSidebarPresenter sidebar;
+    MainTaskStudioSidebarPresenter sidebar;
     sidebar.setViewModel(&vm);
     for (auto _ : state) {
         state.PauseTiming();
@@ -42,7 +42,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     Bench bench(int(state.range(0)), QDir::tempPath());
     TaskStudioViewModel &vm = *bench.vm;
     MainTaskStudioPresenter main;
-    StudioSidebarPresenter sidebar;
+    MainTaskStudioSidebarPresenter sidebar;
     TodayCommandUIState ui;
     TaskTodayCommandPresenter today;
     main.setViewModel(&vm);

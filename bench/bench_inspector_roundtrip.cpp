@@ -17,8 +17,8 @@
 #include "StudioBenchSupport.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
-#include "presenters/StudioSidebarPresenter.h"
-#include "presenters/TaskInspectorPresenter.h"
+#include "presenters/MainTaskStudioSidebarPresenter.h"
+#include "presenters/TaskInspectorDrawerPresenter.h"
 #include "presenters/TaskTodayCommandPresenter.h"
 
 #include "engine/TaskAnalyticsEngine.h"
@@ -42,10 +42,10 @@ struct Studio {
     Bench bench{1000, benchRoot()};
     TaskStudioViewModel &vm = *bench.vm;
     MainTaskStudioPresenter main;
-    StudioSidebarPresenter sidebar;
+    MainTaskStudioSidebarPresenter sidebar;
     TodayCommandUIState todayUi;
     TaskTodayCommandPresenter today;
-    TaskInspectorPresenter inspector;
+    TaskInspectorDrawerPresenter inspector;
 
     Studio()
     {
@@ -145,7 +145,7 @@ void BM_InspectorOpen(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         vm.setSelectedTaskID(tasks[n++ % 2]);
-        TaskInspectorPresenter inspector;
+        TaskInspectorDrawerPresenter inspector;
         inspector.setViewModel(&vm);
         if (!inspector.hasTask())
             state.SkipWithError("the drawer shows no task");

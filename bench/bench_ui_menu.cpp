@@ -1,7 +1,7 @@
 // The menu bar's costs that a user feels: every key typed anywhere in the
 // application passes the shortcut lookup, and the Language submenu is
 // rebuilt (37 languages) each time it opens.
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 #include "localization/PelkLocalizationStore.h"
 
 #include <benchmark/benchmark.h>

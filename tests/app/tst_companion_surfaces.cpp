@@ -16,7 +16,7 @@
 #include "design/PelkTearOffDragTracker.h"
 #include "presenters/StudioFocusDropOverlayPresenter.h"
 #include "presenters/TaskPelkFocusBridgeBannerPresenter.h"
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "util/CoreFormat.h"
 

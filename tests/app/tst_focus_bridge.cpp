@@ -5,9 +5,9 @@
 
 #include "AnalyticsTestData.h"
 #include "ProcessLocale.h"
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
-#include "viewmodels/TaskFocusProcessWatch.h"
-#include "viewmodels/TaskFocusSoundEffectChime.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusProcessWatch.h"
+#include "focusbridge/TaskFocusSoundEffectChime.h"
 
 #include "desktop/AmbientAudioSynthesizer.h"
 #include "foundation/PelkAppLogger.h"

@@ -7,7 +7,7 @@
 #include "ProcessLocale.h"
 #include "TestSupport.h"
 #include "AnalyticsTestData.h"
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "localization/PelkLanguage.h"
 #include "models/FocusTaskStartPayload.h"

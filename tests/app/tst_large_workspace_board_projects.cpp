@@ -7,8 +7,8 @@
 #include "StudioFixture.h"
 #include "StudioViewLookup.h"
 
-#include "presenters/KanbanBoardPresenter.h"
-#include "presenters/StudioSidebarPresenter.h"
+#include "presenters/TaskKanbanBoardPresenter.h"
+#include "presenters/MainTaskStudioSidebarPresenter.h"
 #include "presenters/TaskProjectsPresenter.h"
 
 #include <QQuickItem>
@@ -98,7 +98,7 @@ void LargeWorkspaceBoardProjectsTest::boardMakesOnlyCardsInView()
     bool ran = false;
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
         QVERIFY(drawTwice(window));
-        auto *board = namedPart<KanbanBoardPresenter>(root, QStringLiteral("boardPresenter"));
+        auto *board = namedPart<TaskKanbanBoardPresenter>(root, QStringLiteral("boardPresenter"));
         auto *lanes = namedPart<QQuickItem>(root, QStringLiteral("boardLanes"));
         QVERIFY(board && lanes);
         // About six cards fit a column's height; each list keeps a few more
@@ -233,13 +233,13 @@ void LargeWorkspaceBoardProjectsTest::sidebarShowsBoundedTagsAndProjects()
         QVERIFY(scroll);
         const auto tags = [&] { return namedLike(root, QStringLiteral("sidebarTag-")); };
         const auto projectRows = [&] { return namedLike(root, QStringLiteral("sidebarProject-")); };
-        QCOMPARE(tags().size(), int(StudioSidebarPresenter::tagCloudLimit));
+        QCOMPARE(tags().size(), int(MainTaskStudioSidebarPresenter::tagCloudLimit));
         QVERIFY(tags().contains(QStringLiteral("sidebarTag-work")));
         QCOMPARE(projectRows().size(), 20);
 
         scroll->setProperty("contentY", qMax(0.0, scroll->property("contentHeight").toReal() - scroll->height()));
         QVERIFY(drawTwice(window));
-        QCOMPARE(tags().size(), int(StudioSidebarPresenter::tagCloudLimit));
+        QCOMPARE(tags().size(), int(MainTaskStudioSidebarPresenter::tagCloudLimit));
         QCOMPARE(projectRows().size(), 20);
         ran = true;
     };

@@ -11,23 +11,23 @@
 #include "LargeWorkspace.h"
 #include "StudioFixture.h"
 
-#include "presenters/CommandPalettePresenter.h"
-#include "presenters/CommandPaletteUIState.h"
-#include "presenters/KanbanBoardPresenter.h"
-#include "presenters/KanbanDropUIState.h"
-#include "presenters/MatrixDropUIState.h"
+#include "presenters/TaskCommandPalettePresenter.h"
+#include "uistate/CommandPaletteUIState.h"
+#include "presenters/TaskKanbanBoardPresenter.h"
+#include "uistate/KanbanDropUIState.h"
+#include "uistate/MatrixDropUIState.h"
 #include "presenters/MenuBarTaskPopoverPresenter.h"
-#include "presenters/PresenterRowsModel.h"
-#include "presenters/ProjectFormUIState.h"
-#include "presenters/StudioSidebarPresenter.h"
-#include "presenters/TaskInspectorPresenter.h"
+#include "rows/PresenterRowsModel.h"
+#include "uistate/ProjectFormUIState.h"
+#include "presenters/MainTaskStudioSidebarPresenter.h"
+#include "presenters/TaskInspectorDrawerPresenter.h"
 #include "presenters/TaskMatrixPresenter.h"
 #include "presenters/TaskMiniCompanionPresenter.h"
 #include "presenters/TaskProjectsPresenter.h"
-#include "presenters/TaskTimeblockPresenter.h"
+#include "presenters/TaskTimeboxPresenter.h"
 #include "presenters/TaskTodayCommandPresenter.h"
-#include "presenters/TimeboxUIState.h"
-#include "presenters/TodayCommandUIState.h"
+#include "uistate/TimeboxUIState.h"
+#include "uistate/TodayCommandUIState.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -214,13 +214,13 @@ struct Studio {
     ProjectFormUIState projectUi;
     CommandPaletteUIState paletteUi;
     TaskTodayCommandPresenter today;
-    StudioSidebarPresenter sidebar;
-    KanbanBoardPresenter board;
+    MainTaskStudioSidebarPresenter sidebar;
+    TaskKanbanBoardPresenter board;
     TaskMatrixPresenter matrix;
-    TaskTimeblockPresenter timebox;
+    TaskTimeboxPresenter timebox;
     TaskProjectsPresenter projects;
-    CommandPalettePresenter palette;
-    TaskInspectorPresenter inspector;
+    TaskCommandPalettePresenter palette;
+    TaskInspectorDrawerPresenter inspector;
     TaskMiniCompanionPresenter mini;
     MenuBarTaskPopoverPresenter popover;
     QList<QPair<QByteArray, PresenterRowsModel *>> lists;

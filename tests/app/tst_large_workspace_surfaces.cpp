@@ -9,10 +9,10 @@
 #include "StudioViewLookup.h"
 
 #include "controllers/TaskSurfaceRoots.h"
-#include "presenters/CommandPalettePresenter.h"
+#include "presenters/TaskCommandPalettePresenter.h"
 #include "presenters/MenuBarTaskPopoverPresenter.h"
 #include "presenters/PaletteCommandCatalogue.h"
-#include "presenters/TaskInspectorPresenter.h"
+#include "presenters/TaskInspectorDrawerPresenter.h"
 #include "presenters/TaskMiniCompanionPresenter.h"
 #include "util/CoreFormat.h"
 
@@ -126,7 +126,7 @@ void LargeWorkspaceSurfacesTest::palette()
                                          QSize(1320, 820));
     bool ran = false;
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
-        auto *palette = namedPart<CommandPalettePresenter>(root, QStringLiteral("palettePresenter"));
+        auto *palette = namedPart<TaskCommandPalettePresenter>(root, QStringLiteral("palettePresenter"));
         auto *scroller = namedPart<QQuickItem>(root, QStringLiteral("paletteScroller"));
         QVERIFY(palette && scroller);
         palette->ui()->setQuery(query);
@@ -169,7 +169,7 @@ void LargeWorkspaceSurfacesTest::inspectorPickersAndRows()
                                          QSize(340, 820));
     bool ran = false;
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
-        auto *inspector = namedPart<TaskInspectorPresenter>(root, QStringLiteral("inspectorPresenter"));
+        auto *inspector = namedPart<TaskInspectorDrawerPresenter>(root, QStringLiteral("inspectorPresenter"));
         auto *linkButton = namedPart<QQuickItem>(root, QStringLiteral("linkButton"));
         auto *projectPicker = namedPart<QQuickItem>(root, QStringLiteral("projectPicker"));
         QVERIFY(inspector && linkButton && projectPicker);
@@ -193,7 +193,7 @@ void LargeWorkspaceSurfacesTest::inspectorPickersAndRows()
         auto *menuList = namedPart<QQuickItem>(window->contentItem(), QStringLiteral("linkCandidates"));
         QVERIFY(menuList && menuList->isVisible());
         const int candidates = inspector->candidates()->count();
-        QCOMPARE(candidates, TaskInspectorPresenter::candidateLimit);
+        QCOMPARE(candidates, TaskInspectorDrawerPresenter::candidateLimit);
         for (const qreal fraction : {0.0, 1.0}) {
             QVERIFY(scrollTo(window, menuList, fraction));
             const auto made = namedLike(window->contentItem(), QStringLiteral("linkCandidate:"));

@@ -8,7 +8,7 @@
 #include "StudioFixture.h"
 #include "StudioViewLookup.h"
 
-#include "presenters/PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 #include "presenters/TaskTodayCommandPresenter.h"
 #include "viewmodels/TaskStudioTab.h"
 

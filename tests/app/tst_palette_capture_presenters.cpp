@@ -7,9 +7,9 @@
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
-#include "presenters/CommandPalettePresenter.h"
+#include "presenters/TaskCommandPalettePresenter.h"
 #include "presenters/PaletteCommandCatalogue.h"
-#include "presenters/QuickCapturePresenter.h"
+#include "presenters/TaskQuickCapturePresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
@@ -72,7 +72,7 @@ void setHistory(TaskStudioViewModel &vm, bool undo, bool redo)
 }
 
 struct Palette {
-    explicit Palette(TaskStudioViewModel &vm) : dismissed(&presenter, &CommandPalettePresenter::dismissRequested)
+    explicit Palette(TaskStudioViewModel &vm) : dismissed(&presenter, &TaskCommandPalettePresenter::dismissRequested)
     {
         presenter.setUi(&ui);
         presenter.setViewModel(&vm);
@@ -83,13 +83,13 @@ struct Palette {
     QStringList rowIds() const { return column(*presenter.rows(), "id"); }
 
     CommandPaletteUIState ui;
-    CommandPalettePresenter presenter;
+    TaskCommandPalettePresenter presenter;
     QSignalSpy dismissed;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
 struct Capture {
-    explicit Capture(TaskStudioViewModel &vm) : dismissed(&presenter, &QuickCapturePresenter::dismissRequested)
+    explicit Capture(TaskStudioViewModel &vm) : dismissed(&presenter, &TaskQuickCapturePresenter::dismissRequested)
     {
         presenter.setUi(&ui);
         presenter.setViewModel(&vm);
@@ -99,7 +99,7 @@ struct Capture {
     QStringList chipTexts() const { return column(*presenter.chips(), "text"); }
 
     QuickCaptureUIState ui;
-    QuickCapturePresenter presenter;
+    TaskQuickCapturePresenter presenter;
     QSignalSpy dismissed;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
@@ -557,7 +557,7 @@ void PaletteCapturePresentersTest::rowsFollowViewModelWhileOpen()
     StudioFixture f;
     TaskStudioViewModel &vm = f.viewModel();
     Palette p(vm);
-    QSignalSpy rebuilt(&p.presenter, &CommandPalettePresenter::rebuilt);
+    QSignalSpy rebuilt(&p.presenter, &TaskCommandPalettePresenter::rebuilt);
     QCOMPARE(p.rowIds().value(0), QStringLiteral("act.focusNext"));
     // One write announces several things; the rows are ranked once for it.
     vm.completeTask(demoTaskID(1));
@@ -615,7 +615,7 @@ void PaletteCapturePresentersTest::chips()
     TaskStudioViewModel &vm = f.viewModel();
     vm.setLanguageCode(language);
     Capture c(vm);
-    QSignalSpy chipsChanged(&c.presenter, &QuickCapturePresenter::chipsChanged);
+    QSignalSpy chipsChanged(&c.presenter, &TaskQuickCapturePresenter::chipsChanged);
     c.ui.setInputText(input);
     QTEST(c.chipTexts(), "chips");
     QCOMPARE(column(*c.presenter.chips(), "key"), keys);

@@ -6,8 +6,8 @@
 #include "QuickItemLookup.h"
 #include "StudioFixture.h"
 
-#include "presenters/CommandPalettePresenter.h"
-#include "presenters/QuickCapturePresenter.h"
+#include "presenters/TaskCommandPalettePresenter.h"
+#include "presenters/TaskQuickCapturePresenter.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -81,7 +81,7 @@ void PaletteCaptureViewsTest::screenshots()
         QVERIFY(ui);
         ui->setInputText(kFullLine);
         ui->setStartFocusImmediately(true);
-        chips = root->property("presenter").value<QuickCapturePresenter *>()->chips()->count();
+        chips = root->property("presenter").value<TaskQuickCapturePresenter *>()->chips()->count();
     };
     PELK_VERIFY_VIEW(capture);
     QCOMPARE(chips, 7); // priority, estimate, project, two tags, due date, repetition
@@ -92,7 +92,7 @@ void PaletteCaptureViewsTest::screenshots()
     palette.name = QStringLiteral("palette");
     int rows = 0;
     palette.prepare = [&](QQuickItem *root, QQuickWindow *) {
-        auto *presenter = child<CommandPalettePresenter>(root, "palettePresenter");
+        auto *presenter = child<TaskCommandPalettePresenter>(root, "palettePresenter");
         QVERIFY(presenter);
         presenter->ui()->setQuery(QStringLiteral("go"));
         rows = presenter->rows()->count();
@@ -156,7 +156,7 @@ void PaletteCaptureViewsTest::paletteByKeysAndClicks()
         click(window, field);
         QVERIFY(field->hasActiveFocus());
         typeText(window, QStringLiteral("board"));
-        auto *presenter = child<CommandPalettePresenter>(root, "palettePresenter");
+        auto *presenter = child<TaskCommandPalettePresenter>(root, "palettePresenter");
         QVERIFY(presenter);
         QCOMPARE(presenter->ui()->query(), QStringLiteral("board"));
         QVERIFY(child<QQuickItem>(root, "paletteQuickAddRow")->isVisible());

@@ -12,7 +12,7 @@
 #include "StudioFixture.h"
 #include "StudioViewLookup.h"
 
-#include "presenters/TaskTimeblockPresenter.h"
+#include "presenters/TaskTimeboxPresenter.h"
 #include "util/CoreFormat.h"
 
 #include <QApplication>
@@ -161,7 +161,7 @@ void PlanningDragXvfbTest::sidebarRowToTwoPm()
     drag(
         f, TaskStudioTab::timebox,
         [&](QQuickItem *root, QQuickWindow *window) -> QPair<QPoint, QPoint> {
-            auto *timebox = qobject_cast<TaskTimeblockPresenter *>(findNamed(root, QStringLiteral("timeboxPresenter")));
+            auto *timebox = qobject_cast<TaskTimeboxPresenter *>(findNamed(root, QStringLiteral("timeboxPresenter")));
             if (!timebox || timebox->unscheduled()->count() == 0)
                 return {};
             id = timebox->unscheduled()->get(0).value(QStringLiteral("taskId")).toString();

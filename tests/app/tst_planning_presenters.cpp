@@ -5,10 +5,10 @@
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
-#include "presenters/KanbanBoardPresenter.h"
+#include "presenters/TaskKanbanBoardPresenter.h"
 #include "presenters/TaskDragPayload.h"
 #include "presenters/TaskMatrixPresenter.h"
-#include "presenters/TaskTimeblockPresenter.h"
+#include "presenters/TaskTimeboxPresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
@@ -92,7 +92,7 @@ struct Board {
     QVariantMap column(const QString &status) const { return rowWithKey(presenter.columns(), status); }
     QStringList titles(const QString &status) const { return ::column(presenter.cards(status), "title"); }
     KanbanDropUIState ui;
-    KanbanBoardPresenter presenter;
+    TaskKanbanBoardPresenter presenter;
     Testers testers;
 };
 
@@ -131,7 +131,7 @@ struct Timebox {
         return out;
     }
     TimeboxUIState ui;
-    TaskTimeblockPresenter presenter;
+    TaskTimeboxPresenter presenter;
     Testers testers;
 };
 
@@ -612,10 +612,10 @@ void PlanningPresentersTest::boardColumnsFitWhole()
     QFETCH(qreal, viewport);
     QFETCH(int, whole);
     QFETCH(qreal, width);
-    const qreal got = KanbanBoardPresenter::columnWidthFor(viewport);
+    const qreal got = TaskKanbanBoardPresenter::columnWidthFor(viewport);
     QCOMPARE(got, width);
     const auto rightEdge = [&](int columns) {
-        return KanbanBoardPresenter::kColumnInset + columns * got + (columns - 1) * KanbanBoardPresenter::kColumnSpacing;
+        return TaskKanbanBoardPresenter::kColumnInset + columns * got + (columns - 1) * TaskKanbanBoardPresenter::kColumnSpacing;
     };
     // The shown columns end inside the view; the next one starts past its edge.
     if (whole > 0)
@@ -659,8 +659,8 @@ void PlanningPresentersTest::boardSelectionChangesOnlyRoles()
     QCOMPARE(rebuilt.count(), 0);
     QCOMPARE(reset.count(), 0);
     QCOMPARE(changed.count(), 3); // select 3; deselect 3, select 2
-    const QList<int> roles { KanbanBoardPresenter::CardSelectedRole, KanbanBoardPresenter::CardFillRole,
-        KanbanBoardPresenter::CardBorderRole };
+    const QList<int> roles { TaskKanbanBoardPresenter::CardSelectedRole, TaskKanbanBoardPresenter::CardFillRole,
+        TaskKanbanBoardPresenter::CardBorderRole };
     for (const QList<QVariant> &args : changed)
         for (const int role : args.at(2).value<QList<int>>())
             QVERIFY(roles.contains(role));
@@ -965,7 +965,7 @@ void PlanningPresentersTest::sessionMinutes_data()
 void PlanningPresentersTest::sessionMinutes()
 {
     QFETCH(double, seconds);
-    QTEST(TaskTimeblockPresenter::sessionMinutes(seconds), "minutes");
+    QTEST(TaskTimeboxPresenter::sessionMinutes(seconds), "minutes");
 }
 
 void PlanningPresentersTest::timeboxSessionsAndBanner()

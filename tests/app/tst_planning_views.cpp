@@ -8,9 +8,9 @@
 #include "StudioViewLookup.h"
 #include "TaskBuilder.h"
 
-#include "presenters/KanbanBoardPresenter.h"
+#include "presenters/TaskKanbanBoardPresenter.h"
 #include "presenters/TaskMatrixPresenter.h"
-#include "presenters/TaskTimeblockPresenter.h"
+#include "presenters/TaskTimeboxPresenter.h"
 #include "util/CoreFormat.h"
 
 #include <QMimeData>
@@ -121,7 +121,7 @@ void PlanningViewsTest::screenshots()
     request.name = tab;
     request.prepare = [&](QQuickItem *root, QQuickWindow *) {
         if (tab == QStringLiteral("board")) {
-            auto *board = namedPart<KanbanBoardPresenter>(root, QStringLiteral("boardPresenter"));
+            auto *board = namedPart<TaskKanbanBoardPresenter>(root, QStringLiteral("boardPresenter"));
             QVERIFY(board);
             QCOMPARE(board->cards(QStringLiteral("todo"))->count(), 15);
             // The first cards of the to-do column exist; the last, far below the
@@ -133,7 +133,7 @@ void PlanningViewsTest::screenshots()
             QVERIFY(namedPart<QQuickItem>(root, QStringLiteral("row-") + idText(demoTaskID(2))));
             QVERIFY(namedPart<QQuickItem>(root, QStringLiteral("quadrant-eliminate")));
         } else {
-            auto *timebox = namedPart<TaskTimeblockPresenter>(root, QStringLiteral("timeboxPresenter"));
+            auto *timebox = namedPart<TaskTimeboxPresenter>(root, QStringLiteral("timeboxPresenter"));
             QVERIFY(timebox);
             QVERIFY(timebox->bannerVisible());
             QVERIFY(namedPart<QQuickItem>(root, QStringLiteral("hour-9")));
@@ -321,7 +321,7 @@ void PlanningViewsTest::hourRowsTakeExternalDrops()
         auto *ui = namedPart<QObject>(root, QStringLiteral("timeboxUI"));
         auto *nine = namedPart<QQuickItem>(root, QStringLiteral("hour-9"));
         auto *ten = namedPart<QQuickItem>(root, QStringLiteral("hour-10"));
-        auto *timebox = namedPart<TaskTimeblockPresenter>(root, QStringLiteral("timeboxPresenter"));
+        auto *timebox = namedPart<TaskTimeboxPresenter>(root, QStringLiteral("timeboxPresenter"));
         QVERIFY(ui && nine && ten && timebox);
         first = timebox->unscheduled()->get(0).value(QStringLiteral("taskId")).toString();
         auto *source = namedPart<QQuickItem>(root, QStringLiteral("sidebarRow-") + first);

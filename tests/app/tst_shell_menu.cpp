@@ -10,7 +10,7 @@
 #include "controllers/TaskStudioWindowController.h"
 #include "shell/PelkTaskMainMenu.h"
 
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 
 #include <QAction>
 #include <QMenu>

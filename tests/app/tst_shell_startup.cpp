@@ -12,7 +12,7 @@
 #include "shell/PelkTaskRenderer.h"
 
 #include "PelkMenuDump.h"
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 #include "foundation/PelkLogEntry.h"
 
 #include <QProcessEnvironment>

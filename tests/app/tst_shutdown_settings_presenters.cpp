@@ -11,7 +11,7 @@
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
-#include "presenters/TaskDailyShutdownPresenter.h"
+#include "presenters/TaskDailyShutdownSheetPresenter.h"
 #include "presenters/TaskSettingsAndBridgePresenter.h"
 
 #include "design/PelkGlassTokens.h"
@@ -71,7 +71,7 @@ struct Watched {
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };
 
-struct Sheet : Watched<TaskDailyShutdownPresenter> {
+struct Sheet : Watched<TaskDailyShutdownSheetPresenter> {
     explicit Sheet(TaskStudioViewModel &vm) : Watched(vm)
     {
         addTester(presenter.cards());
@@ -168,7 +168,7 @@ void ShutdownSettingsPresentersTest::sheetTexts()
     StudioFixture f({.language = lang});
     TaskStudioViewModel &vm = f.viewModel();
     Sheet sheet(vm);
-    TaskDailyShutdownPresenter &p = sheet.presenter;
+    TaskDailyShutdownSheetPresenter &p = sheet.presenter;
     const DailyShutdownSummary summary = vm.dailyShutdownSummary();
     QVERIFY(summary.unfinishedTodayOrOverdue.size() > 0);
 
@@ -229,8 +229,8 @@ void ShutdownSettingsPresentersTest::figureCards()
     QCOMPARE(column(cards, "key"), (QStringList{"completed", "focused", "score", "tomorrow"}));
     const QStringList shown = column(cards, "value");
     QVERIFY2(shown == values, qPrintable(shown.join(QStringLiteral(", "))));
-    const QList<QColor> tints{PelkGlassTokens::success(), TaskDailyShutdownPresenter::focusAccent(),
-                              TaskDailyShutdownPresenter::accent(), PelkGlassTokens::warning()};
+    const QList<QColor> tints{PelkGlassTokens::success(), TaskDailyShutdownSheetPresenter::focusAccent(),
+                              TaskDailyShutdownSheetPresenter::accent(), PelkGlassTokens::warning()};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(cards.get(i).value(QStringLiteral("tint")).value<QColor>(), tints.at(i));
 }
@@ -242,7 +242,7 @@ void ShutdownSettingsPresentersTest::emptyDayShowsSuccess()
     replaceTasks(vm, {TaskBuilder(1, QStringLiteral("Done")).completed(istanbul(12, 9)).build()});
     Sheet sheet(vm);
     sheet.settle();
-    TaskDailyShutdownPresenter &p = sheet.presenter;
+    TaskDailyShutdownSheetPresenter &p = sheet.presenter;
     QCOMPARE(p.unfinishedHeader(), QStringLiteral("Bugünden Kalan / Gecikmişler (0)"));
     QVERIFY(!p.rolloverVisible());
     QVERIFY(p.successVisible());
@@ -270,12 +270,12 @@ void ShutdownSettingsPresentersTest::fifteenUnfinishedRollOverTogether()
     replaceTasks(vm, tasks);
     Sheet sheet(vm);
     sheet.settle();
-    TaskDailyShutdownPresenter &p = sheet.presenter;
+    TaskDailyShutdownSheetPresenter &p = sheet.presenter;
     QCOMPARE(p.unfinishedHeader(), QStringLiteral("Unfinished Today / Overdue (15)"));
     QVERIFY(p.rolloverVisible());
     QVERIFY(!p.successVisible());
     // The first twelve in the summary's order.
-    QCOMPARE(p.rows()->count(), TaskDailyShutdownPresenter::maximumRows);
+    QCOMPARE(p.rows()->count(), TaskDailyShutdownSheetPresenter::maximumRows);
     QStringList expectedKeys;
     for (const PelkTaskItem &t : vm.dailyShutdownSummary().unfinishedTodayOrOverdue.mid(0, 12))
         expectedKeys << CoreFormat::uuidText(t.id);
@@ -351,7 +351,7 @@ void ShutdownSettingsPresentersTest::autoTimeboxOrder()
     });
     QObject::connect(&vm, &TaskStudioViewModel::activeTabChanged, &sheet.presenter,
                      [&] { events << QStringLiteral("tab ") + vm.activeTabText(); });
-    QObject::connect(&sheet.presenter, &TaskDailyShutdownPresenter::dismissRequested, &sheet.presenter,
+    QObject::connect(&sheet.presenter, &TaskDailyShutdownSheetPresenter::dismissRequested, &sheet.presenter,
                      [&] { events << QStringLiteral("dismissed"); });
     sheet.presenter.autoTimeboxTomorrow();
     QCOMPARE(events, (QStringList{"day 2025-03-13", "planned", "tab timebox", "dismissed"}));

@@ -9,7 +9,7 @@
 #include "RenameCounter.h"
 #include "StudioFixture.h"
 
-#include "presenters/TaskDailyShutdownPresenter.h"
+#include "presenters/TaskDailyShutdownSheetPresenter.h"
 #include "presenters/TaskSettingsAndBridgePresenter.h"
 
 #include <QQuickItem>
@@ -68,12 +68,12 @@ void ShutdownSettingsViewsTest::screenshots()
         ViewRequest request = studioViewRequest(vm, language);
         request.name = QStringLiteral("shutdown");
         request.prepare = [&](QQuickItem *root, QQuickWindow *) {
-            auto *sheet = child<TaskDailyShutdownPresenter>(root, "shutdownPresenter");
+            auto *sheet = child<TaskDailyShutdownSheetPresenter>(root, "shutdownPresenter");
             QVERIFY(sheet);
             QVERIFY(sheet->rows()->count() > 0);
             auto *list = child<QQuickItem>(root, "unfinishedList");
             QVERIFY(list);
-            QVERIFY(list->height() <= TaskDailyShutdownPresenter::listMaximumHeight());
+            QVERIFY(list->height() <= TaskDailyShutdownSheetPresenter::listMaximumHeight());
         };
         PELK_VERIFY_VIEW(request);
     }

@@ -7,7 +7,7 @@
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
-#include "presenters/TaskInspectorPresenter.h"
+#include "presenters/TaskInspectorDrawerPresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "util/CoreFormat.h"
@@ -28,7 +28,7 @@ QString idText(const QUuid &id)
     return CoreFormat::uuidText(id);
 }
 
-QVariantMap metadataRow(const TaskInspectorPresenter &p, const QString &key)
+QVariantMap metadataRow(const TaskInspectorDrawerPresenter &p, const QString &key)
 {
     return rowWithKey(*p.metadata(), key);
 }
@@ -61,7 +61,7 @@ struct Inspector {
     void change(const QUuid &id, const std::function<void(PelkTaskItem &)> &edit) { vm().updateTask(id, edit); }
 
     StudioFixture fixture;
-    TaskInspectorPresenter presenter;
+    TaskInspectorDrawerPresenter presenter;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };
 
@@ -218,7 +218,7 @@ void StudioInspectorTest::completionAndFocusTexts()
     QTEST(in.presenter.focusButtonText(), "focusText");
 
     // The text follows the sibling being installed or removed later on.
-    QSignalSpy focusText(&in.presenter, &TaskInspectorPresenter::focusButtonTextChanged);
+    QSignalSpy focusText(&in.presenter, &TaskInspectorDrawerPresenter::focusButtonTextChanged);
     in.fixture.siblingProbe->installed = !installed;
     in.vm().focusBridge()->refreshPelkFocusStatus();
     QCOMPARE(focusText.count(), 1);
@@ -233,8 +233,8 @@ void StudioInspectorTest::fixedTextsFollowLanguage()
     QCOMPARE(in.presenter.labels().value(QStringLiteral("caption")).toString(), QStringLiteral("TASK INSPECTOR"));
     QCOMPARE(in.presenter.checklistHeading(), QStringLiteral("Subtasks (2/3)"));
     QCOMPARE(column(*in.presenter.automation(), "text").first(), QStringLiteral("Engage App Lock on Focus"));
-    QSignalSpy labels(&in.presenter, &TaskInspectorPresenter::labelsChanged);
-    QSignalSpy title(&in.presenter, &TaskInspectorPresenter::titleChanged);
+    QSignalSpy labels(&in.presenter, &TaskInspectorDrawerPresenter::labelsChanged);
+    QSignalSpy title(&in.presenter, &TaskInspectorDrawerPresenter::titleChanged);
     in.vm().setLanguage(PelkLanguage::tr);
     QCOMPARE(labels.count(), 1);
     QCOMPARE(title.count(), 0); // titles are shown as stored in every language
@@ -263,8 +263,8 @@ void StudioInspectorTest::titleKeystrokesEachWriteOnce()
     RenameCounter writes(in.fixture.workspaceDirectory(), QStringLiteral("workspace.json"));
     RenameCounter liveStatus(QFileInfo(in.fixture.liveStatusPath()).absolutePath(),
                              QFileInfo(in.fixture.liveStatusPath()).fileName());
-    QSignalSpy title(&in.presenter, &TaskInspectorPresenter::titleChanged);
-    QSignalSpy notes(&in.presenter, &TaskInspectorPresenter::notesChanged);
+    QSignalSpy title(&in.presenter, &TaskInspectorDrawerPresenter::titleChanged);
+    QSignalSpy notes(&in.presenter, &TaskInspectorDrawerPresenter::notesChanged);
     QSignalSpy published(&in.vm(), &TaskStudioViewModel::workspaceChanged);
     QSignalSpy metadataChanged(in.presenter.metadata(), &QAbstractItemModel::dataChanged);
     QSignalSpy subtasksReset(in.presenter.subtasks(), &QAbstractItemModel::modelReset);
@@ -395,7 +395,7 @@ void StudioInspectorTest::statusInProgressPinsToToday()
     const QUuid id = demoTaskID(2); // to do, not pinned
     in.select(id);
     QVERIFY(!in.presenter.isPinnedToday());
-    QSignalSpy pinned(&in.presenter, &TaskInspectorPresenter::isPinnedTodayChanged);
+    QSignalSpy pinned(&in.presenter, &TaskInspectorDrawerPresenter::isPinnedTodayChanged);
     in.presenter.choose(QStringLiteral("status"), 2);
     QCOMPARE(in.stored(id).status, TaskStatus(TaskStatus::inProgress));
     QVERIFY(in.stored(id).isPinnedToday);
@@ -426,7 +426,7 @@ void StudioInspectorTest::focusDeleteAndCompletion()
     QCOMPARE(metadataRow(in.presenter, QStringLiteral("status"))[QStringLiteral("index")].toInt(), 1);
 
     // Delete without confirmation closes the drawer; undo brings the task back.
-    QSignalSpy hasTask(&in.presenter, &TaskInspectorPresenter::hasTaskChanged);
+    QSignalSpy hasTask(&in.presenter, &TaskInspectorDrawerPresenter::hasTaskChanged);
     in.presenter.deleteTask();
     QVERIFY(!in.presenter.hasTask());
     QCOMPARE(hasTask.count(), 1);
@@ -623,9 +623,9 @@ void StudioInspectorTest::externalChangeRepublishesOnlyWhatChanged()
     const QUuid id = demoTaskID(1);
     in.select(id);
     const int rebuilds = in.presenter.rebuildCount();
-    QSignalSpy title(&in.presenter, &TaskInspectorPresenter::titleChanged);
-    QSignalSpy notes(&in.presenter, &TaskInspectorPresenter::notesChanged);
-    QSignalSpy heading(&in.presenter, &TaskInspectorPresenter::checklistHeadingChanged);
+    QSignalSpy title(&in.presenter, &TaskInspectorDrawerPresenter::titleChanged);
+    QSignalSpy notes(&in.presenter, &TaskInspectorDrawerPresenter::notesChanged);
+    QSignalSpy heading(&in.presenter, &TaskInspectorDrawerPresenter::checklistHeadingChanged);
     QSignalSpy metadata(in.presenter.metadata(), &QAbstractItemModel::dataChanged);
 
     // Another process edits another task, then this task's notes.

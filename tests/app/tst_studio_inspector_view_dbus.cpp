@@ -10,7 +10,7 @@
 #include "RenameCounter.h"
 #include "StudioFixture.h"
 
-#include "presenters/TaskInspectorPresenter.h"
+#include "presenters/TaskInspectorDrawerPresenter.h"
 #include "services/PelkDistributedNotification.h"
 
 #include <QPointer>
@@ -72,7 +72,7 @@ void StudioInspectorViewTest::screenshots()
     ViewRequest request = drawerRequest(vm, language);
     request.name = QStringLiteral("inspector");
     request.prepare = [&](QQuickItem *root, QQuickWindow *) {
-        auto *inspector = child<TaskInspectorPresenter>(root, "inspectorPresenter");
+        auto *inspector = child<TaskInspectorDrawerPresenter>(root, "inspectorPresenter");
         QVERIFY(inspector);
         QVERIFY(inspector->hasTask());
         QCOMPARE(inspector->prerequisites()->count(), 2);
@@ -178,7 +178,7 @@ void StudioInspectorViewTest::selectionChangeWritesNothingAndRefills()
         auto *titleField = child<QQuickItem>(root, "titleField");
         auto *notes = child<QQuickItem>(root, "notesEditor");
         auto *subtaskField = child<QQuickItem>(root, "subtaskField");
-        auto *inspector = child<TaskInspectorPresenter>(root, "inspectorPresenter");
+        auto *inspector = child<TaskInspectorDrawerPresenter>(root, "inspectorPresenter");
         QVERIFY(titleField && notes && subtaskField && inspector);
         typeInto(window, subtaskField, QStringLiteral("Draft"));
         QCOMPARE(inspector->ui()->newSubtaskTitle(), QStringLiteral("Draft"));
@@ -221,11 +221,11 @@ void StudioInspectorViewTest::drawerStateLastsUntilTheDrawerCloses()
     request.size = QSize(1320, 820);
     request.languages = {QStringLiteral("en")};
     request.prepare = [&](QQuickItem *root, QQuickWindow *) {
-        QPointer<TaskInspectorPresenter> inspector = child<TaskInspectorPresenter>(root, "inspectorPresenter");
+        QPointer<TaskInspectorDrawerPresenter> inspector = child<TaskInspectorDrawerPresenter>(root, "inspectorPresenter");
         QVERIFY(inspector);
         inspector->ui()->setNewSubtaskTitle(QStringLiteral("Half typed"));
         vm.setSelectedTaskID(demoTaskID(2));
-        QCOMPARE(child<TaskInspectorPresenter>(root, "inspectorPresenter"), inspector.data());
+        QCOMPARE(child<TaskInspectorDrawerPresenter>(root, "inspectorPresenter"), inspector.data());
         QCOMPARE(inspector->ui()->newSubtaskTitle(), QStringLiteral("Half typed"));
         QCOMPARE(inspector->title(), QStringLiteral("Fix checkout crash on iOS"));
 
@@ -233,7 +233,7 @@ void StudioInspectorViewTest::drawerStateLastsUntilTheDrawerCloses()
         inspector->close();
         QTRY_VERIFY(!inspector);
         vm.setSelectedTaskID(demoTaskID(2));
-        auto *reopened = child<TaskInspectorPresenter>(root, "inspectorPresenter");
+        auto *reopened = child<TaskInspectorDrawerPresenter>(root, "inspectorPresenter");
         QVERIFY(reopened);
         QCOMPARE(reopened->ui()->newSubtaskTitle(), QString());
     };

@@ -7,8 +7,8 @@
 #include "TaskBuilder.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
-#include "presenters/StudioSidebarPresenter.h"
-#include "presenters/TaskRowCard.h"
+#include "presenters/MainTaskStudioSidebarPresenter.h"
+#include "rows/TaskRowCard.h"
 #include "presenters/TaskTodayCommandPresenter.h"
 
 #include "design/PelkGlassTokens.h"
@@ -59,7 +59,7 @@ struct Presenters {
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest));
     }
     MainTaskStudioPresenter main;
-    StudioSidebarPresenter sidebar;
+    MainTaskStudioSidebarPresenter sidebar;
     TodayCommandUIState ui;
     TaskTodayCommandPresenter today;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
@@ -313,7 +313,7 @@ void StudioPresentersTest::tabChoiceRefreshesAnalytics()
     QFETCH(int, refreshes);
     StudioFixture f;
     TaskStudioViewModel &vm = f.viewModel();
-    StudioSidebarPresenter p;
+    MainTaskStudioSidebarPresenter p;
     p.setViewModel(&vm);
     vm.setActiveTabText(activeBefore);
     QSignalSpy refreshed(&vm, &TaskStudioViewModel::completedFocusSessionsChanged);
@@ -335,7 +335,7 @@ void StudioPresentersTest::resetShownVersusCleared()
 {
     StudioFixture f;
     TaskStudioViewModel &vm = f.viewModel();
-    StudioSidebarPresenter p;
+    MainTaskStudioSidebarPresenter p;
     p.setViewModel(&vm);
     vm.setSearchQuery(QStringLiteral("invoice"));
     vm.setSelectedPriorityFilter(TaskPriority::high);
@@ -368,7 +368,7 @@ void StudioPresentersTest::tagCloudMergesAndCaps()
     for (int i = 0; i < 12; ++i)
         tasks << TaskBuilder(10 + i, QStringLiteral("t%1").arg(i)).tags({QStringLiteral("t%1").arg(i, 2, 10, QChar('0'))});
     replaceTasks(vm, tasks);
-    StudioSidebarPresenter p;
+    MainTaskStudioSidebarPresenter p;
     p.setViewModel(&vm);
     QStringList expected{QStringLiteral("@design (2)")};
     for (int i = 0; i < 10; ++i)
@@ -400,7 +400,7 @@ void StudioPresentersTest::projectRowsAndArchivedFilter()
                 t.completedAt = kNow;
             }
     });
-    StudioSidebarPresenter p;
+    MainTaskStudioSidebarPresenter p;
     p.setViewModel(&vm);
     QCOMPARE(column(*p.projects(), "name"), (QStringList{"Website Relaunch", "Mobil Uygulama", "Personal"}));
     QCOMPARE(rowWithKey(*p.projects(), idText(demoProjectID(3))).value("count").toString(), QStringLiteral("0"));
@@ -448,7 +448,7 @@ void StudioPresentersTest::companionCard()
     TaskStudioViewModel &vm = f.viewModel();
     vm.focusBridge()->refreshPelkFocusStatus();
     vm.setLanguageCode(language);
-    StudioSidebarPresenter p;
+    MainTaskStudioSidebarPresenter p;
     p.setViewModel(&vm);
     QTEST(p.companionStateWord(), "word");
     QTEST(p.companionDotColor(), "dot");

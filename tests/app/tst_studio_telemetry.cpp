@@ -2,7 +2,7 @@
 // must never go stale.
 #include "StudioFixture.h"
 
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "engine/TaskSchedulingEngine.h"
 

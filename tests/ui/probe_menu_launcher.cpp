@@ -1,7 +1,7 @@
 // Starts an application through the kit's launcher. Once launched, its
 // delegate prints the menu bar (in the language named by the first
 // argument) and quits with exit code 7; quitting prints "will terminate".
-#include "design/PelkAppKitLauncher.h"
+#include "appshell/PelkAppKitLauncher.h"
 
 #include "PelkMenuDump.h"
 

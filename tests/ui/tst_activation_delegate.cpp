@@ -1,7 +1,7 @@
 // The ready-made activation delegate: its launch line, which window it brings
 // forward, and the reopen request.
 
-#include "design/PelkAppActivationDelegate.h"
+#include "appshell/PelkAppActivationDelegate.h"
 #include "design/PelkDraggableFloatingPanel.h"
 
 #include "foundation/PelkAppLogger.h"

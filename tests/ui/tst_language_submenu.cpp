@@ -1,6 +1,6 @@
 // The ready-made Language submenu, rendered by the menu controller, against
 // a private defaults file and made-up system language lists.
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 #include "localization/PelkLanguageNotifier.h"
 
 #include "PelkMenuDump.h"

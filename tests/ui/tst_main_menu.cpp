@@ -2,9 +2,9 @@
 // what each configuration shows in English and Turkish, titles and states
 // that follow their closures at each opening, dynamic submenus that free
 // what they replace, and the feedback item's hand-over.
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 #include "design/PelkEngineSetup.h"
-#include "design/PelkMenuShortcut.h"
+#include "appshell/PelkMenuShortcut.h"
 #include "localization/PelkLanguageNotifier.h"
 
 #include "PelkMenuDump.h"

@@ -1,7 +1,7 @@
 // Shortcuts as a user presses them, in an active widget window and in a Qt
 // Quick window while the menu bar's window is hidden: only items that may
 // run fire, exactly once, and text fields keep the keys they edit with.
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 
 #include "PelkMenuDump.h"
 #include "PelkMenuFixture.h"

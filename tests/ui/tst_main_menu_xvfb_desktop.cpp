@@ -1,7 +1,7 @@
 // Real key presses (XTEST, through xdotool) on a private X server: Ctrl+Z
 // undoes typing in the focused text field and runs the application's own
 // undo once the focus is on a button.
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 
 #include "PelkMenuFixture.h"
 #include "TestSupport.h"

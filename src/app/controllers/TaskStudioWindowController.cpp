@@ -4,7 +4,7 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 #include "design/PelkPalettes.h"
 #include "design/PelkUnifiedTitlebarMode.h"
 #include "design/PelkWindowChrome.h"

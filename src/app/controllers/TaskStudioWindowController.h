@@ -5,7 +5,7 @@
 // the view model's live status once a move or resize has settled for 0.14 s,
 // and into the settings file, so the window comes back where it was left.
 
-#include "viewmodels/TaskTimer.h"
+#include "support/TaskTimer.h"
 
 #include <QMainWindow>
 #include <QObject>

@@ -4,7 +4,7 @@
 // the footer. The header follows the focus bridge as well as the view model,
 // so the countdown moves with every live-status refresh.
 
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "StudioFocusDropOverlayPresenter.h"
 
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
 StudioFocusDropOverlayPresenter::StudioFocusDropOverlayPresenter(QObject *parent) : QObject(parent) {}

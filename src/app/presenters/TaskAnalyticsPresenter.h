@@ -5,8 +5,8 @@
 // the focus data once, before its first rebuild; after that it only follows
 // what the view model publishes.
 
-#include "AnalyticsUIState.h"
-#include "PresenterRowsModel.h"
+#include "uistate/AnalyticsUIState.h"
+#include "rows/PresenterRowsModel.h"
 #include "StudioPresenter.h"
 
 #include <QColor>

@@ -6,7 +6,7 @@
 // the chip's kind ("priority", "estimate", "project", "tag:<tag>", "due",
 // "repeat").
 
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 
 #include "localization/PelkLanguage.h"
 #include "models/ParsedTaskDraft.h"

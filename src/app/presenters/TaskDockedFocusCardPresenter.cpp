@@ -2,7 +2,7 @@
 
 #include "TaskFocusSessionControl.h"
 
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
 #include "util/CoreFormat.h"

@@ -4,8 +4,8 @@
 // status yet it shows a full, stopped pomodoro. The clock and ring announce
 // on their own signal.
 
-#include "DockedFocusCardUIState.h"
-#include "PresenterRowsModel.h"
+#include "uistate/DockedFocusCardUIState.h"
+#include "rows/PresenterRowsModel.h"
 
 #include "TaskFocusReadout.h"
 

@@ -1,6 +1,6 @@
 #include "TaskFocusLink.h"
 
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "util/CoreFormat.h"
 

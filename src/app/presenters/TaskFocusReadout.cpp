@@ -1,7 +1,7 @@
 #include "TaskFocusReadout.h"
 
 #include "TaskFocusLink.h"
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "models/TaskWorkspaceSnapshot.h"
 #include "suite/PelkFocusLiveStatus.h"

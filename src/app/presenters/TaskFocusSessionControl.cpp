@@ -1,6 +1,6 @@
 #include "TaskFocusSessionControl.h"
 
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
 namespace TaskFocusSessionControl {

@@ -6,9 +6,9 @@
 // model of their own keyed by the task's identifier; the drag highlight
 // changes only the cards' roles.
 
-#include "MatrixDropUIState.h"
+#include "uistate/MatrixDropUIState.h"
 #include "PlanningPresenter.h"
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>

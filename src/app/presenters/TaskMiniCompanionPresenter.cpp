@@ -4,7 +4,7 @@
 
 #include "TaskFocusLink.h"
 #include "TaskFocusReadout.h"
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
 #include "engine/TaskSchedulingEngine.h"

@@ -6,8 +6,8 @@
 // one-second tick and live-status refreshes rebuild nothing. The host's
 // callbacks leave as signals.
 
-#include "MiniCompanionUIState.h"
-#include "PresenterRowsModel.h"
+#include "uistate/MiniCompanionUIState.h"
+#include "rows/PresenterRowsModel.h"
 
 #include "models/PelkTaskItem.h"
 

@@ -5,8 +5,8 @@
 // control. The dependency rows are derived once per workspace revision (and
 // language); the form's own state only moves the form's roles.
 
-#include "PresenterRowsModel.h"
-#include "ProjectFormUIState.h"
+#include "rows/PresenterRowsModel.h"
+#include "uistate/ProjectFormUIState.h"
 #include "StudioPresenter.h"
 
 #include <QColor>

@@ -6,7 +6,7 @@
 // pending copy and shows what the view model publishes. The command-line
 // probe runs again on every rebuild: nothing about the file system is cached.
 
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 #include "StudioPresenter.h"
 
 #include <QColor>

@@ -6,10 +6,10 @@
 // task's identifier; a selection or focus change touches only their
 // selection and focus roles.
 
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 #include "StudioPresenter.h"
-#include "TaskRowCard.h"
-#include "TodayCommandUIState.h"
+#include "rows/TaskRowCard.h"
+#include "uistate/TodayCommandUIState.h"
 
 #include "engine/TaskDependencyIndex.h"
 #include "models/ParsedTaskDraft.h"

@@ -2,8 +2,8 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
-#include "design/PelkAppMenuController.h"
-#include "design/PelkMenuElement.h"
+#include "appshell/PelkAppMenuController.h"
+#include "appshell/PelkMenuElement.h"
 
 #include <QAction>
 #include <QMenu>

@@ -6,7 +6,7 @@
 // of desktop it runs on.
 
 #include "controllers/TaskScreenLayout.h"
-#include "viewmodels/TaskTimer.h"
+#include "support/TaskTimer.h"
 
 #include "foundation/PelkAppVersion.h"
 

@@ -5,8 +5,8 @@
 // file dialogs, the clipboard, launch at login, timers and the process id.
 // `standard` gives the programs' real collaborators.
 
-#include "TaskFocusBridgeEnvironment.h"
-#include "TaskTimer.h"
+#include "focusbridge/TaskFocusBridgeEnvironment.h"
+#include "support/TaskTimer.h"
 
 #include "localization/PelkLanguage.h"
 #include "time/Calendar.h"

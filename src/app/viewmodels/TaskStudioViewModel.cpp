@@ -1,6 +1,6 @@
 #include "TaskStudioViewModel.h"
 
-#include "TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "engine/TaskAnalyticsEngine.h"
 #include "foundation/PelkAppLogger.h"

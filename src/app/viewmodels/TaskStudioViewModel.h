@@ -14,7 +14,7 @@
 // Operations live in one source file per topic beside this one.
 
 #include "TaskDesktopSupport.h"
-#include "TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "TaskStudioEnvironment.h"
 #include "TaskStudioTab.h"
 

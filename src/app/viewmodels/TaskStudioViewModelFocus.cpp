@@ -3,7 +3,7 @@
 
 #include "TaskStudioViewModel.h"
 
-#include "TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "engine/FocusHeatmapEngine.h"
 #include "engine/FocusReportExporter.h"

@@ -2,7 +2,7 @@
 
 #include "TaskStudioViewModel.h"
 
-#include "TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "suite/PelkSuiteTelemetryBus.h"
 

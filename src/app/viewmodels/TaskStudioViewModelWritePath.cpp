@@ -3,7 +3,7 @@
 
 #include "TaskStudioViewModel.h"
 
-#include "TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "foundation/PelkAppLogger.h"
 #include "services/SharedProductivityStore.h"

@@ -4,10 +4,10 @@
 // asked, a sibling probe with set answers and a chime that counts. Header
 // only: only tests that link the application include it.
 
-#include "viewmodels/TaskFocusChimePlayer.h"
-#include "viewmodels/TaskFocusCommandSender.h"
-#include "viewmodels/TaskFocusSiblingProbe.h"
-#include "viewmodels/TaskTimer.h"
+#include "focusbridge/TaskFocusChimePlayer.h"
+#include "focusbridge/TaskFocusCommandSender.h"
+#include "focusbridge/TaskFocusSiblingProbe.h"
+#include "support/TaskTimer.h"
 
 #include <QDateTime>
 #include <QList>

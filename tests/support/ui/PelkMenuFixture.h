@@ -2,7 +2,7 @@
 // Builds menu controllers for tests from a few named parts, with every
 // title in English and Turkish following one language variable.
 
-#include "design/PelkAppMenuController.h"
+#include "appshell/PelkAppMenuController.h"
 #include "localization/PelkLocalizationStore.h"
 
 #include <memory>

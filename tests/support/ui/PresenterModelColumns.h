@@ -2,7 +2,7 @@
 // Reading a presenter's rows model in tests: one role of every row, or the
 // row with a given key.
 
-#include "presenters/PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 
 #include <QStringList>
 #include <QVariantMap>

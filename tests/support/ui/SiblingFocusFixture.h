@@ -5,7 +5,7 @@
 
 #include "StudioFixture.h"
 
-#include "viewmodels/TaskFocusBridgeCoordinator.h"
+#include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include <QCoreApplication>
 #include <QPointF>

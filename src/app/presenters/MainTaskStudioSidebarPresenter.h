@@ -4,13 +4,13 @@
 // card of the sibling focus application, with the actions of each control.
 // Choosing a tab touches only the tab rows' selection roles.
 
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 #include "StudioPresenter.h"
 
 #include <QColor>
 #include <QtQml/qqmlregistration.h>
 
-class StudioSidebarPresenter : public StudioPresenter {
+class MainTaskStudioSidebarPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
     // The six workspace tabs, and the settings tab shown apart at the bottom.
@@ -81,7 +81,7 @@ public:
 
     static constexpr qint64 tagCloudLimit = 12;
 
-    explicit StudioSidebarPresenter(QObject *parent = nullptr);
+    explicit MainTaskStudioSidebarPresenter(QObject *parent = nullptr);
 
     PresenterRowsModel *tabs() const { return m_tabs; }
     PresenterRowsModel *settingsTab() const { return m_settingsTab; }

@@ -6,15 +6,15 @@
 // only their roles. The sidebar and the grid ignore the studio's filters.
 
 #include "PlanningPresenter.h"
-#include "PresenterRowsModel.h"
-#include "TimeboxUIState.h"
+#include "rows/PresenterRowsModel.h"
+#include "uistate/TimeboxUIState.h"
 
 #include "models/CompletedFocusSession.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class TaskTimeblockPresenter : public PlanningPresenter
+class TaskTimeboxPresenter : public PlanningPresenter
 {
     Q_OBJECT
     QML_ELEMENT
@@ -63,7 +63,7 @@ public:
     };
     Q_ENUM(HourRowRole)
 
-    explicit TaskTimeblockPresenter(QObject *parent = nullptr);
+    explicit TaskTimeboxPresenter(QObject *parent = nullptr);
 
     TimeboxUIState *ui() const { return m_ui; }
     void setUi(TimeboxUIState *ui);

@@ -5,7 +5,7 @@
 #include "TaskFocusChimePlayer.h"
 #include "TaskFocusCommandSender.h"
 #include "TaskFocusSiblingProbe.h"
-#include "TaskTimer.h"
+#include "support/TaskTimer.h"
 
 #include <QDateTime>
 

@@ -11,9 +11,9 @@
 // (an archived status, a custom repeat, an archived project) shows no entry
 // (index -1, empty display) and stays stored until another entry is chosen.
 
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 #include "StudioPresenter.h"
-#include "TaskInspectorUIState.h"
+#include "uistate/TaskInspectorUIState.h"
 
 #include "models/PelkTaskItem.h"
 
@@ -23,7 +23,7 @@
 
 #include <optional>
 
-class TaskInspectorPresenter : public StudioPresenter {
+class TaskInspectorDrawerPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(TaskInspectorUIState *ui READ ui CONSTANT)
@@ -92,7 +92,7 @@ public:
     static constexpr qint64 estimateStep = 5;
     static constexpr int candidateLimit = 15;
 
-    explicit TaskInspectorPresenter(QObject *parent = nullptr);
+    explicit TaskInspectorDrawerPresenter(QObject *parent = nullptr);
 
     TaskInspectorUIState *ui() const { return m_ui; }
     bool hasTask() const { return m_task.has_value(); }

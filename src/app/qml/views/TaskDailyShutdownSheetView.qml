@@ -6,7 +6,7 @@ import PelkTask.Views
 
 // The end-of-day review over the studio: today's figures, the unfinished
 // list with its rollover, and the closing actions. Layout only; every text,
-// figure and colour comes from TaskDailyShutdownPresenter. The sheet never
+// figure and colour comes from TaskDailyShutdownSheetPresenter. The sheet never
 // closes itself: each way out emits dismiss().
 Item {
     id: root
@@ -15,7 +15,7 @@ Item {
     property color focusAccent
     signal dismiss()
 
-    TaskDailyShutdownPresenter {
+    TaskDailyShutdownSheetPresenter {
         id: sheet
         objectName: "shutdownPresenter"
         viewModel: root.viewModel

@@ -1,22 +1,22 @@
-#include "CommandPalettePresenter.h"
+#include "TaskCommandPalettePresenter.h"
 
-CommandPalettePresenter::CommandPalettePresenter(QObject *parent)
+TaskCommandPalettePresenter::TaskCommandPalettePresenter(QObject *parent)
     : StudioPresenter(parent),
       m_rows(new PresenterRowsModel({"id", "title", "subtitle", "symbol", "tint", "shortcut", "score"}, this))
 {
 }
 
-QColor CommandPalettePresenter::cardTop()
+QColor TaskCommandPalettePresenter::cardTop()
 {
     return QColor::fromRgbF(29 / 255.f, 78 / 255.f, 137 / 255.f, 0.97f);
 }
 
-QColor CommandPalettePresenter::cardBottom()
+QColor TaskCommandPalettePresenter::cardBottom()
 {
     return QColor::fromRgbF(13 / 255.f, 28 / 255.f, 56 / 255.f, 0.98f);
 }
 
-void CommandPalettePresenter::setUi(CommandPaletteUIState *ui)
+void TaskCommandPalettePresenter::setUi(CommandPaletteUIState *ui)
 {
     if (!adoptUi(m_ui, ui, &CommandPaletteUIState::queryChanged, [this] { rankNow(); }))
         return;
@@ -24,20 +24,20 @@ void CommandPalettePresenter::setUi(CommandPaletteUIState *ui)
     rankNow();
 }
 
-void CommandPalettePresenter::connectInputs(TaskStudioViewModel &vm)
+void TaskCommandPalettePresenter::connectInputs(TaskStudioViewModel &vm)
 {
     for (const auto signal : {&TaskStudioViewModel::languageChanged, &TaskStudioViewModel::canUndoChanged,
                               &TaskStudioViewModel::canRedoChanged, &TaskStudioViewModel::workspaceChanged})
-        connect(&vm, signal, this, &CommandPalettePresenter::scheduleRebuild);
+        connect(&vm, signal, this, &TaskCommandPalettePresenter::scheduleRebuild);
 }
 
-void CommandPalettePresenter::rankNow()
+void TaskCommandPalettePresenter::rankNow()
 {
     scheduleRebuild();
     flushPendingRebuild();
 }
 
-void CommandPalettePresenter::rebuild(TaskStudioViewModel &vm)
+void TaskCommandPalettePresenter::rebuild(TaskStudioViewModel &vm)
 {
     m_trimmedQuery = m_ui ? m_ui->query().trimmed() : QString();
     m_ranked = PaletteCommandCatalogue::rank(PaletteCommandCatalogue::candidates(vm, accent(), focusAccent()),
@@ -56,7 +56,7 @@ void CommandPalettePresenter::rebuild(TaskStudioViewModel &vm)
     m_quickAddTag = text(QStringLiteral("Natural Language"), QStringLiteral("Doğal Dil"));
 }
 
-void CommandPalettePresenter::submit()
+void TaskCommandPalettePresenter::submit()
 {
     if (!m_ranked.isEmpty())
         run(m_ranked.first().candidate.id);
@@ -64,30 +64,30 @@ void CommandPalettePresenter::submit()
         createFromQuery();
 }
 
-void CommandPalettePresenter::run(const QString &id)
+void TaskCommandPalettePresenter::run(const QString &id)
 {
     QPointer<TaskStudioViewModel> vm = viewModel();
     if (!vm || m_rows->indexOfKey(id) < 0)
         return;
-    QPointer<CommandPalettePresenter> self(this);
+    QPointer<TaskCommandPalettePresenter> self(this);
     PaletteCommandCatalogue::run(*vm, id);
     if (self)
         Q_EMIT dismissRequested();
 }
 
-void CommandPalettePresenter::createFromQuery()
+void TaskCommandPalettePresenter::createFromQuery()
 {
     TaskStudioViewModel *vm = viewModel();
     const QString trimmed = m_ui ? m_ui->query().trimmed() : QString();
     if (!vm || trimmed.isEmpty())
         return;
-    QPointer<CommandPalettePresenter> self(this);
+    QPointer<TaskCommandPalettePresenter> self(this);
     vm->quickAddTask(trimmed, TaskStatus::todo, true);
     if (self)
         Q_EMIT dismissRequested();
 }
 
-void CommandPalettePresenter::dismiss()
+void TaskCommandPalettePresenter::dismiss()
 {
     Q_EMIT dismissRequested();
 }

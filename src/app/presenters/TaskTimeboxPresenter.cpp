@@ -1,4 +1,4 @@
-#include "TaskTimeblockPresenter.h"
+#include "TaskTimeboxPresenter.h"
 
 #include "TaskDragPayload.h"
 
@@ -14,7 +14,7 @@
 #include <array>
 #include <cmath>
 
-TaskTimeblockPresenter::TaskTimeblockPresenter(QObject *parent)
+TaskTimeboxPresenter::TaskTimeboxPresenter(QObject *parent)
     : PlanningPresenter(parent)
     , m_pills(new PresenterRowsModel({ "key", "label", "dayKey", "active" }, this))
     , m_choices(new PresenterRowsModel({ "key", "label" }, this))
@@ -29,69 +29,69 @@ TaskTimeblockPresenter::TaskTimeblockPresenter(QObject *parent)
     m_choices->setRows(std::move(choices));
 }
 
-QColor TaskTimeblockPresenter::bannerFill()
+QColor TaskTimeboxPresenter::bannerFill()
 {
     return tinted(studioFocusAccent(), 0.12);
 }
 
-QColor TaskTimeblockPresenter::focusBlockFill()
+QColor TaskTimeboxPresenter::focusBlockFill()
 {
     return tinted(studioFocusAccent(), 0.24);
 }
 
-QColor TaskTimeblockPresenter::focusBlockBorder()
+QColor TaskTimeboxPresenter::focusBlockBorder()
 {
     return tinted(studioFocusAccent(), 0.55);
 }
 
-QColor TaskTimeblockPresenter::sessionFill()
+QColor TaskTimeboxPresenter::sessionFill()
 {
     return tinted(studioFocusAccent(), 0.14);
 }
 
-QColor TaskTimeblockPresenter::sessionBorder()
+QColor TaskTimeboxPresenter::sessionBorder()
 {
     return tinted(studioFocusAccent(), 0.45);
 }
 
-qint64 TaskTimeblockPresenter::sessionMinutes(double durationSeconds)
+qint64 TaskTimeboxPresenter::sessionMinutes(double durationSeconds)
 {
     // roundHalfAway maps NaN to 0 and clamps the infinities into range, so
     // no stored value reaches an undefined conversion.
     return std::max<qint64>(1, CoreFormat::roundHalfAway(durationSeconds / 60.0));
 }
 
-QString TaskTimeblockPresenter::hourLabel(int hour)
+QString TaskTimeboxPresenter::hourLabel(int hour)
 {
     return CoreFormat::padded(hour, 2) + QStringLiteral(":00");
 }
 
-QString TaskTimeblockPresenter::selectedHourLabel() const
+QString TaskTimeboxPresenter::selectedHourLabel() const
 {
     return hourLabel(m_ui ? m_ui->selectedHourToSchedule() : 10);
 }
 
-void TaskTimeblockPresenter::setUi(TimeboxUIState *ui)
+void TaskTimeboxPresenter::setUi(TimeboxUIState *ui)
 {
-    if (!adoptUi(m_ui, ui, &TimeboxUIState::targetedHourChanged, &TaskTimeblockPresenter::refreshTargetedHour))
+    if (!adoptUi(m_ui, ui, &TimeboxUIState::targetedHourChanged, &TaskTimeboxPresenter::refreshTargetedHour))
         return;
     if (m_ui)
-        connect(m_ui, &TimeboxUIState::selectedHourToScheduleChanged, this, &TaskTimeblockPresenter::selectedHourLabelChanged);
+        connect(m_ui, &TimeboxUIState::selectedHourToScheduleChanged, this, &TaskTimeboxPresenter::selectedHourLabelChanged);
     Q_EMIT uiChanged();
     Q_EMIT selectedHourLabelChanged();
     refreshTargetedHour();
 }
 
-void TaskTimeblockPresenter::connectInputs(TaskStudioViewModel &vm)
+void TaskTimeboxPresenter::connectInputs(TaskStudioViewModel &vm)
 {
     // The filters play no part here, so the derived-values signal is not wanted.
     for (const auto signal : { &TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::selectedDayKeyChanged,
              &TaskStudioViewModel::completedFocusSessionsChanged, &TaskStudioViewModel::languageChanged,
              &TaskStudioViewModel::dayChanged })
-        connect(&vm, signal, this, &TaskTimeblockPresenter::scheduleRebuild);
+        connect(&vm, signal, this, &TaskTimeboxPresenter::scheduleRebuild);
 }
 
-QString TaskTimeblockPresenter::dayKeyAt(const TaskStudioViewModel &vm, int offset) const
+QString TaskTimeboxPresenter::dayKeyAt(const TaskStudioViewModel &vm, int offset) const
 {
     const Calendar calendar = vm.calendar();
     const QDateTime now = vm.now();
@@ -101,7 +101,7 @@ QString TaskTimeblockPresenter::dayKeyAt(const TaskStudioViewModel &vm, int offs
     return FocusStorageService::dayKey(day, calendar);
 }
 
-QList<QPair<int, QVariant>> TaskTimeblockPresenter::hourLook(int hour) const
+QList<QPair<int, QVariant>> TaskTimeboxPresenter::hourLook(int hour) const
 {
     const bool targeted = m_ui && m_ui->targetedHour() == hour;
     const QColor accent = studioAccent();
@@ -118,7 +118,7 @@ QList<QPair<int, QVariant>> TaskTimeblockPresenter::hourLook(int hour) const
     };
 }
 
-void TaskTimeblockPresenter::rebuild(TaskStudioViewModel &vm)
+void TaskTimeboxPresenter::rebuild(TaskStudioViewModel &vm)
 {
     const TaskWorkspaceSnapshot &workspace = vm.workspace();
     const Calendar calendar = vm.calendar();
@@ -231,32 +231,32 @@ void TaskTimeblockPresenter::rebuild(TaskStudioViewModel &vm)
         n + QStringLiteral(" gerçekleşen PelkFocus oturumu zümrüt şeritle gösteriliyor"));
 }
 
-void TaskTimeblockPresenter::refreshTargetedHour()
+void TaskTimeboxPresenter::refreshTargetedHour()
 {
     for (int i = 0; i < m_hours->count(); ++i)
         m_hours->setValues(i, hourLook(m_hours->value(i, HourRole).toInt()));
 }
 
-void TaskTimeblockPresenter::selectDay(int offset)
+void TaskTimeboxPresenter::selectDay(int offset)
 {
     TaskStudioViewModel *vm = viewModel();
     if (vm && offset >= 0 && offset <= 2)
         vm->setSelectedDayKey(dayKeyAt(*vm, offset));
 }
 
-void TaskTimeblockPresenter::autoTimebox()
+void TaskTimeboxPresenter::autoTimebox()
 {
     if (TaskStudioViewModel *vm = viewModel())
         vm->autoTimeboxToday();
 }
 
-void TaskTimeblockPresenter::clearDay()
+void TaskTimeboxPresenter::clearDay()
 {
     if (TaskStudioViewModel *vm = viewModel())
         vm->clearSelectedDayTimeBlocks();
 }
 
-void TaskTimeblockPresenter::scheduleTask(const QString &taskID)
+void TaskTimeboxPresenter::scheduleTask(const QString &taskID)
 {
     TaskStudioViewModel *vm = viewModel();
     const auto id = CoreFormat::parseUuid(taskID);
@@ -270,7 +270,7 @@ void TaskTimeblockPresenter::scheduleTask(const QString &taskID)
         ui->setSelectedHourToSchedule(std::min(hour + 1, TimeboxUIState::lastSlotHour));
 }
 
-bool TaskTimeblockPresenter::dropOnHour(int hour, const QString &plainText)
+bool TaskTimeboxPresenter::dropOnHour(int hour, const QString &plainText)
 {
     TaskStudioViewModel *vm = viewModel();
     const auto id = TaskDragPayload::taskID(plainText);
@@ -281,7 +281,7 @@ bool TaskTimeblockPresenter::dropOnHour(int hour, const QString &plainText)
     return true;
 }
 
-void TaskTimeblockPresenter::focusBlock(const QString &blockID)
+void TaskTimeboxPresenter::focusBlock(const QString &blockID)
 {
     TaskStudioViewModel *vm = viewModel();
     const auto id = CoreFormat::parseUuid(blockID);
@@ -294,7 +294,7 @@ void TaskTimeblockPresenter::focusBlock(const QString &blockID)
         }
 }
 
-void TaskTimeblockPresenter::removeBlock(const QString &blockID)
+void TaskTimeboxPresenter::removeBlock(const QString &blockID)
 {
     TaskStudioViewModel *vm = viewModel();
     if (const auto id = CoreFormat::parseUuid(blockID); vm && id)

@@ -1,67 +1,67 @@
-#include "TaskDailyShutdownPresenter.h"
+#include "TaskDailyShutdownSheetPresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
 #include "util/CoreFormat.h"
 
-TaskDailyShutdownPresenter::TaskDailyShutdownPresenter(QObject *parent)
+TaskDailyShutdownSheetPresenter::TaskDailyShutdownSheetPresenter(QObject *parent)
     : StudioPresenter(parent),
       m_cards(new PresenterRowsModel({"key", "title", "value", "tint"}, this)),
       m_rows(new PresenterRowsModel({"key", "code", "codeColor", "title", "minutesText"}, this))
 {
 }
 
-QColor TaskDailyShutdownPresenter::headerSymbolColor()
+QColor TaskDailyShutdownSheetPresenter::headerSymbolColor()
 {
     return PelkProductPalette(PelkProductPalette::deepViolet).accentColor();
 }
 
-QColor TaskDailyShutdownPresenter::backdropColor()
+QColor TaskDailyShutdownSheetPresenter::backdropColor()
 {
     return pelkColor(0x000000, 0.48);
 }
 
-QColor TaskDailyShutdownPresenter::cardTopColor()
+QColor TaskDailyShutdownSheetPresenter::cardTopColor()
 {
     return pelkColor(0x1D4E89, 0.97); // sRGB 29, 78, 137
 }
 
-QColor TaskDailyShutdownPresenter::cardBottomColor()
+QColor TaskDailyShutdownSheetPresenter::cardBottomColor()
 {
     return pelkColor(0x0D1C38, 0.98); // sRGB 13, 28, 56
 }
 
-QColor TaskDailyShutdownPresenter::cardBorderColor()
+QColor TaskDailyShutdownSheetPresenter::cardBorderColor()
 {
     return tinted(accent(), 0.62);
 }
 
-QColor TaskDailyShutdownPresenter::cardShadowColor()
+QColor TaskDailyShutdownSheetPresenter::cardShadowColor()
 {
     return pelkColor(0x000000, 0.45);
 }
 
-QColor TaskDailyShutdownPresenter::successColor()
+QColor TaskDailyShutdownSheetPresenter::successColor()
 {
     return PelkGlassTokens::success();
 }
 
-QColor TaskDailyShutdownPresenter::successFill()
+QColor TaskDailyShutdownSheetPresenter::successFill()
 {
     return tinted(PelkGlassTokens::success(), 0.12);
 }
 
-void TaskDailyShutdownPresenter::connectInputs(TaskStudioViewModel &vm)
+void TaskDailyShutdownSheetPresenter::connectInputs(TaskStudioViewModel &vm)
 {
     // The summary reads the workspace, the focus summary and the clock's day;
     // showing the sheet again reads it afresh.
     for (const auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::focusSummaryChanged,
                               &TaskStudioViewModel::languageChanged, &TaskStudioViewModel::dayChanged,
                               &TaskStudioViewModel::isPresentingDailyShutdownChanged})
-        connect(&vm, signal, this, &TaskDailyShutdownPresenter::scheduleRebuild);
+        connect(&vm, signal, this, &TaskDailyShutdownSheetPresenter::scheduleRebuild);
 }
 
-void TaskDailyShutdownPresenter::rebuild(TaskStudioViewModel &vm)
+void TaskDailyShutdownSheetPresenter::rebuild(TaskStudioViewModel &vm)
 {
     const DailyShutdownSummary summary = vm.dailyShutdownSummary();
     const auto num = [](qint64 n) { return QString::number(n); };
@@ -100,19 +100,19 @@ void TaskDailyShutdownPresenter::rebuild(TaskStudioViewModel &vm)
     m_finishLabel = text(QStringLiteral("Finish Ritual"), QStringLiteral("Kapanışı Bitir"));
 }
 
-void TaskDailyShutdownPresenter::rolloverAll()
+void TaskDailyShutdownSheetPresenter::rolloverAll()
 {
     if (TaskStudioViewModel *vm = viewModel())
         vm->rolloverUnfinishedTodayToTomorrow();
 }
 
-void TaskDailyShutdownPresenter::copyStandup()
+void TaskDailyShutdownSheetPresenter::copyStandup()
 {
     if (TaskStudioViewModel *vm = viewModel())
         vm->copyDailyShutdownStandupMarkdown();
 }
 
-void TaskDailyShutdownPresenter::autoTimeboxTomorrow()
+void TaskDailyShutdownSheetPresenter::autoTimeboxTomorrow()
 {
     if (TaskStudioViewModel *vm = viewModel()) {
         vm->autoTimeboxTomorrow();
@@ -121,7 +121,7 @@ void TaskDailyShutdownPresenter::autoTimeboxTomorrow()
     Q_EMIT dismissRequested();
 }
 
-void TaskDailyShutdownPresenter::dismiss()
+void TaskDailyShutdownSheetPresenter::dismiss()
 {
     Q_EMIT dismissRequested();
 }

@@ -22,7 +22,7 @@ FocusScope {
 
     QuickCaptureUIState { id: ui }
 
-    QuickCapturePresenter {
+    TaskQuickCapturePresenter {
         id: presenter
         objectName: "quickCapturePresenter"
         ui: ui

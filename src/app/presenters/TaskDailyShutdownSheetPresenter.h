@@ -5,13 +5,13 @@
 // closing actions. The sheet never dismisses itself: every way out goes
 // through dismissRequested, which its host answers.
 
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 #include "StudioPresenter.h"
 
 #include <QColor>
 #include <QtQml/qqmlregistration.h>
 
-class TaskDailyShutdownPresenter : public StudioPresenter {
+class TaskDailyShutdownSheetPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor accent READ accent CONSTANT)
@@ -49,7 +49,7 @@ public:
     // Rows listed at most; the header still counts every unfinished task.
     static constexpr int maximumRows = 12;
 
-    explicit TaskDailyShutdownPresenter(QObject *parent = nullptr);
+    explicit TaskDailyShutdownSheetPresenter(QObject *parent = nullptr);
 
     static QColor accent() { return studioAccent(); }
     static QColor focusAccent() { return studioFocusAccent(); }

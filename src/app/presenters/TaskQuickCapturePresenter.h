@@ -5,15 +5,15 @@
 // at once and the view model's language, default pomodoro length and
 // sibling installation when the event loop comes round.
 
-#include "PresenterRowsModel.h"
-#include "QuickCaptureUIState.h"
+#include "rows/PresenterRowsModel.h"
+#include "uistate/QuickCaptureUIState.h"
 #include "StudioPresenter.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class QuickCapturePresenter : public StudioPresenter {
+class TaskQuickCapturePresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QuickCaptureUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
@@ -34,7 +34,7 @@ class QuickCapturePresenter : public StudioPresenter {
     Q_PROPERTY(PresenterRowsModel *chips READ chips CONSTANT)
 
 public:
-    explicit QuickCapturePresenter(QObject *parent = nullptr);
+    explicit TaskQuickCapturePresenter(QObject *parent = nullptr);
 
     QuickCaptureUIState *ui() const { return m_ui; }
     void setUi(QuickCaptureUIState *ui);

@@ -6,9 +6,9 @@
 // order. Each column's cards are a model of their own, keyed by the task's
 // identifier; selection and the drag highlight change only their roles.
 
-#include "KanbanDropUIState.h"
+#include "uistate/KanbanDropUIState.h"
 #include "PlanningPresenter.h"
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 
 #include "engine/TaskDependencyIndex.h"
 #include "models/TaskEnums.h"
@@ -19,7 +19,7 @@
 #include <array>
 #include <memory>
 
-class KanbanBoardPresenter : public PlanningPresenter
+class TaskKanbanBoardPresenter : public PlanningPresenter
 {
     Q_OBJECT
     QML_ELEMENT
@@ -87,8 +87,8 @@ public:
     enum MoveRole { MoveKeyRole = Qt::UserRole, MoveLabelRole };
     Q_ENUM(MoveRole)
 
-    explicit KanbanBoardPresenter(QObject *parent = nullptr);
-    ~KanbanBoardPresenter() override;
+    explicit TaskKanbanBoardPresenter(QObject *parent = nullptr);
+    ~TaskKanbanBoardPresenter() override;
 
     KanbanDropUIState *ui() const { return m_ui; }
     void setUi(KanbanDropUIState *ui);

@@ -1,4 +1,4 @@
-#include "TaskInspectorPresenter.h"
+#include "TaskInspectorDrawerPresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "models/TaskProject.h"
@@ -53,7 +53,7 @@ bool assign(T &field, const T &value)
 
 } // namespace
 
-TaskInspectorPresenter::TaskInspectorPresenter(QObject *parent)
+TaskInspectorDrawerPresenter::TaskInspectorDrawerPresenter(QObject *parent)
     : StudioPresenter(parent),
       m_ui(new TaskInspectorUIState(this)),
       m_metadata(new PresenterRowsModel(
@@ -65,29 +65,29 @@ TaskInspectorPresenter::TaskInspectorPresenter(QObject *parent)
 {
 }
 
-void TaskInspectorPresenter::connectInputs(TaskStudioViewModel &vm)
+void TaskInspectorDrawerPresenter::connectInputs(TaskStudioViewModel &vm)
 {
     // Synchronous on purpose: an edit returns with its stored value shown.
     for (const auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::selectedTaskIDChanged,
                               &TaskStudioViewModel::languageChanged})
-        connect(&vm, signal, this, &TaskInspectorPresenter::refreshNow);
+        connect(&vm, signal, this, &TaskInspectorDrawerPresenter::refreshNow);
     connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
-            &TaskInspectorPresenter::refreshNow);
+            &TaskInspectorDrawerPresenter::refreshNow);
 }
 
-void TaskInspectorPresenter::refreshNow()
+void TaskInspectorDrawerPresenter::refreshNow()
 {
     scheduleRebuild();
     flushPendingRebuild();
 }
 
-QString TaskInspectorPresenter::estimateDisplay(const PelkTaskItem &task)
+QString TaskInspectorDrawerPresenter::estimateDisplay(const PelkTaskItem &task)
 {
     return QString::number(task.estimatedMinutes) + QStringLiteral("m (🍅") + QString::number(task.completedPomodoros) +
            u'/' + QString::number(task.estimatedPomodoros()) + u')';
 }
 
-std::optional<qint64> TaskInspectorPresenter::steppedEstimate(qint64 minutes, int direction)
+std::optional<qint64> TaskInspectorDrawerPresenter::steppedEstimate(qint64 minutes, int direction)
 {
     if (direction > 0 && minutes < maximumEstimate)
         return std::clamp(minutes + estimateStep, minimumEstimate, maximumEstimate);
@@ -96,7 +96,7 @@ std::optional<qint64> TaskInspectorPresenter::steppedEstimate(qint64 minutes, in
     return std::nullopt;
 }
 
-QList<const PelkTaskItem *> TaskInspectorPresenter::prerequisiteCandidates(const PelkTaskItem &task,
+QList<const PelkTaskItem *> TaskInspectorDrawerPresenter::prerequisiteCandidates(const PelkTaskItem &task,
                                                                           const QList<PelkTaskItem> &tasks, int limit)
 {
     const QSet<QUuid> existing(task.blockedByTaskIDs.cbegin(), task.blockedByTaskIDs.cend());
@@ -110,7 +110,7 @@ QList<const PelkTaskItem *> TaskInspectorPresenter::prerequisiteCandidates(const
     return out;
 }
 
-void TaskInspectorPresenter::rebuild(TaskStudioViewModel &vm)
+void TaskInspectorDrawerPresenter::rebuild(TaskStudioViewModel &vm)
 {
     m_task = vm.selectedTask();
     const PelkTaskItem *task = m_task ? &*m_task : nullptr;
@@ -169,7 +169,7 @@ void TaskInspectorPresenter::rebuild(TaskStudioViewModel &vm)
     rebuildPrerequisites(vm, task);
 }
 
-void TaskInspectorPresenter::rebuildMetadata(TaskStudioViewModel &vm, const PelkTaskItem *task)
+void TaskInspectorDrawerPresenter::rebuildMetadata(TaskStudioViewModel &vm, const PelkTaskItem *task)
 {
     if (!task) {
         m_metadata->setRows({});
@@ -217,7 +217,7 @@ void TaskInspectorPresenter::rebuildMetadata(TaskStudioViewModel &vm, const Pelk
     });
 }
 
-void TaskInspectorPresenter::rebuildChecklist(const PelkTaskItem *task)
+void TaskInspectorDrawerPresenter::rebuildChecklist(const PelkTaskItem *task)
 {
     QList<PresenterRowsModel::Row> rows;
     qint64 done = 0;
@@ -238,7 +238,7 @@ void TaskInspectorPresenter::rebuildChecklist(const PelkTaskItem *task)
     m_subtasks->setRows(std::move(rows));
 }
 
-void TaskInspectorPresenter::rebuildAutomation(const PelkTaskItem *task)
+void TaskInspectorDrawerPresenter::rebuildAutomation(const PelkTaskItem *task)
 {
     if (!task) {
         m_automation->setRows({});
@@ -257,7 +257,7 @@ void TaskInspectorPresenter::rebuildAutomation(const PelkTaskItem *task)
     });
 }
 
-void TaskInspectorPresenter::rebuildPrerequisites(TaskStudioViewModel &vm, const PelkTaskItem *task)
+void TaskInspectorDrawerPresenter::rebuildPrerequisites(TaskStudioViewModel &vm, const PelkTaskItem *task)
 {
     const QList<PelkTaskItem> &tasks = vm.workspace().tasks;
     QList<PresenterRowsModel::Row> rows;
@@ -298,7 +298,7 @@ void TaskInspectorPresenter::rebuildPrerequisites(TaskStudioViewModel &vm, const
 
 // ---- Edits -------------------------------------------------------------------
 
-void TaskInspectorPresenter::updateTask(const std::function<void(PelkTaskItem &)> &change)
+void TaskInspectorDrawerPresenter::updateTask(const std::function<void(PelkTaskItem &)> &change)
 {
     TaskStudioViewModel *vm = viewModel();
     if (vm && m_task) {
@@ -307,25 +307,25 @@ void TaskInspectorPresenter::updateTask(const std::function<void(PelkTaskItem &)
     }
 }
 
-void TaskInspectorPresenter::close()
+void TaskInspectorDrawerPresenter::close()
 {
     if (TaskStudioViewModel *vm = viewModel())
         vm->setSelectedTaskID(std::nullopt);
 }
 
-void TaskInspectorPresenter::setPinnedToday(bool pinned)
+void TaskInspectorDrawerPresenter::setPinnedToday(bool pinned)
 {
     if (m_task && m_task->isPinnedToday != pinned)
         updateTask([pinned](PelkTaskItem &t) { t.isPinnedToday = pinned; });
 }
 
-void TaskInspectorPresenter::editTitle(const QString &text)
+void TaskInspectorDrawerPresenter::editTitle(const QString &text)
 {
     if (m_task && m_task->title != text)
         updateTask([&text](PelkTaskItem &t) { t.title = text; });
 }
 
-void TaskInspectorPresenter::startFocus()
+void TaskInspectorDrawerPresenter::startFocus()
 {
     TaskStudioViewModel *vm = viewModel();
     if (vm && m_task) {
@@ -334,7 +334,7 @@ void TaskInspectorPresenter::startFocus()
     }
 }
 
-void TaskInspectorPresenter::toggleCompletion()
+void TaskInspectorDrawerPresenter::toggleCompletion()
 {
     TaskStudioViewModel *vm = viewModel();
     if (vm && m_task) {
@@ -343,7 +343,7 @@ void TaskInspectorPresenter::toggleCompletion()
     }
 }
 
-void TaskInspectorPresenter::choose(const QString &key, int index)
+void TaskInspectorDrawerPresenter::choose(const QString &key, int index)
 {
     TaskStudioViewModel *vm = viewModel();
     const int row = m_metadata->indexOfKey(key);
@@ -370,7 +370,7 @@ void TaskInspectorPresenter::choose(const QString &key, int index)
     }
 }
 
-void TaskInspectorPresenter::stepEstimate(int direction)
+void TaskInspectorDrawerPresenter::stepEstimate(int direction)
 {
     if (!m_task)
         return;
@@ -378,7 +378,7 @@ void TaskInspectorPresenter::stepEstimate(int direction)
         updateTask([minutes = *value](PelkTaskItem &t) { t.estimatedMinutes = minutes; });
 }
 
-void TaskInspectorPresenter::deleteTask()
+void TaskInspectorDrawerPresenter::deleteTask()
 {
     TaskStudioViewModel *vm = viewModel();
     if (vm && m_task) {
@@ -387,7 +387,7 @@ void TaskInspectorPresenter::deleteTask()
     }
 }
 
-void TaskInspectorPresenter::withTaskAnd(const QString &otherID,
+void TaskInspectorDrawerPresenter::withTaskAnd(const QString &otherID,
                                          void (TaskStudioViewModel::*call)(const QUuid &, const QUuid &))
 {
     TaskStudioViewModel *vm = viewModel();
@@ -398,17 +398,17 @@ void TaskInspectorPresenter::withTaskAnd(const QString &otherID,
     (vm->*call)(id, *other);
 }
 
-void TaskInspectorPresenter::toggleSubtask(const QString &subtaskID)
+void TaskInspectorDrawerPresenter::toggleSubtask(const QString &subtaskID)
 {
     withTaskAnd(subtaskID, &TaskStudioViewModel::toggleSubtask);
 }
 
-void TaskInspectorPresenter::removeSubtask(const QString &subtaskID)
+void TaskInspectorDrawerPresenter::removeSubtask(const QString &subtaskID)
 {
     withTaskAnd(subtaskID, &TaskStudioViewModel::removeSubtask);
 }
 
-void TaskInspectorPresenter::addSubtask()
+void TaskInspectorDrawerPresenter::addSubtask()
 {
     TaskStudioViewModel *vm = viewModel();
     const QString trimmed = m_ui->newSubtaskTitle().trimmed();
@@ -419,7 +419,7 @@ void TaskInspectorPresenter::addSubtask()
     m_ui->setNewSubtaskTitle(QString());
 }
 
-void TaskInspectorPresenter::setAutomation(const QString &key, bool on)
+void TaskInspectorDrawerPresenter::setAutomation(const QString &key, bool on)
 {
     if (!m_task)
         return;
@@ -430,17 +430,17 @@ void TaskInspectorPresenter::setAutomation(const QString &key, bool on)
     updateTask([&key, on](PelkTaskItem &t) { *automationField(t.focusProfile, key) = on; });
 }
 
-void TaskInspectorPresenter::linkPrerequisite(const QString &taskID)
+void TaskInspectorDrawerPresenter::linkPrerequisite(const QString &taskID)
 {
     withTaskAnd(taskID, &TaskStudioViewModel::addDependency);
 }
 
-void TaskInspectorPresenter::removePrerequisite(const QString &taskID)
+void TaskInspectorDrawerPresenter::removePrerequisite(const QString &taskID)
 {
     withTaskAnd(taskID, &TaskStudioViewModel::removeDependency);
 }
 
-void TaskInspectorPresenter::editNotes(const QString &text)
+void TaskInspectorDrawerPresenter::editNotes(const QString &text)
 {
     if (m_task && m_task->notes != text)
         updateTask([&text](PelkTaskItem &t) { t.notes = text; });

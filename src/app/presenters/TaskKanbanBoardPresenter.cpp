@@ -1,4 +1,4 @@
-#include "KanbanBoardPresenter.h"
+#include "TaskKanbanBoardPresenter.h"
 
 #include "TaskDragPayload.h"
 
@@ -39,16 +39,16 @@ QList<QPair<int, QVariant>> cardSelection(bool selected)
 {
     const QColor accent = StudioPresenter::studioAccent();
     return {
-        { KanbanBoardPresenter::CardSelectedRole, selected },
-        { KanbanBoardPresenter::CardFillRole, selected ? StudioPresenter::tinted(accent, 0.24) : PelkGlassTokens::surface2() },
-        { KanbanBoardPresenter::CardBorderRole,
+        { TaskKanbanBoardPresenter::CardSelectedRole, selected },
+        { TaskKanbanBoardPresenter::CardFillRole, selected ? StudioPresenter::tinted(accent, 0.24) : PelkGlassTokens::surface2() },
+        { TaskKanbanBoardPresenter::CardBorderRole,
             selected ? StudioPresenter::tinted(accent, 0.70) : PelkGlassTokens::borderSubtle() },
     };
 }
 
 } // namespace
 
-KanbanBoardPresenter::KanbanBoardPresenter(QObject *parent)
+TaskKanbanBoardPresenter::TaskKanbanBoardPresenter(QObject *parent)
     : PlanningPresenter(parent)
     , m_chips(new PresenterRowsModel({ "key", "label", "selected", "labelColor", "fill", "border" }, this))
     , m_columns(new PresenterRowsModel({ "key", "label", "symbol", "tint", "count", "countColor", "overLimit", "targeted", "fill",
@@ -63,9 +63,9 @@ KanbanBoardPresenter::KanbanBoardPresenter(QObject *parent)
             this);
 }
 
-KanbanBoardPresenter::~KanbanBoardPresenter() = default;
+TaskKanbanBoardPresenter::~TaskKanbanBoardPresenter() = default;
 
-qreal KanbanBoardPresenter::columnWidthFor(qreal viewportWidth)
+qreal TaskKanbanBoardPresenter::columnWidthFor(qreal viewportWidth)
 {
     // The view's right margin lies outside it, so the next column, one
     // spacing past the last whole one, starts beyond the visible edge.
@@ -79,20 +79,20 @@ qreal KanbanBoardPresenter::columnWidthFor(qreal viewportWidth)
     return std::floor(shown == all ? std::min(width, kWidestColumn) : width);
 }
 
-QColor KanbanBoardPresenter::wipWarningFill()
+QColor TaskKanbanBoardPresenter::wipWarningFill()
 {
     return tinted(PelkGlassTokens::warning(), 0.18);
 }
 
-void KanbanBoardPresenter::setUi(KanbanDropUIState *ui)
+void TaskKanbanBoardPresenter::setUi(KanbanDropUIState *ui)
 {
-    if (!adoptUi(m_ui, ui, &DropHighlightState::targetChanged, &KanbanBoardPresenter::refreshTargetedColumn))
+    if (!adoptUi(m_ui, ui, &DropHighlightState::targetChanged, &TaskKanbanBoardPresenter::refreshTargetedColumn))
         return;
     Q_EMIT uiChanged();
     refreshTargetedColumn();
 }
 
-PresenterRowsModel *KanbanBoardPresenter::cards(const QString &status) const
+PresenterRowsModel *TaskKanbanBoardPresenter::cards(const QString &status) const
 {
     const auto value = TaskStatus::fromRaw(status);
     if (!value || *value == TaskStatus::archived)
@@ -100,15 +100,15 @@ PresenterRowsModel *KanbanBoardPresenter::cards(const QString &status) const
     return m_cards[size_t(value->value)];
 }
 
-void KanbanBoardPresenter::connectInputs(TaskStudioViewModel &vm)
+void TaskKanbanBoardPresenter::connectInputs(TaskStudioViewModel &vm)
 {
     for (const auto signal : { &TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
              &TaskStudioViewModel::languageChanged })
-        connect(&vm, signal, this, &KanbanBoardPresenter::scheduleRebuild);
-    connect(&vm, &TaskStudioViewModel::selectedTaskIDChanged, this, &KanbanBoardPresenter::refreshSelection);
+        connect(&vm, signal, this, &TaskKanbanBoardPresenter::scheduleRebuild);
+    connect(&vm, &TaskStudioViewModel::selectedTaskIDChanged, this, &TaskKanbanBoardPresenter::refreshSelection);
 }
 
-QList<QPair<int, QVariant>> KanbanBoardPresenter::columnLook(const QString &key, bool overLimit) const
+QList<QPair<int, QVariant>> TaskKanbanBoardPresenter::columnLook(const QString &key, bool overLimit) const
 {
     const bool targeted = m_ui && !key.isEmpty() && m_ui->target() == key;
     const QColor accent = studioAccent();
@@ -130,7 +130,7 @@ QList<QPair<int, QVariant>> KanbanBoardPresenter::columnLook(const QString &key,
     };
 }
 
-void KanbanBoardPresenter::rebuild(TaskStudioViewModel &vm)
+void TaskKanbanBoardPresenter::rebuild(TaskStudioViewModel &vm)
 {
     const TaskWorkspaceSnapshot &workspace = vm.workspace();
     const QList<PelkTaskItem> &all = workspace.tasks;
@@ -257,7 +257,7 @@ void KanbanBoardPresenter::rebuild(TaskStudioViewModel &vm)
     m_moveTargets->setRows(std::move(moves));
 }
 
-void KanbanBoardPresenter::refreshSelection()
+void TaskKanbanBoardPresenter::refreshSelection()
 {
     TaskStudioViewModel *vm = viewModel();
     if (!vm || vm->selectedTaskID() == m_selectedTaskID)
@@ -276,14 +276,14 @@ void KanbanBoardPresenter::refreshSelection()
     }
 }
 
-void KanbanBoardPresenter::refreshTargetedColumn()
+void TaskKanbanBoardPresenter::refreshTargetedColumn()
 {
     for (int i = 0; i < m_columns->count(); ++i)
         m_columns->setValues(
             i, columnLook(m_columns->value(i, ColumnKeyRole).toString(), m_columns->value(i, ColumnOverLimitRole).toBool()));
 }
 
-void KanbanBoardPresenter::selectChip(const QString &key)
+void TaskKanbanBoardPresenter::selectChip(const QString &key)
 {
     TaskStudioViewModel *vm = viewModel();
     if (!vm)
@@ -294,7 +294,7 @@ void KanbanBoardPresenter::selectChip(const QString &key)
         vm->setSelectedPriorityFilter(*priority);
 }
 
-void KanbanBoardPresenter::moveTask(const QString &taskID, const QString &status)
+void TaskKanbanBoardPresenter::moveTask(const QString &taskID, const QString &status)
 {
     TaskStudioViewModel *vm = viewModel();
     const auto id = CoreFormat::parseUuid(taskID);
@@ -303,7 +303,7 @@ void KanbanBoardPresenter::moveTask(const QString &taskID, const QString &status
         vm->setTaskStatus(*id, *value);
 }
 
-bool KanbanBoardPresenter::dropOnColumn(const QString &status, const QString &plainText)
+bool TaskKanbanBoardPresenter::dropOnColumn(const QString &status, const QString &plainText)
 {
     TaskStudioViewModel *vm = viewModel();
     const auto value = TaskStatus::fromRaw(status);

@@ -6,7 +6,7 @@ import PelkTask.Views
 
 // The inspector drawer: edits the selected task in place, each change
 // written at once. Layout only; every text, entry, index and look comes from
-// TaskInspectorPresenter, which also owns the drawer's own state.
+// TaskInspectorDrawerPresenter, which also owns the drawer's own state.
 //
 // Editing controls never take a value back that they already show: a text
 // field re-assigned its own text loses the cursor, a picker writes only on
@@ -23,7 +23,7 @@ Item {
     implicitWidth: 340
     implicitHeight: 820
 
-    TaskInspectorPresenter {
+    TaskInspectorDrawerPresenter {
         id: inspector
         objectName: "inspectorPresenter"
         viewModel: root.viewModel

@@ -18,7 +18,7 @@ Item {
 
     CommandPaletteUIState { id: ui }
 
-    CommandPalettePresenter {
+    TaskCommandPalettePresenter {
         id: presenter
         objectName: "palettePresenter"
         ui: ui

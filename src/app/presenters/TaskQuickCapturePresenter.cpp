@@ -1,31 +1,31 @@
-#include "QuickCapturePresenter.h"
+#include "TaskQuickCapturePresenter.h"
 
 #include "TaskCaptureChips.h"
 
 #include "design/PelkShortcutLabel.h"
 #include "engine/TaskNaturalLanguageParser.h"
 
-QuickCapturePresenter::QuickCapturePresenter(QObject *parent)
+TaskQuickCapturePresenter::TaskQuickCapturePresenter(QObject *parent)
     : StudioPresenter(parent), m_chips(new PresenterRowsModel(TaskCaptureChips::roleNames(), this))
 {
 }
 
-QColor QuickCapturePresenter::backgroundTop()
+QColor TaskQuickCapturePresenter::backgroundTop()
 {
     return QColor::fromRgbF(29 / 255.f, 78 / 255.f, 137 / 255.f, 0.96f);
 }
 
-QColor QuickCapturePresenter::backgroundBottom()
+QColor TaskQuickCapturePresenter::backgroundBottom()
 {
     return QColor::fromRgbF(13 / 255.f, 28 / 255.f, 56 / 255.f, 0.98f);
 }
 
-QString QuickCapturePresenter::hotKeyHint()
+QString TaskQuickCapturePresenter::hotKeyHint()
 {
     return PelkShortcutLabel::render(u"⌥⌘T", PelkShortcutLabel::GlobalHotKey);
 }
 
-void QuickCapturePresenter::setUi(QuickCaptureUIState *ui)
+void TaskQuickCapturePresenter::setUi(QuickCaptureUIState *ui)
 {
     if (!adoptUi(m_ui, ui, &QuickCaptureUIState::inputTextChanged, [this] { rebuildChips(); }))
         return;
@@ -33,19 +33,19 @@ void QuickCapturePresenter::setUi(QuickCaptureUIState *ui)
     rebuildChips();
 }
 
-void QuickCapturePresenter::connectInputs(TaskStudioViewModel &vm)
+void TaskQuickCapturePresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    connect(&vm, &TaskStudioViewModel::languageChanged, this, &QuickCapturePresenter::scheduleRebuild);
+    connect(&vm, &TaskStudioViewModel::languageChanged, this, &TaskQuickCapturePresenter::scheduleRebuild);
     // Of the workspace only the default pomodoro length shows here.
     connect(&vm, &TaskStudioViewModel::workspaceChanged, this, [this] {
         if (viewModel() && viewModel()->workspace().settings.defaultPomodoroMinutes != m_pomodoroMinutes)
             scheduleRebuild();
     });
     connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
-            &QuickCapturePresenter::scheduleRebuild);
+            &TaskQuickCapturePresenter::scheduleRebuild);
 }
 
-void QuickCapturePresenter::rebuild(TaskStudioViewModel &vm)
+void TaskQuickCapturePresenter::rebuild(TaskStudioViewModel &vm)
 {
     m_title = text(QStringLiteral("PelkTask Quick Capture"), QStringLiteral("PelkTask Hızlı Görev Yakala"));
     m_placeholder = text(QStringLiteral("e.g. Deploy auth fix #Backend @security !1 ~45m today 15:00"),
@@ -59,7 +59,7 @@ void QuickCapturePresenter::rebuild(TaskStudioViewModel &vm)
     rebuildChips();
 }
 
-void QuickCapturePresenter::rebuildChips()
+void TaskQuickCapturePresenter::rebuildChips()
 {
     TaskStudioViewModel *vm = viewModel();
     if (!vm)
@@ -74,7 +74,7 @@ void QuickCapturePresenter::rebuildChips()
     Q_EMIT chipsChanged();
 }
 
-void QuickCapturePresenter::submit()
+void TaskQuickCapturePresenter::submit()
 {
     QPointer<TaskStudioViewModel> vm = viewModel();
     QPointer<QuickCaptureUIState> ui = m_ui;
@@ -94,7 +94,7 @@ void QuickCapturePresenter::submit()
     Q_EMIT dismissRequested();
 }
 
-void QuickCapturePresenter::dismiss()
+void TaskQuickCapturePresenter::dismiss()
 {
     Q_EMIT dismissRequested();
 }

@@ -13,7 +13,7 @@ Rectangle {
 
     color: Qt.rgba(0, 0, 0, 0.16)
 
-    StudioSidebarPresenter {
+    MainTaskStudioSidebarPresenter {
         id: presenter
         viewModel: sidebar.viewModel
     }

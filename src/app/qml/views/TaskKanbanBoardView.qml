@@ -18,7 +18,7 @@ Item {
         id: dropUI
         objectName: "kanbanDropUI"
     }
-    KanbanBoardPresenter {
+    TaskKanbanBoardPresenter {
         id: board
         objectName: "boardPresenter"
         viewModel: root.viewModel

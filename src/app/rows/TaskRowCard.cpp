@@ -1,7 +1,7 @@
 #include "TaskRowCard.h"
 
 #include "PresenterRowsModel.h"
-#include "StudioPresenter.h"
+#include "presenters/StudioPresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"

@@ -18,7 +18,7 @@ Item {
         id: uiState
         objectName: "timeboxUI"
     }
-    TaskTimeblockPresenter {
+    TaskTimeboxPresenter {
         id: timebox
         objectName: "timeboxPresenter"
         viewModel: root.viewModel
@@ -156,7 +156,7 @@ Item {
                         boundsBehavior: Flickable.StopAtBounds
                         // Rows give way to the scroll bar rather than run under it.
                         T.ScrollBar.vertical: StudioScrollBar { id: unscheduledBar }
-                        delegate: TaskTimeblockTaskRowView {
+                        delegate: TaskTimeboxTaskRowView {
                             width: ListView.view.width - (unscheduledBar.visible ? unscheduledBar.width + 4 : 0)
                             presenter: timebox
                         }
@@ -224,7 +224,7 @@ Item {
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
                         T.ScrollBar.vertical: StudioScrollBar { id: hourBar }
-                        delegate: TaskTimeblockHourRowView {
+                        delegate: TaskTimeboxHourRowView {
                             width: ListView.view.width - (hourBar.visible ? hourBar.width + 4 : 0)
                             presenter: timebox
                             dropUI: uiState

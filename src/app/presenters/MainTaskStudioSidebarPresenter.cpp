@@ -1,4 +1,4 @@
-#include "StudioSidebarPresenter.h"
+#include "MainTaskStudioSidebarPresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
@@ -45,7 +45,7 @@ QString countText(qint64 n)
 
 } // namespace
 
-StudioSidebarPresenter::StudioSidebarPresenter(QObject *parent)
+MainTaskStudioSidebarPresenter::MainTaskStudioSidebarPresenter(QObject *parent)
     : StudioPresenter(parent),
       m_tabs(new PresenterRowsModel({"key", "symbol", "title", "badge", "selected", "symbolColor", "titleColor",
                                      "badgeTextColor", "badgeFill", "fill", "border"},
@@ -61,21 +61,21 @@ StudioSidebarPresenter::StudioSidebarPresenter(QObject *parent)
 {
 }
 
-void StudioSidebarPresenter::connectInputs(TaskStudioViewModel &vm)
+void MainTaskStudioSidebarPresenter::connectInputs(TaskStudioViewModel &vm)
 {
     for (const auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
                               &TaskStudioViewModel::metricsChanged, &TaskStudioViewModel::languageChanged,
                               &TaskStudioViewModel::dayChanged})
-        connect(&vm, signal, this, &StudioSidebarPresenter::scheduleRebuild);
-    connect(&vm, &TaskStudioViewModel::activeTabChanged, this, &StudioSidebarPresenter::refreshTabSelection);
+        connect(&vm, signal, this, &MainTaskStudioSidebarPresenter::scheduleRebuild);
+    connect(&vm, &TaskStudioViewModel::activeTabChanged, this, &MainTaskStudioSidebarPresenter::refreshTabSelection);
     TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
     connect(bridge, &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
-            &StudioSidebarPresenter::scheduleRebuild);
+            &MainTaskStudioSidebarPresenter::scheduleRebuild);
     connect(bridge, &TaskFocusBridgeCoordinator::isPelkFocusRunningChanged, this,
-            &StudioSidebarPresenter::scheduleRebuild);
+            &MainTaskStudioSidebarPresenter::scheduleRebuild);
 }
 
-QList<QPair<int, QVariant>> StudioSidebarPresenter::tabSelectionValues(bool selected) const
+QList<QPair<int, QVariant>> MainTaskStudioSidebarPresenter::tabSelectionValues(bool selected) const
 {
     const QColor accent = studioAccent();
     return {
@@ -89,7 +89,7 @@ QList<QPair<int, QVariant>> StudioSidebarPresenter::tabSelectionValues(bool sele
     };
 }
 
-void StudioSidebarPresenter::refreshTabSelection()
+void MainTaskStudioSidebarPresenter::refreshTabSelection()
 {
     TaskStudioViewModel *vm = viewModel();
     if (!vm)
@@ -100,7 +100,7 @@ void StudioSidebarPresenter::refreshTabSelection()
             model->setValues(i, tabSelectionValues(model->value(i, TabKeyRole).toString() == active));
 }
 
-QString StudioSidebarPresenter::compactLensLabel(TaskSmartLens lens) const
+QString MainTaskStudioSidebarPresenter::compactLensLabel(TaskSmartLens lens) const
 {
     switch (lens.value) {
     case TaskSmartLens::allActive: return text(QStringLiteral("All"), QStringLiteral("Tümü"));
@@ -113,7 +113,7 @@ QString StudioSidebarPresenter::compactLensLabel(TaskSmartLens lens) const
     return {};
 }
 
-void StudioSidebarPresenter::rebuild(TaskStudioViewModel &vm)
+void MainTaskStudioSidebarPresenter::rebuild(TaskStudioViewModel &vm)
 {
     const QColor accent = studioAccent();
     const QColor focusAccent = studioFocusAccent();
@@ -208,17 +208,17 @@ void StudioSidebarPresenter::rebuild(TaskStudioViewModel &vm)
                                   QStringLiteral("Tam PelkFocus Stüdyo penceresini aç"));
 }
 
-QColor StudioSidebarPresenter::companionFill()
+QColor MainTaskStudioSidebarPresenter::companionFill()
 {
     return StudioPresenter::tinted(studioFocusAccent(), 0.10);
 }
 
-QColor StudioSidebarPresenter::companionBorder()
+QColor MainTaskStudioSidebarPresenter::companionBorder()
 {
     return StudioPresenter::tinted(studioFocusAccent(), 0.32);
 }
 
-void StudioSidebarPresenter::chooseTab(const QString &tab)
+void MainTaskStudioSidebarPresenter::chooseTab(const QString &tab)
 {
     TaskStudioViewModel *vm = viewModel();
     const auto parsed = TaskStudioTab::fromRaw(tab);
@@ -229,7 +229,7 @@ void StudioSidebarPresenter::chooseTab(const QString &tab)
         vm->refreshFocusAnalytics();
 }
 
-void StudioSidebarPresenter::toggleLens(const QString &lens)
+void MainTaskStudioSidebarPresenter::toggleLens(const QString &lens)
 {
     TaskStudioViewModel *vm = viewModel();
     const auto parsed = TaskSmartLens::fromRaw(lens);
@@ -240,13 +240,13 @@ void StudioSidebarPresenter::toggleLens(const QString &lens)
         vm->setActiveTab(TaskStudioTab::board);
 }
 
-void StudioSidebarPresenter::resetFilters()
+void MainTaskStudioSidebarPresenter::resetFilters()
 {
     if (TaskStudioViewModel *vm = viewModel())
         vm->clearAllFilters();
 }
 
-void StudioSidebarPresenter::toggleTag(const QString &tag)
+void MainTaskStudioSidebarPresenter::toggleTag(const QString &tag)
 {
     TaskStudioViewModel *vm = viewModel();
     if (!vm)
@@ -254,13 +254,13 @@ void StudioSidebarPresenter::toggleTag(const QString &tag)
     vm->setSelectedTagFilter(vm->selectedTagFilter() == tag ? std::nullopt : std::optional<QString>(tag));
 }
 
-void StudioSidebarPresenter::clearProjectFilter()
+void MainTaskStudioSidebarPresenter::clearProjectFilter()
 {
     if (TaskStudioViewModel *vm = viewModel())
         vm->setSelectedProjectFilterID(std::nullopt);
 }
 
-void StudioSidebarPresenter::toggleProject(const QString &projectID)
+void MainTaskStudioSidebarPresenter::toggleProject(const QString &projectID)
 {
     TaskStudioViewModel *vm = viewModel();
     const auto id = CoreFormat::parseUuid(projectID);
@@ -269,13 +269,13 @@ void StudioSidebarPresenter::toggleProject(const QString &projectID)
     vm->setSelectedProjectFilterID(vm->selectedProjectFilterID() == *id ? std::nullopt : std::optional<QUuid>(*id));
 }
 
-void StudioSidebarPresenter::openMiniHUD()
+void MainTaskStudioSidebarPresenter::openMiniHUD()
 {
     if (TaskStudioViewModel *vm = viewModel())
         vm->focusBridge()->openPelkFocusMiniHUD();
 }
 
-void StudioSidebarPresenter::openPelkFocus()
+void MainTaskStudioSidebarPresenter::openPelkFocus()
 {
     TaskStudioViewModel *vm = viewModel();
     if (!vm)

@@ -1,7 +1,7 @@
 #include "PelkAppMenuController.h"
 
 #include "PelkMenuShortcut.h"
-#include "PelkTypography.h"
+#include "design/PelkTypography.h"
 
 #include "desktop/X11DesktopSession.h"
 #include "feedback/PelkFeedbackDesktop.h"

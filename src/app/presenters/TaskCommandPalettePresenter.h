@@ -6,16 +6,16 @@
 // loop comes round after a change of the language, of undo or redo, or of
 // the workspace. Every action closes the palette through dismissRequested.
 
-#include "CommandPaletteUIState.h"
+#include "uistate/CommandPaletteUIState.h"
 #include "PaletteCommandCatalogue.h"
-#include "PresenterRowsModel.h"
+#include "rows/PresenterRowsModel.h"
 #include "StudioPresenter.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class CommandPalettePresenter : public StudioPresenter {
+class TaskCommandPalettePresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(CommandPaletteUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
@@ -39,7 +39,7 @@ public:
     enum Role { IdRole = Qt::UserRole, TitleRole, SubtitleRole, SymbolRole, TintRole, ShortcutRole, ScoreRole };
     Q_ENUM(Role)
 
-    explicit CommandPalettePresenter(QObject *parent = nullptr);
+    explicit TaskCommandPalettePresenter(QObject *parent = nullptr);
 
     CommandPaletteUIState *ui() const { return m_ui; }
     void setUi(CommandPaletteUIState *ui);

@@ -2,8 +2,8 @@
 
 #include "foundation/PelkAppLogger.h"
 #include "foundation/PelkAppVersion.h"
-#include "PelkDraggableFloatingPanel.h"
-#include "PelkFloatingNSPanel.h"
+#include "design/PelkDraggableFloatingPanel.h"
+#include "design/PelkFloatingNSPanel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
