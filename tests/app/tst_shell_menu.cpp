@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!shell.delegate().quickCaptureController()->isVisible());
 
         // Sync leaves the studio where it is.
-        shell.delegate().studioWindowController()->orderOut();
+        shell.delegate().studioWindowController()->hide();
         menu->controller()->perform(menu->action(QStringLiteral("Sync Projects to PelkFocus Rules")));
         QVERIFY(!shell.delegate().studioWindowController()->isVisible());
 

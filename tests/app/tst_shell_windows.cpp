@@ -187,7 +187,7 @@ private Q_SLOTS:
         // Closing the panel itself, with the studio gone, sends the timer out
         // 73 above the panel's top centre.
         mini->show();
-        shell.delegate().studioWindowController()->orderOut();
+        shell.delegate().studioWindowController()->hide();
         const QRect frame = mini->panel()->geometry();
         QVERIFY(mini->presenter());
         Q_EMIT mini->presenter()->closeRequested();

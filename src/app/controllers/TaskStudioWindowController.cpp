@@ -148,7 +148,7 @@ void TaskStudioWindowController::show()
     recordFrame();
 }
 
-void TaskStudioWindowController::orderOut()
+void TaskStudioWindowController::hide()
 {
     if (m_window) {
         saveGeometry();

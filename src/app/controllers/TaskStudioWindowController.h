@@ -63,7 +63,7 @@ public:
     // activates it, and records its frame.
     void show();
     // Hides the window without the closing callbacks and clears the live frame.
-    void orderOut();
+    void hide();
     bool isVisible() const;
     TaskStudioMainWindow *window() const { return m_window; }
     // The widget that hosts the scene in the main window, and the scene.

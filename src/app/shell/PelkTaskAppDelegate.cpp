@@ -352,7 +352,7 @@ void PelkTaskAppDelegate::showStudio()
 void PelkTaskAppDelegate::orderStudioOut()
 {
     if (m_studio)
-        m_studio->orderOut();
+        m_studio->hide();
     else
         m_viewModel.updateLiveStudioWindowFrame(std::nullopt);
 }

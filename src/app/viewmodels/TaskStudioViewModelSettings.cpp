@@ -7,10 +7,10 @@ void TaskStudioViewModel::updateSettings(const std::function<void(TaskWorkspaceS
 {
     // Compared with memory, not with the file: another process may have
     // changed the file's value already, and the dock still has to follow.
-    const bool hidDockIcon = m_workspace.settings.hideDockIcon;
+    const bool wasHidingDockIcon = m_workspace.settings.hideDockIcon;
     mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { change(w.settings); });
     const TaskWorkspaceSettings &settings = m_workspace.settings;
-    if (settings.hideDockIcon != hidDockIcon && onHideDockIconChanged)
+    if (settings.hideDockIcon != wasHidingDockIcon && onHideDockIconChanged)
         onHideDockIconChanged(settings.hideDockIcon);
     m_focusBridge->configureStandaloneAmbient(settings.standaloneAmbientProfile, settings.standaloneAmbientVolume);
 }
