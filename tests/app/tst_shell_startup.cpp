@@ -87,11 +87,12 @@ private Q_SLOTS:
         shell.viewModel().updateSettings([&](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = menuBarOnly; });
         if (!kind.isEmpty())
             shell.leaveCommand(*PelkSuiteCommandKind::fromRaw(kind), age);
-        shell.launch();
-        QCOMPARE(shell.delegate().launchedSilentlyForMini(), silent);
-        QCOMPARE((shell.delegate().studioWindowController()->isVisible()), studio);
+        shell.delegate().applicationDidFinishLaunching();
         // Start-up only peeks: the listener takes the command later.
         QCOMPARE(QFile::exists(shell.bus().commandFilePath(PelkSuiteApp::pelkTask)), !kind.isEmpty());
+        shell.waitForStudio();
+        QCOMPARE(shell.delegate().launchedSilentlyForMini(), silent);
+        QCOMPARE((shell.delegate().studioWindowController()->isVisible()), studio);
         QVERIFY(shell.delegate().isListeningForCommands());
         QCOMPARE(shell.hotkeys->registered, (QList<QPair<quint32, quint32>>{{17u, 2304u}}));
         QVERIFY(shell.delegate().menuBarController()->statusItem());

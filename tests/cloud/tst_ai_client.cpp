@@ -18,6 +18,7 @@
 #include <QPromise>
 #include <QtTest>
 
+#include <malloc.h>
 #include <memory>
 #include <thread>
 
@@ -83,6 +84,13 @@ qint64 residentKiB(const QByteArray &field)
 
 bool resetPeakMemory()
 {
+    // Resident memory only tells what is held if freed buffers leave it: a
+    // fixed threshold keeps every large buffer in its own mapping, returned
+    // when freed, instead of glibc's moving one, which lets the network
+    // thread's arena keep megabytes freed long ago under load.
+    static const bool fixedThresholds = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 256 * 1024) == 1;
+    if (!fixedThresholds)
+        return false;
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }

@@ -24,6 +24,10 @@ void PelkAIChatStream::start(QNetworkAccessManager *session, const QNetworkReque
     if (m_ended)
         return;
     m_reply = session->post(request, body);
+    // Qt's network thread otherwise buffers all a provider sends while this
+    // thread is busy; a bounded buffer makes it stop reading from the socket
+    // until the lines are taken, so a slow client holds little whatever is sent.
+    m_reply->setReadBufferSize(readBufferSize);
     connect(m_reply, &QNetworkReply::readyRead, this, &PelkAIChatStream::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &PelkAIChatStream::replyFinished);
 }
@@ -94,7 +98,7 @@ void PelkAIChatStream::readAvailable()
 // beyond the unfinished line.
 bool PelkAIChatStream::takeAvailable()
 {
-    constexpr qint64 slice = 256 * 1024;
+    constexpr qint64 slice = readBufferSize;
     while (!m_ended && m_reply && m_reply->bytesAvailable() > 0) {
         if (!take(m_reply->read(slice)) || !handleLines(false))
             return false;

@@ -45,6 +45,8 @@ Q_SIGNALS:
 
 private:
     friend class PelkAIClient;
+    // What Qt may hold unread, and what one read takes.
+    static constexpr qint64 readBufferSize = 256 * 1024;
     PelkAIChatStream(PelkAIProvider provider, BalanceHandOver handOver);
     void start(QNetworkAccessManager *session, const QNetworkRequest &request, const QByteArray &body);
     void failBeforeSending(const PelkAIClientError &error);

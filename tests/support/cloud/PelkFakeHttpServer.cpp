@@ -246,13 +246,24 @@ private:
         if (!reply.chunks.at(index).isEmpty())
             socket->write(encodeChunk(reply.chunks.at(index)));
         socket->flush();
-        auto next = [this, socket, state, reply, index, closeAfter] {
-            writeChunk(socket, state, reply, index + 1, closeAfter);
-        };
         if (reply.chunkIntervalMs > 0)
-            QTimer::singleShot(reply.chunkIntervalMs, socket, next);
+            writeWhenSent(socket, state, reply, index + 1, closeAfter);
         else
-            next();
+            writeChunk(socket, state, reply, index + 1, closeAfter);
+    }
+
+    // A paced server writes the next chunk once the last one has left, as a
+    // real one does: a client that stops reading holds the server back
+    // instead of piling the rest up in the server's own write buffer.
+    void writeWhenSent(QTcpSocket *socket, const std::shared_ptr<Connection> &state,
+                       const PelkFakeHttpServer::Reply &reply, qsizetype index, bool closeAfter)
+    {
+        QTimer::singleShot(reply.chunkIntervalMs, socket, [this, socket, state, reply, index, closeAfter] {
+            if (socket->bytesToWrite() > 0)
+                writeWhenSent(socket, state, reply, index, closeAfter);
+            else
+                writeChunk(socket, state, reply, index, closeAfter);
+        });
     }
 
     void finish(QTcpSocket *socket, const std::shared_ptr<Connection> &state, bool closeAfter)

@@ -103,6 +103,13 @@ public:
     void launch()
     {
         m_delegate->applicationDidFinishLaunching();
+        waitForStudio();
+    }
+    // Waits until a studio shown at start is active (nothing when it is not
+    // shown, or the capture panel has the keyboard). Events run meanwhile, so
+    // the command listener's first look may come first.
+    void waitForStudio()
+    {
         QuickCapturePanelController *capture = m_delegate->quickCaptureController();
         TaskStudioWindowController *studio = m_delegate->studioWindowController();
         if (studio && studio->isVisible() && !(capture && capture->isVisible()))
