@@ -16,7 +16,9 @@ set(PELK_COMMON_HEADERS
   <algorithm> <cmath> <functional> <memory> <optional> <string> <string_view> <utility> <vector>
   <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QString> <QStringList> <QUuid> <QVariant>
   <simdjson.h>)
-set(PELK_TEST_HEADERS <QSignalSpy> <QTemporaryDir> <QTest>)
+# <QtTest>, which most tests include, pulls in every QtCore header: half of
+# what a test's own file parsed before it was precompiled.
+set(PELK_TEST_HEADERS <QSignalSpy> <QTemporaryDir> <QTest> <QtTest>)
 
 # A one-off optimised build (CI) needs no debug info, and writing it is a good
 # part of compile and link time. Debug builds (the sanitizer run) keep theirs
