@@ -12,6 +12,13 @@ capture: the hot key until the capture panel is mapped (a MapNotify seen on
 the root window, no polling), and Return until the new task's title is in
 the workspace file. The memory after the captures goes beside them in
 OUT/captures.json.
+
+After the memory is read, the shown studio is timed as a person uses it:
+each tab by its shortcut (Ctrl+2 … Ctrl+6, then Ctrl+1) and each keystroke
+of a search typed into the header's field and deleted again. Each is timed
+from the key until the studio's window was last drawn: the X server's
+damage reports on the window (the pixels Qt puts there), taken as done once
+SETTLE_QUIET_S passes without another. The first report is kept too.
 """
 
 import ctypes
@@ -26,6 +33,12 @@ import time
 CAPTURES = int(os.environ.get("CAPTURES", "50"))
 BUDGET_S = float(os.environ.get("CAPTURE_BUDGET_S", "900"))
 SETTLE_S = float(os.environ.get("CAPTURE_SETTLE_S", "0.2"))
+QUIET_S = float(os.environ.get("SETTLE_QUIET_S", "0.3"))
+TAB_ROUNDS = int(os.environ.get("TAB_ROUNDS", "3"))
+SEARCH_TEXT = os.environ.get("SEARCH_TEXT", "review")
+# The search field's middle, from the studio window's top-right corner (the
+# header's right side is laid out from that corner, below the menu bar).
+SEARCH_FROM_RIGHT = (int(os.environ.get("SEARCH_DX", "-523")), int(os.environ.get("SEARCH_DY", "54")))
 
 # Targets per open-task count: start ms, RSS MB at window, growth factor,
 # hot key ms, Return ms. Start at 1,000 is set by another target (none here).
@@ -42,8 +55,14 @@ class XMapEvent(ctypes.Structure):
                 ("override_redirect", ctypes.c_int)]
 
 
+class XDamageNotifyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong)]
+
+
 MAP_NOTIFY, UNMAP_NOTIFY = 19, 18
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+DAMAGE_REPORT_RAW_RECTANGLES = 0
 
 
 class Display:
@@ -74,6 +93,16 @@ class Display:
         x.XFree.argtypes = [ctypes.c_void_p]
         x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
         self.t.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.t.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                            ctypes.POINTER(ctypes.c_ulong)]
+        self.damage_base = None
+        self.damaged = []  # (perf_counter, drawable) of damage reports on watched windows
         self.d = x.XOpenDisplay(None)
         if not self.d:
             sys.exit("no X display")
@@ -95,12 +124,51 @@ class Display:
         self.x.XFree(data)
         return pid
 
+    def watch_damage(self, window):
+        """Reports each drawing into `window` from now on; False without the extension."""
+        lib = ctypes.util.find_library("Xdamage")
+        if not lib:
+            return False
+        self.dmg = ctypes.CDLL(lib)
+        self.dmg.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        self.dmg.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.dmg.XDamageCreate.restype = ctypes.c_ulong
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not self.dmg.XDamageQueryExtension(self.d, ctypes.byref(event_base), ctypes.byref(error_base)):
+            return False
+        self.damage_base = event_base.value
+        self.dmg.XDamageCreate(self.d, window, DAMAGE_REPORT_RAW_RECTANGLES)
+        self.x.XSync(self.d, 0)
+        return True
+
+    def window_origin(self, window):
+        rx, ry, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self.x.XTranslateCoordinates(self.d, window, self.root, 0, 0, ctypes.byref(rx), ctypes.byref(ry), ctypes.byref(child))
+        root, gx, gy = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, b, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        self.x.XGetGeometry(self.d, window, ctypes.byref(root), ctypes.byref(gx), ctypes.byref(gy), ctypes.byref(w),
+                            ctypes.byref(h), ctypes.byref(b), ctypes.byref(depth))
+        return rx.value, ry.value, w.value, h.value
+
+    def click(self, x, y):
+        self.t.XTestFakeMotionEvent(self.d, -1, x, y, 0)
+        self.t.XTestFakeButtonEvent(self.d, 1, 1, 0)
+        self.t.XTestFakeButtonEvent(self.d, 1, 0, 0)
+        self.x.XFlush(self.d)
+
+    def give_focus(self, window):
+        self.x.XSetInputFocus(self.d, window, 2, 0)  # RevertToParent, CurrentTime
+        self.x.XSync(self.d, 0)
+
     def events(self):
         out = []
         while self.x.XPending(self.d):
             ev = XEvent()
             self.x.XNextEvent(self.d, ctypes.byref(ev))
-            if ev.type in (MAP_NOTIFY, UNMAP_NOTIFY):
+            if self.damage_base is not None and ev.type == self.damage_base:
+                d = ctypes.cast(ctypes.byref(ev), ctypes.POINTER(XDamageNotifyEvent)).contents
+                self.damaged.append((time.perf_counter(), d.drawable))
+            elif ev.type in (MAP_NOTIFY, UNMAP_NOTIFY):
                 m = ctypes.cast(ctypes.byref(ev), ctypes.POINTER(XMapEvent)).contents
                 out.append((ev.type, m.window, m.override_redirect))
         return out
@@ -164,6 +232,52 @@ def contains(path, needle):
             return needle in f.read()
     except OSError:
         return False
+
+
+def time_redraw(x, window, send, timeout=30.0):
+    """Sends keys with `send` and returns (first, last) ms until the window was
+    drawn, the last one followed by QUIET_S without drawing; None when nothing
+    was drawn within `timeout`."""
+    x.events()
+    x.damaged.clear()
+    t0 = time.perf_counter()
+    send()
+    end = t0 + timeout
+    while time.perf_counter() < end:
+        x.events()
+        drawn = [t for t, w in x.damaged if w == window]
+        if drawn and time.perf_counter() - drawn[-1] >= QUIET_S:
+            return (drawn[0] - t0) * 1000, (drawn[-1] - t0) * 1000
+        time.sleep(0.0005)
+    return None
+
+
+def time_shown_window(x, studio, result):
+    """Tab switches by their shortcuts and a search typed and deleted, in the studio."""
+    result.update({"tab_ms": [], "search_ms": []})
+    if not x.watch_damage(studio):
+        result["failures"].append("no DAMAGE extension: tabs and search not timed")
+        return
+    x.give_focus(studio)
+    time.sleep(0.5)
+    for _ in range(TAB_ROUNDS):
+        for digit in "234561":
+            t = time_redraw(x, studio, lambda: x.key(["Control_L", digit]), 10)
+            if t is None:
+                result["failures"].append("tab %s: nothing drawn" % digit)
+                continue
+            result["tab_ms"].append({"tab": int(digit), "first": t[0], "last": t[1]})
+    # The Today tab is shown; the field takes the keyboard on a click.
+    left, top, width, _ = x.window_origin(studio)
+    x.click(left + width + SEARCH_FROM_RIGHT[0], top + SEARCH_FROM_RIGHT[1])
+    time.sleep(0.5)
+    keys = [[ch] for ch in SEARCH_TEXT] + [["BackSpace"]] * len(SEARCH_TEXT)
+    for k in keys:
+        t = time_redraw(x, studio, lambda: x.key(k), 5)
+        if t is None:
+            result["failures"].append("search key %s: nothing drawn" % k[0])
+            continue
+        result["search_ms"].append({"key": k[0], "first": t[0], "last": t[1]})
 
 
 def title_for(run_index):
@@ -232,6 +346,8 @@ def drive(out, pid):
         time.sleep(0.1)
     time.sleep(1.0)
     result["rss_after_kb"] = rss_kb(pid)
+    if os.environ.get("SHOWN_WINDOW", "1") != "0":
+        time_shown_window(x, studio, result)
     json.dump(result, open(out + "/captures.json", "w"))
 
 
@@ -295,9 +411,38 @@ def table(directory, counts):
             fmt(w, " MB"), verdict(w, t[1]), t[1], fmt(a, " MB"), "/".join(str(d) for d in done) or "–",
             fmt(g, "×", 2), verdict(g, t[2]), t[2], fmt(hf, " ms"), fmt(hl, " ms"), verdict(hl, t[3]), t[3],
             fmt(r, " ms"), verdict(r, t[4]), t[4]))
+    shown_table(directory, counts)
     for row in rows:
         for note in row[11]:
             print("note: pelktask-%d %s" % (row[0], note))
+
+
+def shown_table(directory, counts):
+    """Tab switches and search keystrokes: medians of every run's timings."""
+    lines = []
+    for n in counts:
+        tabs, keys = [], []
+        for run in sorted(glob.glob("%s/results/pelktask-%d-r*" % (directory, n))):
+            try:
+                c = json.load(open(run + "/captures.json"))
+            except (OSError, ValueError):
+                continue
+            tabs += c.get("tab_ms", [])
+            keys += c.get("search_ms", [])
+        if not tabs and not keys:
+            continue
+        worst_tab = max(tabs, key=lambda t: t["last"]) if tabs else None
+        lines.append("| {:,} | {} / {} | {} | {} / {} | {} |".format(
+            n, fmt(median(t["first"] for t in tabs), " ms"), fmt(median(t["last"] for t in tabs), " ms"),
+            "–" if worst_tab is None else "%s (tab %d)" % (fmt(worst_tab["last"], " ms"), worst_tab["tab"]),
+            fmt(median(k["first"] for k in keys), " ms"), fmt(median(k["last"] for k in keys), " ms"),
+            fmt(max((k["last"] for k in keys), default=None), " ms")))
+    if lines:
+        print()
+        print("| open tasks | tab switch, key → first / last drawing (median) | slowest tab | "
+              "search keystroke, key → first / last drawing (median) | slowest keystroke |")
+        print("|---|---|---|---|---|")
+        print("\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -5,8 +5,11 @@
 # there): spawn to the studio window mapped, resident memory 3 s later, then
 # CAPTURES quick captures (50 by default) through the global hot key, each
 # timed from the hot key to the capture panel mapped and from Return to the
-# task in the workspace file, and the memory after them. Prints the medians
-# beside the targets. A benchmark, never run by CTest.
+# task in the workspace file, and the memory after them. Then, in the same
+# window, each tab by its shortcut (TAB_ROUNDS rounds) and each keystroke of
+# a search typed and deleted, timed until the window is drawn (SHOWN_WINDOW=0
+# leaves them out). Prints the medians beside the targets. A benchmark, never
+# run by CTest.
 #
 #   bench/app_large_workspace.sh [N...] [-- build]    # N = 1000 10000 50000 by default
 #   RUNS="1" CAPTURES=20 bench/app_large_workspace.sh 1000
@@ -32,7 +35,8 @@ export APP_CMD=${PELK_APP:-$build/src/app/PelkTask}
 [ -x "$APP_CMD" ] || { echo "no app at $APP_CMD" >&2; exit 1; }
 export PEERS_DIR=${PEERS_DIR:-$(mktemp -d /tmp/pelk-large-XXXXXX)}
 # inner.sh evaluates the hook with the run's folder and the app's pid set.
-export EXTRA_WAIT_HOOK="CAPTURES=${CAPTURES:-50} CAPTURE_BUDGET_S=${CAPTURE_BUDGET_S:-900} python3 $root/bench/app_large_workspace.py drive \"\$OUT\" \"\$pid\""
+shown="SHOWN_WINDOW=${SHOWN_WINDOW:-1} TAB_ROUNDS=${TAB_ROUNDS:-3} SEARCH_DX=${SEARCH_DX:--523} SEARCH_DY=${SEARCH_DY:-54}"
+export EXTRA_WAIT_HOOK="CAPTURES=${CAPTURES:-50} CAPTURE_BUDGET_S=${CAPTURE_BUDGET_S:-900} $shown python3 $root/bench/app_large_workspace.py drive \"\$OUT\" \"\$pid\""
 for n in "${counts[@]}"; do
   for r in ${RUNS:-1 2 3}; do
     "$peers/run_one.sh" pelktask "$n" "r$r"

@@ -99,7 +99,9 @@ BENCHMARK(BM_AutoTimeboxDay)->Unit(benchmark::kMillisecond);
 
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    // Arrays of thousands of records are mapped chunks, outside uordblks.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 // Forty recorded changes, each editing one task's title as the studio does:
@@ -119,10 +121,40 @@ void BM_UndoHistoryMemory(benchmark::State &state)
         state.counters["workspace_MB"] = double(workspaceBytes) / 1e6;
         state.counters["history40_MB"] = double(historyBytes) / 1e6;
         state.counters["per_entry_KB"] = double(historyBytes) / 40 / 1e3;
+        state.counters["held_records"] = double(history.heldRecords());
         benchmark::DoNotOptimize(history);
     }
 }
 BENCHMARK(BM_UndoHistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the history adds to one change and to one undo and redo: the newest
+// entry diffed against the workspace before the change, and the entry below
+// it rebuilt whole when one is taken. The change itself is not timed.
+void BM_UndoHistoryStep(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    TaskWorkspaceSnapshot ws(1, kNow, {}, makeTasks(n, n / 5), {}, TaskWorkspaceSettings());
+    TaskUndoHistoryEngine history(40);
+    int k = 0;
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            history.recordBeforeMutation(ws, QStringLiteral("Edit"), QStringLiteral("Düzenle"));
+            state.PauseTiming();
+            ws.tasks[(k++ * 97) % n].title = QStringLiteral("Edited %1").arg(k);
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+            while (history.undoCount() < 40) {
+                history.recordBeforeMutation(ws, QStringLiteral("Edit"), QStringLiteral("Düzenle"));
+                ws.tasks[(k++ * 97) % n].title = QStringLiteral("Edited %1").arg(k);
+            }
+            state.ResumeTiming();
+            ws = history.undo(ws)->snapshot;
+            ws = history.redo(ws)->snapshot;
+        }
+    }
+}
+BENCHMARK(BM_UndoHistoryStep)->ArgsProduct({{10000, 50000}, {0, 1}})->ArgNames({"tasks", "undo"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

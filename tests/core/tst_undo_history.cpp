@@ -1,8 +1,14 @@
 #include "engine/TaskUndoHistoryEngine.h"
 
+#include "AnalyticsTestData.h"
+
 #include <QtTest>
 
 namespace {
+
+using PelkTest::fixedId;
+using PelkTest::makeProject;
+using PelkTest::makeTask;
 
 const QDateTime kNow = QDateTime(QDate(2026, 3, 14), QTime(10, 0), QTimeZone::utc());
 
@@ -22,6 +28,88 @@ int number(const TaskWorkspaceSnapshot &ws)
     return int(kNow.secsTo(ws.updatedAt));
 }
 
+// Eight tasks, two projects and one time block.
+TaskWorkspaceSnapshot smallWorkspace()
+{
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(kNow);
+    for (int i = 1; i <= 8; ++i)
+        ws.tasks.append(makeTask(i, QStringLiteral("task %1").arg(i)));
+    ws.projects = {makeProject(101, QStringLiteral("Web")), makeProject(102, QStringLiteral("Ops"))};
+    ws.timeBlocks.append(TimeBlockSlot(fixedId(201), fixedId(1), QStringLiteral("task 1"), std::nullopt,
+                                       QStringLiteral("2026-03-14"), 540, 30, false));
+    return ws;
+}
+
+// One change of the given kind, the `step`th of the script; the caller's
+// lists detach as the studio's do.
+void change(TaskWorkspaceSnapshot &ws, char kind, int step)
+{
+    ws.updatedAt = ws.updatedAt.addSecs(60);
+    const qsizetype n = ws.tasks.size();
+    switch (kind) {
+    case 'a': // add at the end
+        ws.tasks.append(makeTask(1000 + step, QStringLiteral("added %1").arg(step)));
+        break;
+    case 'f': // add at the front
+        ws.tasks.prepend(makeTask(1000 + step, QStringLiteral("captured %1").arg(step)));
+        break;
+    case 'e': // edit one in the middle
+        if (n)
+            ws.tasks[(step * 3 + 1) % n].title = QStringLiteral("edited %1").arg(step);
+        break;
+    case 'd': // delete one
+        if (n)
+            ws.tasks.removeAt((step * 5) % n);
+        break;
+    case 'm': // move the last to the front half
+        if (n > 1)
+            ws.tasks.move(n - 1, step % (n / 2));
+        break;
+    case 'p': // rename one project, add another
+        ws.projects[0].name = QStringLiteral("Web %1").arg(step);
+        ws.projects.append(makeProject(300 + step, QStringLiteral("New %1").arg(step)));
+        break;
+    case 's': // settings only
+        ws.settings.dailyCapacityMinutes += 15;
+        break;
+    case 'b': // a time block
+        ws.timeBlocks.append(TimeBlockSlot(fixedId(400 + step), std::nullopt, QStringLiteral("block %1").arg(step),
+                                           std::nullopt, QStringLiteral("2026-03-14"), 600 + step, 20, false));
+        break;
+    case 'w': // every task at once
+        for (PelkTaskItem &task : ws.tasks)
+            task.estimatedMinutes = 5 + (task.estimatedMinutes + 5) % 900;
+        break;
+    case 'n': // nothing but the time
+        break;
+    default:
+        QFAIL("unknown change kind");
+    }
+}
+
+// The history as it would be with every entry kept whole: what the stored
+// differences must give back, entry for entry.
+struct WholeHistory {
+    qint64 bound;
+    QList<WorkspaceHistoryEntry> undo, redo;
+
+    static void push(QList<WorkspaceHistoryEntry> &stack, WorkspaceHistoryEntry entry, qint64 bound)
+    {
+        stack.append(std::move(entry));
+        if (stack.size() > bound)
+            stack.removeFirst();
+    }
+    std::optional<WorkspaceHistoryEntry> take(QList<WorkspaceHistoryEntry> &from, QList<WorkspaceHistoryEntry> &to,
+                                              const TaskWorkspaceSnapshot &current)
+    {
+        if (from.isEmpty())
+            return std::nullopt;
+        WorkspaceHistoryEntry entry = from.takeLast();
+        push(to, WorkspaceHistoryEntry(current, entry.labelEN, entry.labelTR), bound);
+        return entry;
+    }
+};
+
 } // namespace
 
 class UndoHistoryTest : public QObject {
@@ -35,6 +123,9 @@ private Q_SLOTS:
     void emptyStacksChangeNothing();
     void clearKeepsBound();
     void entriesShareTheCallersData();
+    void matchesWholeSnapshots_data();
+    void matchesWholeSnapshots();
+    void holdsChangedRecordsOnly();
 };
 
 void UndoHistoryTest::boundRaisedToOne_data()
@@ -172,6 +263,107 @@ void UndoHistoryTest::entriesShareTheCallersData()
     const auto back = history.redo(before);
     QVERIFY(back);
     QCOMPARE(back->snapshot.tasks.constData(), current.tasks.constData());
+}
+
+void UndoHistoryTest::matchesWholeSnapshots_data()
+{
+    // `script`: c records a change (the next of `kinds`) and makes it,
+    // u undoes, r redoes.
+    QTest::addColumn<QByteArray>("kinds");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<qint64>("bound");
+    const QByteArray there = "cccccuuuuurrrrruuu";
+    QTest::newRow("add at the end") << QByteArray("a") << there << qint64(40);
+    QTest::newRow("add at the front") << QByteArray("f") << there << qint64(40);
+    QTest::newRow("edit") << QByteArray("e") << there << qint64(40);
+    QTest::newRow("delete") << QByteArray("d") << there << qint64(40);
+    QTest::newRow("reorder") << QByteArray("m") << there << qint64(40);
+    QTest::newRow("projects") << QByteArray("p") << there << qint64(40);
+    QTest::newRow("settings") << QByteArray("s") << there << qint64(40);
+    QTest::newRow("time blocks") << QByteArray("b") << there << qint64(40);
+    QTest::newRow("every task") << QByteArray("w") << there << qint64(40);
+    QTest::newRow("nothing but the time") << QByteArray("n") << there << qint64(40);
+    QTest::newRow("mixed, undo and redo interleaved")
+        << QByteArray("afedmpsbwn") << QByteArray("ccccuurcccuuuuuurrrrcuuuuuuuuurr") << qint64(40);
+    QTest::newRow("new change drops redo") << QByteArray("aed") << QByteArray("ccccccuuucuuuurrrcc") << qint64(40);
+    QTest::newRow("bound drops the oldest")
+        << QByteArray("aedm") << QByteArray("cccccccccccc" "uuuuuu" "rrrrrr" "uuuuuuuuuuuu" "rrrrrrrrrrrr") << qint64(4);
+    QTest::newRow("bound of one") << QByteArray("em") << QByteArray("cccurucuurrc") << qint64(1);
+}
+
+void UndoHistoryTest::matchesWholeSnapshots()
+{
+    QFETCH(QByteArray, kinds);
+    QFETCH(QByteArray, script);
+    QFETCH(qint64, bound);
+    TaskUndoHistoryEngine history(bound);
+    WholeHistory whole{bound, {}, {}};
+    TaskWorkspaceSnapshot current = smallWorkspace();
+    int changes = 0;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QByteArray at = script.left(i + 1);
+        std::optional<WorkspaceHistoryEntry> got, want;
+        switch (script[i]) {
+        case 'c': {
+            const QString en = QStringLiteral("change %1").arg(changes), tr = QStringLiteral("değişiklik %1").arg(changes);
+            history.recordBeforeMutation(current, en, tr);
+            WholeHistory::push(whole.undo, WorkspaceHistoryEntry(current, en, tr), bound);
+            whole.redo.clear();
+            change(current, kinds[changes % kinds.size()], changes);
+            ++changes;
+            break;
+        }
+        case 'u':
+            got = history.undo(current);
+            want = whole.take(whole.undo, whole.redo, current);
+            break;
+        case 'r':
+            got = history.redo(current);
+            want = whole.take(whole.redo, whole.undo, current);
+            break;
+        }
+        QVERIFY2(got.has_value() == want.has_value(), at.constData());
+        if (got) {
+            QVERIFY2(got->snapshot == want->snapshot, at.constData());
+            QCOMPARE(got->labelEN, want->labelEN);
+            QCOMPARE(got->labelTR, want->labelTR);
+            current = got->snapshot;
+        }
+        QCOMPARE(history.undoCount(), whole.undo.size());
+        QCOMPARE(history.redoCount(), whole.redo.size());
+        QCOMPARE(history.nextUndoLabelEN(),
+                 whole.undo.isEmpty() ? std::nullopt : std::optional<QString>(whole.undo.last().labelEN));
+        QCOMPARE(history.nextRedoLabelTR(),
+                 whole.redo.isEmpty() ? std::nullopt : std::optional<QString>(whole.redo.last().labelTR));
+    }
+}
+
+void UndoHistoryTest::holdsChangedRecordsOnly()
+{
+    // Forty one-task changes of a thousand tasks: kept whole they would be
+    // forty thousand records in forty arrays.
+    constexpr int kTasks = 1000;
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(kNow);
+    for (int i = 1; i <= kTasks; ++i)
+        ws.tasks.append(makeTask(i, QStringLiteral("task %1").arg(i)));
+    const TaskWorkspaceSnapshot original = ws;
+    TaskUndoHistoryEngine history(40);
+    for (int k = 0; k < 40; ++k) {
+        history.recordBeforeMutation(ws, QStringLiteral("edit"), QStringLiteral("düzenle"));
+        if (k % 2)
+            ws.tasks[(k * 97) % kTasks].title = QStringLiteral("edited %1").arg(k);
+        else
+            ws.tasks.prepend(makeTask(5000 + k, QStringLiteral("captured %1").arg(k)));
+    }
+    QVERIFY2(history.heldRecords() <= kTasks + 20 + 40, QByteArray::number(history.heldRecords()).constData());
+
+    // Half undone: one whole workspace on each side, the rest differences.
+    for (int k = 0; k < 20; ++k)
+        ws = history.undo(ws)->snapshot;
+    QVERIFY2(history.heldRecords() <= 2 * (kTasks + 40) + 40, QByteArray::number(history.heldRecords()).constData());
+    for (int k = 0; k < 20; ++k)
+        ws = history.undo(ws)->snapshot;
+    QVERIFY(ws == original);
 }
 
 QTEST_GUILESS_MAIN(UndoHistoryTest)

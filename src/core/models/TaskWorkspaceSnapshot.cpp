@@ -94,8 +94,10 @@ std::optional<TaskWorkspaceSnapshot> TaskWorkspaceSnapshot::decode(const QByteAr
 void TaskWorkspaceEncoding::withBytes(const TaskWorkspaceSnapshot &workspace,
                                       const std::function<void(std::string_view)> &use)
 {
-    // A per-thread buffer that keeps its capacity between writes: growing a
-    // fresh multi-megabyte string costs more in page faults than the writing.
+    // A per-thread buffer that keeps its capacity between writes of a small
+    // workspace: growing a fresh string costs more in page faults than the
+    // writing. A large one is let go after each write, or a long-lived
+    // writer would carry the whole document between changes.
     thread_local std::string scratch;
     scratch.clear();
     scratch.reserve(size_t(2048 + workspace.tasks.size() * 1400 + workspace.projects.size() * 500
@@ -103,7 +105,7 @@ void TaskWorkspaceEncoding::withBytes(const TaskWorkspaceSnapshot &workspace,
     Json::StreamWriter writer(scratch, Json::prettySorted());
     workspace.writeJson(writer);
     use(scratch);
-    if (scratch.capacity() > (64u << 20))
+    if (scratch.capacity() > (4u << 20))
         std::string().swap(scratch);
 }
 

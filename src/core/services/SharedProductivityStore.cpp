@@ -1,5 +1,8 @@
 #include "SharedProductivityStore.h"
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "models/TaskWorkspaceEncoding.h"
 #include "util/AtomicFile.h"
 #include "util/FileLock.h"
@@ -15,6 +18,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <span>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -48,6 +52,18 @@ simdjson::dom::parser &workspaceParser()
 {
     thread_local simdjson::dom::parser parser;
     return parser;
+}
+
+// Equal digests stand for equal bytes: a 128-bit hash leaves no chance of
+// taking another writer's file for this store's own.
+std::array<quint64, 2> keptDigest(std::span<const std::string_view> pieces)
+{
+    XXH3_state_t state;
+    XXH3_128bits_reset(&state);
+    for (const std::string_view piece : pieces)
+        XXH3_128bits_update(&state, piece.data(), piece.size());
+    const XXH128_hash_t digest = XXH3_128bits_digest(&state);
+    return {quint64(digest.low64), quint64(digest.high64)};
 }
 
 // Stores whose mutex the current thread holds: a change that calls back into
@@ -139,7 +155,8 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     if (!bytes && AtomicFile::isAccessFailure(failure)) {
         result.state = WorkspaceFileState::cannotOpen;
         result.problem = QString::fromLocal8Bit(std::strerror(failure));
-    } else if (bytes && m_kept && *bytes == m_kept->bytes) {
+    } else if (bytes && m_kept && bytes->size() == m_kept->size
+               && keptDigest(std::array{std::string_view(bytes->constData(), size_t(bytes->size()))}) == m_kept->digest) {
         // Exactly what this store wrote last: decoding it would give the kept
         // workspace back.
         result.snapshot = m_kept->snapshot;
@@ -256,7 +273,6 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
         return false;
     };
     // Whatever happens below, the file no longer holds the kept bytes for sure.
-    std::optional<KeptDocument> kept = std::move(m_kept);
     m_kept.reset();
     if (!turn.locked())
         return refuse(turn.lockError());
@@ -287,19 +303,10 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
             return;
         }
         if (m_keepWritten) {
-            // Reuses the previous copy's memory when it is not shared.
-            if (!kept)
-                kept.emplace(KeptDocument{ QByteArray(), snapshot });
-            else
-                kept->snapshot = snapshot;
             qsizetype size = 0;
             for (const std::string_view piece : pieces)
                 size += qsizetype(piece.size());
-            kept->bytes.resize(size);
-            char *to = kept->bytes.data();
-            for (const std::string_view piece : pieces)
-                to = std::copy(piece.begin(), piece.end(), to);
-            m_kept = std::move(kept);
+            m_kept.emplace(KeptDocument{size, keptDigest(pieces), snapshot});
         }
     };
     try {

@@ -36,6 +36,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -201,9 +202,12 @@ private:
         WorkspaceFileState state = WorkspaceFileState::missing;
         QString problem;
     };
-    // The bytes this store last wrote and the workspace they encode.
+    // What this store last wrote: the bytes' size and 128-bit digest (the
+    // bytes themselves would cost the file's size for as long as the studio
+    // runs) and the workspace they encode.
     struct KeptDocument {
-        QByteArray bytes;
+        qsizetype size = 0;
+        std::array<quint64, 2> digest{};
         TaskWorkspaceSnapshot snapshot;
     };
     ReadResult readDocument(bool seedStarterIfMissing) const;
