@@ -241,9 +241,11 @@ int Run::list(const QStringList &rest)
         filter = TaskQuery::ListFilter::all;
     if (json && filter != TaskQuery::ListFilter::today)
         return listJson(filter);
-    // Years of completed tasks are decoded, never kept: only what the filter
-    // can show stays in memory.
+    // Years of completed tasks are never kept, and where the filter cannot
+    // show them and the file is as the store wrote it, not even decoded:
+    // only what the filter can show stays in memory.
     std::vector<QUuid> left;
+    const auto passed = [&left](const QUuid &id) { left.push_back(id); };
     TaskWorkspaceSnapshot ws = m_s.store.loadWorkspaceKeeping(
         [&](const PelkTaskItem &t) {
             if (TaskQuery::canShow(t, filter, m_now, m_calendar))
@@ -251,7 +253,8 @@ int Run::list(const QStringList &rest)
             left.push_back(t.id);
             return false;
         },
-        [&left] { left.clear(); });
+        [&left] { left.clear(); },
+        TaskQuery::canShowCompleted(filter) ? std::function<void(const QUuid &)>() : passed);
     warnIfUnreadable();
     // Plain byte order: QUuid's own ordering asks each side for its variant.
     static_assert(sizeof(QUuid) == 16);

@@ -22,6 +22,11 @@ bool canShow(const PelkTaskItem &task, ListFilter filter, const QDateTime &now, 
     return false;
 }
 
+bool canShowCompleted(ListFilter filter)
+{
+    return filter == ListFilter::all;
+}
+
 QList<PelkTaskItem> select(const QList<PelkTaskItem> &tasks, ListFilter filter, const QDateTime &now,
                            const Calendar &calendar)
 {

@@ -119,8 +119,12 @@ public:
     // same state and problem. `keep` sees the tasks in file order; when the
     // read has to start over (a file of unusual shape is read whole after
     // all), `restart` runs first and `keep` sees them all again.
+    // A caller whose `keep` never accepts a completed task may give `passed`:
+    // where the file is exactly as a store wrote it, completed tasks are then
+    // not decoded, and `passed` gets their ids in place of `keep` getting them.
     TaskWorkspaceSnapshot loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep,
-                                               const std::function<void()> &restart = {});
+                                               const std::function<void()> &restart = {},
+                                               const std::function<void(const QUuid &)> &passed = {});
     // Writes a copy stamped with the current time; the caller's snapshot keeps its own updatedAt.
     void saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers);
 

@@ -24,9 +24,19 @@
 namespace WorkspaceStreamReader {
 
 using Keep = std::function<bool(const PelkTaskItem &)>;
+using Passed = std::function<void(const QUuid &)>;
 
 // The workspace at `path` with only the tasks `keep` accepts, in file order;
 // nothing when the file is missing or anything but the plain readable case.
-std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep);
+//
+// A caller whose `keep` never accepts a completed task may give `passed`:
+// then, in a file exactly as the store wrote it (its label still matching
+// its contents), a completed task is not decoded at all, since the store
+// only ever writes tasks that decode; its id goes to `passed` instead of the
+// task to `keep`. Whether the contents match is known only at the end: when
+// they do not, `restart` runs and the file is read again, every task decoded
+// and offered to `keep`.
+std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
+                                          const Passed &passed = {}, const std::function<void()> &restart = {});
 
 } // namespace WorkspaceStreamReader
