@@ -256,9 +256,17 @@ int Run::list(const QStringList &rest)
         [&left] { left.clear(); },
         TaskQuery::canShowCompleted(filter) ? std::function<void(const QUuid &)>() : passed);
     warnIfUnreadable();
-    // Plain byte order: QUuid's own ordering asks each side for its variant.
+    // Any order that agrees with equality will do: the ids as two machine
+    // words compare inline, where QUuid's own ordering asks each side for
+    // its variant and a byte comparison is a library call per step.
     static_assert(sizeof(QUuid) == 16);
-    const auto before = [](const QUuid &a, const QUuid &b) { return std::memcmp(&a, &b, sizeof(QUuid)) < 0; };
+    const auto words = [](const QUuid &id) {
+        std::pair<quint64, quint64> w;
+        std::memcpy(&w.first, &id, 8);
+        std::memcpy(&w.second, reinterpret_cast<const char *>(&id) + 8, 8);
+        return w;
+    };
+    const auto before = [&words](const QUuid &a, const QUuid &b) { return words(a) < words(b); };
     std::sort(left.begin(), left.end(), before);
     const bool sharesId = std::any_of(ws.tasks.cbegin(), ws.tasks.cend(), [&](const PelkTaskItem &t) {
         return std::binary_search(left.cbegin(), left.cend(), t.id, before);

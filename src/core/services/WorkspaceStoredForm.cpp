@@ -100,9 +100,13 @@ AtomicFile::Attribute label(std::span<const std::string_view> pieces)
 
 std::optional<TaskMark> taskMark(std::string_view task)
 {
-    const std::optional<std::string_view> status = member(task, kStatusMember);
+    // Members come in key order, so the status is looked for past the id.
     const std::optional<std::string_view> id = member(task, kIdMember);
-    if (!status || !id)
+    if (!id)
+        return std::nullopt;
+    const size_t pastId = size_t(id->data() + id->size() - task.data());
+    const std::optional<std::string_view> status = member(task.substr(pastId), kStatusMember);
+    if (!status)
         return std::nullopt;
     return TaskMark{*id, isCompletedStatus(*status)};
 }
