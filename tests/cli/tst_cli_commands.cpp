@@ -630,6 +630,19 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm_data()
     QTest::newRow("canonical, one task") << canonicalWorkspace(1, 0);
     QTest::newRow("no tasks") << QByteArray("{}");
     QTest::newRow("2,000 open and 6,000 completed") << canonicalWorkspace(2000, 6000);
+    {
+        // Lists that a task's status alone decides, and one that it does not.
+        TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(kPinnedNow);
+        const TaskStatus::Case statuses[] = {TaskStatus::todo, TaskStatus::archived, TaskStatus::inbox,
+                                             TaskStatus::done, TaskStatus::blocked};
+        int n = 1;
+        for (const TaskStatus::Case status : statuses) {
+            PelkTest::TaskBuilder b(n++, QStringLiteral("Status %1").arg(int(status)));
+            b.status(status).due(kPinnedNow.addDays(-2)).subtask(QStringLiteral("Step"));
+            ws.tasks.append(b.build());
+        }
+        QTest::newRow("every kind of status, all overdue") << ws.encode();
+    }
     QTest::newRow("other key order and spacing")
         << R"({"updatedAt":"2026-12-01T08:00:00Z","tasks":[{"title":"Compact","status":"todo","priority":"high",)"
            R"("id":")" + id + R"(","tags":["b","a"],"createdAt":"2026-11-01T08:00:00Z","isPinnedToday":true}],)"
@@ -670,8 +683,9 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
     const std::optional<TaskWorkspaceSnapshot> decoded = TaskWorkspaceSnapshot::decode(workspace, kPinnedNow);
     // The fixed ids share their first digits: the whole id names one task.
     const QString prefix = CoreFormat::uuidText(PelkTest::fixedId(1));
-    const QList<QStringList> commands{{"list"}, {"list", "--overdue"}, {"list", "--all"}, {"list", "--all", "--json"},
-                                      {"status"}, {"status", "--json"}, {"done", prefix}};
+    const QList<QStringList> commands{{"list"},   {"list", "--overdue"}, {"list", "--inbox", "--json"},
+                                      {"list", "--all"}, {"list", "--all", "--json"}, {"status"},
+                                      {"status", "--json"}, {"done", prefix}};
     if (!decoded) {
         for (const QStringList &args : commands) {
             const Outcome o = runOn(workspace, args);

@@ -1,5 +1,6 @@
 #include "services/SharedProductivityStore.h"
 #include "services/WorkspaceStoredForm.h"
+#include "models/RecordJson.h"
 #include "services/WorkspaceStreamReader.h"
 
 #include "TaskBuilder.h"
@@ -821,6 +822,7 @@ void WorkspaceStoreTest::completedTasksArePassedOverOnlyWhereTheLabelHolds()
     if (made == StoredEdit::noAttributes)
         QSKIP("this file system keeps no extended attributes");
     QCOMPARE(made, StoredEdit::made);
+    const QByteArray stored = PelkTest::readFile(store.workspacePath());
 
     const auto keep = [](const PelkTaskItem &t) { return !t.status.isCompleted(); };
     TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
@@ -846,7 +848,15 @@ void WorkspaceStoreTest::completedTasksArePassedOverOnlyWhereTheLabelHolds()
             offered.clear();
             passed.clear();
         },
-        [&passed](const QUuid &id) { passed.append(id); });
+        [&](std::string_view text, const WorkspaceStoredForm::TaskMark &mark) {
+            // Taken as it stands in the file, whole.
+            if (!text.starts_with('{') || !text.ends_with('}') || !stored.contains(QByteArrayView(text)))
+                passed.append(QUuid());
+            if (!mark.completed)
+                return false;
+            passed.append(*RecordJson::detail::parseUuid(mark.id));
+            return true;
+        });
     QCOMPARE(store.lastReadState(), state);
     QCOMPARE(store.lastReadProblem(), problem);
     QCOMPARE(partial, whole);

@@ -9,22 +9,27 @@ namespace TaskQuery {
 
 bool canShow(const PelkTaskItem &task, ListFilter filter, const QDateTime &now, const Calendar &calendar)
 {
-    switch (filter) {
-    case ListFilter::today:
-        return !task.status.isCompleted();
-    case ListFilter::overdue:
-        return task.isOverdue(now, calendar);
-    case ListFilter::inbox:
-        return task.status == TaskStatus::inbox;
-    case ListFilter::all:
-        return task.status != TaskStatus::archived;
-    }
-    return false;
+    if (const std::optional<bool> decided = canShowByStatus(filter, task.status))
+        return *decided;
+    return task.isOverdue(now, calendar);
 }
 
-bool canShowCompleted(ListFilter filter)
+std::optional<bool> canShowByStatus(ListFilter filter, TaskStatus status)
 {
-    return filter == ListFilter::all;
+    switch (filter) {
+    case ListFilter::today:
+        return !status.isCompleted();
+    case ListFilter::overdue:
+        // A completed task is never overdue.
+        if (status.isCompleted())
+            return false;
+        return std::nullopt;
+    case ListFilter::inbox:
+        return status == TaskStatus::inbox;
+    case ListFilter::all:
+        return status != TaskStatus::archived;
+    }
+    return false;
 }
 
 QList<PelkTaskItem> select(const QList<PelkTaskItem> &tasks, ListFilter filter, const QDateTime &now,

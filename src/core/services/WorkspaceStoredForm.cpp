@@ -108,7 +108,7 @@ std::optional<TaskMark> taskMark(std::string_view task)
     const std::optional<std::string_view> status = member(task.substr(pastId), kStatusMember);
     if (!status)
         return std::nullopt;
-    return TaskMark{*id, isCompletedStatus(*status)};
+    return TaskMark{*id, *status, isCompletedStatus(*status)};
 }
 
 struct LabelCheck::State {

@@ -64,10 +64,12 @@ struct Encoded {
     AtomicFile::Attribute label;
 };
 
-// A task's text as the store writes it: its id text, and whether its status
-// is one of the completed ones. Nothing when either member is missing.
+// A task's text as the store writes it: its id and status texts, and
+// whether the status is one of the completed ones. Nothing when either
+// member is missing.
 struct TaskMark {
     std::string_view id;
+    std::string_view status;
     bool completed;
 };
 std::optional<TaskMark> taskMark(std::string_view task);

@@ -2,7 +2,6 @@
 
 #include "WorkspaceStoredForm.h"
 
-#include "models/RecordJson.h"
 #include "util/AtomicFile.h"
 
 #include <simdjson.h>
@@ -225,10 +224,10 @@ private:
 
 // Decodes the elements of the "tasks" array whose "[" get() returned last,
 // up to and including its "]". False for anything but objects separated by
-// commas, or a task that fails. With `passed`, completed tasks are taken
-// from their text alone, trusting the store's layout until the label says.
+// commas, or a task that fails. With `take`, the store's layout is trusted
+// until the label says.
 bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &context, const Keep &keep,
-               const Passed *passed, QList<PelkTaskItem> &kept)
+               const Take *take, QList<PelkTaskItem> &kept)
 {
     int c = in.getNonSpace();
     if (c == ']')
@@ -240,13 +239,9 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
         if (!in.skipRestOfValue())
             return false;
         const std::string_view text = in.marked();
-        const auto mark = passed ? WorkspaceStoredForm::taskMark(text) : std::nullopt;
-        if (mark && mark->completed) {
-            const std::optional<QUuid> id = RecordJson::detail::parseUuid(mark->id);
-            if (!id)
-                return false;
+        const auto mark = take ? WorkspaceStoredForm::taskMark(text) : std::nullopt;
+        if (mark && (*take)(text, *mark)) {
             in.dropMark();
-            (*passed)(*id);
         } else {
             simdjson::dom::element element;
             if (parser.parse(text.data(), text.size(), true).get(element))
@@ -268,14 +263,14 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
 } // namespace
 
 std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
-                                          const Passed &passed, const std::function<void()> &restart)
+                                          const Take &take, const std::function<void()> &restart)
 {
     const int fd = AtomicFile::openForReading(path);
     if (fd < 0)
         return std::nullopt;
     // A file without the label is read the usual way from the start.
     std::optional<WorkspaceStoredForm::LabelCheck> check;
-    if (passed) {
+    if (take) {
         check.emplace(fd);
         if (!check->labelled())
             check.reset();
@@ -303,7 +298,7 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
             if (tasksValueNext && !isSpace(c)) {
                 tasksValueNext = false;
                 if (c == '[') {
-                    if (!readTasks(in, parser, context, keep, check ? &passed : nullptr, kept))
+                    if (!readTasks(in, parser, context, keep, check ? &take : nullptr, kept))
                         return std::nullopt;
                     rest += "[]";
                     streamed = true;
