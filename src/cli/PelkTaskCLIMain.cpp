@@ -8,6 +8,7 @@
 #include "engine/TaskSchedulingEngine.h"
 #include "json/JsonStreamWriter.h"
 #include "models/FocusTaskStartPayload.h"
+#include "models/RecordJson.h"
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteApp.h"
@@ -35,6 +36,30 @@
 namespace PelkTaskCLIMain {
 
 namespace {
+
+// Whether a list shows a task, judged from the status its stored text gives;
+// nothing where the status is not one this version knows or does not decide.
+std::optional<bool> shownByStatus(TaskQuery::ListFilter filter, const WorkspaceStoredForm::TaskMark &mark)
+{
+    const std::optional<TaskStatus> status = RecordJson::detail::enumFromRaw<TaskStatus>(mark.status);
+    return status ? TaskQuery::canShowByStatus(filter, *status) : std::nullopt;
+}
+
+// Appends pretty JSON text with each line one level (two spaces) less
+// indented. Every line break in the text starts an indented line: strings
+// never hold a raw one.
+void appendOneLevelUp(std::string &out, std::string_view text)
+{
+    for (;;) {
+        const size_t at = text.find('\n');
+        if (at == std::string_view::npos || text.size() - at < 3) {
+            out.append(text);
+            return;
+        }
+        out.append(text.substr(0, at + 1));
+        text.remove_prefix(at + 3);
+    }
+}
 
 // Synopses are padded so every description starts in column 38.
 QString usageLine(const QString &synopsis, const QString &description)
@@ -241,8 +266,9 @@ int Run::list(const QStringList &rest)
         filter = TaskQuery::ListFilter::all;
     if (json && filter != TaskQuery::ListFilter::today)
         return listJson(filter);
-    // Years of completed tasks are decoded, never kept: only what the filter
-    // can show stays in memory.
+    // Years of completed tasks are never kept, and where the file is as the
+    // store wrote it and their status alone rules them out, not even
+    // decoded: only what the filter can show stays in memory.
     std::vector<QUuid> left;
     TaskWorkspaceSnapshot ws = m_s.store.loadWorkspaceKeeping(
         [&](const PelkTaskItem &t) {
@@ -251,11 +277,27 @@ int Run::list(const QStringList &rest)
             left.push_back(t.id);
             return false;
         },
-        [&left] { left.clear(); });
+        [&left] { left.clear(); },
+        [&](std::string_view, const WorkspaceStoredForm::TaskMark &mark) {
+            if (shownByStatus(filter, mark) != false)
+                return false;
+            const std::optional<QUuid> id = RecordJson::detail::parseUuid(mark.id);
+            if (id)
+                left.push_back(*id);
+            return id.has_value();
+        });
     warnIfUnreadable();
-    // Plain byte order: QUuid's own ordering asks each side for its variant.
+    // Any order that agrees with equality will do: the ids as two machine
+    // words compare inline, where QUuid's own ordering asks each side for
+    // its variant and a byte comparison is a library call per step.
     static_assert(sizeof(QUuid) == 16);
-    const auto before = [](const QUuid &a, const QUuid &b) { return std::memcmp(&a, &b, sizeof(QUuid)) < 0; };
+    const auto words = [](const QUuid &id) {
+        std::pair<quint64, quint64> w;
+        std::memcpy(&w.first, &id, 8);
+        std::memcpy(&w.second, reinterpret_cast<const char *>(&id) + 8, 8);
+        return w;
+    };
+    const auto before = [&words](const QUuid &a, const QUuid &b) { return words(a) < words(b); };
     std::sort(left.begin(), left.end(), before);
     const bool sharesId = std::any_of(ws.tasks.cbegin(), ws.tasks.cend(), [&](const PelkTaskItem &t) {
         return std::binary_search(left.cbegin(), left.cend(), t.id, before);
@@ -340,7 +382,20 @@ int Run::listJson(TaskQuery::ListFilter filter)
             }
             return false;
         },
-        [&o] { o.begin(); });
+        [&o] { o.begin(); },
+        // A task as the store wrote it is what encoding its record writes,
+        // one level deeper: where its status decides, it is copied, not
+        // decoded and encoded again.
+        [&](std::string_view text, const WorkspaceStoredForm::TaskMark &mark) {
+            const std::optional<bool> shown = shownByStatus(filter, mark);
+            if (!shown)
+                return false;
+            if (*shown && !o.failed) {
+                o.writer->gap();
+                appendOneLevelUp(o.text, text);
+            }
+            return true;
+        });
     warnIfUnreadable();
     if (o.failed)
         return 0; // nothing is written when the list cannot be encoded

@@ -250,22 +250,27 @@ void CliCommandsTest::listJsonIsStandardJson()
 void CliCommandsTest::todayRanksOverEveryTask_data()
 {
     QTest::addColumn<bool>("completedCopy");
+    QTest::addColumn<bool>("labelled");
     QTest::addColumn<QByteArray>("expected");
     const QByteArray prerequisite = CoreFormat::uuidText(PelkTest::fixedId(1)).left(8).toUtf8();
     const QByteArray dependent = CoreFormat::uuidText(PelkTest::fixedId(2)).left(8).toUtf8();
     // The open prerequisite holds the urgent task back.
-    QTest::newRow("prerequisite open")
-        << false << "[ ] " + prerequisite + "  P4  ~30m  Prerequisite\n[ ] " + dependent + "  P1  ~30m  Dependent\n";
+    const QByteArray held = "[ ] " + prerequisite + "  P4  ~30m  Prerequisite\n[ ] " + dependent + "  P1  ~30m  Dependent\n";
+    QTest::newRow("prerequisite open") << false << false << held;
+    QTest::newRow("prerequisite open, file as the store wrote it") << false << true << held;
     // A damaged file repeats the prerequisite's id on a completed task, which
     // comes last and so is the one the id names: nothing holds the urgent
-    // task back, although the completed task is not listed.
-    QTest::newRow("id repeated by a completed task")
-        << true << "[ ] " + dependent + "  P1  ~30m  Dependent\n[ ] " + prerequisite + "  P4  ~30m  Prerequisite\n";
+    // task back, although the completed task is not listed. The same holds
+    // where the completed task is passed over undecoded.
+    const QByteArray freed = "[ ] " + dependent + "  P1  ~30m  Dependent\n[ ] " + prerequisite + "  P4  ~30m  Prerequisite\n";
+    QTest::newRow("id repeated by a completed task") << true << false << freed;
+    QTest::newRow("id repeated by a completed task, file as the store wrote it") << true << true << freed;
 }
 
 void CliCommandsTest::todayRanksOverEveryTask()
 {
     QFETCH(bool, completedCopy);
+    QFETCH(bool, labelled);
     QFETCH(QByteArray, expected);
     TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(kPinnedNow);
     ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Prerequisite")).priority(TaskPriority::low).pinned().build());
@@ -276,7 +281,7 @@ void CliCommandsTest::todayRanksOverEveryTask()
                         .build());
     if (completedCopy)
         ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Prerequisite")).completed(kPinnedNow).build());
-    const Outcome o = runOn(ws.encode(), {"list"});
+    const Outcome o = runOn(ws.encode(), {"list"}, labelled);
     QCOMPARE(o.run.exitCode, 0);
     QCOMPARE(o.run.err, QByteArray());
     QCOMPARE(o.run.out, expected);
@@ -625,6 +630,19 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm_data()
     QTest::newRow("canonical, one task") << canonicalWorkspace(1, 0);
     QTest::newRow("no tasks") << QByteArray("{}");
     QTest::newRow("2,000 open and 6,000 completed") << canonicalWorkspace(2000, 6000);
+    {
+        // Lists that a task's status alone decides, and one that it does not.
+        TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(kPinnedNow);
+        const TaskStatus::Case statuses[] = {TaskStatus::todo, TaskStatus::archived, TaskStatus::inbox,
+                                             TaskStatus::done, TaskStatus::blocked};
+        int n = 1;
+        for (const TaskStatus::Case status : statuses) {
+            PelkTest::TaskBuilder b(n++, QStringLiteral("Status %1").arg(int(status)));
+            b.status(status).due(kPinnedNow.addDays(-2)).subtask(QStringLiteral("Step"));
+            ws.tasks.append(b.build());
+        }
+        QTest::newRow("every kind of status, all overdue") << ws.encode();
+    }
     QTest::newRow("other key order and spacing")
         << R"({"updatedAt":"2026-12-01T08:00:00Z","tasks":[{"title":"Compact","status":"todo","priority":"high",)"
            R"("id":")" + id + R"(","tags":["b","a"],"createdAt":"2026-11-01T08:00:00Z","isPinnedToday":true}],)"
@@ -665,8 +683,9 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
     const std::optional<TaskWorkspaceSnapshot> decoded = TaskWorkspaceSnapshot::decode(workspace, kPinnedNow);
     // The fixed ids share their first digits: the whole id names one task.
     const QString prefix = CoreFormat::uuidText(PelkTest::fixedId(1));
-    const QList<QStringList> commands{{"list"}, {"list", "--all", "--json"}, {"status"}, {"status", "--json"},
-                                      {"done", prefix}};
+    const QList<QStringList> commands{{"list"},   {"list", "--overdue"}, {"list", "--inbox", "--json"},
+                                      {"list", "--all"}, {"list", "--all", "--json"}, {"status"},
+                                      {"status", "--json"}, {"done", prefix}};
     if (!decoded) {
         for (const QStringList &args : commands) {
             const Outcome o = runOn(workspace, args);
@@ -698,15 +717,14 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
             writer.endArray();
             QCOMPARE(given.run.out, QByteArray::fromStdString(expected + '\n'));
         }
-        if (args.first() == u"done") {
-            // A file as the store leaves it gives the same, though the change
-            // then carries the tasks it does not touch as they were read.
-            const Outcome labelled = runOn(canonical, args, true);
-            QCOMPARE(labelled.run.exitCode, reference.run.exitCode);
-            QCOMPARE(labelled.run.out, reference.run.out);
-            QCOMPARE(labelled.run.err, reference.run.err);
-            QCOMPARE(labelled.file, reference.file);
-        }
+        // A file as the store leaves it gives the same, though a change then
+        // carries the tasks it does not touch as they were read, and a list
+        // that cannot show completed tasks does not decode them.
+        const Outcome labelled = runOn(canonical, args, true);
+        QCOMPARE(labelled.run.exitCode, reference.run.exitCode);
+        QCOMPARE(labelled.run.out, reference.run.out);
+        QCOMPARE(labelled.run.err, reference.run.err);
+        QCOMPARE(labelled.file, reference.file);
     }
     if (decoded->tasks.isEmpty())
         return;

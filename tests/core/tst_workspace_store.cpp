@@ -1,5 +1,6 @@
 #include "services/SharedProductivityStore.h"
 #include "services/WorkspaceStoredForm.h"
+#include "models/RecordJson.h"
 #include "services/WorkspaceStreamReader.h"
 
 #include "TaskBuilder.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void keptDocumentGivesWayToAnyOtherBytes();
     void storedFormIsTakenOnlyWhereItsLabelHolds_data();
     void storedFormIsTakenOnlyWhereItsLabelHolds();
+    void completedTasksArePassedOverOnlyWhereTheLabelHolds_data();
+    void completedTasksArePassedOverOnlyWhereTheLabelHolds();
     void writingFromCarriedTasksGivesTheWholeEncoding_data();
     void writingFromCarriedTasksGivesTheWholeEncoding();
     void reenteringTheStoreAbortsLoudly();
@@ -700,6 +703,55 @@ QByteArray newIdsNumbered(QByteArray file, const QSet<QByteArray> &before)
 
 } // namespace
 
+namespace {
+
+enum class StoredEdit { made, noAttributes, failed };
+
+// Saves completionWorkspace() through `store` (with a completed task taking
+// an open task's id for "twin"), then changes the file as `edit` says:
+// "unlabel" drops the label, "form" names another form in it, "letter" and
+// "undecodable" change the contents in place under the label, the latter so
+// that the completed task first in the file no longer decodes.
+StoredEdit saveAndEdit(SharedProductivityStore &store, const QString &edit)
+{
+    TaskWorkspaceSnapshot ws = completionWorkspace();
+    if (edit == u"twin")
+        ws.tasks[0].id = PelkTest::fixedId(6);
+    store.saveWorkspace(ws, false);
+    const QByteArray path = QFile::encodeName(store.workspacePath());
+    const QByteArray stored = PelkTest::readFile(store.workspacePath());
+    constexpr const char *kName = "user.quespoon.stored-form";
+    char label[64];
+    const ssize_t labelSize = ::getxattr(path.constData(), kName, label, sizeof label);
+    if (labelSize <= 0)
+        return StoredEdit::noAttributes;
+    const auto overwrite = [&](const QByteArray &was, const QByteArray &now) {
+        const qsizetype at = stored.indexOf(was);
+        const int fd = ::open(path.constData(), O_WRONLY);
+        const bool ok = at > 0 && was.size() == now.size() && fd >= 0
+                        && ::pwrite(fd, now.constData(), size_t(now.size()), at) == ssize_t(now.size());
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    bool ok = true;
+    if (edit == u"unlabel") {
+        ok = ::removexattr(path.constData(), kName) == 0;
+    } else if (edit == u"letter") {
+        ok = overwrite("Water plants", "water plants");
+    } else if (edit == u"form") {
+        QByteArray other(label, labelSize);
+        other.replace("workspace-1 ", "workspace-0 ");
+        ok = ::setxattr(path.constData(), kName, other.constData(), size_t(other.size()), 0) == 0;
+    } else if (edit == u"undecodable") {
+        ok = stored.indexOf("\"priority\" : \"medium\"") < stored.indexOf("Old report")
+             && overwrite("\"priority\" : \"medium\"", "\"priority\" : \"mediux\"");
+    }
+    return ok ? StoredEdit::made : StoredEdit::failed;
+}
+
+} // namespace
+
 void WorkspaceStoreTest::storedFormIsTakenOnlyWhereItsLabelHolds_data()
 {
     QTest::addColumn<QString>("edit");
@@ -723,30 +775,10 @@ void WorkspaceStoreTest::storedFormIsTakenOnlyWhereItsLabelHolds()
     QTemporaryDir dir;
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn(), [] { return istanbul(); });
-    TaskWorkspaceSnapshot ws = completionWorkspace();
-    if (edit == u"twin")
-        ws.tasks[0].id = PelkTest::fixedId(6);
-    store.saveWorkspace(ws, false);
-    const QByteArray path = QFile::encodeName(store.workspacePath());
-    const QByteArray stored = PelkTest::readFile(store.workspacePath());
-    char label[64];
-    const ssize_t labelSize = ::getxattr(path.constData(), "user.quespoon.stored-form", label, sizeof label);
-    if (labelSize <= 0)
+    const StoredEdit made = saveAndEdit(store, edit);
+    if (made == StoredEdit::noAttributes)
         QSKIP("this file system keeps no extended attributes");
-    if (edit == u"unlabel") {
-        QVERIFY(::removexattr(path.constData(), "user.quespoon.stored-form") == 0);
-    } else if (edit == u"letter") {
-        // In place: the label stays while the contents change under it.
-        const int fd = ::open(path.constData(), O_WRONLY);
-        const qsizetype at = stored.indexOf("Water plants");
-        QVERIFY(fd >= 0 && at > 0);
-        QCOMPARE(::pwrite(fd, "w", 1, at), ssize_t(1));
-        ::close(fd);
-    } else if (edit == u"form") {
-        QByteArray other(label, labelSize);
-        other.replace("workspace-1 ", "workspace-0 ");
-        QVERIFY(::setxattr(path.constData(), "user.quespoon.stored-form", other.constData(), size_t(other.size()), 0) == 0);
-    }
+    QCOMPARE(made, StoredEdit::made);
     const RecordContext context = contextAt(clock.now);
     const auto open = WorkspaceStoredForm::read(store.workspacePath(), context, WorkspaceStoredForm::View::open);
     QCOMPARE(open.has_value(), openTaken);
@@ -757,8 +789,86 @@ void WorkspaceStoreTest::storedFormIsTakenOnlyWhereItsLabelHolds()
         TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
         whole.tasks.removeIf([](const PelkTaskItem &t) { return t.status.isCompleted(); });
         QCOMPARE(open->snapshot, whole);
-        QCOMPARE(open->elements.size(), size_t(ws.tasks.size()));
+        QCOMPARE(open->elements.size(), size_t(completionWorkspace().tasks.size()));
     }
+}
+
+void WorkspaceStoreTest::completedTasksArePassedOverOnlyWhereTheLabelHolds_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("passedOver");
+    QTest::newRow("as the store wrote it") << "" << true;
+    QTest::newRow("same bytes, no label") << "unlabel" << false;
+    QTest::newRow("one letter edited in place") << "letter" << false;
+    QTest::newRow("label of another form") << "form" << false;
+    QTest::newRow("completed task shares an id with an open one") << "twin" << true;
+    // The label no longer holds, and the task passed over would have failed:
+    // only reading it again tells that the file cannot be read.
+    QTest::newRow("completed task made undecodable in place") << "undecodable" << false;
+}
+
+// A read that cannot show completed tasks skips decoding them where the file
+// is still what the store wrote, and gives exactly what the whole read gives
+// everywhere: the same records, state and problem, every skipped id reported
+// and, where the label turns out not to hold, every task offered again.
+void WorkspaceStoreTest::completedTasksArePassedOverOnlyWhereTheLabelHolds()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, passedOver);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), [] { return istanbul(); });
+    const StoredEdit made = saveAndEdit(store, edit);
+    if (made == StoredEdit::noAttributes)
+        QSKIP("this file system keeps no extended attributes");
+    QCOMPARE(made, StoredEdit::made);
+    const QByteArray stored = PelkTest::readFile(store.workspacePath());
+
+    const auto keep = [](const PelkTaskItem &t) { return !t.status.isCompleted(); };
+    TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
+    const WorkspaceFileState state = store.lastReadState();
+    const QString problem = store.lastReadProblem();
+    QList<QUuid> everyId;
+    QList<QUuid> openIds;
+    QList<QUuid> completedIds;
+    for (const PelkTaskItem &t : std::as_const(whole.tasks)) {
+        everyId.append(t.id);
+        (keep(t) ? openIds : completedIds).append(t.id);
+    }
+    whole.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
+
+    QList<QUuid> offered;
+    QList<QUuid> passed;
+    const TaskWorkspaceSnapshot partial = store.loadWorkspaceKeeping(
+        [&](const PelkTaskItem &t) {
+            offered.append(t.id);
+            return keep(t);
+        },
+        [&] {
+            offered.clear();
+            passed.clear();
+        },
+        [&](std::string_view text, const WorkspaceStoredForm::TaskMark &mark) {
+            // Taken as it stands in the file, whole.
+            if (!text.starts_with('{') || !text.ends_with('}') || !stored.contains(QByteArrayView(text)))
+                passed.append(QUuid());
+            if (!mark.completed)
+                return false;
+            passed.append(*RecordJson::detail::parseUuid(mark.id));
+            return true;
+        });
+    QCOMPARE(store.lastReadState(), state);
+    QCOMPARE(store.lastReadProblem(), problem);
+    QCOMPARE(partial, whole);
+    if (passedOver) {
+        QCOMPARE(offered, openIds);
+        QCOMPARE(passed, completedIds);
+    } else {
+        QCOMPARE(passed, QList<QUuid>());
+        QCOMPARE(offered, everyId);
+    }
+    if (edit == u"undecodable")
+        QCOMPARE(state, WorkspaceFileState::notUnderstood);
 }
 
 void WorkspaceStoreTest::writingFromCarriedTasksGivesTheWholeEncoding_data()

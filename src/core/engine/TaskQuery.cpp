@@ -9,15 +9,25 @@ namespace TaskQuery {
 
 bool canShow(const PelkTaskItem &task, ListFilter filter, const QDateTime &now, const Calendar &calendar)
 {
+    if (const std::optional<bool> decided = canShowByStatus(filter, task.status))
+        return *decided;
+    return task.isOverdue(now, calendar);
+}
+
+std::optional<bool> canShowByStatus(ListFilter filter, TaskStatus status)
+{
     switch (filter) {
     case ListFilter::today:
-        return !task.status.isCompleted();
+        return !status.isCompleted();
     case ListFilter::overdue:
-        return task.isOverdue(now, calendar);
+        // A completed task is never overdue.
+        if (status.isCompleted())
+            return false;
+        return std::nullopt;
     case ListFilter::inbox:
-        return task.status == TaskStatus::inbox;
+        return status == TaskStatus::inbox;
     case ListFilter::all:
-        return task.status != TaskStatus::archived;
+        return status != TaskStatus::archived;
     }
     return false;
 }

@@ -31,6 +31,9 @@ QList<PelkTaskItem> select(const QList<PelkTaskItem> &tasks, ListFilter filter, 
 // shares an id with a task left in: the today list looks prerequisites up by
 // id among all the tasks it is given.
 bool canShow(const PelkTaskItem &task, ListFilter filter, const QDateTime &now, const Calendar &calendar);
+// What `canShow` says of any task of this status, where the status alone
+// decides; nothing where the rest of the task matters too.
+std::optional<bool> canShowByStatus(ListFilter filter, TaskStatus status);
 
 // Open tasks whose canonical id text starts with `prefix` (any letter case),
 // in workspace order; a task repeated under one id counts once.

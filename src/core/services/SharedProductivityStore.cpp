@@ -392,13 +392,15 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfM
 }
 
 TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep,
-                                                                    const std::function<void()> &restart)
+                                                                    const std::function<void()> &restart,
+                                                                    const WorkspaceStreamReader::Take &take)
 {
     Turn turn(*this, false);
     if (!m_kept) {
         RecordContext context = RecordContext::at(now());
         context.calendar = calendar();
-        if (std::optional<TaskWorkspaceSnapshot> read = WorkspaceStreamReader::read(m_workspacePath, context, keep)) {
+        if (std::optional<TaskWorkspaceSnapshot> read =
+                WorkspaceStreamReader::read(m_workspacePath, context, keep, take, restart)) {
             std::lock_guard guard(m_readMutex);
             m_lastReadState = WorkspaceFileState::readable;
             m_lastReadProblem.clear();

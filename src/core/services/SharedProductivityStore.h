@@ -30,6 +30,7 @@
 
 #include "models/PelkTaskItem.h"
 #include "models/TaskWorkspaceSnapshot.h"
+#include "services/WorkspaceStreamReader.h"
 #include "time/Calendar.h"
 
 #include <QDateTime>
@@ -120,8 +121,12 @@ public:
     // same state and problem. `keep` sees the tasks in file order; when the
     // read has to start over (a file of unusual shape is read whole after
     // all), `restart` runs first and `keep` sees them all again.
+    // Where the file is exactly as a store wrote it, `take` (when given) sees
+    // each task's text first, and a task it takes is not decoded: see
+    // WorkspaceStreamReader::read.
     TaskWorkspaceSnapshot loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep,
-                                               const std::function<void()> &restart = {});
+                                               const std::function<void()> &restart = {},
+                                               const WorkspaceStreamReader::Take &take = {});
     // Writes a copy stamped with the current time; the caller's snapshot keeps its own updatedAt.
     void saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers);
 

@@ -9,6 +9,8 @@
 
 #include <unordered_set>
 
+#include <string.h>
+
 #include <sys/xattr.h>
 
 #define XXH_INLINE_ALL
@@ -36,22 +38,37 @@ constexpr std::string_view kStatusMember = "\n      \"status\" : \"";
 // below the top.
 constexpr size_t kTaskDepth = simdjson::DEFAULT_MAX_DEPTH - 2;
 
+QByteArray labelOf(const XXH3_state_t &state)
+{
+    return QByteArray(kForm.data(), qsizetype(kForm.size())) + QByteArray::number(quint64(XXH3_64bits_digest(&state)), 16);
+}
+
 QByteArray labelValue(std::span<const std::string_view> pieces)
 {
     XXH3_state_t state;
     XXH3_64bits_reset(&state);
     for (const std::string_view piece : pieces)
         XXH3_64bits_update(&state, piece.data(), piece.size());
-    return QByteArray(kForm.data(), qsizetype(kForm.size())) + QByteArray::number(quint64(XXH3_64bits_digest(&state)), 16);
+    return labelOf(state);
+}
+
+// The label a file carries when it is one of this form; empty otherwise.
+QByteArray storedLabel(ssize_t size, const char *value)
+{
+    if (size <= 0 || !std::string_view(value, size_t(size)).starts_with(kForm))
+        return {};
+    return QByteArray(value, qsizetype(size));
 }
 
 // The text of a string member of a task, or nothing.
 std::optional<std::string_view> member(std::string_view task, std::string_view key)
 {
-    const size_t at = task.find(key);
-    if (at == std::string_view::npos)
+    // Keys start with a line break, the commonest byte of the text: a plain
+    // find would stop at every line, the library's search skips ahead.
+    const void *found = ::memmem(task.data(), task.size(), key.data(), key.size());
+    if (!found)
         return std::nullopt;
-    const size_t begin = at + key.size();
+    const size_t begin = size_t(static_cast<const char *>(found) - task.data()) + key.size();
     const size_t end = task.find('"', begin);
     if (end == std::string_view::npos)
         return std::nullopt;
@@ -81,17 +98,60 @@ AtomicFile::Attribute label(std::span<const std::string_view> pieces)
     return AtomicFile::Attribute{kAttributeName, labelValue(pieces)};
 }
 
+std::optional<TaskMark> taskMark(std::string_view task)
+{
+    // Members come in key order, so the status is looked for past the id.
+    const std::optional<std::string_view> id = member(task, kIdMember);
+    if (!id)
+        return std::nullopt;
+    const size_t pastId = size_t(id->data() + id->size() - task.data());
+    const std::optional<std::string_view> status = member(task.substr(pastId), kStatusMember);
+    if (!status)
+        return std::nullopt;
+    return TaskMark{*id, *status, isCompletedStatus(*status)};
+}
+
+struct LabelCheck::State {
+    XXH3_state_t hash;
+};
+
+LabelCheck::LabelCheck(int fd)
+{
+    // Taken from the open file, so a file renamed over the path meanwhile
+    // cannot lend its label to this one.
+    char stored[64];
+    m_label = storedLabel(::fgetxattr(fd, kAttributeName, stored, sizeof stored), stored);
+    if (m_label.isEmpty())
+        return;
+    m_state = std::make_unique<State>();
+    XXH3_64bits_reset(&m_state->hash);
+}
+
+LabelCheck::~LabelCheck() = default;
+
+void LabelCheck::add(std::string_view piece)
+{
+    if (m_state)
+        XXH3_64bits_update(&m_state->hash, piece.data(), piece.size());
+}
+
+bool LabelCheck::matches() const
+{
+    return m_state && labelOf(m_state->hash) == m_label;
+}
+
 std::optional<Read> read(const QString &path, const RecordContext &context, View view)
 {
     char stored[64];
-    const ssize_t storedSize = ::lgetxattr(QFile::encodeName(path).constData(), kAttributeName, stored, sizeof stored);
-    if (storedSize <= 0 || !std::string_view(stored, size_t(storedSize)).starts_with(kForm))
+    const QByteArray storedValue =
+        storedLabel(::lgetxattr(QFile::encodeName(path).constData(), kAttributeName, stored, sizeof stored), stored);
+    if (storedValue.isEmpty())
         return std::nullopt;
     std::optional<QByteArray> bytes = AtomicFile::read(path);
     if (!bytes)
         return std::nullopt;
     const std::string_view text(bytes->constData(), size_t(bytes->size()));
-    if (labelValue({&text, 1}) != QByteArray(stored, qsizetype(storedSize)))
+    if (labelValue({&text, 1}) != storedValue)
         return std::nullopt;
 
     Read result;
@@ -144,12 +204,11 @@ std::optional<Read> read(const QString &path, const RecordContext &context, View
         std::vector<std::string_view> otherIds;
         for (Read::Element &e : result.elements) {
             const std::string_view task = text.substr(size_t(e.begin), size_t(e.end - e.begin));
-            const std::optional<std::string_view> status = member(task, kStatusMember);
-            const std::optional<std::string_view> id = member(task, kIdMember);
-            if (!status || !id)
+            const std::optional<TaskMark> mark = taskMark(task);
+            if (!mark)
                 return std::nullopt;
-            if (isCompletedStatus(*status)) {
-                otherIds.push_back(*id);
+            if (mark->completed) {
+                otherIds.push_back(mark->id);
                 continue;
             }
             simdjson::dom::element element;
@@ -158,7 +217,7 @@ std::optional<Read> read(const QString &path, const RecordContext &context, View
             e.inView = result.snapshot.tasks.size();
             result.snapshot.tasks.append(PelkTaskItem::fromJson(Json::Value(element), context));
             result.viewIds.append(result.snapshot.tasks.constLast().id);
-            viewIds.insert(*id);
+            viewIds.insert(mark->id);
         }
         if (!viewIds.empty())
             for (const std::string_view id : otherIds)

@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,38 @@ struct Encoded {
     std::string text;                    // what was encoded afresh
     std::vector<std::string_view> pieces; // the whole file, in order: views of `text` and the read's bytes
     AtomicFile::Attribute label;
+};
+
+// A task's text as the store writes it: its id and status texts, and
+// whether the status is one of the completed ones. Nothing when either
+// member is missing.
+struct TaskMark {
+    std::string_view id;
+    std::string_view status;
+    bool completed;
+};
+std::optional<TaskMark> taskMark(std::string_view task);
+
+// Checks a file read piece by piece against its label, for a reader that
+// must not hold the whole file: the pieces go in as they are read, and once
+// the last is in, whether they are exactly what the store labelled. A file
+// with no label of this form is never matched.
+class LabelCheck {
+public:
+    // `fd` is the open file about to be read from its start.
+    explicit LabelCheck(int fd);
+    ~LabelCheck();
+    LabelCheck(const LabelCheck &) = delete;
+    LabelCheck &operator=(const LabelCheck &) = delete;
+
+    bool labelled() const { return !m_label.isEmpty(); }
+    void add(std::string_view piece);
+    bool matches() const;
+
+private:
+    struct State;
+    QByteArray m_label;
+    std::unique_ptr<State> m_state;
 };
 
 // The file for `changed`, the read's snapshot after a change: byte for byte

@@ -1,9 +1,12 @@
 #include "WorkspaceStreamReader.h"
 
+#include "WorkspaceStoredForm.h"
+
 #include "util/AtomicFile.h"
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,7 +23,9 @@ namespace WorkspaceStreamReader {
 
 namespace {
 
-constexpr size_t kChunk = size_t(256) << 10;
+// Small enough that the buffer's first touch, a page fault per page, costs
+// little next to the reading; each read asks for at least this much.
+constexpr size_t kChunk = size_t(64) << 10;
 // The whole-document parser stops at this depth; a task sits two levels below
 // the top, so its own parser must stop two levels earlier.
 constexpr size_t kTaskDepth = simdjson::DEFAULT_MAX_DEPTH - 2;
@@ -80,7 +85,17 @@ struct Scanner {
 class Input {
 public:
     // The buffer is left uninitialised: only bytes read into it are looked at.
-    explicit Input(int fd) : m_fd(fd), m_buffer(new char[kChunk]), m_capacity(kChunk) {}
+    // Room for two pieces: the text of the task under way that is kept at
+    // the front on a refill leaves room for a whole piece after it, so the
+    // one buffer serves the whole file unless a single task outgrows a piece.
+    // Every byte read also goes to `check` when there is one.
+    Input(int fd, WorkspaceStoredForm::LabelCheck *check)
+        : m_fd(fd)
+        , m_check(check)
+        , m_buffer(new char[2 * kChunk])
+        , m_capacity(2 * kChunk)
+    {
+    }
     ~Input() { ::close(m_fd); }
     Input(const Input &) = delete;
     Input &operator=(const Input &) = delete;
@@ -172,15 +187,19 @@ private:
         if (m_mark != kNone)
             m_mark = 0;
         if (m_capacity - m_end < kChunk) {
-            // One task longer than the room left: grow, keeping what is read.
-            std::unique_ptr<char[]> larger(new char[m_end + kChunk]);
+            // One task longer than the room left: grow, keeping what is read,
+            // by doubling so a very long task is not copied over and over.
+            const size_t capacity = std::max(2 * m_capacity, m_end + kChunk);
+            std::unique_ptr<char[]> larger(new char[capacity]);
             std::memcpy(larger.get(), m_buffer.get(), m_end);
             m_buffer = std::move(larger);
-            m_capacity = m_end + kChunk;
+            m_capacity = capacity;
         }
         for (;;) {
             const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_capacity - m_end);
             if (n > 0) {
+                if (m_check)
+                    m_check->add({m_buffer.get() + m_end, size_t(n)});
                 m_end += size_t(n);
                 return true;
             }
@@ -193,6 +212,7 @@ private:
     }
 
     int m_fd;
+    WorkspaceStoredForm::LabelCheck *m_check;
     std::unique_ptr<char[]> m_buffer;
     size_t m_capacity;
     size_t m_pos = 0;
@@ -204,9 +224,10 @@ private:
 
 // Decodes the elements of the "tasks" array whose "[" get() returned last,
 // up to and including its "]". False for anything but objects separated by
-// commas, or a task that fails.
+// commas, or a task that fails. With `take`, the store's layout is trusted
+// until the label says.
 bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &context, const Keep &keep,
-               QList<PelkTaskItem> &kept)
+               const Take *take, QList<PelkTaskItem> &kept)
 {
     int c = in.getNonSpace();
     if (c == ']')
@@ -218,13 +239,18 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
         if (!in.skipRestOfValue())
             return false;
         const std::string_view text = in.marked();
-        simdjson::dom::element element;
-        if (parser.parse(text.data(), text.size(), true).get(element))
-            return false;
-        PelkTaskItem task = PelkTaskItem::fromJson(Json::Value(element), context);
-        in.dropMark();
-        if (keep(task))
-            kept.append(std::move(task));
+        const auto mark = take ? WorkspaceStoredForm::taskMark(text) : std::nullopt;
+        if (mark && (*take)(text, *mark)) {
+            in.dropMark();
+        } else {
+            simdjson::dom::element element;
+            if (parser.parse(text.data(), text.size(), true).get(element))
+                return false;
+            PelkTaskItem task = PelkTaskItem::fromJson(Json::Value(element), context);
+            in.dropMark();
+            if (keep(task))
+                kept.append(std::move(task));
+        }
         c = in.getNonSpace();
         if (c == ']')
             return true;
@@ -236,12 +262,20 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
 
 } // namespace
 
-std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep)
+std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
+                                          const Take &take, const std::function<void()> &restart)
 {
     const int fd = AtomicFile::openForReading(path);
     if (fd < 0)
         return std::nullopt;
-    Input in(fd);
+    // A file without the label is read the usual way from the start.
+    std::optional<WorkspaceStoredForm::LabelCheck> check;
+    if (take) {
+        check.emplace(fd);
+        if (!check->labelled())
+            check.reset();
+    }
+    Input in(fd, check ? &*check : nullptr);
     simdjson::dom::parser parser;
     if (parser.allocate(64 * 1024, kTaskDepth))
         return std::nullopt;
@@ -264,7 +298,7 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
             if (tasksValueNext && !isSpace(c)) {
                 tasksValueNext = false;
                 if (c == '[') {
-                    if (!readTasks(in, parser, context, keep, kept))
+                    if (!readTasks(in, parser, context, keep, check ? &take : nullptr, kept))
                         return std::nullopt;
                     rest += "[]";
                     streamed = true;
@@ -301,6 +335,11 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
         }
         if (in.failed())
             return std::nullopt;
+        if (check && !check->matches()) {
+            if (restart)
+                restart();
+            return read(path, context, keep);
+        }
 
         Json::Document document;
         if (!document.parse(rest))

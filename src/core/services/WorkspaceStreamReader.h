@@ -15,6 +15,7 @@
 #include "models/PelkTaskItem.h"
 #include "models/RecordContext.h"
 #include "models/TaskWorkspaceSnapshot.h"
+#include "services/WorkspaceStoredForm.h"
 
 #include <QString>
 
@@ -24,9 +25,20 @@
 namespace WorkspaceStreamReader {
 
 using Keep = std::function<bool(const PelkTaskItem &)>;
+// Sees a task's text (from "{" to "}", indented as in the file) and what
+// it says of itself; true when the caller has taken all it needs from them.
+using Take = std::function<bool(std::string_view text, const WorkspaceStoredForm::TaskMark &mark)>;
 
 // The workspace at `path` with only the tasks `keep` accepts, in file order;
 // nothing when the file is missing or anything but the plain readable case.
-std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep);
+//
+// With `take`, in a file exactly as the store wrote it (its label still
+// matching its contents), each task goes to `take` first, and one it takes
+// is neither decoded nor offered to `keep`: the store only ever writes tasks
+// that decode, and each as the encoder writes its record again. Whether the
+// contents match is known only at the end: when they do not, `restart` runs
+// and the file is read again, every task decoded and offered to `keep`.
+std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
+                                          const Take &take = {}, const std::function<void()> &restart = {});
 
 } // namespace WorkspaceStreamReader
