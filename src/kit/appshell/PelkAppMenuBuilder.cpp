@@ -1,9 +1,9 @@
-#include "PelkAppMenuController.h"
+#include "PelkAppMenuBuilder.h"
 
+#include "PelkAppWindowService.h"
 #include "PelkMenuShortcut.h"
 #include "design/PelkTypography.h"
 
-#include "desktop/X11DesktopSession.h"
 #include "feedback/PelkFeedbackDesktop.h"
 #include "localization/PelkLanguageNotifier.h"
 #include "localization/PelkLocalizationStore.h"
@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -22,10 +21,6 @@
 #include <QQuickWindow>
 #include <QThread>
 #include <QWindow>
-
-#include <algorithm>
-
-#include <unistd.h>
 
 namespace {
 
@@ -55,43 +50,11 @@ QMenu *createMenu(const QString &title, QWidget *parent)
     return menu;
 }
 
-QWindow::Visibility visibilityOf(const QWindow *w)
-{
-    return w ? w->visibility() : QWindow::Hidden;
-}
-
-bool isPanel(const QWindow *w)
-{
-    return (w->flags() & Qt::WindowType_Mask) == Qt::Tool;
-}
-
-// A window of the application's own the Window menu and Minimize act on:
-// never a panel, popup, tooltip or splash.
-bool isRegularWindow(const QWindow *w)
-{
-    const Qt::WindowType type = Qt::WindowType(int(w->flags() & Qt::WindowType_Mask));
-    return type == Qt::Window || type == Qt::Dialog;
-}
-
-// The top-level window that has the keyboard focus.
-QWindow *activeWindow()
-{
-    QWindow *w = QGuiApplication::focusWindow();
-    while (w && w->parent())
-        w = w->parent();
-    return w;
-}
-
 } // namespace
 
-PelkAppMenuController::PelkAppMenuController(QString appName, LanguageProvider language,
-                                             PelkMenuElement::TextProvider settingsTitle,
-                                             std::function<void()> onOpenSettings,
-                                             QList<PelkMenuElement> fileMenuItems,
-                                             std::optional<PelkEditMenuOverrides> editOverrides,
-                                             QList<PelkCustomMenu> customMenus, QString closeWindowKeyEquivalent,
-                                             PelkMenuModifiers closeWindowModifiers, PelkAppMenuSeams seams)
-    : m_appName(std::move(appName)), m_language(std::move(language)), m_seams(std::move(seams))
+PelkAppMenuBuilder::PelkAppMenuBuilder(PelkAppMenuOptions options, PelkAppWindowService &windows, QObject *parent)
+    : QObject(parent), m_appName(std::move(options.appName)), m_language(std::move(options.language)),
+      m_seams(std::move(options.seams)), m_windows(windows)
 {
     m_mainMenu = new QMenuBar;
     m_mainMenu->setObjectName(QStringLiteral("pelkMainMenu"));
@@ -107,12 +70,12 @@ PelkAppMenuController::PelkAppMenuController(QString appName, LanguageProvider l
     auto *appMenu = createMenu(menuText(m_appName), m_mainMenu);
     m_mainMenu->addMenu(appMenu);
     connect(appMenu, &QMenu::aboutToShow, this, [this, appMenu] { menuNeedsUpdate(appMenu); });
-    if (onOpenSettings) {
-        PelkMenuElement::TextProvider title = settingsTitle
-            ? settingsTitle
+    if (options.onOpenSettings) {
+        PelkMenuElement::TextProvider title = options.settingsTitle
+            ? options.settingsTitle
             : PelkMenuElement::TextProvider([this] { return text("Settings…", "Ayarlar…"); });
         addBoundItem(appMenu, title, QStringLiteral(","), PelkMenuModifier::command,
-                     {title, {}, {}, false, std::move(onOpenSettings)});
+                     {title, {}, {}, false, std::move(options.onOpenSettings)});
         appMenu->addSeparator();
     }
     PelkMenuElement::TextProvider feedbackTitle = [this] {
@@ -133,12 +96,12 @@ PelkAppMenuController::PelkAppMenuController(QString appName, LanguageProvider l
                         m_language());
     }, QStringLiteral("q"), PelkMenuModifier::command);
 
-    if (!fileMenuItems.isEmpty())
-        appendElements(fileMenuItems, addTopLevelMenu([this] { return text("File", "Dosya"); }));
+    if (!options.fileMenuItems.isEmpty())
+        appendElements(options.fileMenuItems, addTopLevelMenu([this] { return text("File", "Dosya"); }));
 
-    populateEditMenu(addTopLevelMenu([this] { return text("Edit", "Düzen"); }), editOverrides);
+    populateEditMenu(addTopLevelMenu([this] { return text("Edit", "Düzen"); }), options.editOverrides);
 
-    for (const PelkCustomMenu &custom : std::as_const(customMenus))
+    for (const PelkCustomMenu &custom : std::as_const(options.customMenus))
         appendElements(custom.elements, addTopLevelMenu(custom.title));
 
     // Window menu, always last; the open windows are listed below its own items.
@@ -146,21 +109,21 @@ PelkAppMenuController::PelkAppMenuController(QString appName, LanguageProvider l
     m_windowsMenu->setTitle(menuText(windowTitle()));
     m_menuTitleUpdaters.insert(m_windowsMenu, windowTitle);
     m_mainMenu->addMenu(m_windowsMenu);
-    QMenu *windows = m_windowsMenu;
-    connect(windows, &QMenu::aboutToShow, this, [this, windows] { menuNeedsUpdate(windows); });
-    addStandardItem(windows, Standard::minimize, [this] { return text("Minimize", "Küçült"); }, QStringLiteral("m"),
+    QMenu *windowMenu = m_windowsMenu;
+    connect(windowMenu, &QMenu::aboutToShow, this, [this, windowMenu] { menuNeedsUpdate(windowMenu); });
+    addStandardItem(windowMenu, Standard::minimize, [this] { return text("Minimize", "Küçült"); }, QStringLiteral("m"),
                     PelkMenuModifier::command);
-    addStandardItem(windows, Standard::closeWindow, [this] { return text("Close Window", "Pencereyi Kapat"); },
-                    closeWindowKeyEquivalent, closeWindowModifiers);
-    windows->addSeparator();
-    addStandardItem(windows, Standard::bringAllToFront,
+    addStandardItem(windowMenu, Standard::closeWindow, [this] { return text("Close Window", "Pencereyi Kapat"); },
+                    options.closeWindowKeyEquivalent, options.closeWindowModifiers);
+    windowMenu->addSeparator();
+    addStandardItem(windowMenu, Standard::bringAllToFront,
                     [this] { return text("Bring All to Front", "Tümünü Öne Getir"); }, QString(), {});
-    m_windowsMenuFixedItems = int(windows->actions().size());
+    m_windowsMenuFixedItems = int(windowMenu->actions().size());
 
     // The bar is always on screen, so its own titles follow the language at
     // once; queued, so the host's language closure already answers the new one.
     connect(&PelkLanguageNotifier::shared(), &PelkLanguageNotifier::pelkLanguageDidChange, this,
-            &PelkAppMenuController::refreshTopLevelTitles, Qt::QueuedConnection);
+            &PelkAppMenuBuilder::refreshTopLevelTitles, Qt::QueuedConnection);
     // A window that deletes the bar takes every menu and item with it.
     connect(m_mainMenu, &QObject::destroyed, this, [this] {
         m_itemBindings.clear();
@@ -169,16 +132,12 @@ PelkAppMenuController::PelkAppMenuController(QString appName, LanguageProvider l
         m_menuTitleUpdaters.clear();
         m_dynamicSubmenuBuilders.clear();
         m_standardItems.clear();
-        m_pendingKey.reset();
+        Q_EMIT itemsDropped(nullptr);
     });
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->installEventFilter(this);
 }
 
-PelkAppMenuController::~PelkAppMenuController()
+PelkAppMenuBuilder::~PelkAppMenuBuilder()
 {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeEventFilter(this);
     // The bar is ours until a window adopts it.
     if (m_mainMenu) {
         disconnect(m_mainMenu, nullptr, this, nullptr);
@@ -187,12 +146,12 @@ PelkAppMenuController::~PelkAppMenuController()
     }
 }
 
-QString PelkAppMenuController::text(const char *en, const char *tr) const
+QString PelkAppMenuBuilder::text(const char *en, const char *tr) const
 {
     return pelkText(QString::fromUtf8(en), QString::fromUtf8(tr), m_language ? m_language() : PelkLanguage());
 }
 
-QMenu *PelkAppMenuController::addTopLevelMenu(PelkMenuElement::TextProvider title)
+QMenu *PelkAppMenuBuilder::addTopLevelMenu(PelkMenuElement::TextProvider title)
 {
     auto *menu = createMenu(menuText(title ? title() : QString()), m_mainMenu);
     m_menuTitleUpdaters.insert(menu, std::move(title));
@@ -201,7 +160,7 @@ QMenu *PelkAppMenuController::addTopLevelMenu(PelkMenuElement::TextProvider titl
     return menu;
 }
 
-QAction *PelkAppMenuController::addBoundItem(QMenu *menu, PelkMenuElement::TextProvider title,
+QAction *PelkAppMenuBuilder::addBoundItem(QMenu *menu, PelkMenuElement::TextProvider title,
                                              const QString &keyEquivalent, PelkMenuModifiers modifiers,
                                              ItemBinding binding)
 {
@@ -218,7 +177,7 @@ QAction *PelkAppMenuController::addBoundItem(QMenu *menu, PelkMenuElement::TextP
     return action;
 }
 
-QAction *PelkAppMenuController::addStandardItem(QMenu *menu, Standard kind, PelkMenuElement::TextProvider title,
+QAction *PelkAppMenuBuilder::addStandardItem(QMenu *menu, Standard kind, PelkMenuElement::TextProvider title,
                                                 const QString &keyEquivalent, PelkMenuModifiers modifiers)
 {
     auto *action = new QAction(menuText(title()), menu);
@@ -232,7 +191,7 @@ QAction *PelkAppMenuController::addStandardItem(QMenu *menu, Standard kind, Pelk
     return action;
 }
 
-void PelkAppMenuController::appendElements(const QList<PelkMenuElement> &elements, QMenu *menu)
+void PelkAppMenuBuilder::appendElements(const QList<PelkMenuElement> &elements, QMenu *menu)
 {
     for (const PelkMenuElement &element : elements) {
         switch (element.kind) {
@@ -266,7 +225,7 @@ void PelkAppMenuController::appendElements(const QList<PelkMenuElement> &element
     }
 }
 
-void PelkAppMenuController::populateEditMenu(QMenu *menu, const std::optional<PelkEditMenuOverrides> &overrides)
+void PelkAppMenuBuilder::populateEditMenu(QMenu *menu, const std::optional<PelkEditMenuOverrides> &overrides)
 {
     struct Row {
         Standard kind;
@@ -318,7 +277,7 @@ void PelkAppMenuController::populateEditMenu(QMenu *menu, const std::optional<Pe
     }
 }
 
-QObject *PelkAppMenuController::focusTarget()
+QObject *PelkAppMenuBuilder::focusTarget()
 {
     QObject *focus = QGuiApplication::focusWindow() ? QGuiApplication::focusObject() : nullptr;
     // While a menu is open, and while the item chosen from it runs, the
@@ -355,7 +314,7 @@ QObject *PelkAppMenuController::focusTarget()
     return focus;
 }
 
-bool PelkAppMenuController::isTextInputFocused()
+bool PelkAppMenuBuilder::isTextInputFocused()
 {
     QObject *focus = focusTarget();
     if (!focus)
@@ -365,7 +324,7 @@ bool PelkAppMenuController::isTextInputFocused()
     return query.value(Qt::ImEnabled).toBool();
 }
 
-bool PelkAppMenuController::validateMenuItem(QAction *item)
+bool PelkAppMenuBuilder::validateMenuItem(QAction *item)
 {
     const auto it = m_itemBindings.constFind(item);
     if (it == m_itemBindings.constEnd())
@@ -386,7 +345,7 @@ bool PelkAppMenuController::validateMenuItem(QAction *item)
     return binding.isEnabled ? binding.isEnabled() : true;
 }
 
-void PelkAppMenuController::menuNeedsUpdate(QMenu *menu)
+void PelkAppMenuBuilder::menuNeedsUpdate(QMenu *menu)
 {
     Q_ASSERT(thread() == QThread::currentThread());
     if (!menu)
@@ -417,7 +376,7 @@ void PelkAppMenuController::menuNeedsUpdate(QMenu *menu)
         refreshWindowList();
 }
 
-void PelkAppMenuController::handleMenuAction(QAction *item)
+void PelkAppMenuBuilder::handleMenuAction(QAction *item)
 {
     Q_ASSERT(thread() == QThread::currentThread());
     const auto it = m_itemBindings.constFind(item);
@@ -428,7 +387,7 @@ void PelkAppMenuController::handleMenuAction(QAction *item)
     action();
 }
 
-void PelkAppMenuController::unregisterBindings(QMenu *menu)
+void PelkAppMenuBuilder::unregisterBindings(QMenu *menu)
 {
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
@@ -444,11 +403,10 @@ void PelkAppMenuController::unregisterBindings(QMenu *menu)
     }
 }
 
-void PelkAppMenuController::clearDynamicMenu(QMenu *menu)
+void PelkAppMenuBuilder::clearDynamicMenu(QMenu *menu)
 {
     unregisterBindings(menu);
-    if (m_pendingKey && m_pendingKey->action && m_pendingKey->action->parent() == menu)
-        m_pendingKey.reset();
+    Q_EMIT itemsDropped(menu);
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
         menu->removeAction(action);
@@ -460,7 +418,7 @@ void PelkAppMenuController::clearDynamicMenu(QMenu *menu)
     }
 }
 
-QAction *PelkAppMenuController::actionForKeys(QKeyCombination keys)
+QAction *PelkAppMenuBuilder::actionForKeys(QKeyCombination keys)
 {
     if (!m_mainMenu)
         return nullptr;
@@ -501,7 +459,7 @@ QAction *PelkAppMenuController::actionForKeys(QKeyCombination keys)
     return found;
 }
 
-void PelkAppMenuController::perform(QAction *item)
+void PelkAppMenuBuilder::perform(QAction *item)
 {
     if (!item)
         return;
@@ -511,51 +469,13 @@ void PelkAppMenuController::perform(QAction *item)
         performStandard(*standard);
 }
 
-bool PelkAppMenuController::eventFilter(QObject *watched, QEvent *event)
-{
-    Q_UNUSED(watched);
-    switch (event->type()) {
-    case QEvent::ShortcutOverride: {
-        m_pendingKey.reset();
-        // Keys belong to the application's active windows, and to a modal
-        // window alone while one is up.
-        if (!QGuiApplication::focusWindow() || QGuiApplication::modalWindow())
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == 0 || key->key() == Qt::Key_unknown)
-            return false;
-        const QKeyCombination keys = PelkMenuShortcut::pressed(key->key(), key->modifiers());
-        QAction *action = actionForKeys(keys);
-        if (!action)
-            return false;
-        key->accept();
-        m_pendingKey = PendingKey{keys, action};
-        return true;
-    }
-    case QEvent::KeyPress: {
-        if (!m_pendingKey)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        const PendingKey pending = *m_pendingKey;
-        m_pendingKey.reset();
-        if (PelkMenuShortcut::pressed(key->key(), key->modifiers()) != pending.keys)
-            return false;
-        if (pending.action)
-            perform(pending.action);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-PelkAppMenuController::RegistrySizes PelkAppMenuController::registrySizes() const
+PelkAppMenuBuilder::RegistrySizes PelkAppMenuBuilder::registrySizes() const
 {
     return {m_itemBindings.size(), m_hiddenChecks.size(), m_titleUpdaters.size(), m_menuTitleUpdaters.size(),
             m_dynamicSubmenuBuilders.size()};
 }
 
-void PelkAppMenuController::refreshTopLevelTitles()
+void PelkAppMenuBuilder::refreshTopLevelTitles()
 {
     if (!m_mainMenu)
         return;
@@ -569,7 +489,7 @@ void PelkAppMenuController::refreshTopLevelTitles()
     }
 }
 
-void PelkAppMenuController::addWindowMenuItems(const QList<PelkMenuElement> &items)
+void PelkAppMenuBuilder::addWindowMenuItems(const QList<PelkMenuElement> &items)
 {
     if (!m_windowsMenu || items.isEmpty())
         return;
@@ -580,7 +500,7 @@ void PelkAppMenuController::addWindowMenuItems(const QList<PelkMenuElement> &ite
     m_windowsMenuFixedItems = int(m_windowsMenu->actions().size());
 }
 
-void PelkAppMenuController::removeListedWindows()
+void PelkAppMenuBuilder::removeListedWindows()
 {
     const QList<QAction *> actions = m_windowsMenu->actions();
     for (qsizetype i = m_windowsMenuFixedItems; i < actions.size(); ++i) {
@@ -589,16 +509,14 @@ void PelkAppMenuController::removeListedWindows()
     }
 }
 
-void PelkAppMenuController::refreshWindowList()
+void PelkAppMenuBuilder::refreshWindowList()
 {
     QMenu *menu = m_windowsMenu;
     removeListedWindows();
-    QWindow *active = activeWindow();
+    QWindow *active = PelkAppWindowService::activeWindow();
     bool first = true;
-    const QWindowList windows = QGuiApplication::topLevelWindows();
+    const QList<QWindow *> windows = PelkAppWindowService::listedWindows();
     for (QWindow *window : windows) {
-        if (!window->isVisible() || !isRegularWindow(window) || window->title().trimmed().isEmpty())
-            continue;
         if (first) {
             menu->addSeparator();
             first = false;
@@ -607,18 +525,11 @@ void PelkAppMenuController::refreshWindowList()
         entry->setCheckable(true);
         entry->setChecked(window == active);
         QPointer<QWindow> target(window);
-        connect(entry, &QAction::triggered, this, [target] {
-            if (!target)
-                return;
-            if (target->visibility() == QWindow::Minimized)
-                target->showNormal();
-            target->raise();
-            target->requestActivate();
-        });
+        connect(entry, &QAction::triggered, this, [target] { PelkAppWindowService::bringForward(target); });
     }
 }
 
-bool PelkAppMenuController::standardEnabled(Standard kind) const
+bool PelkAppMenuBuilder::standardEnabled(Standard kind) const
 {
     switch (kind) {
     case Standard::hide:
@@ -626,18 +537,13 @@ bool PelkAppMenuController::standardEnabled(Standard kind) const
     case Standard::quit:
         return true;
     case Standard::hideOthers:
-        return const_cast<PelkAppMenuController *>(this)->desktop() != nullptr;
-    case Standard::minimize: {
-        QWindow *w = activeWindow();
-        return w && isRegularWindow(w) && visibilityOf(w) != QWindow::Minimized;
-    }
+        return m_windows.canHideOthers();
+    case Standard::minimize:
+        return m_windows.canMinimize();
     case Standard::closeWindow:
-        return activeWindow() != nullptr;
-    case Standard::bringAllToFront: {
-        const QWindowList windows = QGuiApplication::topLevelWindows();
-        return std::any_of(windows.cbegin(), windows.cend(),
-                           [](QWindow *w) { return w->isVisible() && isRegularWindow(w); });
-    }
+        return m_windows.canCloseActive();
+    case Standard::bringAllToFront:
+        return m_windows.canBringAllToFront();
     case Standard::undo:
     case Standard::redo:
     case Standard::cut:
@@ -654,17 +560,17 @@ bool PelkAppMenuController::standardEnabled(Standard kind) const
     return false;
 }
 
-void PelkAppMenuController::performStandard(Standard kind)
+void PelkAppMenuBuilder::performStandard(Standard kind)
 {
     switch (kind) {
     case Standard::hide:
-        hideApplication();
+        m_windows.hideApplication();
         return;
     case Standard::hideOthers:
-        hideOtherApplications();
+        m_windows.hideOtherApplications();
         return;
     case Standard::showAll:
-        showAllApplications();
+        m_windows.showAll();
         return;
     case Standard::quit:
         if (m_seams.quit)
@@ -673,26 +579,14 @@ void PelkAppMenuController::performStandard(Standard kind)
             QCoreApplication::quit();
         return;
     case Standard::minimize:
-        if (QWindow *w = activeWindow(); w && isRegularWindow(w))
-            w->showMinimized();
+        m_windows.minimizeActive();
         return;
     case Standard::closeWindow:
-        if (QWindow *w = activeWindow())
-            w->close();
+        m_windows.closeActive();
         return;
-    case Standard::bringAllToFront: {
-        QWindow *active = activeWindow();
-        const QWindowList windows = QGuiApplication::topLevelWindows();
-        for (QWindow *w : windows) {
-            if (w->isVisible() && isRegularWindow(w) && w->visibility() != QWindow::Minimized && w != active)
-                w->raise();
-        }
-        if (active) {
-            active->raise();
-            active->requestActivate();
-        }
+    case Standard::bringAllToFront:
+        m_windows.bringAllToFront();
         return;
-    }
     case Standard::undo:
     case Standard::redo:
     case Standard::cut:
@@ -705,78 +599,7 @@ void PelkAppMenuController::performStandard(Standard kind)
     }
 }
 
-void PelkAppMenuController::hideApplication()
-{
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    for (QWindow *w : windows) {
-        if (!w->isVisible())
-            continue;
-        if (isPanel(w)) {
-            m_hiddenWindows.append({w, true});
-            w->hide();
-        } else if (isRegularWindow(w) && w->visibility() != QWindow::Minimized) {
-            m_hiddenWindows.append({w, false});
-            w->showMinimized();
-        }
-    }
-}
-
-DesktopSession *PelkAppMenuController::desktop()
-{
-    if (!m_seams.desktop && !m_desktopTried) {
-        m_desktopTried = true;
-        // Other applications' windows are reachable on X11 only.
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            m_seams.desktop = std::make_shared<X11DesktopSession>();
-    }
-    return m_seams.desktop && m_seams.desktop->isAvailable() ? m_seams.desktop.get() : nullptr;
-}
-
-void PelkAppMenuController::hideOtherApplications()
-{
-    DesktopSession *session = desktop();
-    if (!session)
-        return;
-    const qint32 self = qint32(::getpid());
-    const QList<RunningApplication> apps = session->runningApplications();
-    for (const RunningApplication &app : apps) {
-        if (app.pid() == self || !app.isRegular || app.isShell || app.isHidden)
-            continue;
-        if (session->hide(app))
-            m_hiddenApplications.append(app);
-    }
-}
-
-void PelkAppMenuController::showAllApplications()
-{
-    QWindow *active = activeWindow();
-    const QList<HiddenWindow> windows = std::exchange(m_hiddenWindows, {});
-    for (const HiddenWindow &hidden : windows) {
-        if (!hidden.window)
-            continue;
-        if (hidden.wasPanel)
-            hidden.window->show();
-        else if (hidden.window->visibility() == QWindow::Minimized)
-            hidden.window->showNormal();
-    }
-    const QList<RunningApplication> apps = std::exchange(m_hiddenApplications, {});
-    DesktopSession *session = desktop();
-    if (session) {
-        for (const RunningApplication &app : apps) {
-            if (!session->isTerminated(app) && session->isHidden(app))
-                session->activate(app);
-        }
-    }
-    // Showing others again does not take the focus from this application.
-    if (!apps.isEmpty() && session)
-        session->activateSelf();
-    if (active) {
-        active->raise();
-        active->requestActivate();
-    }
-}
-
-void PelkAppMenuController::openFeedback()
+void PelkAppMenuBuilder::openFeedback()
 {
     const PelkBundle bundle = m_seams.bundle ? m_seams.bundle() : PelkBundle::main();
     const PelkAppVersion version = PelkAppVersion::current(bundle);
@@ -787,7 +610,7 @@ void PelkAppMenuController::openFeedback()
         PelkFeedbackService::openInBrowser(m_appName, version, PelkFeedbackKind::feature, language, std::nullopt);
 }
 
-const char *PelkAppMenuController::standardSlot(Standard kind)
+const char *PelkAppMenuBuilder::standardSlot(Standard kind)
 {
     switch (kind) {
     case Standard::undo:

@@ -1,0 +1,14 @@
+#include "PelkAppMenuController.h"
+
+PelkAppMenuController::PelkAppMenuController(PelkAppMenuOptions options)
+    : m_windows(std::make_unique<PelkAppWindowService>(options.seams.desktop))
+{
+    m_builder = std::make_unique<PelkAppMenuBuilder>(std::move(options), *m_windows);
+    PelkAppMenuBuilder *builder = m_builder.get();
+    m_dispatcher
+        = std::make_unique<PelkMenuShortcutDispatcher>([builder](QKeyCombination keys) { return builder->actionForKeys(keys); },
+            [builder](QAction *item) { builder->perform(item); });
+    connect(builder, &PelkAppMenuBuilder::itemsDropped, m_dispatcher.get(), &PelkMenuShortcutDispatcher::forgetKeysIn);
+}
+
+PelkAppMenuController::~PelkAppMenuController() = default;
