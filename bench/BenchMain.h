@@ -3,6 +3,7 @@
 // object that code expects lives for the whole run, and the display those
 // that draw use is chosen here, never by the machine the run happens on.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
