@@ -3,6 +3,7 @@
 // the mini companion once a second while a session runs (target: well
 // under a millisecond, so the tick stays unnoticed), and the popover built
 // as it opens.
+#include "BenchMain.h"
 #include "StudioBenchSupport.h"
 
 #include "presenters/MenuBarTaskPopoverPresenter.h"
@@ -42,11 +43,4 @@ void BM_PopoverOpen(benchmark::State &state)
 BENCHMARK(BM_MiniCompanionTick)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PopoverOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QCoreApplication)

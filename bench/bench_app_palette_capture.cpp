@@ -4,6 +4,7 @@
 //      and the row model updated (targets: under 2 ms at both sizes);
 //  (b) quick capture: the line parsed and its chips rebuilt (target: under
 //      1 ms).
+#include "BenchMain.h"
 #include "StudioBenchSupport.h"
 
 #include "presenters/TaskCommandPalettePresenter.h"
@@ -52,11 +53,4 @@ void BM_CaptureKeystroke(benchmark::State &state)
 BENCHMARK(BM_PaletteKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaptureKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QCoreApplication)

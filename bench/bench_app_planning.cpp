@@ -11,6 +11,7 @@
 //      created, laid out with its delegates and drawn once, then thrown
 //      away; the thread's CPU time of creating and of drawing is reported
 //      apart.
+#include "BenchMain.h"
 #include "StudioBenchSupport.h"
 
 #include "presenters/TaskKanbanBoardPresenter.h"
@@ -186,15 +187,4 @@ BENCHMARK(BM_ShowBoardOffscreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 BENCHMARK(BM_ShowMatrixOffscreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowTimeboxOffscreen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QGuiApplication, {PelkBenchMainOptions::Display::offscreenByDefault, true})

@@ -6,6 +6,7 @@
 //      focus data as the tab appears, then builds tiles, heatmap and table;
 //  (c) the analytics presenter's own rebuild, without the reload;
 //  (d) the reload alone (refreshFocusAnalytics), for comparison.
+#include "BenchMain.h"
 #include "StudioBenchSupport.h"
 
 #include "presenters/TaskAnalyticsPresenter.h"
@@ -78,11 +79,4 @@ BENCHMARK(BM_SwitchToAnalytics)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 BENCHMARK(BM_AnalyticsRebuildOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshFocusAnalytics)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QCoreApplication)

@@ -4,6 +4,7 @@
 //      Today presenter built from scratch, as the tab's view creates it;
 //  (b) one keystroke in the header's search field: the filter and every
 //      presenter on screen (header, sidebar, Today) rebuilt.
+#include "BenchMain.h"
 #include "StudioBenchSupport.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
@@ -66,11 +67,4 @@ void BM_SearchKeystroke(benchmark::State &state)
 BENCHMARK(BM_SwitchToToday)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QCoreApplication)

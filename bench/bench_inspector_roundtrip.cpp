@@ -14,6 +14,7 @@
 // Run it once on tmpfs (/dev/shm: no disk flush) and once on a disk-backed
 // folder; the difference is the flush of the atomic write. Medians come
 // with --benchmark_repetitions=10.
+#include "BenchMain.h"
 #include "StudioBenchSupport.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
@@ -163,11 +164,4 @@ BENCHMARK(BM_PartPublishAndPresenters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartMetrics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartTelemetry)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QCoreApplication)

@@ -1,5 +1,6 @@
 // The workspace store on an 8,000-task workspace: a whole load, and a quick
 // capture (read, parse, change, encode, fsync, rename).
+#include "BenchMain.h"
 #include "services/SharedProductivityStore.h"
 
 #include <QCoreApplication>
@@ -66,10 +67,4 @@ void BM_QuickCapture(benchmark::State &state)
 BENCHMARK(BM_LoadWorkspace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickCapture)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+PELK_BENCH_MAIN(QCoreApplication)

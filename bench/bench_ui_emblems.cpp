@@ -1,5 +1,6 @@
 // Emblem drawing: every glyph drawn afresh at 64 px (target: under 0.5 ms per
 // emblem on average), and a cache hit (target: under 2 us).
+#include "BenchMain.h"
 #include "emblems/PelkEmblemRenderer.h"
 
 #include <QGuiApplication>
@@ -44,12 +45,4 @@ static void BM_CacheHit(benchmark::State &state)
 }
 BENCHMARK(BM_CacheHit)->Unit(benchmark::kNanosecond);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QGuiApplication, {PelkBenchMainOptions::Display::offscreenAlways})

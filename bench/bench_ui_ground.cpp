@@ -1,5 +1,6 @@
 // Repainting the studio window's ground (1320 × 820): the linear gradient and
 // the glow, into an image the size of the window. Target: under 8 ms.
+#include "BenchMain.h"
 #include "design/PelkGroundBackground.h"
 #include "design/PelkProductPalette.h"
 
@@ -21,12 +22,4 @@ static void BM_GroundRepaint(benchmark::State &state)
 }
 BENCHMARK(BM_GroundRepaint)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QGuiApplication, {PelkBenchMainOptions::Display::offscreenAlways})

@@ -1,6 +1,7 @@
 // The menu bar's costs that a user feels: every key typed anywhere in the
 // application passes the shortcut lookup, and the Language submenu is
 // rebuilt (37 languages) each time it opens.
+#include "BenchMain.h"
 #include "appshell/PelkAppMenuController.h"
 #include "localization/PelkLocalizationStore.h"
 
@@ -31,10 +32,16 @@ std::unique_ptr<PelkAppMenuController> plannerBar()
     workspace.append(PelkMenuElement::languageSubmenu([] { return PelkLanguage(PelkLanguage::en); }, [](PelkLanguage) {}));
     PelkAppMenuSeams seams;
     seams.quit = [] {};
-    return std::make_unique<PelkAppMenuController>(
-        QStringLiteral("PelkTask"), [] { return PelkLanguage(PelkLanguage::en); }, PelkMenuElement::TextProvider(),
-        [] {}, file, std::nullopt, QList<PelkCustomMenu>{PelkCustomMenu("Workspace", workspace)}, QStringLiteral("w"),
-        cmd, seams);
+    PelkAppMenuOptions options;
+    options.appName = QStringLiteral("PelkTask");
+    options.language = [] { return PelkLanguage(PelkLanguage::en); };
+    options.onOpenSettings = [] {};
+    options.fileMenuItems = file;
+    options.customMenus = {PelkCustomMenu("Workspace", workspace)};
+    options.closeWindowKeyEquivalent = QStringLiteral("w");
+    options.closeWindowModifiers = cmd;
+    options.seams = seams;
+    return std::make_unique<PelkAppMenuController>(std::move(options));
 }
 
 void BM_MenuKeyLookupMiss(benchmark::State &state)
@@ -67,13 +74,11 @@ BENCHMARK(BM_LanguageSubmenuOpening)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     QTemporaryDir dir;
-    PelkLanguage::setEnvironment({dir.filePath(QStringLiteral("lang.ini")), [] { return QStringList{"en"}; }});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    PelkBenchMainOptions options;
+    options.display = PelkBenchMainOptions::Display::offscreenByDefault;
+    options.afterApplication = [&dir] {
+        PelkLanguage::setEnvironment({dir.filePath(QStringLiteral("lang.ini")), [] { return QStringList{"en"}; }});
+    };
+    return pelkBenchMain<QApplication>(argc, argv, options);
 }

@@ -2,6 +2,7 @@
 // release log (200 records), the newest 120 entries of a full 2 MiB current
 // log file, and building every row the sheet shows. Target: under 25 ms.
 // The logger's own read is timed alone (as in bench_logger) for reference.
+#include "BenchMain.h"
 #include "foundation/PelkAppLogger.h"
 #include "foundation/PelkBundle.h"
 #include "views/PelkVersionLogsViewState.h"
@@ -101,11 +102,4 @@ void BM_LoggerReadReference(benchmark::State &state)
 BENCHMARK(BM_SheetLoadWithRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoggerReadReference)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QGuiApplication)

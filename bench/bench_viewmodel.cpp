@@ -5,6 +5,7 @@
 //  (b) one task-title edit through the write path without undo labels, the
 //      way an inspector field edit writes, with the folders on tmpfs (the
 //      disk flush excluded) or on the build disk.
+#include "BenchMain.h"
 #include "StudioBenchSupport.h"
 
 #include <QCoreApplication>
@@ -69,11 +70,4 @@ BENCHMARK(BM_ExternalChangeReload)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 BENCHMARK(BM_ReloadPart)->ArgsProduct({{1000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditWithoutLabels)->Args({1000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PELK_BENCH_MAIN(QCoreApplication)

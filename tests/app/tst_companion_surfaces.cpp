@@ -3,6 +3,7 @@
 // Turkish, clock pinned in Istanbul, the sibling's live status read from a
 // telemetry bus in the fixture's temporary folder and every send recorded.
 
+#include "PresenterHarness.h"
 #include "PresenterModelColumns.h"
 #include "RenameCounter.h"
 #include "SiblingFocusFixture.h"
@@ -40,11 +41,6 @@ void publish(StudioFixture &f, const Live &l)
 void dock(StudioFixture &f, const QString &surface = QStringLiteral("mini"))
 {
     dockSiblingTimer(f, surface);
-}
-
-void replaceTasks(TaskStudioViewModel &vm, const QList<PelkTaskItem> &tasks)
-{
-    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
 }
 
 PelkTaskItem taskTitled(const TaskStudioViewModel &vm, const QString &title)

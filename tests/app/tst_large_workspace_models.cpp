@@ -9,6 +9,7 @@
 // change shared with the workspace before it, which undo holds.
 
 #include "LargeWorkspace.h"
+#include "PresenterHarness.h"
 #include "StudioFixture.h"
 
 #include "presenters/TaskCommandPalettePresenter.h"
@@ -193,18 +194,18 @@ struct Studio {
         for (const EisenhowerQuadrant q : EisenhowerQuadrant::allCases())
             lists.append({"matrix " + q.rawValue().toUtf8(), matrix.tasks(q.rawValue())});
         for (const auto &[name, model] : std::as_const(lists)) {
-            testers.emplace_back(std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Fatal));
+            testers.watch(model);
             resets.emplace_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset));
             copies.emplace_back(std::make_unique<SignalCopy>(*model));
         }
     }
     void settle()
     {
-        QCoreApplication::processEvents();
+        PelkTest::settle();
         for (StudioPresenter *p : std::initializer_list<StudioPresenter *>{&today, &sidebar, &board, &matrix, &timebox,
                                                                              &projects, &palette, &inspector})
             p->flushPendingRebuild();
-        QCoreApplication::processEvents();
+        PelkTest::settle();
     }
 
     TodayCommandUIState todayUi;
@@ -224,7 +225,7 @@ struct Studio {
     TaskMiniCompanionPresenter mini;
     MenuBarTaskPopoverPresenter popover;
     QList<QPair<QByteArray, PresenterRowsModel *>> lists;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    ModelTesters testers{ModelTesters::Mode::Fatal};
     std::vector<std::unique_ptr<QSignalSpy>> resets;
     std::vector<std::unique_ptr<SignalCopy>> copies;
 };

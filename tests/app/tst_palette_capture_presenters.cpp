@@ -3,6 +3,7 @@
 // in Istanbul: the palette's candidates, their actions, the ranking, Enter,
 // and the capture line's chips and submit.
 
+#include "PresenterHarness.h"
 #include "PresenterModelColumns.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
@@ -34,12 +35,6 @@ QStringList ids(const QList<PaletteCommandCandidate> &list)
     for (const PaletteCommandCandidate &c : list)
         out << c.id;
     return out;
-}
-
-// Replaces the tasks (projects and settings stay) without an undo entry.
-void replaceTasks(TaskStudioViewModel &vm, const QList<PelkTaskItem> &tasks)
-{
-    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
 }
 
 // `open` open tasks "Task 1" … in workspace order, each after one done and

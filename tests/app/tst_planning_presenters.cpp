@@ -2,6 +2,7 @@
 // matrix and the timebox planner, their drop handlers and drag highlights,
 // in English and Turkish, clock pinned at 10:30 in Istanbul.
 
+#include "PresenterHarness.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
@@ -14,7 +15,6 @@
 #include "design/PelkProductPalette.h"
 #include "util/CoreFormat.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -45,17 +45,6 @@ QVariantMap rowWithKey(const PresenterRowsModel *model, const QVariant &key)
     return at < 0 ? QVariantMap() : model->get(at);
 }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-}
-
-// Replaces the demo's tasks (projects and settings stay) without an undo entry.
-void replaceTasks(TaskStudioViewModel &vm, const QList<PelkTaskItem> &tasks)
-{
-    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
-}
-
 void setSettings(TaskStudioViewModel &vm, const std::function<void(TaskWorkspaceSettings &)> &change)
 {
     vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { change(w.settings); });
@@ -68,16 +57,6 @@ const PelkTaskItem *taskOf(const TaskStudioViewModel &vm, const QUuid &id)
             return &t;
     return nullptr;
 }
-
-// Every presenter model checked by Qt's model tester for as long as it lives.
-struct Testers {
-    void watch(QAbstractItemModel *model)
-    {
-        all.emplace_back(
-            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
-    }
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> all;
-};
 
 struct Board {
     explicit Board(TaskStudioViewModel &vm)
@@ -93,7 +72,7 @@ struct Board {
     QStringList titles(const QString &status) const { return ::column(presenter.cards(status), "title"); }
     KanbanDropUIState ui;
     TaskKanbanBoardPresenter presenter;
-    Testers testers;
+    ModelTesters testers;
 };
 
 struct Matrix {
@@ -109,7 +88,7 @@ struct Matrix {
     QStringList titles(const QString &quadrant) const { return ::column(presenter.tasks(quadrant), "title"); }
     MatrixDropUIState ui;
     TaskMatrixPresenter presenter;
-    Testers testers;
+    ModelTesters testers;
 };
 
 struct Timebox {
@@ -132,7 +111,7 @@ struct Timebox {
     }
     TimeboxUIState ui;
     TaskTimeboxPresenter presenter;
-    Testers testers;
+    ModelTesters testers;
 };
 
 CompletedFocusSession session(int n, const QDateTime &start, double seconds, const QString &goal = {}, bool isBreak = false)

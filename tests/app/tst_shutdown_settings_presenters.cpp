@@ -6,6 +6,7 @@
 // command-line probe, the language choice, launch at login and the notes
 // for a desktop without a tray or hot key.
 
+#include "PresenterHarness.h"
 #include "PresenterModelColumns.h"
 #include "RenameCounter.h"
 #include "StudioFixture.h"
@@ -22,7 +23,6 @@
 #include "util/CoreFormat.h"
 #include "views/PelkLanguagePickerState.h"
 
-#include <QAbstractItemModelTester>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -34,12 +34,6 @@ using namespace PelkTest;
 Q_DECLARE_METATYPE(PelkTaskItem)
 
 namespace {
-
-// Replaces the demo's tasks (projects and settings stay) without an undo entry.
-void replaceTasks(TaskStudioViewModel &vm, const QList<PelkTaskItem> &tasks)
-{
-    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
-}
 
 QDateTime istanbul(int day, int h, int m = 0)
 {
@@ -62,20 +56,15 @@ struct Watched {
     {
         presenter.setViewModel(&vm);
     }
-    void addTester(QAbstractItemModel *model)
-    {
-        testers.emplace_back(
-            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
-    }
     P presenter;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    ModelTesters testers;
 };
 
 struct Sheet : Watched<TaskDailyShutdownSheetPresenter> {
     explicit Sheet(TaskStudioViewModel &vm) : Watched(vm)
     {
-        addTester(presenter.cards());
-        addTester(presenter.rows());
+        testers.watch(presenter.cards());
+        testers.watch(presenter.rows());
     }
     void settle() { presenter.flushPendingRebuild(); }
 };
@@ -85,9 +74,9 @@ struct Tab : Watched<TaskSettingsAndBridgePresenter> {
     {
         presenter.setHomeDirectory(home);
         presenter.flushPendingRebuild();
-        addTester(presenter.bridgeSwitches());
-        addTester(presenter.steppers());
-        addTester(presenter.profiles());
+        testers.watch(presenter.bridgeSwitches());
+        testers.watch(presenter.steppers());
+        testers.watch(presenter.profiles());
     }
     void settle() { presenter.flushPendingRebuild(); }
 };

@@ -11,15 +11,6 @@ using namespace PelkTest;
 
 namespace {
 
-using FileCheck = std::function<void(const StudioOperationRun &, const TaskWorkspaceSnapshot &file)>;
-
-struct DayOperationRow {
-    StudioStep arrange;
-    StudioStep act;
-    FileCheck check;
-    StudioFixture::Options options = {};
-};
-
 TaskStudioViewModel &vm(StudioFixture &f)
 {
     return f.viewModel();
@@ -34,7 +25,7 @@ std::optional<TimeBlockSlot> blockOf(const TaskWorkspaceSnapshot &w, const QUuid
 }
 
 // A block for a task with the given estimate, asked for at hour:minute.
-DayOperationRow manualBlock(int n, qint64 estimate, int hour, int minute, qint64 expectedStart, qint64 expectedDuration)
+StudioOperationRow manualBlock(int n, qint64 estimate, int hour, int minute, qint64 expectedStart, qint64 expectedDuration)
 {
     return {addTasks({TaskBuilder(n, QStringLiteral("Stretch")).estimate(estimate).build()}),
             [=](StudioFixture &f) {
@@ -53,8 +44,6 @@ DayOperationRow manualBlock(int n, qint64 estimate, int hour, int minute, qint64
 
 } // namespace
 
-Q_DECLARE_METATYPE(DayOperationRow)
-
 class StudioDayOperationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -67,7 +56,7 @@ private Q_SLOTS:
 
 void StudioDayOperationsTest::operation_data()
 {
-    QTest::addColumn<DayOperationRow>("row");
+    QTest::addColumn<StudioOperationRow>("row");
     QTest::addColumn<QString>("toastEN");
     QTest::addColumn<QString>("toastTR");
     QTest::addColumn<bool>("isError");
@@ -76,31 +65,31 @@ void StudioDayOperationsTest::operation_data()
     QTest::addColumn<bool>("canRedo");
 
     QTest::newRow("overdue under a project filter: all move, all counted")
-        << DayOperationRow{{},
-                           [](StudioFixture &f) {
-                               vm(f).setSelectedProjectFilterID(demoProjectID(1));
-                               QCOMPARE(vm(f).overdueTasks().size(), 1);
-                               vm(f).rolloverOverdueTasksToToday();
-                           },
-                           [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                               for (int n : {2, 3}) {
-                                   const auto t = findTask(file, demoTaskID(n));
-                                   QCOMPARE(t->dueDate, std::optional<QDateTime>(demoNow()));
-                                   QVERIFY(t->isPinnedToday);
-                               }
-                           }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).setSelectedProjectFilterID(demoProjectID(1));
+                                  QCOMPARE(vm(f).overdueTasks().size(), 1);
+                                  vm(f).rolloverOverdueTasksToToday();
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  for (int n : {2, 3}) {
+                                      const auto t = findTask(file, demoTaskID(n));
+                                      QCOMPARE(t->dueDate, std::optional<QDateTime>(demoNow()));
+                                      QVERIFY(t->isPinnedToday);
+                                  }
+                              }}
         << QStringLiteral("Rescheduled 2 overdue task(s) cleanly to Today.")
         << QStringLiteral("Gecikmiş 2 görev bugüne aktarıldı.") << false << 1 << true << false;
 
     QTest::newRow("no overdue task under the filter: nothing at all")
-        << DayOperationRow{{},
-                           [](StudioFixture &f) {
-                               vm(f).setSelectedProjectFilterID(demoProjectID(3));
-                               vm(f).rolloverOverdueTasksToToday();
-                           },
-                           [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                               QVERIFY(findTask(file, demoTaskID(2))->isOverdue(demoNow(), demoCalendar()));
-                           }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).setSelectedProjectFilterID(demoProjectID(3));
+                                  vm(f).rolloverOverdueTasksToToday();
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QVERIFY(findTask(file, demoTaskID(2))->isOverdue(demoNow(), demoCalendar()));
+                              }}
         << QString() << QString() << false << 0 << false << false;
 
     QTest::newRow("block before the day starts at 06:00, short estimate 15 min")
@@ -112,62 +101,62 @@ void StudioDayOperationsTest::operation_data()
         << QStringLiteral("\"Stretch\" 22:00 – 24:00 aralığına yerleştirildi.") << false << 1 << true << false;
 
     QTest::newRow("auto-timebox with nothing to place")
-        << DayOperationRow{{}, [](StudioFixture &f) { vm(f).autoTimeboxToday(); }, {},
-                           StudioFixture::Options{.workspace = false}}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).autoTimeboxToday(); }, {},
+                              StudioFixture::Options{.workspace = false}}
         << QStringLiteral("No free workday slots or unscheduled actionable tasks left for 2025-03-12.")
         << QStringLiteral("2025-03-12 için boş çalışma aralığı veya planlanmamış görev kalmadı.") << true << 0 << false
         << false;
 
     QTest::newRow("auto-timebox of the shown day, undone by that day's name")
-        << DayOperationRow{{},
-                           [](StudioFixture &f) {
-                               vm(f).setSelectedDayKey(QStringLiteral("2025-03-13"));
-                               const qsizetype before = vm(f).workspace().timeBlocks.size();
-                               vm(f).autoTimeboxToday();
-                               QVERIFY(vm(f).workspace().timeBlocks.size() > before);
-                               for (qsizetype i = before; i < vm(f).workspace().timeBlocks.size(); ++i)
-                                   QCOMPARE(vm(f).workspace().timeBlocks.at(i).dayKey, QStringLiteral("2025-03-13"));
-                               vm(f).undo();
-                           },
-                           {}}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).setSelectedDayKey(QStringLiteral("2025-03-13"));
+                                  const qsizetype before = vm(f).workspace().timeBlocks.size();
+                                  vm(f).autoTimeboxToday();
+                                  QVERIFY(vm(f).workspace().timeBlocks.size() > before);
+                                  for (qsizetype i = before; i < vm(f).workspace().timeBlocks.size(); ++i)
+                                      QCOMPARE(vm(f).workspace().timeBlocks.at(i).dayKey, QStringLiteral("2025-03-13"));
+                                  vm(f).undo();
+                              },
+                              {}}
         << QStringLiteral("Undid: Auto-Timebox 2025-03-13") << QStringLiteral("Geri alındı: 2025-03-13 Akıllı Planla")
         << false << 2 << false << true;
 
     QTest::newRow("clearing an empty day still records and says so")
-        << DayOperationRow{{},
-                           [](StudioFixture &f) {
-                               vm(f).setSelectedDayKey(QStringLiteral("2025-04-01"));
-                               vm(f).clearSelectedDayTimeBlocks();
-                           },
-                           {}}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).setSelectedDayKey(QStringLiteral("2025-04-01"));
+                                  vm(f).clearSelectedDayTimeBlocks();
+                              },
+                              {}}
         << QStringLiteral("Cleared time blocks for 2025-04-01.") << QStringLiteral("2025-04-01 zaman blokları temizlendi.")
         << false << 1 << true << false;
 
     QTest::newRow("clearing today removes its blocks only")
-        << DayOperationRow{{}, [](StudioFixture &f) { vm(f).clearSelectedDayTimeBlocks(); },
-                           [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
-                               QVERIFY(!file.timeBlocks.isEmpty());
-                               for (const TimeBlockSlot &b : file.timeBlocks)
-                                   QVERIFY(b.dayKey != QStringLiteral("2025-03-12"));
-                               QVERIFY(run.fixture->viewModel().blocksForSelectedDay().isEmpty());
-                           }}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).clearSelectedDayTimeBlocks(); },
+                              [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
+                                  QVERIFY(!file.timeBlocks.isEmpty());
+                                  for (const TimeBlockSlot &b : file.timeBlocks)
+                                      QVERIFY(b.dayKey != QStringLiteral("2025-03-12"));
+                                  QVERIFY(run.fixture->viewModel().blocksForSelectedDay().isEmpty());
+                              }}
         << QStringLiteral("Cleared time blocks for 2025-03-12.") << QStringLiteral("2025-03-12 zaman blokları temizlendi.")
         << false << 1 << true << false;
 
     QTest::newRow("removing a block")
-        << DayOperationRow{{},
-                           [](StudioFixture &f) { vm(f).removeTimeBlock(vm(f).workspace().timeBlocks.first().id); },
-                           [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                               const auto demo = TaskWorkspaceSnapshot::decode(
-                                   readFile(testFixture(QStringLiteral("app/SharedProductivity/workspace.json"))), demoNow());
-                               QCOMPARE(file.timeBlocks, demo->timeBlocks.mid(1));
-                           }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) { vm(f).removeTimeBlock(vm(f).workspace().timeBlocks.first().id); },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  const auto demo = TaskWorkspaceSnapshot::decode(
+                                      readFile(testFixture(QStringLiteral("app/SharedProductivity/workspace.json"))), demoNow());
+                                  QCOMPARE(file.timeBlocks, demo->timeBlocks.mid(1));
+                              }}
         << QString() << QString() << false << 1 << true << false;
 }
 
 void StudioDayOperationsTest::operation()
 {
-    QFETCH(DayOperationRow, row);
+    QFETCH(StudioOperationRow, row);
     QFETCH(QString, toastEN);
     QFETCH(QString, toastTR);
     QFETCH(bool, isError);
@@ -175,19 +164,7 @@ void StudioDayOperationsTest::operation()
     QFETCH(bool, canUndo);
     QFETCH(bool, canRedo);
 
-    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
-        const StudioOperationRun run = runStudioOperation(language, row.options, row.arrange, row.act);
-        QCOMPARE(run.toast, language == PelkLanguage::tr ? toastTR : toastEN);
-        if (!run.toast.isEmpty())
-            QCOMPARE(run.toastIsError, isError);
-        QCOMPARE(run.writes, writes);
-        QCOMPARE(run.canUndo, canUndo);
-        QCOMPARE(run.canRedo, canRedo);
-        if (row.check)
-            row.check(run, run.fileWorkspace());
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkStudioOperation(row, {toastEN, toastTR, isError, writes, canUndo, canRedo});
 }
 
 void StudioDayOperationsTest::rolloverLandsAtFivePmTomorrow_data()

@@ -15,14 +15,6 @@ using namespace PelkTest;
 
 namespace {
 
-using FileCheck = std::function<void(const StudioOperationRun &, const TaskWorkspaceSnapshot &file)>;
-
-struct FileOperationRow {
-    StudioStep arrange;
-    StudioStep act;
-    FileCheck check;
-};
-
 TaskStudioViewModel &vm(StudioFixture &f)
 {
     return f.viewModel();
@@ -52,8 +44,6 @@ void demoUntouched(const StudioOperationRun &run, const TaskWorkspaceSnapshot &)
 
 } // namespace
 
-Q_DECLARE_METATYPE(FileOperationRow)
-
 class StudioFileOperationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -67,7 +57,7 @@ private Q_SLOTS:
 
 void StudioFileOperationsTest::operation_data()
 {
-    QTest::addColumn<FileOperationRow>("row");
+    QTest::addColumn<StudioOperationRow>("row");
     QTest::addColumn<QString>("toastEN");
     QTest::addColumn<QString>("toastTR");
     QTest::addColumn<bool>("isError");
@@ -76,135 +66,135 @@ void StudioFileOperationsTest::operation_data()
     QTest::addColumn<bool>("canRedo");
 
     QTest::newRow("export names carry today's key, not the selected day's")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                vm(f).setSelectedDayKey(QStringLiteral("2025-03-20"));
-                                int n = 0;
-                                for (auto exportTo : {&TaskStudioViewModel::exportMarkdownToDisk, &TaskStudioViewModel::exportCSVToDisk,
-                                                      &TaskStudioViewModel::exportWorkspaceJSON}) {
-                                    f.nextSavePath = inHome(f, QStringLiteral("out%1").arg(++n));
-                                    (vm(f).*exportTo)();
-                                }
-                                QCOMPARE(f.proposedSaveNames,
-                                         (QStringList{QStringLiteral("PelkTask-Report-2025-03-12.md"), QStringLiteral("PelkTask-2025-03-12.csv"),
-                                                      QStringLiteral("PelkTask-Backup-2025-03-12.json")}));
-                                QVERIFY(readFile(inHome(f, QStringLiteral("out1"))).startsWith("#"));
-                                QVERIFY(readFile(inHome(f, QStringLiteral("out2"))).contains("Finalize landing page copy"));
-                                QCOMPARE(readFile(inHome(f, QStringLiteral("out3"))), vm(f).workspace().encode());
-                            },
-                            demoUntouched}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).setSelectedDayKey(QStringLiteral("2025-03-20"));
+                                  int n = 0;
+                                  for (auto exportTo : {&TaskStudioViewModel::exportMarkdownToDisk, &TaskStudioViewModel::exportCSVToDisk,
+                                                        &TaskStudioViewModel::exportWorkspaceJSON}) {
+                                      f.nextSavePath = inHome(f, QStringLiteral("out%1").arg(++n));
+                                      (vm(f).*exportTo)();
+                                  }
+                                  QCOMPARE(f.proposedSaveNames,
+                                           (QStringList{QStringLiteral("PelkTask-Report-2025-03-12.md"), QStringLiteral("PelkTask-2025-03-12.csv"),
+                                                        QStringLiteral("PelkTask-Backup-2025-03-12.json")}));
+                                  QVERIFY(readFile(inHome(f, QStringLiteral("out1"))).startsWith("#"));
+                                  QVERIFY(readFile(inHome(f, QStringLiteral("out2"))).contains("Finalize landing page copy"));
+                                  QCOMPARE(readFile(inHome(f, QStringLiteral("out3"))), vm(f).workspace().encode());
+                              },
+                              demoUntouched}
         << QStringLiteral("Saved workspace JSON backup.") << QStringLiteral("Çalışma alanı JSON yedeği kaydedildi.") << false
         << 0 << false << false;
 
     QTest::newRow("markdown export")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                f.nextSavePath = inHome(f, QStringLiteral("report.md"));
-                                vm(f).exportMarkdownToDisk();
-                            },
-                            {}}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  f.nextSavePath = inHome(f, QStringLiteral("report.md"));
+                                  vm(f).exportMarkdownToDisk();
+                              },
+                              {}}
         << QStringLiteral("Exported Markdown report.") << QStringLiteral("Markdown raporu dışa aktarıldı.") << false << 0
         << false << false;
 
     QTest::newRow("csv export")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                f.nextSavePath = inHome(f, QStringLiteral("tasks.csv"));
-                                vm(f).exportCSVToDisk();
-                            },
-                            {}}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  f.nextSavePath = inHome(f, QStringLiteral("tasks.csv"));
+                                  vm(f).exportCSVToDisk();
+                              },
+                              {}}
         << QStringLiteral("Exported RFC-safe CSV task sheet.") << QStringLiteral("CSV görev çizelgesi dışa aktarıldı.")
         << false << 0 << false << false;
 
     QTest::newRow("cancelled export says nothing")
-        << FileOperationRow{{}, [](StudioFixture &f) { vm(f).exportCSVToDisk(); }, {}}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).exportCSVToDisk(); }, {}}
         << QString() << QString() << false << 0 << false << false;
 
     QTest::newRow("importing an array")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                offerForImport(f, QByteArrayLiteral("[{\"title\": \"x\"}]"));
-                                vm(f).importWorkspaceJSON();
-                            },
-                            demoUntouched}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  offerForImport(f, QByteArrayLiteral("[{\"title\": \"x\"}]"));
+                                  vm(f).importWorkspaceJSON();
+                              },
+                              demoUntouched}
         << QStringLiteral("Could not read backup JSON — please select a valid PelkTask backup file.")
         << QStringLiteral("Yedek JSON okunamadı — lütfen geçerli bir PelkTask yedek dosyası seçin.") << true << 0 << false
         << false;
 
     QTest::newRow("importing a JSON object that is no backup")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                offerForImport(f, QByteArrayLiteral(R"({"name": "site", "version": "1.0.0", "dependencies": {}})"));
-                                vm(f).importWorkspaceJSON();
-                            },
-                            demoUntouched}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  offerForImport(f, QByteArrayLiteral(R"({"name": "site", "version": "1.0.0", "dependencies": {}})"));
+                                  vm(f).importWorkspaceJSON();
+                              },
+                              demoUntouched}
         << QStringLiteral("Could not read backup JSON — please select a valid PelkTask backup file.")
         << QStringLiteral("Yedek JSON okunamadı — lütfen geçerli bir PelkTask yedek dosyası seçin.") << true << 0 << false
         << false;
 
     QTest::newRow("an old backup loads with defaults and is written in full")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                offerForImport(f, kOldBackup);
-                                vm(f).importWorkspaceJSON();
-                            },
-                            [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(file.tasks.size(), 1);
-                                QCOMPARE(file.tasks.first().priority, TaskPriority(TaskPriority::medium));
-                                QCOMPARE(file.settings, TaskWorkspaceSettings());
-                                QCOMPARE(run.fixture->viewModel().workspace().tasks, file.tasks);
-                                const QJsonObject root = QJsonDocument::fromJson(readFile(run.fixture->workspacePath())).object();
-                                for (const char *key : {"settings", "timeBlocks", "projects", "updatedAt"})
-                                    QVERIFY2(root.contains(QLatin1String(key)), key);
-                                const QJsonObject task = root.value(QLatin1String("tasks")).toArray().first().toObject();
-                                for (const char *key : {"priority", "status", "estimatedMinutes", "focusProfile", "createdAt"})
-                                    QVERIFY2(task.contains(QLatin1String(key)), key);
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  offerForImport(f, kOldBackup);
+                                  vm(f).importWorkspaceJSON();
+                              },
+                              [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.tasks.size(), 1);
+                                  QCOMPARE(file.tasks.first().priority, TaskPriority(TaskPriority::medium));
+                                  QCOMPARE(file.settings, TaskWorkspaceSettings());
+                                  QCOMPARE(run.fixture->viewModel().workspace().tasks, file.tasks);
+                                  const QJsonObject root = QJsonDocument::fromJson(readFile(run.fixture->workspacePath())).object();
+                                  for (const char *key : {"settings", "timeBlocks", "projects", "updatedAt"})
+                                      QVERIFY2(root.contains(QLatin1String(key)), key);
+                                  const QJsonObject task = root.value(QLatin1String("tasks")).toArray().first().toObject();
+                                  for (const char *key : {"priority", "status", "estimatedMinutes", "focusProfile", "createdAt"})
+                                      QVERIFY2(task.contains(QLatin1String(key)), key);
+                              }}
         << QStringLiteral("Imported 1 tasks and 0 projects.") << QStringLiteral("1 görev ve 0 proje içe aktarıldı.") << false
         << 1 << false << false;
 
     QTest::newRow("import then undo restores the last labelled change's snapshot")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                vm(f).deleteTask(demoTaskID(11));
-                                offerForImport(f, kOldBackup);
-                                vm(f).importWorkspaceJSON();
-                                QVERIFY(vm(f).canUndo()); // the import kept the stack
-                                vm(f).undo();
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(file.tasks.size(), 30);
-                                QVERIFY(findTask(file, demoTaskID(11)));
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).deleteTask(demoTaskID(11));
+                                  offerForImport(f, kOldBackup);
+                                  vm(f).importWorkspaceJSON();
+                                  QVERIFY(vm(f).canUndo()); // the import kept the stack
+                                  vm(f).undo();
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.tasks.size(), 30);
+                                  QVERIFY(findTask(file, demoTaskID(11)));
+                              }}
         << QStringLiteral("Undid: Delete task") << QStringLiteral("Geri alındı: Görevi sil") << false << 3 << false << true;
 
     QTest::newRow("import with nothing to undo stays")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                offerForImport(f, kOldBackup);
-                                vm(f).importWorkspaceJSON();
-                                vm(f).undo();
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QCOMPARE(file.tasks.size(), 1); }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  offerForImport(f, kOldBackup);
+                                  vm(f).importWorkspaceJSON();
+                                  vm(f).undo();
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QCOMPARE(file.tasks.size(), 1); }}
         << QStringLiteral("Imported 1 tasks and 0 projects.") << QStringLiteral("1 görev ve 0 proje içe aktarıldı.") << false
         << 1 << false << false;
 
     QTest::newRow("report to the clipboard")
-        << FileOperationRow{{},
-                            [](StudioFixture &f) {
-                                vm(f).copyMarkdownSummary();
-                                QCOMPARE(f.clipboard.size(), 1);
-                                QVERIFY(f.clipboard.first().startsWith(u'#'));
-                                QVERIFY(f.clipboard.first().contains(QStringLiteral("2025-03-12")));
-                            },
-                            demoUntouched}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).copyMarkdownSummary();
+                                  QCOMPARE(f.clipboard.size(), 1);
+                                  QVERIFY(f.clipboard.first().startsWith(u'#'));
+                                  QVERIFY(f.clipboard.first().contains(QStringLiteral("2025-03-12")));
+                              },
+                              demoUntouched}
         << QStringLiteral("Copied combined Markdown report to clipboard.")
         << QStringLiteral("Birleşik Markdown raporu panoya kopyalandı.") << false << 0 << false << false;
 }
 
 void StudioFileOperationsTest::operation()
 {
-    QFETCH(FileOperationRow, row);
+    QFETCH(StudioOperationRow, row);
     QFETCH(QString, toastEN);
     QFETCH(QString, toastTR);
     QFETCH(bool, isError);
@@ -212,18 +202,8 @@ void StudioFileOperationsTest::operation()
     QFETCH(bool, canUndo);
     QFETCH(bool, canRedo);
 
-    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
-        const StudioOperationRun run = runStudioOperation(language, {}, row.arrange, row.act);
-        QCOMPARE(run.toast, language == PelkLanguage::tr ? toastTR : toastEN);
-        QCOMPARE(run.toastIsError, isError);
-        QCOMPARE(run.writes, writes);
-        QCOMPARE(run.canUndo, canUndo);
-        QCOMPARE(run.canRedo, canRedo);
-        if (row.check)
-            row.check(run, run.fileWorkspace());
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkStudioOperation(row, {toastEN, toastTR, isError, writes, canUndo, canRedo,
+                               StudioOperationExpectation::ErrorCheck::always});
 }
 
 void StudioFileOperationsTest::writeErrorShowsTheErrorString()

@@ -12,15 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using FileCheck = std::function<void(const StudioOperationRun &, const TaskWorkspaceSnapshot &file)>;
-
-struct FocusOperationRow {
-    StudioStep arrange;
-    StudioStep act;
-    FileCheck check;
-    StudioFixture::Options options = {};
-};
-
 TaskStudioViewModel &vm(StudioFixture &f)
 {
     return f.viewModel();
@@ -42,8 +33,6 @@ StudioStep miniOnFocus(bool siblingInstalled)
 
 } // namespace
 
-Q_DECLARE_METATYPE(FocusOperationRow)
-
 class StudioFocusOperationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -55,7 +44,7 @@ private Q_SLOTS:
 
 void StudioFocusOperationsTest::operation_data()
 {
-    QTest::addColumn<FocusOperationRow>("row");
+    QTest::addColumn<StudioOperationRow>("row");
     QTest::addColumn<QString>("toastEN");
     QTest::addColumn<QString>("toastTR");
     QTest::addColumn<bool>("isError");
@@ -63,107 +52,98 @@ void StudioFocusOperationsTest::operation_data()
     QTest::addColumn<bool>("canUndo");
 
     QTest::newRow("inbox task: in progress, one entry, handed to the sibling")
-        << FocusOperationRow{miniOnFocus(true),
-                             [](StudioFixture &f) {
-                                 int miniRequests = 0;
-                                 vm(f).onSwitchToMiniCompanionRequested = [&] { ++miniRequests; };
-                                 vm(f).startFocusOnTask(demoTask(f, 11), std::nullopt, true);
-                                 QCOMPARE(miniRequests, 1);
-                                 const auto &calls = f.commandSender->calls;
-                                 QCOMPARE(calls.size(), 1);
-                                 QCOMPARE(calls.first().kind, PelkSuiteCommandKind(PelkSuiteCommandKind::focusStartTaskSession));
-                                 QCOMPARE(calls.first().targetName, std::optional<QString>(QStringLiteral("Call the dentist")));
-                                 vm(f).onSwitchToMiniCompanionRequested = nullptr;
-                             },
-                             [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                 const auto t = findTask(file, demoTaskID(11));
-                                 QCOMPARE(t->status, TaskStatus(TaskStatus::inProgress));
-                                 QVERIFY(t->isPinnedToday);
-                             }}
+        << StudioOperationRow{miniOnFocus(true),
+                              [](StudioFixture &f) {
+                                  int miniRequests = 0;
+                                  vm(f).onSwitchToMiniCompanionRequested = [&] { ++miniRequests; };
+                                  vm(f).startFocusOnTask(demoTask(f, 11), std::nullopt, true);
+                                  QCOMPARE(miniRequests, 1);
+                                  const auto &calls = f.commandSender->calls;
+                                  QCOMPARE(calls.size(), 1);
+                                  QCOMPARE(calls.first().kind, PelkSuiteCommandKind(PelkSuiteCommandKind::focusStartTaskSession));
+                                  QCOMPARE(calls.first().targetName, std::optional<QString>(QStringLiteral("Call the dentist")));
+                                  vm(f).onSwitchToMiniCompanionRequested = nullptr;
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  const auto t = findTask(file, demoTaskID(11));
+                                  QCOMPARE(t->status, TaskStatus(TaskStatus::inProgress));
+                                  QVERIFY(t->isPinnedToday);
+                              }}
         << QStringLiteral("Started \"Call the dentist\" (10m) in PelkFocus — HUD & Shield active!")
         << QStringLiteral("\"Call the dentist\" (10 dk) PelkFocus üzerinde başlatıldı — HUD & Kalkan aktif!") << false << 1
         << true;
 
     QTest::newRow("review task: no status change, no entry; mini panel asks nothing")
-        << FocusOperationRow{miniOnFocus(false),
-                             [](StudioFixture &f) {
-                                 int miniRequests = 0;
-                                 vm(f).onSwitchToMiniCompanionRequested = [&] { ++miniRequests; };
-                                 vm(f).startFocusOnTask(demoTask(f, 4), 30, false);
-                                 QCOMPARE(miniRequests, 0);
-                                 QCOMPARE(vm(f).focusBridge()->standaloneTaskTitle(), QStringLiteral("Prepare sprint review"));
-                                 vm(f).onSwitchToMiniCompanionRequested = nullptr;
-                             },
-                             [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                 QCOMPARE(findTask(file, demoTaskID(4))->status, TaskStatus(TaskStatus::review));
-                             }}
+        << StudioOperationRow{miniOnFocus(false),
+                              [](StudioFixture &f) {
+                                  int miniRequests = 0;
+                                  vm(f).onSwitchToMiniCompanionRequested = [&] { ++miniRequests; };
+                                  vm(f).startFocusOnTask(demoTask(f, 4), 30, false);
+                                  QCOMPARE(miniRequests, 0);
+                                  QCOMPARE(vm(f).focusBridge()->standaloneTaskTitle(), QStringLiteral("Prepare sprint review"));
+                                  vm(f).onSwitchToMiniCompanionRequested = nullptr;
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(findTask(file, demoTaskID(4))->status, TaskStatus(TaskStatus::review));
+                              }}
         << QStringLiteral("Started built-in focus timer (30m) for \"Prepare sprint review\".")
         << QStringLiteral("\"Prepare sprint review\" için dahili odak sayacı (30 dk) başlatıldı.") << false << 0 << false;
 
     QTest::newRow("block whose task was deleted: a transient session")
-        << FocusOperationRow{[](StudioFixture &f) {
-                                 f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
-                                     w.tasks.removeIf([](const PelkTaskItem &t) { return t.id == demoTaskID(1); });
-                                 });
-                             },
-                             [](StudioFixture &f) {
-                                 TimeBlockSlot block = vm(f).workspace().timeBlocks.first();
-                                 QCOMPARE(block.taskID, std::optional<QUuid>(demoTaskID(1)));
-                                 vm(f).startFocusOnTimeBlock(block);
-                                 QVERIFY(f.viewModel().focusBridge()->isStandaloneTimerRunning());
-                                 QVERIFY(!findTask(vm(f).workspace(), demoTaskID(1)));
-                             },
-                             [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QCOMPARE(file.tasks.size(), 29); }}
+        << StudioOperationRow{[](StudioFixture &f) {
+                                  f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
+                                      w.tasks.removeIf([](const PelkTaskItem &t) { return t.id == demoTaskID(1); });
+                                  });
+                              },
+                              [](StudioFixture &f) {
+                                  TimeBlockSlot block = vm(f).workspace().timeBlocks.first();
+                                  QCOMPARE(block.taskID, std::optional<QUuid>(demoTaskID(1)));
+                                  vm(f).startFocusOnTimeBlock(block);
+                                  QVERIFY(f.viewModel().focusBridge()->isStandaloneTimerRunning());
+                                  QVERIFY(!findTask(vm(f).workspace(), demoTaskID(1)));
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QCOMPARE(file.tasks.size(), 29); }}
         << QStringLiteral("Started built-in focus timer (60m) for \"Finalize landing page copy\".")
         << QStringLiteral("\"Finalize landing page copy\" için dahili odak sayacı (60 dk) başlatıldı.") << false << 1
         << true;
 
     QTest::newRow("a 1,499 s session credits 24 min")
-        << FocusOperationRow{{},
-                             [](StudioFixture &f) { vm(f).focusBridge()->onStandaloneSessionCompleted(demoTaskID(14), 1499); },
-                             [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                 const auto t = findTask(file, demoTaskID(14));
-                                 QCOMPARE(t->trackedFocusSeconds, 1200.0 + 1499.0);
-                                 QCOMPARE(t->completedPomodoros, 2);
-                             }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) { vm(f).focusBridge()->onStandaloneSessionCompleted(demoTaskID(14), 1499); },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  const auto t = findTask(file, demoTaskID(14));
+                                  QCOMPARE(t->trackedFocusSeconds, 1200.0 + 1499.0);
+                                  QCOMPARE(t->completedPomodoros, 2);
+                              }}
         << QStringLiteral("Focus session complete! Credited 24m to your task & 84-day heatmap.")
         << QStringLiteral("Odak oturumu tamamlandı! 24 dk görevinize ve 84 günlük ısı haritasına eklendi.") << false << 1
         << false;
 
     QTest::newRow("a session without a task is still reported")
-        << FocusOperationRow{{}, [](StudioFixture &f) { vm(f).focusBridge()->onStandaloneSessionCompleted(std::nullopt, 600); },
-                             {}}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).focusBridge()->onStandaloneSessionCompleted(std::nullopt, 600); },
+                              {}}
         << QStringLiteral("Focus session complete! Credited 10m to your task & 84-day heatmap.")
         << QStringLiteral("Odak oturumu tamamlandı! 10 dk görevinize ve 84 günlük ısı haritasına eklendi.") << false << 0
         << false;
 
     QTest::newRow("next best task with none open")
-        << FocusOperationRow{{}, [](StudioFixture &f) { vm(f).startFocusOnNextBestTask(); }, {},
-                             StudioFixture::Options{.workspace = false}}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).startFocusOnNextBestTask(); }, {},
+                              StudioFixture::Options{.workspace = false}}
         << QStringLiteral("No unblocked tasks available. Add a task first!")
         << QStringLiteral("Odaklanılacak açık görev yok. Önce yeni bir görev ekleyin!") << true << 0 << false;
 }
 
 void StudioFocusOperationsTest::operation()
 {
-    QFETCH(FocusOperationRow, row);
+    QFETCH(StudioOperationRow, row);
     QFETCH(QString, toastEN);
     QFETCH(QString, toastTR);
     QFETCH(bool, isError);
     QFETCH(int, writes);
     QFETCH(bool, canUndo);
 
-    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
-        const StudioOperationRun run = runStudioOperation(language, row.options, row.arrange, row.act);
-        QCOMPARE(run.toast, language == PelkLanguage::tr ? toastTR : toastEN);
-        QCOMPARE(run.toastIsError, isError);
-        QCOMPARE(run.writes, writes);
-        QCOMPARE(run.canUndo, canUndo);
-        if (row.check)
-            row.check(run, run.fileWorkspace());
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkStudioOperation(row, {toastEN, toastTR, isError, writes, canUndo, std::nullopt,
+                               StudioOperationExpectation::ErrorCheck::always});
 }
 
 void StudioFocusOperationsTest::builtInSessionIsCreditedWhenItEnds()

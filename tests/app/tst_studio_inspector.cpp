@@ -2,6 +2,7 @@
 // Istanbul), in English and Turkish: what each control shows, and what each
 // edit leaves in the workspace file, read back from the file itself.
 
+#include "PresenterHarness.h"
 #include "PresenterModelColumns.h"
 #include "RenameCounter.h"
 #include "StudioFixture.h"
@@ -13,7 +14,6 @@
 #include "util/CoreFormat.h"
 #include "util/FileLock.h"
 
-#include <QAbstractItemModelTester>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -38,10 +38,8 @@ struct Inspector {
     explicit Inspector(PelkLanguage language = PelkLanguage::en) : fixture({.language = language})
     {
         presenter.setViewModel(&fixture.viewModel());
-        for (PresenterRowsModel *model : {presenter.metadata(), presenter.subtasks(), presenter.automation(),
-                                          presenter.prerequisites(), presenter.candidates()})
-            testers.emplace_back(std::make_unique<QAbstractItemModelTester>(
-                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        testers.watch({presenter.metadata(), presenter.subtasks(), presenter.automation(), presenter.prerequisites(),
+                       presenter.candidates()});
     }
     TaskStudioViewModel &vm() { return fixture.viewModel(); }
     void select(const QUuid &id) { vm().setSelectedTaskID(id); }
@@ -54,15 +52,12 @@ struct Inspector {
         qFatal("no stored task %s", qPrintable(idText(id)));
     }
     // Puts `tasks` in place of the demo's tasks (projects and settings stay).
-    void replaceTasks(const QList<PelkTaskItem> &tasks)
-    {
-        vm().mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
-    }
+    void replaceTasks(const QList<PelkTaskItem> &tasks) { PelkTest::replaceTasks(vm(), tasks); }
     void change(const QUuid &id, const std::function<void(PelkTaskItem &)> &edit) { vm().updateTask(id, edit); }
 
     StudioFixture fixture;
     TaskInspectorDrawerPresenter presenter;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    ModelTesters testers;
 };
 
 PelkLanguage languageOf(const QString &code)

@@ -3,6 +3,7 @@
 // its rate, the project grid and effort table, templates, the dependency
 // overview, the tiles and the 84-day heatmap, in English and Turkish.
 
+#include "PresenterHarness.h"
 #include "PresenterModelColumns.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
@@ -15,7 +16,6 @@
 #include "design/PelkProductPalette.h"
 #include "util/CoreFormat.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -28,19 +28,6 @@ namespace {
 QString idText(const QUuid &id)
 {
     return CoreFormat::uuidText(id);
-}
-
-void settle()
-{
-    QCoreApplication::processEvents();
-}
-
-void checkModels(std::vector<std::unique_ptr<QAbstractItemModelTester>> &testers,
-                 std::initializer_list<PresenterRowsModel *> models)
-{
-    for (PresenterRowsModel *model : models)
-        testers.emplace_back(
-            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
 }
 
 // Local time on the day `daysAgo` days before the demo's Wednesday.
@@ -84,12 +71,12 @@ struct ProjectsTab {
     {
         presenter.setUi(&form);
         presenter.setViewModel(&vm);
-        checkModels(testers, {presenter.swatches(), presenter.categories(), presenter.projects(),
+        testers.watch({presenter.swatches(), presenter.categories(), presenter.projects(),
                               presenter.templates(), presenter.dependencies()});
     }
     ProjectFormUIState form;
     TaskProjectsPresenter presenter;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    ModelTesters testers;
 };
 
 struct AnalyticsTab {
@@ -97,11 +84,11 @@ struct AnalyticsTab {
     {
         presenter.setUi(&ui);
         presenter.setViewModel(&vm);
-        checkModels(testers, {presenter.tiles(), presenter.heatmapCells(), presenter.rollups()});
+        testers.watch({presenter.tiles(), presenter.heatmapCells(), presenter.rollups()});
     }
     AnalyticsUIState ui;
     TaskAnalyticsPresenter presenter;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    ModelTesters testers;
 };
 
 // The grid's and the table's projects, in workspace order: tracked time

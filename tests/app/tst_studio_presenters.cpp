@@ -2,6 +2,7 @@
 // row cards and the Today tab, in English and Turkish, clock pinned in
 // Istanbul.
 
+#include "PresenterHarness.h"
 #include "PresenterModelColumns.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
@@ -14,7 +15,6 @@
 #include "design/PelkGlassTokens.h"
 #include "util/CoreFormat.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,21 +29,10 @@ QString idText(const QUuid &id)
     return CoreFormat::uuidText(id);
 }
 
-void settle()
-{
-    QCoreApplication::processEvents();
-}
-
 QColor alpha(QColor c, double a)
 {
     c.setAlphaF(float(a));
     return c;
-}
-
-// Replaces the demo's tasks (projects and settings stay) without an undo entry.
-void replaceTasks(TaskStudioViewModel &vm, const QList<PelkTaskItem> &tasks)
-{
-    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
 }
 
 struct Presenters {
@@ -53,16 +42,14 @@ struct Presenters {
         sidebar.setViewModel(&vm);
         today.setUi(&ui);
         today.setViewModel(&vm);
-        for (PresenterRowsModel *model : {sidebar.tabs(), sidebar.lenses(), sidebar.tags(), sidebar.projects(),
-                                          today.queue(), today.completed(), today.kpiCards(), today.previewPills()})
-            testers.emplace_back(std::make_unique<QAbstractItemModelTester>(
-                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        testers.watch({sidebar.tabs(), sidebar.lenses(), sidebar.tags(), sidebar.projects(), today.queue(),
+                       today.completed(), today.kpiCards(), today.previewPills()});
     }
     MainTaskStudioPresenter main;
     MainTaskStudioSidebarPresenter sidebar;
     TodayCommandUIState ui;
     TaskTodayCommandPresenter today;
-    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    ModelTesters testers;
 };
 
 const QDateTime kNow = demoNow(); // 10:30 Wednesday 12 March 2025, Istanbul

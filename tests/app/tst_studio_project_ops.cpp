@@ -20,15 +20,6 @@ using namespace PelkTest;
 
 namespace {
 
-using FileCheck = std::function<void(const StudioOperationRun &, const TaskWorkspaceSnapshot &file)>;
-
-struct ProjectOperationRow {
-    StudioStep arrange;
-    StudioStep act;
-    FileCheck check;
-    StudioFixture::Options options = {};
-};
-
 TaskStudioViewModel &vm(StudioFixture &f)
 {
     return f.viewModel();
@@ -77,7 +68,6 @@ StudioStep autoSyncOff()
 
 } // namespace
 
-Q_DECLARE_METATYPE(ProjectOperationRow)
 Q_DECLARE_METATYPE(PelkTest::StudioStep)
 
 class StudioProjectOperationsTest : public QObject {
@@ -96,7 +86,7 @@ private Q_SLOTS:
 
 void StudioProjectOperationsTest::operation_data()
 {
-    QTest::addColumn<ProjectOperationRow>("row");
+    QTest::addColumn<StudioOperationRow>("row");
     QTest::addColumn<QString>("toastEN");
     QTest::addColumn<QString>("toastTR");
     QTest::addColumn<bool>("isError");
@@ -104,147 +94,135 @@ void StudioProjectOperationsTest::operation_data()
     QTest::addColumn<bool>("canUndo");
 
     QTest::newRow("created with auto-sync: only the sync toast")
-        << ProjectOperationRow{{}, [](StudioFixture &f) { createDesign(f); },
-                               [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
-                                   const TaskProject &p = file.projects.last();
-                                   QCOMPARE(p.name, QStringLiteral("Design"));
-                                   QCOMPARE(p.summary, QStringLiteral("Brand work"));
-                                   QCOMPARE(p.linkedBundleContains, QStringLiteral("com.figma"));
-                                   QCOMPARE(p.linkedTitleContains, QStringLiteral("Figma"));
-                                   QCOMPARE(p.hourlyRate, 120.0);
-                                   QCOMPARE(p.createdAt, demoNow());
-                                   const FocusSettings settings = run.fixture->focusStorage().loadSettings();
-                                   const auto rules = rulesNamed(settings, QStringLiteral("Design"));
-                                   QCOMPARE(rules.size(), 1);
-                                   QCOMPARE(rules.first().bundleIDContains, QStringLiteral("com.figma"));
-                                   QCOMPARE(rules.first().hourlyRate, 120.0);
-                                   QCOMPARE(settings.currencySymbol, QStringLiteral("₺")); // the sibling's own kept
-                               }}
+        << StudioOperationRow{{}, [](StudioFixture &f) { createDesign(f); },
+                              [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
+                                  const TaskProject &p = file.projects.last();
+                                  QCOMPARE(p.name, QStringLiteral("Design"));
+                                  QCOMPARE(p.summary, QStringLiteral("Brand work"));
+                                  QCOMPARE(p.linkedBundleContains, QStringLiteral("com.figma"));
+                                  QCOMPARE(p.linkedTitleContains, QStringLiteral("Figma"));
+                                  QCOMPARE(p.hourlyRate, 120.0);
+                                  QCOMPARE(p.createdAt, demoNow());
+                                  const FocusSettings settings = run.fixture->focusStorage().loadSettings();
+                                  const auto rules = rulesNamed(settings, QStringLiteral("Design"));
+                                  QCOMPARE(rules.size(), 1);
+                                  QCOMPARE(rules.first().bundleIDContains, QStringLiteral("com.figma"));
+                                  QCOMPARE(rules.first().hourlyRate, 120.0);
+                                  QCOMPARE(settings.currencySymbol, QStringLiteral("₺")); // the sibling's own kept
+                              }}
         << QStringLiteral("Synced 4 project rules & billable rates into PelkFocus!")
         << QStringLiteral("4 proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!") << false << 1 << false;
 
     QTest::newRow("created without auto-sync")
-        << ProjectOperationRow{autoSyncOff(), [](StudioFixture &f) { createDesign(f); },
-                               [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
-                                   QCOMPARE(file.projects.size(), 5);
-                                   QVERIFY(rulesNamed(run.fixture->focusStorage().loadSettings(), QStringLiteral("Design")).isEmpty());
-                               }}
+        << StudioOperationRow{autoSyncOff(), [](StudioFixture &f) { createDesign(f); },
+                              [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.projects.size(), 5);
+                                  QVERIFY(rulesNamed(run.fixture->focusStorage().loadSettings(), QStringLiteral("Design")).isEmpty());
+                              }}
         << QStringLiteral("Created project \"Design\".") << QStringLiteral("\"Design\" projesi oluşturuldu.") << false << 1
         << false;
 
     QTest::newRow("a blank name does nothing")
-        << ProjectOperationRow{{},
-                               [](StudioFixture &f) {
-                                   vm(f).createProject(QStringLiteral(" \n "), {}, 0, QStringLiteral("folder.fill"), false, 0,
-                                                       FocusCategory::design, {}, {});
-                               },
-                               [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QCOMPARE(file.projects.size(), 4); }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).createProject(QStringLiteral(" \n "), {}, 0, QStringLiteral("folder.fill"), false, 0,
+                                                      FocusCategory::design, {}, {});
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QCOMPARE(file.projects.size(), 4); }}
         << QString() << QString() << false << 0 << false;
 
     QTest::newRow("a template applied twice gives two linked copies")
-        << ProjectOperationRow{{},
-                               [](StudioFixture &f) {
-                                   vm(f).applyTemplate(TaskTemplatePreset::featureSprint, demoProjectID(2));
-                                   vm(f).applyTemplate(TaskTemplatePreset::featureSprint, demoProjectID(2));
-                               },
-                               [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                   QCOMPARE(file.tasks.size(), 36);
-                                   for (int copy = 0; copy < 2; ++copy) {
-                                       QSet<QUuid> ids;
-                                       for (int i = 0; i < 3; ++i)
-                                           ids.insert(file.tasks.at(copy * 3 + i).id);
-                                       int links = 0;
-                                       for (int i = 0; i < 3; ++i) {
-                                           const PelkTaskItem &t = file.tasks.at(copy * 3 + i);
-                                           QCOMPARE(t.projectID, std::optional<QUuid>(demoProjectID(2)));
-                                           for (const QUuid &b : t.blockedByTaskIDs) {
-                                               QVERIFY(ids.contains(b));
-                                               ++links;
-                                           }
-                                       }
-                                       QVERIFY(links > 0);
-                                   }
-                                   QVERIFY(file.tasks.at(0).id != file.tasks.at(3).id);
-                               }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).applyTemplate(TaskTemplatePreset::featureSprint, demoProjectID(2));
+                                  vm(f).applyTemplate(TaskTemplatePreset::featureSprint, demoProjectID(2));
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.tasks.size(), 36);
+                                  for (int copy = 0; copy < 2; ++copy) {
+                                      QSet<QUuid> ids;
+                                      for (int i = 0; i < 3; ++i)
+                                          ids.insert(file.tasks.at(copy * 3 + i).id);
+                                      int links = 0;
+                                      for (int i = 0; i < 3; ++i) {
+                                          const PelkTaskItem &t = file.tasks.at(copy * 3 + i);
+                                          QCOMPARE(t.projectID, std::optional<QUuid>(demoProjectID(2)));
+                                          for (const QUuid &b : t.blockedByTaskIDs) {
+                                              QVERIFY(ids.contains(b));
+                                              ++links;
+                                          }
+                                      }
+                                      QVERIFY(links > 0);
+                                  }
+                                  QVERIFY(file.tasks.at(0).id != file.tasks.at(3).id);
+                              }}
         << QStringLiteral("Applied template \"Feature Delivery Sprint\" (3 tasks with dependencies).")
         << QStringLiteral("\"Yeni Özellik Sprinti\" şablonu uygulandı (3 bağımlı görev eklendi).") << false << 2 << true;
 
     QTest::newRow("Design and design merge into one rule")
-        << ProjectOperationRow{addProjects({project(401, QStringLiteral("Design"), 50), project(402, QStringLiteral("design"), 80)}),
-                               [](StudioFixture &f) { vm(f).syncProjectsToPelkFocus(); },
-                               [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
-                                   const auto rules = rulesNamed(run.fixture->focusStorage().loadSettings(), QStringLiteral("design"));
-                                   QCOMPARE(rules.size(), 1);
-                                   QCOMPARE(rules.first().hourlyRate, 80.0);
-                                   QCOMPARE(rules.first().bundleIDContains, QStringLiteral("bundle.402"));
-                               }}
+        << StudioOperationRow{addProjects({project(401, QStringLiteral("Design"), 50), project(402, QStringLiteral("design"), 80)}),
+                              [](StudioFixture &f) { vm(f).syncProjectsToPelkFocus(); },
+                              [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
+                                  const auto rules = rulesNamed(run.fixture->focusStorage().loadSettings(), QStringLiteral("design"));
+                                  QCOMPARE(rules.size(), 1);
+                                  QCOMPARE(rules.first().hourlyRate, 80.0);
+                                  QCOMPARE(rules.first().bundleIDContains, QStringLiteral("bundle.402"));
+                              }}
         << QStringLiteral("Synced 5 project rules & billable rates into PelkFocus!")
         << QStringLiteral("5 proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!") << false << 0 << false;
 
     QTest::newRow("no active project: nothing at all")
-        << ProjectOperationRow{[](StudioFixture &f) {
-                                   f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
-                                       for (TaskProject &p : w.projects)
-                                           p.isArchived = true;
-                                   });
-                               },
-                               [](StudioFixture &f) { vm(f).syncProjectsToPelkFocus(); },
-                               [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
-                                   QCOMPARE(readFile(settingsPath(*run.fixture)),
-                                            readFile(testFixture(QStringLiteral("app/PelkFocus/settings.json"))));
-                               }}
+        << StudioOperationRow{[](StudioFixture &f) {
+                                  f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
+                                      for (TaskProject &p : w.projects)
+                                          p.isArchived = true;
+                                  });
+                              },
+                              [](StudioFixture &f) { vm(f).syncProjectsToPelkFocus(); },
+                              [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
+                                  QCOMPARE(readFile(settingsPath(*run.fixture)),
+                                           readFile(testFixture(QStringLiteral("app/PelkFocus/settings.json"))));
+                              }}
         << QString() << QString() << false << 0 << false;
 
     QTest::newRow("unreadable sibling settings are left alone")
-        << ProjectOperationRow{[](StudioFixture &f) { writeFile(settingsPath(f), QByteArrayLiteral("{\"currencySymbol\": \"€\", ")); },
-                               [](StudioFixture &f) { vm(f).syncProjectsToPelkFocus(); },
-                               [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
-                                   QCOMPARE(readFile(settingsPath(*run.fixture)), QByteArrayLiteral("{\"currencySymbol\": \"€\", "));
-                                   QCOMPARE(QDir(run.fixture->focusDirectory()).entryList({QStringLiteral("settings.json*")}),
-                                            QStringList{QStringLiteral("settings.json")});
-                                   QVERIFY(run.fixture->commandSender->calls.isEmpty());
-                               }}
+        << StudioOperationRow{[](StudioFixture &f) { writeFile(settingsPath(f), QByteArrayLiteral("{\"currencySymbol\": \"€\", ")); },
+                              [](StudioFixture &f) { vm(f).syncProjectsToPelkFocus(); },
+                              [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
+                                  QCOMPARE(readFile(settingsPath(*run.fixture)), QByteArrayLiteral("{\"currencySymbol\": \"€\", "));
+                                  QCOMPARE(QDir(run.fixture->focusDirectory()).entryList({QStringLiteral("settings.json*")}),
+                                           QStringList{QStringLiteral("settings.json")});
+                                  QVERIFY(run.fixture->commandSender->calls.isEmpty());
+                              }}
         << QStringLiteral("Could not read PelkFocus settings — project rules were not synced.")
         << QStringLiteral("PelkFocus ayarları okunamadı — proje kuralları senkronize edilmedi.") << true << 0 << false;
 
     QTest::newRow("missing sibling settings start from the defaults")
-        << ProjectOperationRow{{}, [](StudioFixture &f) { vm(f).syncProjectsToPelkFocus(); },
-                               [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
-                                   QVERIFY(QFile::exists(settingsPath(*run.fixture)));
-                                   const FocusSettings settings = run.fixture->focusStorage().loadSettings();
-                                   const FocusSettings defaults = FocusSettings::defaults();
-                                   QCOMPARE(settings.rules.size(), defaults.rules.size() + 3);
-                                   for (const TaskProject &p : run.fixture->viewModel().activeProjects())
-                                       QCOMPARE(rulesNamed(settings, p.name).size(), 1);
-                                   QCOMPARE(settings.currencySymbol, defaults.currencySymbol);
-                               },
-                               StudioFixture::Options{.focus = false}}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).syncProjectsToPelkFocus(); },
+                              [](const StudioOperationRun &run, const TaskWorkspaceSnapshot &) {
+                                  QVERIFY(QFile::exists(settingsPath(*run.fixture)));
+                                  const FocusSettings settings = run.fixture->focusStorage().loadSettings();
+                                  const FocusSettings defaults = FocusSettings::defaults();
+                                  QCOMPARE(settings.rules.size(), defaults.rules.size() + 3);
+                                  for (const TaskProject &p : run.fixture->viewModel().activeProjects())
+                                      QCOMPARE(rulesNamed(settings, p.name).size(), 1);
+                                  QCOMPARE(settings.currencySymbol, defaults.currencySymbol);
+                              },
+                              StudioFixture::Options{.focus = false}}
         << QStringLiteral("Synced 3 project rules & billable rates into PelkFocus!")
         << QStringLiteral("3 proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!") << false << 0 << false;
 }
 
 void StudioProjectOperationsTest::operation()
 {
-    QFETCH(ProjectOperationRow, row);
+    QFETCH(StudioOperationRow, row);
     QFETCH(QString, toastEN);
     QFETCH(QString, toastTR);
     QFETCH(bool, isError);
     QFETCH(int, writes);
     QFETCH(bool, canUndo);
 
-    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
-        const StudioOperationRun run = runStudioOperation(language, row.options, row.arrange, row.act);
-        QCOMPARE(run.toast, language == PelkLanguage::tr ? toastTR : toastEN);
-        if (!run.toast.isEmpty())
-            QCOMPARE(run.toastIsError, isError);
-        QCOMPARE(run.writes, writes);
-        QCOMPARE(run.canUndo, canUndo);
-        QVERIFY(!run.canRedo);
-        if (row.check)
-            row.check(run, run.fileWorkspace());
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkStudioOperation(row, {toastEN, toastTR, isError, writes, canUndo, false});
 }
 
 void StudioProjectOperationsTest::unusableRateIsStoredAsZero_data()
@@ -322,7 +300,7 @@ void StudioProjectOperationsTest::refusedSettingsWriteIsReportedAndChangesNothin
         << StudioStep([](StudioFixture &f) { QVERIFY(PaletteCommandCatalogue::run(vm(f), QStringLiteral("act.syncRules"))); })
         << QString();
     QTest::newRow("auto-sync of a new project") << StudioStep([](StudioFixture &f) { createDesign(f); })
-                                                << QStringLiteral("Design");
+                                               << QStringLiteral("Design");
 }
 
 void StudioProjectOperationsTest::refusedSettingsWriteIsReportedAndChangesNothing()

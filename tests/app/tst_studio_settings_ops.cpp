@@ -12,22 +12,12 @@ using namespace PelkTest;
 
 namespace {
 
-using FileCheck = std::function<void(const StudioOperationRun &, const TaskWorkspaceSnapshot &file)>;
-
-struct SettingsOperationRow {
-    StudioStep arrange;
-    StudioStep act;
-    FileCheck check;
-};
-
 TaskStudioViewModel &vm(StudioFixture &f)
 {
     return f.viewModel();
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(SettingsOperationRow)
 
 class StudioSettingsOperationsTest : public QObject {
     Q_OBJECT
@@ -39,93 +29,84 @@ private Q_SLOTS:
 
 void StudioSettingsOperationsTest::operation_data()
 {
-    QTest::addColumn<SettingsOperationRow>("row");
+    QTest::addColumn<StudioOperationRow>("row");
     QTest::addColumn<QString>("toastEN");
     QTest::addColumn<QString>("toastTR");
     QTest::addColumn<int>("writes");
 
     QTest::newRow("only the volume: no dock callback, the synthesizer follows")
-        << SettingsOperationRow{{},
-                                [](StudioFixture &f) {
-                                    QList<bool> dock;
-                                    vm(f).onHideDockIconChanged = [&](bool hide) { dock << hide; };
-                                    vm(f).updateSettings([](TaskWorkspaceSettings &s) {
-                                        s.standaloneAmbientVolume = 0.8;
-                                        s.standaloneAmbientProfile = AmbientSoundProfile::softRain;
-                                    });
-                                    vm(f).onHideDockIconChanged = nullptr;
-                                    QVERIFY(dock.isEmpty());
-                                    QCOMPARE(float(f.ambient->volume()), 0.8f);
-                                    QCOMPARE(f.ambient->profile(), AmbientSoundProfile(AmbientSoundProfile::softRain));
-                                    QVERIFY(!f.ambient->isPlaying()); // stopped stays stopped
-                                },
-                                [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                    QCOMPARE(file.settings.standaloneAmbientVolume, 0.8);
-                                }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  QList<bool> dock;
+                                  vm(f).onHideDockIconChanged = [&](bool hide) { dock << hide; };
+                                  vm(f).updateSettings([](TaskWorkspaceSettings &s) {
+                                      s.standaloneAmbientVolume = 0.8;
+                                      s.standaloneAmbientProfile = AmbientSoundProfile::softRain;
+                                  });
+                                  vm(f).onHideDockIconChanged = nullptr;
+                                  QVERIFY(dock.isEmpty());
+                                  QCOMPARE(float(f.ambient->volume()), 0.8f);
+                                  QCOMPARE(f.ambient->profile(), AmbientSoundProfile(AmbientSoundProfile::softRain));
+                                  QVERIFY(!f.ambient->isPlaying()); // stopped stays stopped
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.settings.standaloneAmbientVolume, 0.8);
+                              }}
         << QString() << QString() << 1;
 
     QTest::newRow("dock icon compared with memory, not with the file")
-        << SettingsOperationRow{{},
-                                [](StudioFixture &f) {
-                                    // Another process turned it on without telling anyone.
-                                    f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.hideDockIcon = true; });
-                                    QList<bool> dock;
-                                    vm(f).onHideDockIconChanged = [&](bool hide) { dock << hide; };
-                                    vm(f).updateSettings([](TaskWorkspaceSettings &s) { s.hideDockIcon = true; });
-                                    vm(f).onHideDockIconChanged = nullptr;
-                                    QCOMPARE(dock, QList<bool>{true});
-                                },
-                                [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QVERIFY(file.settings.hideDockIcon); }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  // Another process turned it on without telling anyone.
+                                  f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.hideDockIcon = true; });
+                                  QList<bool> dock;
+                                  vm(f).onHideDockIconChanged = [&](bool hide) { dock << hide; };
+                                  vm(f).updateSettings([](TaskWorkspaceSettings &s) { s.hideDockIcon = true; });
+                                  vm(f).onHideDockIconChanged = nullptr;
+                                  QCOMPARE(dock, QList<bool>{true});
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QVERIFY(file.settings.hideDockIcon); }}
         << QString() << QString() << 2;
 
     QTest::newRow("mini panel position")
-        << SettingsOperationRow{{}, [](StudioFixture &f) { vm(f).saveMiniPanelPosition(1210.5, -40); },
-                                [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                    QCOMPARE(file.settings.miniPanelOriginX, std::optional<double>(1210.5));
-                                    QCOMPARE(file.settings.miniPanelOriginY, std::optional<double>(-40));
-                                }}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).saveMiniPanelPosition(1210.5, -40); },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.settings.miniPanelOriginX, std::optional<double>(1210.5));
+                                  QCOMPARE(file.settings.miniPanelOriginY, std::optional<double>(-40));
+                              }}
         << QString() << QString() << 1;
 
     QTest::newRow("launch at login refused")
-        << SettingsOperationRow{[](StudioFixture &f) { f.launchAtLoginAccepts = false; },
-                                [](StudioFixture &f) {
-                                    vm(f).toggleLaunchAtLogin(true);
-                                    QVERIFY(!vm(f).launchAtLogin());
-                                },
-                                {}}
+        << StudioOperationRow{[](StudioFixture &f) { f.launchAtLoginAccepts = false; },
+                              [](StudioFixture &f) {
+                                  vm(f).toggleLaunchAtLogin(true);
+                                  QVERIFY(!vm(f).launchAtLogin());
+                              },
+                              {}}
         << QStringLiteral("Launch at Login requires writing PelkTask's autostart entry to ~/.config/autostart.")
         << QStringLiteral("Açılışta Başlat için PelkTask'ın başlangıç kaydı ~/.config/autostart klasörüne yazılabilmelidir.") << 0;
 
     QTest::newRow("launch at login accepted")
-        << SettingsOperationRow{{},
-                                [](StudioFixture &f) {
-                                    QSignalSpy changed(&vm(f), &TaskStudioViewModel::launchAtLoginChanged);
-                                    vm(f).toggleLaunchAtLogin(true);
-                                    QVERIFY(vm(f).launchAtLogin());
-                                    QCOMPARE(changed.count(), 1);
-                                },
-                                {}}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  QSignalSpy changed(&vm(f), &TaskStudioViewModel::launchAtLoginChanged);
+                                  vm(f).toggleLaunchAtLogin(true);
+                                  QVERIFY(vm(f).launchAtLogin());
+                                  QCOMPARE(changed.count(), 1);
+                              },
+                              {}}
         << QString() << QString() << 0;
 }
 
 void StudioSettingsOperationsTest::operation()
 {
-    QFETCH(SettingsOperationRow, row);
+    QFETCH(StudioOperationRow, row);
     QFETCH(QString, toastEN);
     QFETCH(QString, toastTR);
     QFETCH(int, writes);
 
-    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
-        const StudioOperationRun run = runStudioOperation(language, {}, row.arrange, row.act);
-        QCOMPARE(run.toast, language == PelkLanguage::tr ? toastTR : toastEN);
-        QCOMPARE(run.toastIsError, !toastEN.isEmpty());
-        QCOMPARE(run.writes, writes);
-        QVERIFY(!run.canUndo && !run.canRedo);
-        if (row.check)
-            row.check(run, run.fileWorkspace());
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkStudioOperation(row, {toastEN, toastTR, !toastEN.isEmpty(), writes, false, false,
+                               StudioOperationExpectation::ErrorCheck::always});
 }
 
 void StudioSettingsOperationsTest::realAutostartEntry()

@@ -10,14 +10,6 @@ using namespace PelkTest;
 
 namespace {
 
-using FileCheck = std::function<void(const StudioOperationRun &, const TaskWorkspaceSnapshot &file)>;
-
-struct TaskOperationRow {
-    StudioStep arrange;
-    StudioStep act;
-    FileCheck check;
-};
-
 QUuid task(int n)
 {
     return demoTaskID(n);
@@ -36,8 +28,6 @@ void fileUntouched(const StudioOperationRun &run, const TaskWorkspaceSnapshot &)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TaskOperationRow)
-
 class StudioTaskOperationsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -47,7 +37,7 @@ private Q_SLOTS:
 
 void StudioTaskOperationsTest::operation_data()
 {
-    QTest::addColumn<TaskOperationRow>("row");
+    QTest::addColumn<StudioOperationRow>("row");
     QTest::addColumn<QString>("toastEN");
     QTest::addColumn<QString>("toastTR");
     QTest::addColumn<bool>("isError");
@@ -56,182 +46,182 @@ void StudioTaskOperationsTest::operation_data()
     QTest::addColumn<bool>("canRedo");
 
     QTest::newRow("blank capture does nothing")
-        << TaskOperationRow{{}, [](StudioFixture &f) { QVERIFY(!vm(f).quickAddTask(QStringLiteral(" \n\t "), TaskStatus::todo, true)); },
-                            fileUntouched}
+        << StudioOperationRow{{}, [](StudioFixture &f) { QVERIFY(!vm(f).quickAddTask(QStringLiteral(" \n\t "), TaskStatus::todo, true)); },
+                              fileUntouched}
         << QString() << QString() << false << 0 << false << false;
 
     QTest::newRow("capture that pins itself writes once")
-        << TaskOperationRow{{},
-                            [](StudioFixture &f) {
-                                const auto created = vm(f).quickAddTask(QStringLiteral("Call Ayşe today 15:00"), TaskStatus::inbox, true);
-                                QVERIFY(created && created->isPinnedToday);
-                                QCOMPARE(vm(f).selectedTaskID(), std::optional<QUuid>(created->id));
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(file.tasks.first().title, QStringLiteral("Call Ayşe"));
-                                QVERIFY(file.tasks.first().isPinnedToday);
-                                QCOMPARE(file.tasks.size(), 31);
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  const auto created = vm(f).quickAddTask(QStringLiteral("Call Ayşe today 15:00"), TaskStatus::inbox, true);
+                                  QVERIFY(created && created->isPinnedToday);
+                                  QCOMPARE(vm(f).selectedTaskID(), std::optional<QUuid>(created->id));
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.tasks.first().title, QStringLiteral("Call Ayşe"));
+                                  QVERIFY(file.tasks.first().isPinnedToday);
+                                  QCOMPARE(file.tasks.size(), 31);
+                              }}
         << QStringLiteral("Added \"Call Ayşe\" (P3 · ~25m).") << QStringLiteral("\"Call Ayşe\" eklendi (P3 · ~25 dk).")
         << false << 1 << false << false;
 
     QTest::newRow("capture pinned afterwards writes twice")
-        << TaskOperationRow{{},
-                            [](StudioFixture &f) {
-                                const auto created = vm(f).quickAddTask(QStringLiteral("Water the plants !high"), TaskStatus::inbox, true);
-                                QVERIFY(created && !created->isPinnedToday); // as the store returned it
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(file.tasks.first().title, QStringLiteral("Water the plants"));
-                                QVERIFY(file.tasks.first().isPinnedToday);
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  const auto created = vm(f).quickAddTask(QStringLiteral("Water the plants !high"), TaskStatus::inbox, true);
+                                  QVERIFY(created && !created->isPinnedToday); // as the store returned it
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.tasks.first().title, QStringLiteral("Water the plants"));
+                                  QVERIFY(file.tasks.first().isPinnedToday);
+                              }}
         << QStringLiteral("Added \"Water the plants\" (P2 · ~25m).")
         << QStringLiteral("\"Water the plants\" eklendi (P2 · ~25 dk).") << false << 2 << false << false;
 
     QTest::newRow("in progress pins, back to to-do keeps the pin")
-        << TaskOperationRow{{},
-                            [](StudioFixture &f) {
-                                vm(f).setTaskStatus(task(11), TaskStatus::inProgress);
-                                vm(f).setTaskStatus(task(11), TaskStatus::todo);
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                const auto t = findTask(file, task(11));
-                                QCOMPARE(t->status, TaskStatus(TaskStatus::todo));
-                                QVERIFY(t->isPinnedToday);
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).setTaskStatus(task(11), TaskStatus::inProgress);
+                                  vm(f).setTaskStatus(task(11), TaskStatus::todo);
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  const auto t = findTask(file, task(11));
+                                  QCOMPARE(t->status, TaskStatus(TaskStatus::todo));
+                                  QVERIFY(t->isPinnedToday);
+                              }}
         << QString() << QString() << false << 2 << true << false;
 
     QTest::newRow("archived task toggles to To Do")
-        << TaskOperationRow{{},
-                            [](StudioFixture &f) {
-                                vm(f).toggleTaskCompletion(task(22));
-                                QCOMPARE(findTask(vm(f).workspace(), task(22))->status, TaskStatus(TaskStatus::todo));
-                                QVERIFY(!findTask(vm(f).workspace(), task(22))->completedAt);
-                                vm(f).undo(); // names the entry the toggle recorded
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(findTask(file, task(22))->status, TaskStatus(TaskStatus::archived));
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).toggleTaskCompletion(task(22));
+                                  QCOMPARE(findTask(vm(f).workspace(), task(22))->status, TaskStatus(TaskStatus::todo));
+                                  QVERIFY(!findTask(vm(f).workspace(), task(22))->completedAt);
+                                  vm(f).undo(); // names the entry the toggle recorded
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(findTask(file, task(22))->status, TaskStatus(TaskStatus::archived));
+                              }}
         << QStringLiteral("Undid: Move task to To Do") << QStringLiteral("Geri alındı: Görevi Yapılacak sütununa taşı")
         << false << 2 << false << true;
 
     QTest::newRow("quadrant move is labelled with the quadrant")
-        << TaskOperationRow{{},
-                            [](StudioFixture &f) {
-                                vm(f).moveTaskToQuadrant(task(11), EisenhowerQuadrant::doNow);
-                                vm(f).undo();
-                                vm(f).redo();
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                const auto t = findTask(file, task(11));
-                                QCOMPARE(t->quadrant, EisenhowerQuadrant(EisenhowerQuadrant::doNow));
-                                QCOMPARE(t->priority, TaskPriority(TaskPriority::low));
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).moveTaskToQuadrant(task(11), EisenhowerQuadrant::doNow);
+                                  vm(f).undo();
+                                  vm(f).redo();
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  const auto t = findTask(file, task(11));
+                                  QCOMPARE(t->quadrant, EisenhowerQuadrant(EisenhowerQuadrant::doNow));
+                                  QCOMPARE(t->priority, TaskPriority(TaskPriority::low));
+                              }}
         << QStringLiteral("Redid: Move task to Q1 · Urgent & Important")
         << QStringLiteral("Yinelendi: Görevi Q1 · Acil & Önemli (Hemen Yap) kadranına taşı") << false << 3 << true
         << false;
 
     QTest::newRow("weekly task that unblocks two names the next occurrence")
-        << TaskOperationRow{addTasks({TaskBuilder(101, QStringLiteral("Draft agenda")).status(TaskStatus::blocked).blockedBy({task(6)}).build(),
-                                      TaskBuilder(102, QStringLiteral("Book room")).blockedBy({task(6)}).build()}),
-                            [](StudioFixture &f) { vm(f).completeTask(task(6)); },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(findTask(file, task(6))->status, TaskStatus(TaskStatus::done));
-                                QCOMPARE(findTask(file, fixedId(101))->status, TaskStatus(TaskStatus::todo));
-                                const PelkTaskItem &next = file.tasks.first();
-                                QCOMPARE(next.title, QStringLiteral("Weekly planning"));
-                                QVERIFY(next.id != task(6));
-                                QCOMPARE(next.status, TaskStatus(TaskStatus::todo));
-                            }}
+        << StudioOperationRow{addTasks({TaskBuilder(101, QStringLiteral("Draft agenda")).status(TaskStatus::blocked).blockedBy({task(6)}).build(),
+                                        TaskBuilder(102, QStringLiteral("Book room")).blockedBy({task(6)}).build()}),
+                              [](StudioFixture &f) { vm(f).completeTask(task(6)); },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(findTask(file, task(6))->status, TaskStatus(TaskStatus::done));
+                                  QCOMPARE(findTask(file, fixedId(101))->status, TaskStatus(TaskStatus::todo));
+                                  const PelkTaskItem &next = file.tasks.first();
+                                  QCOMPARE(next.title, QStringLiteral("Weekly planning"));
+                                  QVERIFY(next.id != task(6));
+                                  QCOMPARE(next.status, TaskStatus(TaskStatus::todo));
+                              }}
         << QStringLiteral("Completed \"Weekly planning\" — scheduled next Weekly occurrence.")
         << QStringLiteral("\"Weekly planning\" tamamlandı — bir sonraki Her Hafta tekrarı planlandı.") << false << 1
         << true << false;
 
     QTest::newRow("completion that unblocks counts the freed tasks")
-        << TaskOperationRow{{}, [](StudioFixture &f) { vm(f).toggleTaskCompletion(task(7)); },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(findTask(file, task(8))->status, TaskStatus(TaskStatus::todo));
-                            }}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).toggleTaskCompletion(task(7)); },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(findTask(file, task(8))->status, TaskStatus(TaskStatus::todo));
+                              }}
         << QStringLiteral("Completed \"Design API schema\" — unblocked 1 dependent task(s)!")
         << QStringLiteral("\"Design API schema\" tamamlandı — 1 bağımlı görevin kilidi açıldı!") << false << 1 << true
         << false;
 
     QTest::newRow("completing an unknown id records an entry, says nothing")
-        << TaskOperationRow{{}, [](StudioFixture &f) { vm(f).completeTask(fixedId(999)); },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(file.tasks.size(), 30);
-                            }}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).completeTask(fixedId(999)); },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(file.tasks.size(), 30);
+                              }}
         << QString() << QString() << false << 1 << true << false;
 
     QTest::newRow("delete drops links and blocks, clears the selection")
-        << TaskOperationRow{[](StudioFixture &f) {
-                                f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
-                                    for (int i = 0; i < 3; ++i)
-                                        w.timeBlocks.append(TimeBlockSlot(fixedId(200 + i), task(7), QStringLiteral("Design API schema"),
-                                                                          std::nullopt, QStringLiteral("2025-03-12"), 600 + i * 60, 30, false));
-                                    w.timeBlocks.append(TimeBlockSlot(fixedId(210), std::nullopt, QStringLiteral("Lunch"), std::nullopt,
-                                                                      QStringLiteral("2025-03-12"), 780, 45, false));
-                                });
-                            },
-                            [](StudioFixture &f) {
-                                vm(f).setSelectedTaskID(task(7));
-                                vm(f).deleteTask(task(7));
-                                QVERIFY(!vm(f).selectedTaskID());
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QVERIFY(!findTask(file, task(7)));
-                                QVERIFY(findTask(file, task(8))->blockedByTaskIDs.isEmpty());
-                                for (const TimeBlockSlot &b : file.timeBlocks)
-                                    QVERIFY(b.taskID != task(7));
-                                QVERIFY(std::any_of(file.timeBlocks.begin(), file.timeBlocks.end(),
-                                                    [](const TimeBlockSlot &b) { return b.id == fixedId(210); }));
-                            }}
+        << StudioOperationRow{[](StudioFixture &f) {
+                                  f.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
+                                      for (int i = 0; i < 3; ++i)
+                                          w.timeBlocks.append(TimeBlockSlot(fixedId(200 + i), task(7), QStringLiteral("Design API schema"),
+                                                                            std::nullopt, QStringLiteral("2025-03-12"), 600 + i * 60, 30, false));
+                                      w.timeBlocks.append(TimeBlockSlot(fixedId(210), std::nullopt, QStringLiteral("Lunch"), std::nullopt,
+                                                                        QStringLiteral("2025-03-12"), 780, 45, false));
+                                  });
+                              },
+                              [](StudioFixture &f) {
+                                  vm(f).setSelectedTaskID(task(7));
+                                  vm(f).deleteTask(task(7));
+                                  QVERIFY(!vm(f).selectedTaskID());
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QVERIFY(!findTask(file, task(7)));
+                                  QVERIFY(findTask(file, task(8))->blockedByTaskIDs.isEmpty());
+                                  for (const TimeBlockSlot &b : file.timeBlocks)
+                                      QVERIFY(b.taskID != task(7));
+                                  QVERIFY(std::any_of(file.timeBlocks.begin(), file.timeBlocks.end(),
+                                                      [](const TimeBlockSlot &b) { return b.id == fixedId(210); }));
+                              }}
         << QString() << QString() << false << 1 << true << false;
 
     QTest::newRow("a task cannot wait for itself")
-        << TaskOperationRow{{}, [](StudioFixture &f) { vm(f).addDependency(task(5), task(5)); }, fileUntouched}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).addDependency(task(5), task(5)); }, fileUntouched}
         << QStringLiteral("Cannot add dependency — this would create a circular loop between tasks.")
         << QStringLiteral("Bağımlılık eklenemedi — görevler arasında döngüsel kilitlenme oluşuyor.") << true << 0
         << false << false;
 
     QTest::newRow("a circle through the chain is refused")
-        << TaskOperationRow{{}, [](StudioFixture &f) { vm(f).addDependency(task(7), task(10)); }, fileUntouched}
+        << StudioOperationRow{{}, [](StudioFixture &f) { vm(f).addDependency(task(7), task(10)); }, fileUntouched}
         << QStringLiteral("Cannot add dependency — this would create a circular loop between tasks.")
         << QStringLiteral("Bağımlılık eklenemedi — görevler arasında döngüsel kilitlenme oluşuyor.") << true << 0
         << false << false;
 
     QTest::newRow("the same prerequisite is listed once")
-        << TaskOperationRow{{},
-                            [](StudioFixture &f) {
-                                vm(f).addDependency(task(11), task(12));
-                                vm(f).addDependency(task(11), task(12));
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                QCOMPARE(findTask(file, task(11))->blockedByTaskIDs, QList<QUuid>{task(12)});
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).addDependency(task(11), task(12));
+                                  vm(f).addDependency(task(11), task(12));
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  QCOMPARE(findTask(file, task(11))->blockedByTaskIDs, QList<QUuid>{task(12)});
+                              }}
         << QString() << QString() << false << 2 << false << false;
 
     QTest::newRow("subtasks: blank ignored, text trimmed, removal")
-        << TaskOperationRow{{},
-                            [](StudioFixture &f) {
-                                vm(f).addSubtask(task(11), QStringLiteral("   "));
-                                vm(f).addSubtask(task(11), QStringLiteral("  Write tests\n"));
-                                vm(f).addSubtask(task(11), QStringLiteral("Drop me"));
-                                vm(f).removeSubtask(task(11), findTask(vm(f).workspace(), task(11))->subtasks.last().id);
-                            },
-                            [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
-                                const auto subtasks = findTask(file, task(11))->subtasks;
-                                QCOMPARE(subtasks.size(), 1);
-                                QCOMPARE(subtasks.first().title, QStringLiteral("Write tests"));
-                                QCOMPARE(subtasks.first().estimatedMinutes, 10);
-                                QVERIFY(!subtasks.first().isCompleted);
-                            }}
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  vm(f).addSubtask(task(11), QStringLiteral("   "));
+                                  vm(f).addSubtask(task(11), QStringLiteral("  Write tests\n"));
+                                  vm(f).addSubtask(task(11), QStringLiteral("Drop me"));
+                                  vm(f).removeSubtask(task(11), findTask(vm(f).workspace(), task(11))->subtasks.last().id);
+                              },
+                              [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) {
+                                  const auto subtasks = findTask(file, task(11))->subtasks;
+                                  QCOMPARE(subtasks.size(), 1);
+                                  QCOMPARE(subtasks.first().title, QStringLiteral("Write tests"));
+                                  QCOMPARE(subtasks.first().estimatedMinutes, 10);
+                                  QVERIFY(!subtasks.first().isCompleted);
+                              }}
         << QString() << QString() << false << 3 << false << false;
 }
 
 void StudioTaskOperationsTest::operation()
 {
-    QFETCH(TaskOperationRow, row);
+    QFETCH(StudioOperationRow, row);
     QFETCH(QString, toastEN);
     QFETCH(QString, toastTR);
     QFETCH(bool, isError);
@@ -239,19 +229,7 @@ void StudioTaskOperationsTest::operation()
     QFETCH(bool, canUndo);
     QFETCH(bool, canRedo);
 
-    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
-        const StudioOperationRun run = runStudioOperation(language, {}, row.arrange, row.act);
-        QCOMPARE(run.toast, language == PelkLanguage::tr ? toastTR : toastEN);
-        if (!run.toast.isEmpty())
-            QCOMPARE(run.toastIsError, isError);
-        QCOMPARE(run.writes, writes);
-        QCOMPARE(run.canUndo, canUndo);
-        QCOMPARE(run.canRedo, canRedo);
-        if (row.check)
-            row.check(run, run.fileWorkspace());
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkStudioOperation(row, {toastEN, toastTR, isError, writes, canUndo, canRedo});
 }
 
 QTEST_GUILESS_MAIN(StudioTaskOperationsTest)

@@ -41,11 +41,15 @@ int main(int argc, char **argv)
     PelkLanguage::setEnvironment({QDir::temp().filePath(QStringLiteral("probe-menu-launcher.ini")),
                                   [] { return QStringList{QStringLiteral("en")}; }});
     auto delegate = std::make_shared<ProbeDelegate>();
-    const int code = PelkAppKitLauncher::run(
-        argc, argv, QStringLiteral("ProbeApp"), delegate, [language] { return language; }, {}, [] {},
-        {PelkMenuElement::item([] { return QStringLiteral("Open…"); }, QStringLiteral("o"), PelkMenuModifier::command,
-                               {}, {}, false, [] {})},
-        std::nullopt, {}, QStringLiteral("w"), PelkMenuModifier::command);
+    PelkAppMenuOptions options;
+    options.appName = QStringLiteral("ProbeApp");
+    options.language = [language] { return language; };
+    options.onOpenSettings = [] {};
+    options.fileMenuItems = {PelkMenuElement::item([] { return QStringLiteral("Open…"); }, QStringLiteral("o"),
+                                                   PelkMenuModifier::command, {}, {}, false, [] {})};
+    options.closeWindowKeyEquivalent = QStringLiteral("w");
+    options.closeWindowModifiers = PelkMenuModifier::command;
+    const int code = PelkAppKitLauncher::run(argc, argv, delegate, std::move(options));
     std::printf("exit %d launches %d controller %s\n", code, delegate->launches,
                 PelkAppKitLauncher::menuController() ? "kept" : "released");
     return code;

@@ -238,10 +238,10 @@ private Q_SLOTS:
                 reply.delayMs = 800;
                 rig.catalogue.setReply("GET", "/api/tags", reply);
                 card->updateModelList();
-                QVERIFY(card->isSyncing());
+                QVERIFY(card->advancedSection()->isSyncing());
             }
             if (state == u"signed-in")
-                card->selectQuickPick(card->quickPicks()->count() - 1);
+                card->selectQuickPick(card->quickPickSection()->quickPicks()->count() - 1);
             if (state == u"spending-editor") {
                 // One disclosure row: the card's toggle shows the cap fields, filled, at once.
                 cardState->setShowBudgetEditor(true);

@@ -141,6 +141,9 @@ Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
+using CardChange = std::function<void(PelkAIUnifiedSettingsPresenter &, PelkAIUnifiedSettingsUIState &)>;
+Q_DECLARE_METATYPE(CardChange)
+
 
 class UnifiedModelRowsTest : public QObject {
     Q_OBJECT
@@ -521,11 +524,11 @@ private Q_SLOTS:
         QCOMPARE(rig.config, PelkAIConfig(PelkAIProvider::openAI, QStringLiteral("https://api.openai.com/v1/chat/completions"),
                                           QStringLiteral("gpt-4o-mini")));
         QCOMPARE(state.selectedCategory(), PelkAIModelFilterCategory(PelkAIModelFilterCategory::cloud));
-        QVERIFY(card.showsKeyBlock());
-        QCOMPARE(card.modelPlaceholder(), QStringLiteral("gpt-4o-mini"));
+        QVERIFY(card.ownKeySection()->showsKeyBlock());
+        QCOMPARE(card.advancedSection()->modelPlaceholder(), QStringLiteral("gpt-4o-mini"));
         card.selectProvider(QStringLiteral("ollamaLocal"));
         QCOMPARE(rig.config.model, QStringLiteral("llama3.2"));
-        QCOMPARE(card.endpointPlaceholder(), QStringLiteral("http://127.0.0.1:11434/api/chat"));
+        QCOMPARE(card.advancedSection()->endpointPlaceholder(), QStringLiteral("http://127.0.0.1:11434/api/chat"));
         QCOMPARE(state.selectedCategory(), PelkAIModelFilterCategory(PelkAIModelFilterCategory::local));
 
         // With a model found on the local server, Ollama opens the installed ones.
@@ -685,9 +688,9 @@ private Q_SLOTS:
         card.setLanguageCode(QStringLiteral("en"));
         card.setUiState(&state);
         rig.host(card);
-        QAbstractItemModelTester tester(card.quickPicks(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(card.activeBadgeText(), active);
-        const auto &tiles = card.quickPicks()->tiles();
+        QAbstractItemModelTester tester(card.quickPickSection()->quickPicks(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(card.quickPickSection()->activeBadgeText(), active);
+        const auto &tiles = card.quickPickSection()->quickPicks()->tiles();
         QCOMPARE(tiles.size(), 3);
         QCOMPARE(tiles[0].title, QStringLiteral("Auto"));
         QCOMPARE(tiles[1].title, QStringLiteral("Fast & Economical"));
@@ -699,8 +702,8 @@ private Q_SLOTS:
         QCOMPARE(tiles[1].badgeTint, card.tint(selectedTile == 1 ? "success" : "accentCyan"));
 
         // A click on a tile selects it, and only its badge changes.
-        QSignalSpy changes(card.quickPicks(), &QAbstractItemModel::dataChanged);
-        QSignalSpy resets(card.quickPicks(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(card.quickPickSection()->quickPicks(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(card.quickPickSection()->quickPicks(), &QAbstractItemModel::modelReset);
         card.selectQuickPick(2);
         QCOMPARE(rig.config, PelkAIConfig(PelkAIProvider::quespoOnCredits, gatewayChat, QStringLiteral("anthropic/claude-sonnet-4-5")));
         QVERIFY(tiles[2].selected);
@@ -720,25 +723,25 @@ private Q_SLOTS:
         card.setLanguageCode(QStringLiteral("en"));
         card.setUiState(&state);
         rig.host(card);
-        QAbstractItemModelTester tester(card.models(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(card.modelSection()->models(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const int rows = int(card.allRows().size());
-        QCOMPARE(card.models()->count(), rows);
-        QCOMPARE(card.allModelsTitle(), QStringLiteral("Browse & search all models (%1 models)").arg(rows));
-        QCOMPARE(card.statusLine(), QStringLiteral("2026.03 · %1 models · 2 local installed").arg(rows));
+        QCOMPARE(card.modelSection()->models()->count(), rows);
+        QCOMPARE(card.modelSection()->allModelsTitle(), QStringLiteral("Browse & search all models (%1 models)").arg(rows));
+        QCOMPARE(card.advancedSection()->statusLine(), QStringLiteral("2026.03 · %1 models · 2 local installed").arg(rows));
 
         const int filtered = card.filterCount();
         state.setSelectedCategory(PelkAIModelFilterCategory::installed);
         QCOMPARE(card.filterCount(), filtered + 1);
         QStringList installed;
-        for (const auto &row : card.models()->rows())
+        for (const auto &row : card.modelSection()->models()->rows())
             installed << row.id;
         QCOMPARE(installed.size(), 2);
         state.setSearchQuery(QStringLiteral("  "));
-        QVERIFY(card.showsSearchClear());
+        QVERIFY(card.modelSection()->showsSearchClear());
         state.setSearchQuery(QStringLiteral("nothing like it"));
         QCOMPARE(card.filterCount(), filtered + 3);
-        QCOMPARE(card.models()->count(), 0);
-        QCOMPARE(card.allModelsTitle(), QStringLiteral("Browse & search all models (%1 models)").arg(rows)); // all rows
+        QCOMPARE(card.modelSection()->models()->count(), 0);
+        QCOMPARE(card.modelSection()->allModelsTitle(), QStringLiteral("Browse & search all models (%1 models)").arg(rows)); // all rows
 
         // A click or a typed field changes the selection, never the filter.
         card.clearSearch();
@@ -748,7 +751,7 @@ private Q_SLOTS:
                                           QStringLiteral("llama3.2")));
         card.setModelText(QStringLiteral("LLAMA3.2"));
         QCOMPARE(card.filterCount(), before);
-        const auto &shown = card.models()->rows();
+        const auto &shown = card.modelSection()->models()->rows();
         const auto selected = std::find_if(shown.begin(), shown.end(), [](const auto &row) { return row.selected; });
         QVERIFY(selected != shown.end());
         QCOMPARE(selected->costText, QStringLiteral("Free · Local"));
@@ -780,6 +783,43 @@ private Q_SLOTS:
         QCOMPARE(rig.config.model, QStringLiteral("quespoon-auto"));
     }
 
+    // A change announces the sections whose texts it changes, and only
+    // those: typing a key re-reads neither the model list nor the quick picks.
+    void changesAnnounceTheirOwnSections_data()
+    {
+        using Change = CardChange;
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QList<bool>>("announced"); // quick picks, models, own key, advanced
+        QTest::newRow("search query") << Change([](auto &, auto &state) { state.setSearchQuery(QStringLiteral("gpt")); })
+                                      << QList<bool>{false, true, false, false};
+        QTest::newRow("key typed") << Change([](auto &, auto &state) { state.setApiKeyInput(QStringLiteral("sk-1")); })
+                                   << QList<bool>{false, false, true, false};
+        QTest::newRow("saved key") << Change([](auto &card, auto &) { card.setHasSavedAPIKey(!card.hasSavedAPIKey()); })
+                                   << QList<bool>{false, false, true, false};
+        QTest::newRow("manual model") << Change([](auto &card, auto &) { card.setModelText(QStringLiteral("typed")); })
+                                      << QList<bool>{true, false, true, true};
+        QTest::newRow("language") << Change([](auto &card, auto &) { card.setLanguageCode(QStringLiteral("tr")); })
+                                  << QList<bool>{true, true, true, true};
+    }
+    void changesAnnounceTheirOwnSections()
+    {
+        QFETCH(CardChange, change);
+        QFETCH(QList<bool>, announced);
+        PelkTest::AISettingsCardRig rig;
+        PelkAIUnifiedSettingsUIState state;
+        PelkAIUnifiedSettingsPresenter card;
+        card.setLanguageCode(QStringLiteral("en"));
+        card.setUiState(&state);
+        rig.host(card);
+        QSignalSpy quickPicks(card.quickPickSection(), &PelkAIQuickPickSection::changed);
+        QSignalSpy models(card.modelSection(), &PelkAIModelSection::changed);
+        QSignalSpy ownKey(card.ownKeySection(), &PelkAIOwnKeySection::changed);
+        QSignalSpy advanced(card.advancedSection(), &PelkAIAdvancedSection::changed);
+        change(card, state);
+        QCOMPARE((QList<bool>{!quickPicks.isEmpty(), !models.isEmpty(), !ownKey.isEmpty(), !advanced.isEmpty()}),
+                 announced);
+    }
+
     void advancedFieldsWriteTheConfigurationWhole()
     {
         PelkTest::AISettingsCardRig rig;
@@ -796,10 +836,10 @@ private Q_SLOTS:
         QCOMPARE(configs.count(), 2);
         // The default shows only as the placeholder; the emptied field stays empty.
         QCOMPARE(card.endpointText(), QString());
-        QCOMPARE(card.endpointPlaceholder(), QStringLiteral("https://api.openai.com/v1/chat/completions"));
+        QCOMPARE(card.advancedSection()->endpointPlaceholder(), QStringLiteral("https://api.openai.com/v1/chat/completions"));
         card.setModelText(QString());
         QCOMPARE(rig.config.model, QString());
-        QCOMPARE(card.statusLine(), QStringLiteral("fallback · 3 models · 0 local installed"));
+        QCOMPARE(card.advancedSection()->statusLine(), QStringLiteral("fallback · 3 models · 0 local installed"));
     }
 
     void statusLineTexts()
@@ -876,27 +916,27 @@ private Q_SLOTS:
         card.setUiState(&state);
         rig.host(card);
         card.selectProvider(PelkAIProvider::openAI);
-        QVERIFY(!card.canSaveKey());
-        QVERIFY(!card.showsClearKey());
+        QVERIFY(!card.ownKeySection()->canSaveKey());
+        QVERIFY(!card.ownKeySection()->showsClearKey());
 
         // The keyring refuses: the typed key stays and the failure shows in danger.
         rig.secrets.refuse = true;
         state.setApiKeyInput(QStringLiteral("  sk-live-1\n"));
-        QVERIFY(card.canSaveKey());
+        QVERIFY(card.ownKeySection()->canSaveKey());
         QVERIFY(!card.saveAPIKey());
         QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("The API key could not be saved.")));
-        QCOMPARE(card.keyFeedbackColor(), card.tint("danger"));
+        QCOMPARE(card.ownKeySection()->keyFeedbackColor(), card.tint("danger"));
         QCOMPARE(state.apiKeyInput(), QStringLiteral("  sk-live-1\n"));
         QVERIFY(!card.hasSavedAPIKey());
 
         rig.secrets.refuse = false;
         QVERIFY(card.saveAPIKey());
         QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("API key saved.")));
-        QCOMPARE(card.keyFeedbackColor(), card.tint("success"));
+        QCOMPARE(card.ownKeySection()->keyFeedbackColor(), card.tint("success"));
         QCOMPARE(state.apiKeyInput(), QString());
         QVERIFY(card.hasSavedAPIKey());
-        QVERIFY(card.showsClearKey());
-        QCOMPARE(card.keyPlaceholder(), QStringLiteral("Saved in keyring — enter a new key to replace…"));
+        QVERIFY(card.ownKeySection()->showsClearKey());
+        QCOMPARE(card.ownKeySection()->keyPlaceholder(), QStringLiteral("Saved in keyring — enter a new key to replace…"));
         QCOMPARE(rig.ownKeys->key(rig.config), std::optional<QString>(QStringLiteral("sk-live-1")));
         // A catalogue row that points elsewhere does not receive it.
         PelkAIConfig elsewhere = rig.config;
@@ -905,7 +945,7 @@ private Q_SLOTS:
 
         // A blank key is not handed over.
         state.setApiKeyInput(QStringLiteral(" \t "));
-        QVERIFY(!card.canSaveKey());
+        QVERIFY(!card.ownKeySection()->canSaveKey());
         QVERIFY(!card.saveAPIKey());
         QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("API key saved.")));
 
@@ -918,7 +958,7 @@ private Q_SLOTS:
         QVERIFY(card.clearAPIKey());
         QCOMPARE(state.apiKeyFeedback(), std::optional<QString>(QStringLiteral("API anahtarı silindi.")));
         QVERIFY(!card.hasSavedAPIKey());
-        QVERIFY(!card.showsClearKey());
+        QVERIFY(!card.ownKeySection()->showsClearKey());
     }
 
     void sectionsOpenIndependently()
@@ -946,7 +986,7 @@ private Q_SLOTS:
         QCOMPARE(card.chevron(state.showOwnKeySection()), QStringLiteral("chevron.down"));
         QCOMPARE(state.searchQuery(), QStringLiteral("auto"));
         QCOMPARE(state.selectedCategory(), PelkAIModelFilterCategory(PelkAIModelFilterCategory::quespoOn));
-        QCOMPARE(card.models()->count(), 1);
+        QCOMPARE(card.modelSection()->models()->count(), 1);
     }
 
     void appearanceRefreshesTheAccountThenTheCatalogue()

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QUrl>
 
@@ -19,7 +20,6 @@
 class QMenu;
 class QAction;
 class QQmlEngine;
-#include <QQuickItem>
 class QQuickWindow;
 class QSystemTrayIcon;
 class TaskStudioViewModel;

@@ -10,17 +10,16 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QRectF>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include <QQuickItem>
-#include <QQuickView>
-#include <QWidget>
 
 class QMenuBar;
 class QQmlEngine;

@@ -73,7 +73,6 @@ private:
     void rebuildNow();
 
     QPointer<TaskStudioViewModel> m_viewModel;
-    QList<QMetaObject::Connection> m_connections;
     bool m_pending = false;
     int m_rebuildCount = 0;
 };

@@ -59,12 +59,19 @@ PelkTaskMainMenu::PelkTaskMainMenu(TaskStudioViewModel &viewModel, QList<std::op
     edit.canUndo = [vm] { return vm->canUndo(); };
     edit.redo = [vm] { vm->redo(); };
     edit.canRedo = [vm] { return vm->canRedo(); };
-    m_controller = std::make_unique<PelkAppMenuController>(
-        QStringLiteral("PelkTask"), [vm] { return vm->language(); }, PelkMenuElement::TextProvider(),
-        actions.openSettings, elements(vm, file), std::move(edit),
-        QList<PelkCustomMenu>{PelkCustomMenu([vm] { return vm->text(QStringLiteral("Workspace"), QStringLiteral("Çalışma Alanı")); },
-                                             elements(vm, workspace))},
-        QStringLiteral("w"), PelkMenuModifier::command, std::move(seams));
+    PelkAppMenuOptions options;
+    options.appName = QStringLiteral("PelkTask");
+    options.language = [vm] { return vm->language(); };
+    options.onOpenSettings = actions.openSettings;
+    options.fileMenuItems = elements(vm, file);
+    options.editOverrides = std::move(edit);
+    options.customMenus = {PelkCustomMenu(
+        [vm] { return vm->text(QStringLiteral("Workspace"), QStringLiteral("Çalışma Alanı")); },
+        elements(vm, workspace))};
+    options.closeWindowKeyEquivalent = QStringLiteral("w");
+    options.closeWindowModifiers = PelkMenuModifier::command;
+    options.seams = std::move(seams);
+    m_controller = std::make_unique<PelkAppMenuController>(std::move(options));
     if (actions.showTodayAtAGlance)
         m_controller->addWindowMenuItems(elements(
             vm, {Item{QStringLiteral("Today at a Glance"), QStringLiteral("Bir Bakışta Bugün"), QString(), false,

@@ -8,6 +8,7 @@
 #include "controllers/TaskScreenLayout.h"
 #include "support/TaskTimer.h"
 
+#include "desktop/PelkGlobalHotkeyManager.h"
 #include "foundation/PelkAppVersion.h"
 
 #include <QDateTime>
@@ -19,7 +20,6 @@
 #include <memory>
 
 class PelkAppLogger;
-#include "desktop/PelkGlobalHotkeyManager.h"
 class PelkSuiteCommandBus;
 class QQmlEngine;
 

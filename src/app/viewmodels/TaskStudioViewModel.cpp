@@ -43,7 +43,8 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
         m_environment.timerFactory = qtTaskTimerFactory();
     m_logger = m_environment.logger ? m_environment.logger : &PelkAppLogger::shared(QStringLiteral("PelkTask"));
 
-    // 1. Initial values.
+    // The day, language and timers come first: loading the workspace below may
+    // already show a toast about an earlier session's recovery copies.
     m_currentDayKey = dayKeyNow();
     m_selectedDayKey = m_currentDayKey;
     m_heatmapSummary = FocusStreakSummary::empty(now(), calendar());
@@ -58,12 +59,14 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
         rebaseOnto(read, state);
     });
 
-    // 3–4. The workspace as the file holds it, and its metrics.
+    // Start from the workspace as the file holds it, so the first metrics and
+    // the bridge's first look at the focus session agree with the disk.
     loadWorkspaceFromStore();
     noteEarlierRecoveryCopies();
     m_metrics = TaskAnalyticsEngine::computeMetrics(m_workspace, {}, now(), calendar());
 
-    // 5–6. The bridge, sharing our clock, stores and timers.
+    // The bridge shares our clock, stores and timers, so a session it runs and
+    // the days we show never disagree on what time it is.
     TaskFocusBridgeEnvironment bridgeEnvironment = m_environment.bridge;
     // Seams left out are the programs' own, never nothing.
     if (!bridgeEnvironment.commandSender || !bridgeEnvironment.siblingProbe || !bridgeEnvironment.chime) {
@@ -86,11 +89,13 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     wireFocusBridgeCallbacks();
     connectBridgeSignals();
 
-    // 7–8.
+    // Published only once the bridge is wired: the focus figures read its
+    // session, and listeners may ask the bridge as soon as they hear.
     refreshFocusAnalytics();
     publishTaskTelemetry();
 
-    // 9. Other processes' changes; the store drops our own notifications.
+    // Other processes' changes; the store drops our own notifications. Watched
+    // last, so a change that lands during start-up finds us whole.
     QPointer<TaskStudioViewModel> self(this);
     m_externalStoreObserver = m_environment.store->observeExternalChanges([self] {
         if (self)

@@ -239,31 +239,20 @@ public:
     // Captures natural-language text; the created task as the store returned
     // it (before a pin), or nothing for blank text.
     std::optional<PelkTaskItem> quickAddTask(const QString &rawText, TaskStatus defaultStatus, bool pinToday);
-    // The created task's upper-case identifier, or "" for blank text.
-    Q_INVOKABLE QString quickAddTask(const QString &rawText, const QString &defaultStatus, bool pinToday);
     void updateTask(const QUuid &id, const std::function<void(PelkTaskItem &)> &change);
     void setTaskStatus(const QUuid &id, TaskStatus status);
-    Q_INVOKABLE void setTaskStatus(const QString &id, const QString &status);
     void completeTask(const QUuid &id);
-    Q_INVOKABLE void completeTask(const QString &id);
     void toggleTaskCompletion(const QUuid &id);
-    Q_INVOKABLE void toggleTaskCompletion(const QString &id);
     void moveTaskToQuadrant(const QUuid &id, EisenhowerQuadrant quadrant);
-    Q_INVOKABLE void moveTaskToQuadrant(const QString &id, const QString &quadrant);
     void deleteTask(const QUuid &id);
-    Q_INVOKABLE void deleteTask(const QString &id);
     void addSubtask(const QUuid &id, const QString &title);
-    Q_INVOKABLE void addSubtask(const QString &id, const QString &title);
     void removeSubtask(const QUuid &taskID, const QUuid &subtaskID);
-    Q_INVOKABLE void removeSubtask(const QString &taskID, const QString &subtaskID);
     // The checklist tick of every view: one store turn that flips the
     // subtask and notifies the peers, then a full reload, metrics and
     // telemetry. No undo entry; a failed write is reported like any other.
     void toggleSubtask(const QUuid &taskID, const QUuid &subtaskID);
     void addDependency(const QUuid &taskID, const QUuid &blockedBy);
-    Q_INVOKABLE void addDependency(const QString &taskID, const QString &blockedBy);
     void removeDependency(const QUuid &taskID, const QUuid &blockerID);
-    Q_INVOKABLE void removeDependency(const QString &taskID, const QString &blockerID);
 
     // ---- Day planning -------------------------------------------------------
     Q_INVOKABLE void rolloverOverdueTasksToToday();
@@ -272,24 +261,15 @@ public:
     Q_INVOKABLE void autoTimeboxToday();
     Q_INVOKABLE void autoTimeboxTomorrow();
     void addManualTimeBlock(const PelkTaskItem &task, int startHour, int startMinute);
-    Q_INVOKABLE void addManualTimeBlock(const QString &taskID, int startHour, int startMinute);
     void removeTimeBlock(const QUuid &id);
-    Q_INVOKABLE void removeTimeBlock(const QString &id);
     Q_INVOKABLE void clearSelectedDayTimeBlocks();
 
     // ---- Projects, templates and the rules sync ----------------------------
     void createProject(const QString &name, const QString &summary, quint32 colorHex, const QString &symbolName,
                        bool isBillable, double hourlyRate, FocusCategory focusCategory, const QString &bundleNeedle,
                        const QString &titleNeedle);
-    // The category by its text form; an unknown one counts as deep work.
-    Q_INVOKABLE void createProject(const QString &name, const QString &summary, quint32 colorHex,
-                                   const QString &symbolName, bool isBillable, double hourlyRate,
-                                   const QString &focusCategory, const QString &bundleNeedle,
-                                   const QString &titleNeedle);
     void archiveProject(const QUuid &id);
-    Q_INVOKABLE void archiveProject(const QString &id);
     void applyTemplate(TaskTemplatePreset preset, const std::optional<QUuid> &projectID);
-    Q_INVOKABLE void applyTemplate(const QString &preset, const QString &projectID);
     Q_INVOKABLE void syncProjectsToPelkFocus();
 
     // ---- Focus ----------------------------------------------------------------
@@ -297,7 +277,6 @@ public:
     Q_INVOKABLE void startFocusOnTask(const QString &taskID, bool triggerAutoMini = true);
     Q_INVOKABLE void startFocusOnNextBestTask();
     void startFocusOnTimeBlock(const TimeBlockSlot &block);
-    Q_INVOKABLE void startFocusOnTimeBlock(const QString &blockID);
 
     // ---- Files and the clipboard -------------------------------------------
     Q_INVOKABLE void exportMarkdownToDisk();

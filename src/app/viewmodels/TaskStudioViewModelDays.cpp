@@ -121,28 +121,10 @@ void TaskStudioViewModel::addManualTimeBlock(const PelkTaskItem &task, int start
               false);
 }
 
-void TaskStudioViewModel::addManualTimeBlock(const QString &taskID, int startHour, int startMinute)
-{
-    const auto id = idFromText(taskID);
-    if (!id)
-        return;
-    for (const PelkTaskItem &t : m_workspace.tasks)
-        if (t.id == *id) {
-            addManualTimeBlock(PelkTaskItem(t), startHour, startMinute);
-            return;
-        }
-}
-
 void TaskStudioViewModel::removeTimeBlock(const QUuid &id)
 {
     mutateWorkspace(QStringLiteral("Remove time block"), QStringLiteral("Zaman bloğunu sil"),
                     [&](TaskWorkspaceSnapshot &w) { w.timeBlocks.removeIf([&](const TimeBlockSlot &b) { return b.id == id; }); });
-}
-
-void TaskStudioViewModel::removeTimeBlock(const QString &id)
-{
-    if (const auto blockID = idFromText(id))
-        removeTimeBlock(*blockID);
 }
 
 void TaskStudioViewModel::clearSelectedDayTimeBlocks()

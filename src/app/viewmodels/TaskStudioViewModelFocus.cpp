@@ -151,15 +151,3 @@ void TaskStudioViewModel::startFocusOnTimeBlock(const TimeBlockSlot &block)
                                  TaskFocusShieldProfile(), false, at, at);
     startFocusOnTask(transient, block.durationMinutes, true);
 }
-
-void TaskStudioViewModel::startFocusOnTimeBlock(const QString &blockID)
-{
-    const auto id = idFromText(blockID);
-    if (!id)
-        return;
-    for (const TimeBlockSlot &b : m_workspace.timeBlocks)
-        if (b.id == *id) {
-            startFocusOnTimeBlock(TimeBlockSlot(b));
-            return;
-        }
-}

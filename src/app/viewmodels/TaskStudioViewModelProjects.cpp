@@ -33,15 +33,6 @@ void TaskStudioViewModel::createProject(const QString &name, const QString &summ
               false);
 }
 
-void TaskStudioViewModel::createProject(const QString &name, const QString &summary, quint32 colorHex,
-                                        const QString &symbolName, bool isBillable, double hourlyRate,
-                                        const QString &focusCategory, const QString &bundleNeedle,
-                                        const QString &titleNeedle)
-{
-    createProject(name, summary, colorHex, symbolName, isBillable, hourlyRate,
-                  FocusCategory::fromRaw(focusCategory).value_or(FocusCategory::deepWork), bundleNeedle, titleNeedle);
-}
-
 void TaskStudioViewModel::archiveProject(const QUuid &id)
 {
     mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
@@ -53,12 +44,6 @@ void TaskStudioViewModel::archiveProject(const QUuid &id)
     });
     if (m_selectedProjectFilterID == id)
         setSelectedProjectFilterID(std::nullopt);
-}
-
-void TaskStudioViewModel::archiveProject(const QString &id)
-{
-    if (const auto projectID = idFromText(id))
-        archiveProject(*projectID);
 }
 
 void TaskStudioViewModel::applyTemplate(TaskTemplatePreset preset, const std::optional<QUuid> &projectID)
@@ -76,12 +61,6 @@ void TaskStudioViewModel::applyTemplate(TaskTemplatePreset preset, const std::op
                    u'"' + preset.titleTR() + QStringLiteral("\" şablonu uygulandı (") + n +
                        QStringLiteral(" bağımlı görev eklendi).")),
               false);
-}
-
-void TaskStudioViewModel::applyTemplate(const QString &preset, const QString &projectID)
-{
-    if (const auto value = TaskTemplatePreset::fromRaw(preset))
-        applyTemplate(*value, idFromText(projectID));
 }
 
 void TaskStudioViewModel::syncProjectsToPelkFocus()

@@ -59,13 +59,6 @@ std::optional<PelkTaskItem> TaskStudioViewModel::quickAddTask(const QString &raw
     return task;
 }
 
-QString TaskStudioViewModel::quickAddTask(const QString &rawText, const QString &defaultStatus, bool pinToday)
-{
-    const TaskStatus status = TaskStatus::fromRaw(defaultStatus).value_or(TaskStatus::inbox);
-    const std::optional<PelkTaskItem> task = quickAddTask(rawText, status, pinToday);
-    return task ? idText(task->id) : QString();
-}
-
 void TaskStudioViewModel::updateTask(const QUuid &id, const std::function<void(PelkTaskItem &)> &change)
 {
     const QDateTime at = now();
@@ -95,14 +88,6 @@ void TaskStudioViewModel::setTaskStatus(const QUuid &id, TaskStatus status)
                             t->updatedAt = at;
                         }
                     });
-}
-
-void TaskStudioViewModel::setTaskStatus(const QString &id, const QString &status)
-{
-    const auto taskID = idFromText(id);
-    const auto value = TaskStatus::fromRaw(status);
-    if (taskID && value)
-        setTaskStatus(*taskID, *value);
 }
 
 void TaskStudioViewModel::completeTask(const QUuid &id)
@@ -136,12 +121,6 @@ void TaskStudioViewModel::completeTask(const QUuid &id)
     }
 }
 
-void TaskStudioViewModel::completeTask(const QString &id)
-{
-    if (const auto taskID = idFromText(id))
-        completeTask(*taskID);
-}
-
 void TaskStudioViewModel::toggleTaskCompletion(const QUuid &id)
 {
     const PelkTaskItem *task = findTask(m_workspace, id);
@@ -151,12 +130,6 @@ void TaskStudioViewModel::toggleTaskCompletion(const QUuid &id)
         setTaskStatus(id, TaskStatus::todo);
     else
         completeTask(id);
-}
-
-void TaskStudioViewModel::toggleTaskCompletion(const QString &id)
-{
-    if (const auto taskID = idFromText(id))
-        toggleTaskCompletion(*taskID);
 }
 
 void TaskStudioViewModel::moveTaskToQuadrant(const QUuid &id, EisenhowerQuadrant quadrant)
@@ -172,14 +145,6 @@ void TaskStudioViewModel::moveTaskToQuadrant(const QUuid &id, EisenhowerQuadrant
                     });
 }
 
-void TaskStudioViewModel::moveTaskToQuadrant(const QString &id, const QString &quadrant)
-{
-    const auto taskID = idFromText(id);
-    const auto value = EisenhowerQuadrant::fromRaw(quadrant);
-    if (taskID && value)
-        moveTaskToQuadrant(*taskID, *value);
-}
-
 void TaskStudioViewModel::deleteTask(const QUuid &id)
 {
     mutateWorkspace(QStringLiteral("Delete task"), QStringLiteral("Görevi sil"), [&](TaskWorkspaceSnapshot &w) {
@@ -192,12 +157,6 @@ void TaskStudioViewModel::deleteTask(const QUuid &id)
         setSelectedTaskID(std::nullopt);
 }
 
-void TaskStudioViewModel::deleteTask(const QString &id)
-{
-    if (const auto taskID = idFromText(id))
-        deleteTask(*taskID);
-}
-
 void TaskStudioViewModel::addSubtask(const QUuid &id, const QString &title)
 {
     const QString trimmed = title.trimmed();
@@ -205,12 +164,6 @@ void TaskStudioViewModel::addSubtask(const QUuid &id, const QString &title)
         return;
     const QUuid subtaskID = QUuid::createUuid();
     updateTask(id, [&](PelkTaskItem &t) { t.subtasks.append(TaskSubtask(subtaskID, trimmed, false, 10)); });
-}
-
-void TaskStudioViewModel::addSubtask(const QString &id, const QString &title)
-{
-    if (const auto taskID = idFromText(id))
-        addSubtask(*taskID, title);
 }
 
 void TaskStudioViewModel::removeSubtask(const QUuid &taskID, const QUuid &subtaskID)
@@ -228,14 +181,6 @@ void TaskStudioViewModel::toggleSubtask(const QUuid &taskID, const QUuid &subtas
     });
 }
 
-void TaskStudioViewModel::removeSubtask(const QString &taskID, const QString &subtaskID)
-{
-    const auto task = idFromText(taskID);
-    const auto subtask = idFromText(subtaskID);
-    if (task && subtask)
-        removeSubtask(*task, *subtask);
-}
-
 void TaskStudioViewModel::addDependency(const QUuid &taskID, const QUuid &blockedBy)
 {
     if (TaskSchedulingEngine::wouldCreateCycle(taskID, blockedBy, m_workspace.tasks)) {
@@ -250,23 +195,7 @@ void TaskStudioViewModel::addDependency(const QUuid &taskID, const QUuid &blocke
     });
 }
 
-void TaskStudioViewModel::addDependency(const QString &taskID, const QString &blockedBy)
-{
-    const auto task = idFromText(taskID);
-    const auto blocker = idFromText(blockedBy);
-    if (task && blocker)
-        addDependency(*task, *blocker);
-}
-
 void TaskStudioViewModel::removeDependency(const QUuid &taskID, const QUuid &blockerID)
 {
     updateTask(taskID, [&](PelkTaskItem &t) { t.blockedByTaskIDs.removeAll(blockerID); });
-}
-
-void TaskStudioViewModel::removeDependency(const QString &taskID, const QString &blockerID)
-{
-    const auto task = idFromText(taskID);
-    const auto blocker = idFromText(blockerID);
-    if (task && blocker)
-        removeDependency(*task, *blocker);
 }

@@ -5,7 +5,8 @@
 #include "cloud/PelkCreditsAccountStore.h"
 #include "localization/PelkLocalizationStore.h"
 
-#include <QVariantMap>
+
+#include <array>
 
 namespace S = PelkAIUnifiedSettings;
 
@@ -13,10 +14,36 @@ PelkAIUnifiedSettingsPresenter::PelkAIUnifiedSettingsPresenter(QObject *parent)
     : QObject(parent),
       m_accentColor(PelkCreditsColors::color(QStringLiteral("accentCyan")).value_or(QColor())),
       m_config(PelkAIProvider::quespoOnCredits),
-      m_models(new PelkAIModelRowListModel(this)),
-      m_quickPicks(new PelkAIQuickPickListModel(this))
+      m_quickPickSection(new PelkAIQuickPickSection(*this)),
+      m_modelSection(new PelkAIModelSection(*this)),
+      m_ownKeySection(new PelkAIOwnKeySection(*this)),
+      m_advancedSection(new PelkAIAdvancedSection(*this))
 {
+    for (QObject *section : sections())
+        section->setParent(this);
     m_rowsLanguage = effectiveLanguage();
+}
+
+std::array<QObject *, 4> PelkAIUnifiedSettingsPresenter::sections() const
+{
+    return {m_quickPickSection, m_modelSection, m_ownKeySection, m_advancedSection};
+}
+
+void PelkAIUnifiedSettingsPresenter::disconnectFrom(QObject *sender)
+{
+    // The sections hear the stores and the UI state directly.
+    disconnect(sender, nullptr, this, nullptr);
+    for (QObject *section : sections())
+        disconnect(sender, nullptr, section, nullptr);
+}
+
+void PelkAIUnifiedSettingsPresenter::announceEverything()
+{
+    Q_EMIT changed();
+    Q_EMIT m_quickPickSection->changed();
+    Q_EMIT m_modelSection->changed();
+    Q_EMIT m_ownKeySection->changed();
+    Q_EMIT m_advancedSection->changed();
 }
 
 PelkAIUnifiedSettingsPresenter::~PelkAIUnifiedSettingsPresenter() = default;
@@ -26,7 +53,7 @@ void PelkAIUnifiedSettingsPresenter::setUiState(PelkAIUnifiedSettingsUIState *st
     if (state == m_uiState)
         return;
     if (m_uiState)
-        disconnect(m_uiState, nullptr, this, nullptr);
+        disconnectFrom(m_uiState);
     m_uiState = state;
     if (state) {
         connect(state, &PelkLanguageAwareUIState::languageRevisionChanged, this,
@@ -35,14 +62,15 @@ void PelkAIUnifiedSettingsPresenter::setUiState(PelkAIUnifiedSettingsUIState *st
         connect(state, &PelkAIUnifiedSettingsUIState::searchQueryChanged, this, &PelkAIUnifiedSettingsPresenter::refilter);
         connect(state, &PelkAIUnifiedSettingsUIState::selectedCategoryChanged, this, &PelkAIUnifiedSettingsPresenter::refilter);
         for (auto signal : {&PelkAIUnifiedSettingsUIState::searchQueryChanged,
-                            &PelkAIUnifiedSettingsUIState::selectedCategoryChanged,
-                            &PelkAIUnifiedSettingsUIState::apiKeyInputChanged,
+                            &PelkAIUnifiedSettingsUIState::selectedCategoryChanged})
+            connect(state, signal, m_modelSection, &PelkAIModelSection::changed);
+        for (auto signal : {&PelkAIUnifiedSettingsUIState::apiKeyInputChanged,
                             &PelkAIUnifiedSettingsUIState::apiKeyFeedbackChanged})
-            connect(state, signal, this, &PelkAIUnifiedSettingsPresenter::changed);
+            connect(state, signal, m_ownKeySection, &PelkAIOwnKeySection::changed);
     }
     refilter();
     Q_EMIT uiStateChanged();
-    Q_EMIT changed();
+    announceEverything();
 }
 
 void PelkAIUnifiedSettingsPresenter::setLanguageCode(const QString &code)
@@ -51,7 +79,6 @@ void PelkAIUnifiedSettingsPresenter::setLanguageCode(const QString &code)
         return;
     m_languageCode = code;
     languageMaybeChanged();
-    Q_EMIT changed();
 }
 
 PelkLanguage PelkAIUnifiedSettingsPresenter::effectiveLanguage() const
@@ -72,7 +99,7 @@ void PelkAIUnifiedSettingsPresenter::languageMaybeChanged()
         else
             presentQuickPicks();
     }
-    Q_EMIT changed();
+    announceEverything();
 }
 
 PelkCreditsAccountStore *PelkAIUnifiedSettingsPresenter::creditsStore() const
@@ -95,12 +122,12 @@ void PelkAIUnifiedSettingsPresenter::setCreditsStore(PelkCreditsAccountStore *st
     if (store == m_creditsStore)
         return;
     if (m_creditsStore)
-        disconnect(m_creditsStore, nullptr, this, nullptr);
+        disconnectFrom(m_creditsStore);
     m_creditsStore = store;
     if (store)
-        connect(store, &PelkCreditsAccountStore::isSignedInChanged, this, &PelkAIUnifiedSettingsPresenter::changed);
+        connect(store, &PelkCreditsAccountStore::isSignedInChanged, m_ownKeySection, &PelkAIOwnKeySection::changed);
     Q_EMIT storesChanged();
-    Q_EMIT changed();
+    Q_EMIT m_ownKeySection->changed();
 }
 
 PelkAIModelCatalogStore *PelkAIUnifiedSettingsPresenter::catalogStore() const
@@ -123,10 +150,10 @@ void PelkAIUnifiedSettingsPresenter::setCatalogStore(PelkAIModelCatalogStore *st
     if (store == m_catalogStore)
         return;
     if (m_catalogStore)
-        disconnect(m_catalogStore, nullptr, this, nullptr);
+        disconnectFrom(m_catalogStore);
     m_catalogStore = store;
     if (store)
-        connect(store, &PelkAIModelCatalogStore::isSyncingChanged, this, &PelkAIUnifiedSettingsPresenter::changed);
+        connect(store, &PelkAIModelCatalogStore::isSyncingChanged, m_advancedSection, &PelkAIAdvancedSection::changed);
     attachRows();
     Q_EMIT storesChanged();
 }
@@ -146,12 +173,13 @@ void PelkAIUnifiedSettingsPresenter::attachRows()
         connect(m_rows.get(), &PelkUnifiedModelRows::rowsChanged, this, [this] {
             refilter();
             presentQuickPicks();
-            Q_EMIT changed();
+            announceRowsChanged();
         });
     }
     refilter();
     presentQuickPicks();
-    Q_EMIT changed();
+    // The sync state and the status line read the store itself.
+    announceRowsChanged();
 }
 
 void PelkAIUnifiedSettingsPresenter::setAccentColor(const QColor &color)
@@ -162,6 +190,16 @@ void PelkAIUnifiedSettingsPresenter::setAccentColor(const QColor &color)
     presentRows();
     presentQuickPicks();
     Q_EMIT changed();
+    // The credits status wears the accent when signed out.
+    Q_EMIT m_ownKeySection->changed();
+}
+
+void PelkAIUnifiedSettingsPresenter::announceRowsChanged()
+{
+    // What the row count or the active model's name shows.
+    Q_EMIT m_quickPickSection->changed();
+    Q_EMIT m_modelSection->changed();
+    Q_EMIT m_advancedSection->changed();
 }
 
 void PelkAIUnifiedSettingsPresenter::setHasSavedAPIKey(bool value)
@@ -170,18 +208,19 @@ void PelkAIUnifiedSettingsPresenter::setHasSavedAPIKey(bool value)
         return;
     m_hasSavedAPIKey = value;
     Q_EMIT changed();
+    Q_EMIT m_ownKeySection->changed();
 }
 
 void PelkAIUnifiedSettingsPresenter::setOnClearAPIKey(ClearKey callback)
 {
     m_onClearAPIKey = std::move(callback);
-    Q_EMIT changed();
+    Q_EMIT m_ownKeySection->changed();
 }
 
 void PelkAIUnifiedSettingsPresenter::setOnConnectPelkMind(Action callback)
 {
     m_onConnectPelkMind = std::move(callback);
-    Q_EMIT changed();
+    Q_EMIT m_ownKeySection->changed();
 }
 
 void PelkAIUnifiedSettingsPresenter::setShown(bool shown)
@@ -220,7 +259,10 @@ void PelkAIUnifiedSettingsPresenter::setConfig(const PelkAIConfig &config)
     presentRows();
     presentQuickPicks();
     Q_EMIT configChanged();
-    Q_EMIT changed();
+    // The active model, the provider tiles and blocks, the placeholders.
+    Q_EMIT m_quickPickSection->changed();
+    Q_EMIT m_ownKeySection->changed();
+    Q_EMIT m_advancedSection->changed();
 }
 
 void PelkAIUnifiedSettingsPresenter::replaceConfig(const PelkAIConfig &config)
@@ -280,7 +322,7 @@ void PelkAIUnifiedSettingsPresenter::presentRows()
                      memory ? memory->text : QString(), memory ? tint(memory->tint) : QColor(),
                      capability ? capability->text : QString(), capability ? tint(capability->tint) : QColor()});
     }
-    m_models->setRows(std::move(rows));
+    m_modelSection->models()->setRows(std::move(rows));
 }
 
 void PelkAIUnifiedSettingsPresenter::presentQuickPicks()
@@ -295,199 +337,7 @@ void PelkAIUnifiedSettingsPresenter::presentQuickPicks()
                       tint(selected ? QStringLiteral("success") : pick.badgeTint), pick.description, pick.row.displayName,
                       selected});
     }
-    m_quickPicks->setTiles(std::move(tiles));
-}
-
-QString PelkAIUnifiedSettingsPresenter::quickPicksTitle() const
-{
-    return t(QStringLiteral("2. Quick Model Selection"), QStringLiteral("2. Hızlı Model Seçimi"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::quickPicksSubtitle() const
-{
-    return t(QStringLiteral("Not sure which to pick? Auto selects the best model for each task."),
-             QStringLiteral("Emin değilseniz Otomatik seçeneği sizin için en uygun modeli seçer."));
-}
-
-QString PelkAIUnifiedSettingsPresenter::activeBadgeText() const
-{
-    return t(QStringLiteral("Active"), QStringLiteral("Aktif")) + QStringLiteral(": ") + S::activeLabel(allRows(), m_config);
-}
-
-QString PelkAIUnifiedSettingsPresenter::allModelsTitle() const
-{
-    const QString count = QString::number(allRows().size());
-    return t(QStringLiteral("Browse & search all models (") + count + QStringLiteral(" models)"),
-             QStringLiteral("Tüm modelleri gör ve ara (") + count + QStringLiteral(" model)"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::searchPlaceholder() const
-{
-    return t(QStringLiteral("Search models (ChatGPT, Claude, Gemini, free…)"),
-             QStringLiteral("Model ara (ChatGPT, Claude, Gemini, ücretsiz…)"));
-}
-
-bool PelkAIUnifiedSettingsPresenter::showsSearchClear() const
-{
-    return m_uiState && !m_uiState->searchQuery().isEmpty();
-}
-
-QVariantList PelkAIUnifiedSettingsPresenter::categories() const
-{
-    const PelkLanguage language = effectiveLanguage();
-    const PelkAIModelFilterCategory selected = m_uiState ? m_uiState->selectedCategory() : PelkAIModelFilterCategory();
-    QVariantList out;
-    for (const PelkAIModelFilterCategory category : PelkAIModelFilterCategory::allCases())
-        out.append(QVariantMap{{QStringLiteral("raw"), category.rawValue()},
-                               {QStringLiteral("title"), category.title(language)},
-                               {QStringLiteral("selected"), category == selected}});
-    return out;
-}
-
-QString PelkAIUnifiedSettingsPresenter::noModelsText() const
-{
-    return t(QStringLiteral("No models match this filter."), QStringLiteral("Bu filtreyle eşleşen model bulunamadı."));
-}
-
-QString PelkAIUnifiedSettingsPresenter::recommendedChipText() const
-{
-    return t(QStringLiteral("Recommended"), QStringLiteral("Önerilen"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::readyChipText() const
-{
-    return S::readyText(effectiveLanguage());
-}
-
-QString PelkAIUnifiedSettingsPresenter::ownKeyTitle() const
-{
-    return t(QStringLiteral("Use my own API key / provider (Optional)"),
-             QStringLiteral("Kendi API anahtarımı kullanmak istiyorum (İsteğe bağlı)"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::ownKeyIntro() const
-{
-    return t(QStringLiteral("Choose whether to use QuespoOn Credits, your own API key, or local Ollama."),
-             QStringLiteral("QuespoOn kredisi yerine kendi API anahtarınızı veya yerel Ollama motorunu seçebilirsiniz."));
-}
-
-QString PelkAIUnifiedSettingsPresenter::connectPelkMindText() const
-{
-    return t(QStringLiteral("Connect PelkMind"), QStringLiteral("PelkMind Bağla"));
-}
-
-QVariantList PelkAIUnifiedSettingsPresenter::providerTiles() const
-{
-    const auto tile = [this](PelkAIProvider provider, const QString &title, const QString &subtitle, const char *symbol) {
-        return QVariantMap{{QStringLiteral("provider"), provider.rawValue()},
-                           {QStringLiteral("title"), title},
-                           {QStringLiteral("subtitle"), subtitle},
-                           {QStringLiteral("symbol"), QString::fromLatin1(symbol)},
-                           {QStringLiteral("selected"), m_config.provider == provider}};
-    };
-    return {tile(PelkAIProvider::quespoOnCredits, t(QStringLiteral("QuespoOn Credits"), QStringLiteral("QuespoOn Kredisi")),
-                 PelkAIProvider::accountPortalHost(), "sparkles"),
-            tile(PelkAIProvider::openAI, t(QStringLiteral("Own API Key"), QStringLiteral("Kendi Anahtarım")),
-                 t(QStringLiteral("OpenAI / Compatible"), QStringLiteral("OpenAI / Uyumlu")), "key.fill"),
-            tile(PelkAIProvider::ollamaLocal, t(QStringLiteral("Local Ollama"), QStringLiteral("Yerel Ollama")),
-                 t(QStringLiteral("Free · Offline"), QStringLiteral("Ücretsiz · Çevrimdışı")), "desktopcomputer")};
-}
-
-QString PelkAIUnifiedSettingsPresenter::keyLabel() const
-{
-    return t(QStringLiteral("API Key (keyring)"), QStringLiteral("API Anahtarı (anahtarlık)"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::savedKeyLabel() const
-{
-    return t(QStringLiteral("Saved securely"), QStringLiteral("Güvenle kayıtlı"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::keyPlaceholder() const
-{
-    if (m_hasSavedAPIKey)
-        return t(QStringLiteral("Saved in keyring — enter a new key to replace…"),
-                 QStringLiteral("Anahtarlıkta kayıtlı — değiştirmek için yeni anahtar girin…"));
-    return QStringLiteral("sk-…");
-}
-
-QString PelkAIUnifiedSettingsPresenter::saveKeyText() const
-{
-    return t(QStringLiteral("Save Key"), QStringLiteral("Kaydet"));
-}
-
-bool PelkAIUnifiedSettingsPresenter::canSaveKey() const
-{
-    return m_uiState && !m_uiState->apiKeyInput().trimmed().isEmpty();
-}
-
-QString PelkAIUnifiedSettingsPresenter::clearKeyText() const
-{
-    return t(QStringLiteral("Clear"), QStringLiteral("Temizle"));
-}
-
-QColor PelkAIUnifiedSettingsPresenter::keyFeedbackColor() const
-{
-    return tint(m_uiState && m_uiState->apiKeyFeedbackIsFailure() ? QStringLiteral("danger") : QStringLiteral("success"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::creditsStatusText() const
-{
-    if (m_creditsStore && m_creditsStore->isSignedIn())
-        return t(QStringLiteral("Connected automatically with your QuespoOn account."),
-                 QStringLiteral("QuespoOn hesabınızla otomatik olarak çalışır."));
-    return t(QStringLiteral("Sign in to QuespoOn above — no separate API key needed."),
-             QStringLiteral("Yukarıdan QuespoOn hesabınıza giriş yapın — ayrıca API anahtarı gerekmez."));
-}
-
-QString PelkAIUnifiedSettingsPresenter::creditsStatusSymbol() const
-{
-    return m_creditsStore && m_creditsStore->isSignedIn() ? QStringLiteral("checkmark.seal.fill")
-                                                          : QStringLiteral("info.circle");
-}
-
-QColor PelkAIUnifiedSettingsPresenter::creditsStatusTint() const
-{
-    return m_creditsStore && m_creditsStore->isSignedIn() ? tint(QStringLiteral("success")) : m_accentColor;
-}
-
-QString PelkAIUnifiedSettingsPresenter::advancedTitle() const
-{
-    return t(QStringLiteral("Advanced settings (Catalog sync & manual endpoint)"),
-             QStringLiteral("Gelişmiş ayarlar (Katalog güncelleme ve özel uç nokta)"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::statusLine() const
-{
-    if (!m_catalogStore)
-        return {};
-    return S::statusLine(m_catalogStore->document().catalogVersion, allRows().size(),
-                         m_catalogStore->discoveredLocalModels().size(), effectiveLanguage());
-}
-
-bool PelkAIUnifiedSettingsPresenter::isSyncing() const
-{
-    return m_catalogStore && m_catalogStore->isSyncing();
-}
-
-QString PelkAIUnifiedSettingsPresenter::updateText() const
-{
-    return t(QStringLiteral("Update Model List"), QStringLiteral("Model Listesini Güncelle"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::manualHeading() const
-{
-    return t(QStringLiteral("Manual Endpoint & Model Override"), QStringLiteral("Manuel Uç Nokta & Model Ayarı"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::endpointLabel() const
-{
-    return t(QStringLiteral("Endpoint"), QStringLiteral("Uç Nokta"));
-}
-
-QString PelkAIUnifiedSettingsPresenter::modelLabel() const
-{
-    return t(QStringLiteral("Model ID"), QStringLiteral("Model Kimliği"));
+    m_quickPickSection->quickPicks()->setTiles(std::move(tiles));
 }
 
 void PelkAIUnifiedSettingsPresenter::selectRow(const QString &rowId)

@@ -3,7 +3,10 @@
 // edited in place), the credits and catalogue stores it observes, the host's
 // key callbacks and its accent colour, and every text, row and action of the
 // quick picks, the model list, the own-key section and the advanced
-// settings. The credits section has a presenter of its own.
+// settings. Each of those four sections reads through a sub-presenter of
+// its own (PelkAIUnifiedSettingsSections.h) with its own change signal; the
+// card keeps the configuration, the stores and the actions. The credits
+// section has a presenter of its own.
 //
 // Rows are rebuilt once per change of the catalogue or the language; the
 // filtered list once per change of the query or the category. Each time the
@@ -12,6 +15,7 @@
 
 #include "ai/PelkAIModelRowListModel.h"
 #include "ai/PelkAIUnifiedSettings.h"
+#include "ai/PelkAIUnifiedSettingsSections.h"
 #include "ai/PelkAIUnifiedSettingsUIState.h"
 #include "ai/PelkUnifiedModelRows.h"
 #include "cloud/PelkAIConfig.h"
@@ -24,6 +28,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -49,54 +54,15 @@ class PelkAIUnifiedSettingsPresenter : public QObject {
     Q_PROPERTY(QString endpointText READ endpointText NOTIFY configChanged)
     Q_PROPERTY(QString modelText READ modelText NOTIFY configChanged)
 
-    // Quick picks.
-    Q_PROPERTY(QString quickPicksTitle READ quickPicksTitle NOTIFY changed)
-    Q_PROPERTY(QString quickPicksSubtitle READ quickPicksSubtitle NOTIFY changed)
-    Q_PROPERTY(QString activeBadgeText READ activeBadgeText NOTIFY changed)
-    Q_PROPERTY(PelkAIQuickPickListModel *quickPicks READ quickPicks CONSTANT)
+    // The card's sections, each with its own change signal.
+    Q_PROPERTY(PelkAIQuickPickSection *quickPickSection READ quickPickSection CONSTANT)
+    Q_PROPERTY(PelkAIModelSection *modelSection READ modelSection CONSTANT)
+    Q_PROPERTY(PelkAIOwnKeySection *ownKeySection READ ownKeySection CONSTANT)
+    Q_PROPERTY(PelkAIAdvancedSection *advancedSection READ advancedSection CONSTANT)
 
-    // Model list.
-    Q_PROPERTY(QString allModelsTitle READ allModelsTitle NOTIFY changed)
-    Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY changed)
-    Q_PROPERTY(bool showsSearchClear READ showsSearchClear NOTIFY changed)
-    // [{raw, title, selected}] in the chips' order.
-    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
-    Q_PROPERTY(PelkAIModelRowListModel *models READ models CONSTANT)
-    Q_PROPERTY(QString noModelsText READ noModelsText NOTIFY changed)
-    Q_PROPERTY(QString recommendedChipText READ recommendedChipText NOTIFY changed)
-    Q_PROPERTY(QString readyChipText READ readyChipText NOTIFY changed)
 
-    // Own key and provider.
-    Q_PROPERTY(QString ownKeyTitle READ ownKeyTitle NOTIFY changed)
-    Q_PROPERTY(QString ownKeyIntro READ ownKeyIntro NOTIFY changed)
-    Q_PROPERTY(bool showsConnectPelkMind READ showsConnectPelkMind NOTIFY changed)
-    Q_PROPERTY(QString connectPelkMindText READ connectPelkMindText NOTIFY changed)
-    // [{provider, title, subtitle, symbol, selected}] in the tiles' order.
-    Q_PROPERTY(QVariantList providerTiles READ providerTiles NOTIFY changed)
-    Q_PROPERTY(bool showsKeyBlock READ showsKeyBlock NOTIFY configChanged)
-    Q_PROPERTY(QString keyLabel READ keyLabel NOTIFY changed)
-    Q_PROPERTY(QString savedKeyLabel READ savedKeyLabel NOTIFY changed)
-    Q_PROPERTY(QString keyPlaceholder READ keyPlaceholder NOTIFY changed)
-    Q_PROPERTY(QString saveKeyText READ saveKeyText NOTIFY changed)
-    Q_PROPERTY(bool canSaveKey READ canSaveKey NOTIFY changed)
-    Q_PROPERTY(QString clearKeyText READ clearKeyText NOTIFY changed)
-    Q_PROPERTY(bool showsClearKey READ showsClearKey NOTIFY changed)
-    Q_PROPERTY(QColor keyFeedbackColor READ keyFeedbackColor NOTIFY changed)
-    Q_PROPERTY(bool showsCreditsStatus READ showsCreditsStatus NOTIFY configChanged)
-    Q_PROPERTY(QString creditsStatusText READ creditsStatusText NOTIFY changed)
-    Q_PROPERTY(QString creditsStatusSymbol READ creditsStatusSymbol NOTIFY changed)
-    Q_PROPERTY(QColor creditsStatusTint READ creditsStatusTint NOTIFY changed)
 
-    // Advanced settings.
-    Q_PROPERTY(QString advancedTitle READ advancedTitle NOTIFY changed)
-    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
-    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY changed)
-    Q_PROPERTY(QString updateText READ updateText NOTIFY changed)
-    Q_PROPERTY(QString manualHeading READ manualHeading NOTIFY changed)
-    Q_PROPERTY(QString endpointLabel READ endpointLabel NOTIFY changed)
-    Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed)
-    Q_PROPERTY(QString endpointPlaceholder READ endpointPlaceholder NOTIFY configChanged)
-    Q_PROPERTY(QString modelPlaceholder READ modelPlaceholder NOTIFY configChanged)
+
 public:
     // True when the key was stored (or removed).
     using SaveKey = std::function<bool(const QString &key)>;
@@ -151,50 +117,19 @@ public:
     QString endpointText() const { return m_config.endpointURL; }
     QString modelText() const { return m_config.model; }
 
-    QString quickPicksTitle() const;
-    QString quickPicksSubtitle() const;
-    QString activeBadgeText() const;
-    PelkAIQuickPickListModel *quickPicks() const { return m_quickPicks; }
+    PelkAIQuickPickSection *quickPickSection() const { return m_quickPickSection; }
+    PelkAIModelSection *modelSection() const { return m_modelSection; }
+    PelkAIOwnKeySection *ownKeySection() const { return m_ownKeySection; }
+    PelkAIAdvancedSection *advancedSection() const { return m_advancedSection; }
+    // Whether the host gave a clear (connect) action.
+    bool hasClearAction() const { return bool(m_onClearAPIKey); }
+    bool hasConnectAction() const { return bool(m_onConnectPelkMind); }
 
-    QString allModelsTitle() const;
-    QString searchPlaceholder() const;
-    bool showsSearchClear() const;
-    QVariantList categories() const;
-    PelkAIModelRowListModel *models() const { return m_models; }
-    QString noModelsText() const;
-    QString recommendedChipText() const;
-    QString readyChipText() const;
+
     // Every row of the card, in the builder's order.
     QList<PelkUnifiedModelRowItem> allRows() const;
 
-    QString ownKeyTitle() const;
-    QString ownKeyIntro() const;
-    bool showsConnectPelkMind() const { return bool(m_onConnectPelkMind); }
-    QString connectPelkMindText() const;
-    QVariantList providerTiles() const;
-    bool showsKeyBlock() const { return m_config.provider == PelkAIProvider::openAI; }
-    QString keyLabel() const;
-    QString savedKeyLabel() const;
-    QString keyPlaceholder() const;
-    QString saveKeyText() const;
-    bool canSaveKey() const;
-    QString clearKeyText() const;
-    bool showsClearKey() const { return m_hasSavedAPIKey && bool(m_onClearAPIKey); }
-    QColor keyFeedbackColor() const;
-    bool showsCreditsStatus() const { return m_config.provider == PelkAIProvider::quespoOnCredits; }
-    QString creditsStatusText() const;
-    QString creditsStatusSymbol() const;
-    QColor creditsStatusTint() const;
 
-    QString advancedTitle() const;
-    QString statusLine() const;
-    bool isSyncing() const;
-    QString updateText() const;
-    QString manualHeading() const;
-    QString endpointLabel() const;
-    QString modelLabel() const;
-    QString endpointPlaceholder() const { return m_config.provider.defaultEndpoint(); }
-    QString modelPlaceholder() const { return m_config.provider.defaultModel(); }
 
     // A model row by id (from the list) or a quick-pick tile by place.
     Q_INVOKABLE void selectRow(const QString &rowId);
@@ -233,6 +168,12 @@ private:
     void presentRows();
     void presentQuickPicks();
     void startAppearance();
+    // Every section and the card's own properties: the language or the UI
+    // state changed under all of them.
+    void announceEverything();
+    void announceRowsChanged();
+    std::array<QObject *, 4> sections() const;
+    void disconnectFrom(QObject *sender);
 
     QPointer<PelkAIUnifiedSettingsUIState> m_uiState;
     QPointer<PelkCreditsAccountStore> m_creditsStore;
@@ -251,7 +192,9 @@ private:
     Action m_onConnectPelkMind;
     QList<PelkUnifiedModelRowItem> m_filtered;
     QList<PelkAIUnifiedSettings::QuickPick> m_picks;
-    PelkAIModelRowListModel *m_models;
-    PelkAIQuickPickListModel *m_quickPicks;
+    PelkAIQuickPickSection *m_quickPickSection;
+    PelkAIModelSection *m_modelSection;
+    PelkAIOwnKeySection *m_ownKeySection;
+    PelkAIAdvancedSection *m_advancedSection;
     int m_filterCount = 0;
 };

@@ -21,13 +21,8 @@ std::unique_ptr<PelkAppMenuController> &strongMenuController()
 
 } // namespace
 
-int PelkAppKitLauncher::run(int &argc, char **argv, const QString &appName,
-                            std::shared_ptr<PelkApplicationDelegate> delegate,
-                            PelkAppMenuController::LanguageProvider language,
-                            PelkMenuElement::TextProvider settingsTitle, std::function<void()> onOpenSettings,
-                            QList<PelkMenuElement> fileMenuItems, std::optional<PelkEditMenuOverrides> editOverrides,
-                            QList<PelkCustomMenu> customMenus, QString closeWindowKeyEquivalent,
-                            PelkMenuModifiers closeWindowModifiers, PelkAppMenuSeams seams)
+int PelkAppKitLauncher::run(int &argc, char **argv, std::shared_ptr<PelkApplicationDelegate> delegate,
+                            PelkAppMenuOptions options)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QCoreApplication::instance())
@@ -39,10 +34,7 @@ int PelkAppKitLauncher::run(int &argc, char **argv, const QString &appName,
     }
 
     strongDelegate() = std::move(delegate);
-    strongMenuController() = std::make_unique<PelkAppMenuController>(
-        appName, std::move(language), std::move(settingsTitle), std::move(onOpenSettings), std::move(fileMenuItems),
-        std::move(editOverrides), std::move(customMenus), std::move(closeWindowKeyEquivalent), closeWindowModifiers,
-        std::move(seams));
+    strongMenuController() = std::make_unique<PelkAppMenuController>(std::move(options));
 
     QMetaObject::Connection quitting = QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
         if (const auto &d = strongDelegate())

@@ -16,13 +16,8 @@ public:
 
     // The delegate hears applicationDidFinishLaunching() once the loop runs
     // and applicationWillTerminate() when the application is about to quit.
-    static int run(int &argc, char **argv, const QString &appName,
-                   std::shared_ptr<PelkApplicationDelegate> delegate,
-                   PelkAppMenuController::LanguageProvider language,
-                   PelkMenuElement::TextProvider settingsTitle, std::function<void()> onOpenSettings,
-                   QList<PelkMenuElement> fileMenuItems, std::optional<PelkEditMenuOverrides> editOverrides,
-                   QList<PelkCustomMenu> customMenus, QString closeWindowKeyEquivalent,
-                   PelkMenuModifiers closeWindowModifiers, PelkAppMenuSeams seams = {});
+    static int run(int &argc, char **argv, std::shared_ptr<PelkApplicationDelegate> delegate,
+                   PelkAppMenuOptions options);
 
     // Kept until the next run(); when run() made the application object
     // itself, the controller goes with it on return (its widgets cannot

@@ -41,9 +41,18 @@ struct MenuConfig {
             s.quit = [] {};
         if (!s.openFeedback)
             s.openFeedback = [](const QString &, const PelkAppVersion &, PelkFeedbackKind, PelkLanguage) {};
-        return std::make_unique<PelkAppMenuController>(appName, [&language] { return language; }, settingsTitle,
-                                                       onOpenSettings, fileItems, editOverrides, customMenus, closeKey,
-                                                       closeModifiers, s);
+        PelkAppMenuOptions options;
+        options.appName = appName;
+        options.language = [&language] { return language; };
+        options.settingsTitle = settingsTitle;
+        options.onOpenSettings = onOpenSettings;
+        options.fileMenuItems = fileItems;
+        options.editOverrides = editOverrides;
+        options.customMenus = customMenus;
+        options.closeWindowKeyEquivalent = closeKey;
+        options.closeWindowModifiers = closeModifiers;
+        options.seams = s;
+        return std::make_unique<PelkAppMenuController>(std::move(options));
     }
 };
 

@@ -8,12 +8,20 @@
 //   auto run = PelkTest::runStudioOperation(PelkLanguage::tr, {}, arrange, act);
 //   QCOMPARE(run.toast, …); QCOMPARE(run.writes, 1);
 //   run.fixture->…   // the files, the fakes and the view model afterwards
+//
+// Table-driven tests hold a StudioOperationRow per case and let
+// checkStudioOperation() run it in English and Turkish against what they
+// expect.
 
 #include "RenameCounter.h"
 #include "StudioFixture.h"
 
+#include <QMetaType>
+#include <QTest>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace PelkTest {
 
@@ -71,4 +79,52 @@ inline std::optional<PelkTaskItem> findTask(const TaskWorkspaceSnapshot &w, cons
     return std::nullopt;
 }
 
+using FileCheck = std::function<void(const StudioOperationRun &, const TaskWorkspaceSnapshot &file)>;
+
+// One case of a table: what is on disk before, what the user does, what the
+// file holds afterwards (as a second store reads it).
+struct StudioOperationRow {
+    StudioStep arrange;
+    StudioStep act;
+    FileCheck check;
+    StudioFixture::Options options = {};
+};
+
+struct StudioOperationExpectation {
+    enum class ErrorCheck {
+        // A run without a toast has no error state worth comparing.
+        whenToastShows,
+        always,
+    };
+    QString toastEN;
+    QString toastTR;
+    bool isError = false;
+    int writes = 0;
+    bool canUndo = false;
+    // Nothing: not compared.
+    std::optional<bool> canRedo;
+    ErrorCheck errorCheck = ErrorCheck::whenToastShows;
+};
+
+// Runs the row once per language; stops at the first failing language.
+inline void checkStudioOperation(const StudioOperationRow &row, const StudioOperationExpectation &expected)
+{
+    for (const PelkLanguage language : {PelkLanguage(PelkLanguage::en), PelkLanguage(PelkLanguage::tr)}) {
+        const StudioOperationRun run = runStudioOperation(language, row.options, row.arrange, row.act);
+        QCOMPARE(run.toast, language == PelkLanguage::tr ? expected.toastTR : expected.toastEN);
+        if (expected.errorCheck == StudioOperationExpectation::ErrorCheck::always || !run.toast.isEmpty())
+            QCOMPARE(run.toastIsError, expected.isError);
+        QCOMPARE(run.writes, expected.writes);
+        QCOMPARE(run.canUndo, expected.canUndo);
+        if (expected.canRedo)
+            QCOMPARE(run.canRedo, *expected.canRedo);
+        if (row.check)
+            row.check(run, run.fileWorkspace());
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 } // namespace PelkTest
+
+Q_DECLARE_METATYPE(PelkTest::StudioOperationRow)

@@ -252,7 +252,6 @@ Item {
                     active: presenter.drawerVisible
                     sourceComponent: TaskInspectorDrawerView {
                         viewModel: root.viewModel
-                        task: presenter.drawerTask
                         accent: presenter.accent
                         focusAccent: presenter.focusAccent
                     }

@@ -16,7 +16,6 @@ Item {
     id: root
     required property TaskStudioViewModel viewModel
     // The host's copy of the selected task; the presenter reads the view model itself.
-    property var task: ({})
     property color accent
     property color focusAccent: inspector.focusAccent
 

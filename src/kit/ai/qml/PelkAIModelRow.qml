@@ -73,12 +73,12 @@ Rectangle {
             }
             Chip {
                 visible: root.recommended
-                text: root.presenter.recommendedChipText
+                text: root.presenter.modelSection.recommendedChipText
                 tint: root.presenter.accentColor
             }
             Chip {
                 visible: root.ready
-                text: root.presenter.readyChipText
+                text: root.presenter.modelSection.readyChipText
                 tint: PelkGlassTokens.success
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4 }

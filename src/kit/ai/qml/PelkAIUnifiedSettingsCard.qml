@@ -128,7 +128,7 @@ Item {
                         spacing: 2
                         Text {
                             Layout.fillWidth: true
-                            text: presenter.quickPicksTitle
+                            text: presenter.quickPickSection.quickPicksTitle
                             color: PelkGlassTokens.textPrimary
                             font: PelkTypography.sized(13.5, PelkTypography.Bold)
                             wrapMode: Text.Wrap
@@ -136,7 +136,7 @@ Item {
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: presenter.quickPicksSubtitle
+                            text: presenter.quickPickSection.quickPicksSubtitle
                             color: PelkGlassTokens.textSecondary
                             font: PelkTypography.sized(11.5)
                             wrapMode: Text.Wrap
@@ -158,7 +158,7 @@ Item {
                             objectName: "activeBadge"
                             anchors.centerIn: parent
                             width: Math.min(implicitWidth, parent.width - 18)
-                            text: presenter.activeBadgeText
+                            text: presenter.quickPickSection.activeBadgeText
                             color: root.accentColor
                             font: PelkTypography.sized(11, PelkTypography.Semibold)
                             elide: Text.ElideRight
@@ -173,7 +173,7 @@ Item {
                     columnSpacing: 8
                     rowSpacing: 8
                     Repeater {
-                        model: presenter.quickPicks
+                        model: presenter.quickPickSection.quickPicks
                         delegate: Rectangle {
                             id: tile
                             required property int index
@@ -252,7 +252,7 @@ Item {
         // Model list.
         DisclosureCard {
             objectName: "modelListSection"
-            title: presenter.allModelsTitle
+            title: presenter.modelSection.allModelsTitle
             expanded: cardState.showAllModels
             onToggled: cardState.toggleAllModels()
 
@@ -281,12 +281,12 @@ Item {
                         verticalPadding: 0
                         background: null
                         font: PelkTypography.sized(12)
-                        placeholderText: presenter.searchPlaceholder
+                        placeholderText: presenter.modelSection.searchPlaceholder
                         text: cardState.searchQuery
                         onTextEdited: cardState.searchQuery = text
                     }
                     MouseArea {
-                        visible: presenter.showsSearchClear
+                        visible: presenter.modelSection.showsSearchClear
                         implicitWidth: 14
                         implicitHeight: 14
                         cursorShape: Qt.PointingHandCursor
@@ -306,7 +306,7 @@ Item {
                 spacing: 6
                 lineSpacing: 6
                 Repeater {
-                    model: presenter.categories
+                    model: presenter.modelSection.categories
                     delegate: Rectangle {
                         required property var modelData
                         implicitWidth: categoryLabel.implicitWidth + 20
@@ -334,7 +334,7 @@ Item {
 
             ListView {
                 objectName: "modelList"
-                visible: presenter.models.count > 0
+                visible: presenter.modelSection.models.count > 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.max(160, Math.min(260, contentHeight + 4))
                 clip: true
@@ -342,7 +342,7 @@ Item {
                 topMargin: 2
                 bottomMargin: 2
                 boundsBehavior: Flickable.StopAtBounds
-                model: presenter.models
+                model: presenter.modelSection.models
                 delegate: PelkAIModelRow {
                     width: ListView.view.width - 8
                     presenter: root.presenter
@@ -359,11 +359,11 @@ Item {
                 }
             }
             Text {
-                visible: presenter.models.count === 0
+                visible: presenter.modelSection.models.count === 0
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 Layout.bottomMargin: 12
-                text: presenter.noModelsText
+                text: presenter.modelSection.noModelsText
                 color: PelkGlassTokens.textMuted
                 font: PelkTypography.sized(11.5)
                 wrapMode: Text.Wrap
@@ -374,7 +374,7 @@ Item {
         // Own key and provider.
         DisclosureCard {
             objectName: "ownKeySection"
-            title: presenter.ownKeyTitle
+            title: presenter.ownKeySection.ownKeyTitle
             expanded: cardState.showOwnKeySection
             onToggled: cardState.toggleOwnKeySection()
 
@@ -383,16 +383,16 @@ Item {
                 spacing: 8
                 Text {
                     Layout.fillWidth: true
-                    text: presenter.ownKeyIntro
+                    text: presenter.ownKeySection.ownKeyIntro
                     color: PelkGlassTokens.textSecondary
                     font: PelkTypography.sized(11.5)
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                 }
                 PelkGlassButton {
-                    visible: presenter.showsConnectPelkMind
+                    visible: presenter.ownKeySection.showsConnectPelkMind
                     symbol: "bolt.fill"
-                    text: presenter.connectPelkMindText
+                    text: presenter.ownKeySection.connectPelkMindText
                     labelFont: PelkTypography.sized(11.5, PelkTypography.Semibold)
                     onClicked: presenter.connectPelkMind()
                 }
@@ -402,7 +402,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: presenter.providerTiles
+                    model: presenter.ownKeySection.providerTiles
                     delegate: Rectangle {
                         id: providerTile
                         required property var modelData
@@ -465,20 +465,20 @@ Item {
             }
 
             Rectangle {
-                visible: presenter.showsKeyBlock
+                visible: presenter.ownKeySection.showsKeyBlock
                 Layout.fillWidth: true
                 implicitHeight: 1
                 color: PelkGlassTokens.borderSubtle
             }
             ColumnLayout {
-                visible: presenter.showsKeyBlock
+                visible: presenter.ownKeySection.showsKeyBlock
                 Layout.fillWidth: true
                 spacing: 6
                 RowLayout {
                     Layout.fillWidth: true
                     Text {
                         Layout.fillWidth: true
-                        text: presenter.keyLabel
+                        text: presenter.ownKeySection.keyLabel
                         color: PelkGlassTokens.textSecondary
                         font: PelkTypography.sized(11.5, PelkTypography.Semibold)
                         elide: Text.ElideRight
@@ -492,7 +492,7 @@ Item {
                     }
                     Text {
                         visible: presenter.hasSavedAPIKey
-                        text: presenter.savedKeyLabel
+                        text: presenter.ownKeySection.savedKeyLabel
                         color: PelkGlassTokens.success
                         font: PelkTypography.sized(11, PelkTypography.Medium)
                         textFormat: Text.PlainText
@@ -510,19 +510,19 @@ Item {
                         echoMode: TextInput.Password
                         // Only the Save Key button saves; Return does nothing here.
                         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhHiddenText
-                        placeholderText: presenter.keyPlaceholder
+                        placeholderText: presenter.ownKeySection.keyPlaceholder
                         text: cardState.apiKeyInput
                         onTextEdited: cardState.apiKeyInput = text
                     }
                     PelkPrimaryButton {
                         objectName: "saveKeyButton"
-                        text: presenter.saveKeyText
-                        enabled: presenter.canSaveKey
+                        text: presenter.ownKeySection.saveKeyText
+                        enabled: presenter.ownKeySection.canSaveKey
                         onClicked: presenter.saveAPIKey()
                     }
                     PelkGlassButton {
-                        visible: presenter.showsClearKey
-                        text: presenter.clearKeyText
+                        visible: presenter.ownKeySection.showsClearKey
+                        text: presenter.ownKeySection.clearKeyText
                         onClicked: presenter.clearAPIKey()
                     }
                 }
@@ -530,24 +530,24 @@ Item {
                     visible: cardState.apiKeyFeedback !== ""
                     Layout.fillWidth: true
                     text: cardState.apiKeyFeedback
-                    color: presenter.keyFeedbackColor
+                    color: presenter.ownKeySection.keyFeedbackColor
                     font: PelkTypography.sized(11)
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                 }
             }
             RowLayout {
-                visible: presenter.showsCreditsStatus
+                visible: presenter.ownKeySection.showsCreditsStatus
                 Layout.fillWidth: true
                 spacing: 6
                 PelkSymbol {
-                    name: presenter.creditsStatusSymbol
+                    name: presenter.ownKeySection.creditsStatusSymbol
                     size: 12
-                    color: presenter.creditsStatusTint
+                    color: presenter.ownKeySection.creditsStatusTint
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: presenter.creditsStatusText
+                    text: presenter.ownKeySection.creditsStatusText
                     color: PelkGlassTokens.textSecondary
                     font: PelkTypography.sized(11.5)
                     wrapMode: Text.Wrap
@@ -559,7 +559,7 @@ Item {
         // Advanced settings.
         DisclosureCard {
             objectName: "advancedSection"
-            title: presenter.advancedTitle
+            title: presenter.advancedSection.advancedTitle
             expanded: cardState.showAdvancedSettings
             onToggled: cardState.toggleAdvancedSettings()
 
@@ -569,7 +569,7 @@ Item {
                 Text {
                     objectName: "catalogStatusLine"
                     Layout.fillWidth: true
-                    text: presenter.statusLine
+                    text: presenter.advancedSection.statusLine
                     color: PelkGlassTokens.textSecondary
                     font: PelkTypography.sized(11)
                     elide: Text.ElideRight
@@ -578,15 +578,15 @@ Item {
                 PelkGlassButton {
                     id: updateButton
                     objectName: "updateModelListButton"
-                    enabled: !presenter.isSyncing
-                    text: presenter.updateText
-                    symbol: presenter.isSyncing ? "" : "arrow.triangle.2.circlepath"
-                    leftPadding: look.horizontalPadding + (presenter.isSyncing ? 16 : 0)
+                    enabled: !presenter.advancedSection.isSyncing
+                    text: presenter.advancedSection.updateText
+                    symbol: presenter.advancedSection.isSyncing ? "" : "arrow.triangle.2.circlepath"
+                    leftPadding: look.horizontalPadding + (presenter.advancedSection.isSyncing ? 16 : 0)
                     onClicked: presenter.updateModelList()
                     PelkSpinner {
                         x: updateButton.look.horizontalPadding
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: presenter.isSyncing
+                        visible: presenter.advancedSection.isSyncing
                         size: 11
                         color: PelkGlassTokens.textPrimary
                     }
@@ -602,7 +602,7 @@ Item {
                 spacing: 8
                 Text {
                     Layout.fillWidth: true
-                    text: presenter.manualHeading
+                    text: presenter.advancedSection.manualHeading
                     color: PelkGlassTokens.textSecondary
                     font: PelkTypography.sized(11, PelkTypography.Semibold)
                     wrapMode: Text.Wrap
@@ -612,17 +612,17 @@ Item {
                 TextMetrics {
                     id: endpointLabelMetrics
                     font: PelkTypography.sized(11.5, PelkTypography.Medium)
-                    text: presenter.endpointLabel
+                    text: presenter.advancedSection.endpointLabel
                 }
                 TextMetrics {
                     id: modelLabelMetrics
                     font: PelkTypography.sized(11.5, PelkTypography.Medium)
-                    text: presenter.modelLabel
+                    text: presenter.advancedSection.modelLabel
                 }
                 Repeater {
                     model: [
-                        { label: presenter.endpointLabel, endpoint: true },
-                        { label: presenter.modelLabel, endpoint: false }
+                        { label: presenter.advancedSection.endpointLabel, endpoint: true },
+                        { label: presenter.advancedSection.modelLabel, endpoint: false }
                     ]
                     delegate: RowLayout {
                         required property var modelData
@@ -643,7 +643,7 @@ Item {
                             horizontalPadding: 9
                             verticalPadding: 6
                             font: PelkTypography.sized(12, PelkTypography.Regular, PelkTypography.Monospaced)
-                            placeholderText: modelData.endpoint ? presenter.endpointPlaceholder : presenter.modelPlaceholder
+                            placeholderText: modelData.endpoint ? presenter.advancedSection.endpointPlaceholder : presenter.advancedSection.modelPlaceholder
                             text: modelData.endpoint ? presenter.endpointText : presenter.modelText
                             onTextEdited: modelData.endpoint ? presenter.setEndpointText(text) : presenter.setModelText(text)
                         }
