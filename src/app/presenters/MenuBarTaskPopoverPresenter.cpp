@@ -1,5 +1,8 @@
 #include "MenuBarTaskPopoverPresenter.h"
 
+#include "StudioPresenter.h"
+#include "design/PelkGlassTokens.h"
+
 #include "TaskFocusReadout.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
@@ -149,4 +152,9 @@ void MenuBarTaskPopoverPresenter::openFocusHUD()
 {
     if (m_viewModel)
         m_viewModel->focusBridge()->openPelkFocusMiniHUD();
+}
+
+QColor MenuBarTaskPopoverPresenter::headerColor() const
+{
+    return m_headerIsCountdown ? StudioPresenter::studioFocusAccent() : PelkGlassTokens::textSecondary();
 }

@@ -6,6 +6,7 @@
 
 #include "rows/PresenterRowsModel.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,8 @@ class MenuBarTaskPopoverPresenter : public QObject {
     Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(QString headerStatus READ headerStatus NOTIFY headerChanged)
     Q_PROPERTY(bool headerIsCountdown READ headerIsCountdown NOTIFY headerChanged)
+    // A running countdown reads in the focus accent, any other status muted.
+    Q_PROPERTY(QColor headerColor READ headerColor NOTIFY headerChanged)
     Q_PROPERTY(PresenterRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY textsChanged)
@@ -42,6 +45,7 @@ public:
 
     QString headerStatus() const { return m_headerStatus; }
     bool headerIsCountdown() const { return m_headerIsCountdown; }
+    QColor headerColor() const;
     PresenterRowsModel *rows() const { return m_rows; }
     QString emptyText() const;
     QString placeholder() const;

@@ -1,6 +1,10 @@
 #include "TaskDockedFocusCardPresenter.h"
 
+#include "StudioPresenter.h"
 #include "TaskFocusSessionControl.h"
+
+#include "design/PelkGlassTokens.h"
+#include "design/PelkProductPalette.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
@@ -13,6 +17,73 @@ TaskDockedFocusCardPresenter::TaskDockedFocusCardPresenter(QObject *parent)
     : QObject(parent), m_ui(new DockedFocusCardUIState(this)),
       m_checklist(new PresenterRowsModel({"key", "title", "completed"}, this))
 {
+    connect(m_ui, &DockedFocusCardUIState::isTearingOffChanged, this, &TaskDockedFocusCardPresenter::looksChanged);
+    connect(m_ui, &DockedFocusCardUIState::showSubtasksChanged, this, &TaskDockedFocusCardPresenter::looksChanged);
+}
+
+QColor TaskDockedFocusCardPresenter::focusAccent()
+{
+    return StudioPresenter::studioFocusAccent();
+}
+
+QColor TaskDockedFocusCardPresenter::ringColor() const
+{
+    return m_state.onBreak ? PelkProductPalette(PelkProductPalette::deepCyan).accentColor() : focusAccent();
+}
+
+QColor TaskDockedFocusCardPresenter::ringSymbolColor() const
+{
+    return !m_state.onBreak && m_state.shieldOn ? PelkGlassTokens::warning() : ringColor();
+}
+
+QColor TaskDockedFocusCardPresenter::shieldFill() const
+{
+    return m_state.shieldOn ? StudioPresenter::tinted(PelkGlassTokens::warning(), 0.24)
+                            : StudioPresenter::tinted(PelkGlassTokens::white(), 0.10);
+}
+
+QColor TaskDockedFocusCardPresenter::shieldForeground() const
+{
+    return m_state.shieldOn ? PelkGlassTokens::warning() : PelkGlassTokens::textSecondary();
+}
+
+QColor TaskDockedFocusCardPresenter::ambientFill() const
+{
+    return m_state.ambientOn ? StudioPresenter::tinted(focusAccent(), 0.26)
+                             : StudioPresenter::tinted(PelkGlassTokens::white(), 0.10);
+}
+
+QColor TaskDockedFocusCardPresenter::ambientSymbolColor() const
+{
+    return m_state.ambientOn ? PelkGlassTokens::signal() : PelkGlassTokens::textMuted();
+}
+
+QColor TaskDockedFocusCardPresenter::checklistFill() const
+{
+    return StudioPresenter::tinted(StudioPresenter::studioAccent(), m_ui->showSubtasks() ? 0.42 : 0.22);
+}
+
+// While the timer is dragged out the card trades its accent frame for the
+// signal's dashed one, and the grip lights up in the signal colour.
+QColor TaskDockedFocusCardPresenter::frameBorder() const
+{
+    return m_ui->isTearingOff() ? PelkGlassTokens::clear() : StudioPresenter::tinted(focusAccent(), 0.68);
+}
+
+QColor TaskDockedFocusCardPresenter::handleFill() const
+{
+    return m_ui->isTearingOff() ? StudioPresenter::tinted(PelkGlassTokens::signal(), 0.22)
+                                : StudioPresenter::tinted(PelkGlassTokens::white(), 0.06);
+}
+
+QColor TaskDockedFocusCardPresenter::handleSymbolColor() const
+{
+    return m_ui->isTearingOff() ? PelkGlassTokens::signal() : focusAccent();
+}
+
+QColor TaskDockedFocusCardPresenter::handleTextColor() const
+{
+    return m_ui->isTearingOff() ? PelkGlassTokens::signal() : StudioPresenter::tinted(PelkGlassTokens::white(), 0.85);
 }
 
 void TaskDockedFocusCardPresenter::setViewModel(TaskStudioViewModel *viewModel)

@@ -9,6 +9,7 @@
 
 #include "TaskFocusReadout.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -43,6 +44,20 @@ class TaskDockedFocusCardPresenter : public QObject {
     Q_PROPERTY(bool showComplete READ showComplete NOTIFY stateChanged)
     Q_PROPERTY(PresenterRowsModel *checklist READ checklist CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+    // The card's colours in its current state; the grip's and checklist's
+    // follow the view's own state and announce on `looksChanged`.
+    Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
+    Q_PROPERTY(QColor ringColor READ ringColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor ringSymbolColor READ ringSymbolColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor shieldFill READ shieldFill NOTIFY stateChanged)
+    Q_PROPERTY(QColor shieldForeground READ shieldForeground NOTIFY stateChanged)
+    Q_PROPERTY(QColor ambientFill READ ambientFill NOTIFY stateChanged)
+    Q_PROPERTY(QColor ambientSymbolColor READ ambientSymbolColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor checklistFill READ checklistFill NOTIFY looksChanged)
+    Q_PROPERTY(QColor frameBorder READ frameBorder NOTIFY looksChanged)
+    Q_PROPERTY(QColor handleFill READ handleFill NOTIFY looksChanged)
+    Q_PROPERTY(QColor handleSymbolColor READ handleSymbolColor NOTIFY looksChanged)
+    Q_PROPERTY(QColor handleTextColor READ handleTextColor NOTIFY looksChanged)
 
 public:
     static constexpr int maxChecklistRows = 4;
@@ -70,6 +85,18 @@ public:
     bool showComplete() const { return m_state.activeTaskID.has_value(); }
     PresenterRowsModel *checklist() const { return m_checklist; }
     QVariantMap texts() const { return m_state.texts; }
+    static QColor focusAccent();
+    QColor ringColor() const;
+    QColor ringSymbolColor() const;
+    QColor shieldFill() const;
+    QColor shieldForeground() const;
+    QColor ambientFill() const;
+    QColor ambientSymbolColor() const;
+    QColor checklistFill() const;
+    QColor frameBorder() const;
+    QColor handleFill() const;
+    QColor handleSymbolColor() const;
+    QColor handleTextColor() const;
 
     Q_INVOKABLE void playPause();
     Q_INVOKABLE void toggleAmbient();
@@ -88,6 +115,7 @@ Q_SIGNALS:
     void viewModelChanged();
     void stateChanged();
     void clockChanged();
+    void looksChanged();
     // The host's callbacks.
     void undockDefaultRequested();
     void tearOffDropRequested(QPointF screenPoint);

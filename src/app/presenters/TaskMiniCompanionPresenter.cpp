@@ -1,11 +1,14 @@
 #include "TaskMiniCompanionPresenter.h"
 
+#include "StudioPresenter.h"
 #include "TaskFocusSessionControl.h"
 
 #include "TaskFocusLink.h"
 #include "TaskFocusReadout.h"
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
+
+#include "design/PelkGlassTokens.h"
 
 #include "engine/TaskSchedulingEngine.h"
 #include "util/CoreFormat.h"
@@ -56,6 +59,68 @@ void TaskMiniCompanionPresenter::setViewModel(TaskStudioViewModel *viewModel)
 QString TaskMiniCompanionPresenter::text(const QString &en, const QString &tr) const
 {
     return m_viewModel ? m_viewModel->text(en, tr) : en;
+}
+
+QColor TaskMiniCompanionPresenter::accent()
+{
+    return StudioPresenter::studioAccent();
+}
+
+QColor TaskMiniCompanionPresenter::focusAccent()
+{
+    return StudioPresenter::studioFocusAccent();
+}
+
+// A focus session hovering over the panel draws its own outline.
+QColor TaskMiniCompanionPresenter::frameBorder() const
+{
+    return m_state.hoverMini ? PelkGlassTokens::clear() : StudioPresenter::tinted(accent(), 0.62);
+}
+
+QColor TaskMiniCompanionPresenter::stripShieldColor() const
+{
+    return m_state.stripShieldActive ? PelkGlassTokens::warning() : focusAccent();
+}
+
+QColor TaskMiniCompanionPresenter::stripShieldFill() const
+{
+    return StudioPresenter::tinted(m_state.stripShieldActive ? PelkGlassTokens::warning() : PelkGlassTokens::white(), 0.2);
+}
+
+QColor TaskMiniCompanionPresenter::stripShieldSymbolColor() const
+{
+    return m_state.stripShieldActive ? PelkGlassTokens::warning() : PelkGlassTokens::white();
+}
+
+QColor TaskMiniCompanionPresenter::stripAmbientFill() const
+{
+    return StudioPresenter::tinted(m_state.stripAmbientPlaying ? focusAccent() : PelkGlassTokens::white(), 0.16);
+}
+
+QColor TaskMiniCompanionPresenter::stripAmbientSymbolColor() const
+{
+    return m_state.stripAmbientPlaying ? focusAccent() : PelkGlassTokens::textMuted();
+}
+
+QColor TaskMiniCompanionPresenter::addFill() const
+{
+    return StudioPresenter::tinted(PelkGlassTokens::white(), canAdd() ? 0.95 : 0.14);
+}
+
+QColor TaskMiniCompanionPresenter::addForeground() const
+{
+    return canAdd() ? PelkGlassTokens::black() : StudioPresenter::tinted(PelkGlassTokens::white(), 0.55);
+}
+
+QVariantMap TaskMiniCompanionPresenter::rowLook(bool focused)
+{
+    const QColor focus = focusAccent();
+    return {
+        {QStringLiteral("fill"), focused ? StudioPresenter::tinted(focus, 0.16) : PelkGlassTokens::surface2()},
+        {QStringLiteral("edge"), focused ? StudioPresenter::tinted(focus, 0.55) : PelkGlassTokens::borderSubtle()},
+        {QStringLiteral("focusFill"), focused ? focus : StudioPresenter::tinted(focus, 0.24)},
+        {QStringLiteral("focusSymbolColor"), focused ? PelkGlassTokens::black() : PelkGlassTokens::white()},
+    };
 }
 
 void TaskMiniCompanionPresenter::refresh()
@@ -114,9 +179,9 @@ void TaskMiniCompanionPresenter::refresh()
         // The live focus strip.
         const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(bridge, vm.workspace());
         if (s.docked) {
-            s.strip = QStringLiteral("docked");
+            s.strip = Strip::Docked;
         } else if (live && (live->isRunning || live->activeTaskID)) {
-            s.strip = QStringLiteral("live");
+            s.strip = Strip::Live;
             s.stripShieldActive = live->isShieldActive;
             s.stripAmbientPlaying = live->isAmbientPlaying;
             s.stripSymbol = live->isShieldActive ? QStringLiteral("lock.shield.fill") : QStringLiteral("flame.fill");
@@ -133,7 +198,7 @@ void TaskMiniCompanionPresenter::refresh()
                     checklist.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
             }
         } else if (bridge.isStandaloneTimerRunning()) {
-            s.strip = QStringLiteral("builtin");
+            s.strip = Strip::Builtin;
             s.stripSymbol = QStringLiteral("timer");
             s.stripPlaySymbol = QStringLiteral("pause.fill");
             c.strip = TaskFocusBridgeCoordinator::formatClock(bridge.standaloneRemainingSeconds());

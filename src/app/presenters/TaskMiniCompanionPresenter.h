@@ -12,6 +12,7 @@
 #include "models/PelkTaskItem.h"
 
 #include <QDate>
+#include <QColor>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -29,6 +30,10 @@ Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
 class TaskMiniCompanionPresenter : public QObject {
     Q_OBJECT
     QML_ELEMENT
+public:
+    enum class Strip { None, Docked, Live, Builtin };
+    Q_ENUM(Strip)
+private:
     Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(MiniCompanionUIState *ui READ ui CONSTANT)
     Q_PROPERTY(bool compact READ compact NOTIFY stateChanged)
@@ -45,8 +50,8 @@ class TaskMiniCompanionPresenter : public QObject {
     Q_PROPERTY(PresenterRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY stateChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY canAddChanged)
-    // The live focus strip: "docked", "live", "builtin" or "".
-    Q_PROPERTY(QString strip READ strip NOTIFY stateChanged)
+    // The live focus strip, if any.
+    Q_PROPERTY(Strip strip READ strip NOTIFY stateChanged)
     Q_PROPERTY(QString stripClock READ stripClock NOTIFY clockChanged)
     Q_PROPERTY(QString stripTitle READ stripTitle NOTIFY stateChanged)
     Q_PROPERTY(QString stripSymbol READ stripSymbol NOTIFY stateChanged)
@@ -56,6 +61,17 @@ class TaskMiniCompanionPresenter : public QObject {
     Q_PROPERTY(QString checklistHeader READ checklistHeader NOTIFY stateChanged)
     Q_PROPERTY(PresenterRowsModel *checklist READ checklist CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+    // The panel's colours in its current state.
+    Q_PROPERTY(QColor accent READ accent CONSTANT)
+    Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
+    Q_PROPERTY(QColor frameBorder READ frameBorder NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripShieldColor READ stripShieldColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripShieldFill READ stripShieldFill NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripShieldSymbolColor READ stripShieldSymbolColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripAmbientFill READ stripAmbientFill NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripAmbientSymbolColor READ stripAmbientSymbolColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor addFill READ addFill NOTIFY canAddChanged)
+    Q_PROPERTY(QColor addForeground READ addForeground NOTIFY canAddChanged)
 
 public:
     enum RowRole { KeyRole = Qt::UserRole, TitleRole, CompletedRole, PriorityColorRole, ShortCodeRole, EstimateRole,
@@ -86,7 +102,7 @@ public:
     PresenterRowsModel *rows() const { return m_rows; }
     QString emptyText() const { return m_state.texts.value(QStringLiteral("empty")).toString(); }
     bool canAdd() const { return !m_ui->quickAddText().trimmed().isEmpty(); }
-    QString strip() const { return m_state.strip; }
+    Strip strip() const { return m_state.strip; }
     QString stripClock() const { return m_clock.strip; }
     QString stripTitle() const { return m_state.stripTitle; }
     QString stripSymbol() const { return m_state.stripSymbol; }
@@ -96,6 +112,18 @@ public:
     QString checklistHeader() const { return m_state.checklistHeader; }
     PresenterRowsModel *checklist() const { return m_checklist; }
     QVariantMap texts() const { return m_state.texts; }
+    static QColor accent();
+    static QColor focusAccent();
+    QColor frameBorder() const;
+    QColor stripShieldColor() const;
+    QColor stripShieldFill() const;
+    QColor stripShieldSymbolColor() const;
+    QColor stripAmbientFill() const;
+    QColor stripAmbientSymbolColor() const;
+    QColor addFill() const;
+    QColor addForeground() const;
+    // A task row's colours, focused or not: fill, edge, focusFill, focusSymbolColor.
+    Q_INVOKABLE static QVariantMap rowLook(bool focused);
 
     // Quick add: the trimmed text as a to-do pinned to today; the field
     // empties only when a task came back.
@@ -135,7 +163,7 @@ private:
         QString countText;
         QString nextTitle;
         QString pillPlaySymbol;
-        QString strip;
+        Strip strip = Strip::None;
         QString stripTitle;
         QString stripSymbol;
         QString stripPlaySymbol;

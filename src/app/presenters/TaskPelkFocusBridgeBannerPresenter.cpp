@@ -1,5 +1,10 @@
 #include "TaskPelkFocusBridgeBannerPresenter.h"
 
+#include "StudioPresenter.h"
+
+#include "design/PelkGlassTokens.h"
+#include "design/PelkProductPalette.h"
+
 #include "TaskFocusSessionControl.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
@@ -59,7 +64,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             live && (live->isRunning || live->isShieldActive || live->activeTaskID.has_value());
         if (bridge.isFocusDockedInside() || liveShows) {
             const bool docked = bridge.isFocusDockedInside();
-            s.card = docked ? QStringLiteral("docked") : QStringLiteral("live");
+            s.card = docked ? Card::Docked : Card::Live;
             // Docked before the sibling's first status: a full, paused pomodoro.
             const qint64 pomodoro = qint64(m_viewModel->workspace().settings.defaultPomodoroMinutes) * 60;
             const bool running = live && live->isRunning;
@@ -96,7 +101,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             if (live && live->activeTaskID)
                 s.completeTaskID = CoreFormat::parseUuid(*live->activeTaskID);
         } else if (bridge.isStandaloneTimerRunning() || bridge.standaloneTaskID()) {
-            s.card = QStringLiteral("builtin");
+            s.card = Card::Builtin;
             c = TaskFocusReadout::clock(bridge.standaloneRemainingSeconds(), bridge.standaloneTotalSeconds());
             s.ringSymbol = QStringLiteral("timer");
             s.stateLabel = text(QStringLiteral("PELKFOCUS CORE ENGINE"), QStringLiteral("PELKFOCUS ÇEKİRDEK SAYACI"));
@@ -105,7 +110,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             s.ambientActive = bridge.isStandaloneAmbientPlaying();
             s.ambientSymbol = s.ambientActive ? QStringLiteral("water.waves") : QStringLiteral("speaker.slash");
         } else {
-            s.card = QStringLiteral("ready");
+            s.card = Card::Ready;
             const bool installed = bridge.isPelkFocusInstalled();
             s.readySymbol = installed ? QStringLiteral("link.circle.fill") : QStringLiteral("cpu.fill");
             s.readyTitle = installed ? text(QStringLiteral("PelkFocus × PelkTask Symbiosis Ready"),
@@ -161,9 +166,9 @@ void TaskPelkFocusBridgeBannerPresenter::playPause()
 {
     if (!m_viewModel)
         return;
-    if (m_state.card == QLatin1String("builtin"))
+    if (m_state.card == Card::Builtin)
         m_viewModel->focusBridge()->toggleStandaloneTimer(m_viewModel->workspace().settings);
-    else if (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked"))
+    else if (m_state.card == Card::Live || m_state.card == Card::Docked)
         TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
 }
 
@@ -171,19 +176,19 @@ void TaskPelkFocusBridgeBannerPresenter::addFiveMinutes()
 {
     if (!m_viewModel)
         return;
-    if (m_state.card == QLatin1String("builtin")) {
+    if (m_state.card == Card::Builtin) {
         // Remaining first, so clock and ring never show a total below the remaining time.
         TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
         bridge->setStandaloneRemainingSeconds(bridge->standaloneRemainingSeconds() + 300);
         bridge->setStandaloneTotalSeconds(bridge->standaloneTotalSeconds() + 300);
-    } else if (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked")) {
+    } else if (m_state.card == Card::Live || m_state.card == Card::Docked) {
         TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
     }
 }
 
 void TaskPelkFocusBridgeBannerPresenter::toggleShield()
 {
-    if (m_viewModel && (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked")))
+    if (m_viewModel && (m_state.card == Card::Live || m_state.card == Card::Docked))
         m_viewModel->focusBridge()->toggleShieldInPelkFocus();
 }
 
@@ -208,7 +213,7 @@ void TaskPelkFocusBridgeBannerPresenter::complete()
 
 void TaskPelkFocusBridgeBannerPresenter::toggleAmbient()
 {
-    if (!m_viewModel || m_state.card != QLatin1String("builtin"))
+    if (!m_viewModel || m_state.card != Card::Builtin)
         return;
     const TaskWorkspaceSettings &settings = m_viewModel->workspace().settings;
     m_viewModel->focusBridge()->toggleStandaloneAmbient(settings.standaloneAmbientProfile,
@@ -217,7 +222,7 @@ void TaskPelkFocusBridgeBannerPresenter::toggleAmbient()
 
 void TaskPelkFocusBridgeBannerPresenter::stop()
 {
-    if (m_viewModel && m_state.card == QLatin1String("builtin"))
+    if (m_viewModel && m_state.card == Card::Builtin)
         m_viewModel->focusBridge()->stopStandaloneTimer();
 }
 
@@ -225,4 +230,35 @@ void TaskPelkFocusBridgeBannerPresenter::syncRules()
 {
     if (m_viewModel && m_state.showSyncRules)
         m_viewModel->syncProjectsToPelkFocus();
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::focusAccent()
+{
+    return StudioPresenter::studioFocusAccent();
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::ringColor() const
+{
+    if (m_state.card == Card::Builtin)
+        return StudioPresenter::studioAccent();
+    return m_state.ringIsBreak ? PelkProductPalette(PelkProductPalette::deepCyan).accentColor() : focusAccent();
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::ringSymbolColor() const
+{
+    if (m_state.card == Card::Builtin)
+        return StudioPresenter::studioAccent();
+    return m_state.ringSymbolWarning ? PelkGlassTokens::warning() : focusAccent();
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::stateLabelFill() const
+{
+    return StudioPresenter::tinted(m_state.card == Card::Builtin ? StudioPresenter::studioAccent() : focusAccent(), 0.18);
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::stateLabelColor() const
+{
+    if (m_state.card == Card::Builtin)
+        return StudioPresenter::studioAccent();
+    return m_state.stateLabelWarning ? PelkGlassTokens::warning() : focusAccent();
 }
