@@ -787,14 +787,14 @@ void CompanionSurfacesTest::miniControlsSendExactly()
     p.setViewModel(&vm);
     publish(f, Live{.taskID = CoreFormat::uuidText(fixedId(1))});
     f.commandSender->calls.clear();
-    p.siblingPlayPause();
-    p.siblingAddFiveMinutes();
-    p.siblingToggleAmbient();
+    p.session()->playPause();
+    p.session()->addFiveMinutes();
+    p.session()->toggleAmbient();
     verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleAmbient});
     if (QTest::currentTestFailed())
         return;
     f.commandSender->calls.clear();
-    p.siblingToggleShield();
+    p.session()->toggleShield();
     QTRY_COMPARE(f.commandSender->calls.size(), 1);
     QCOMPARE(f.commandSender->calls.at(0).kind, Kind(Kind::focusToggleShield));
 
@@ -934,7 +934,7 @@ void CompanionSurfacesTest::dockedCardWithoutStatus()
     QCOMPARE(p.checklistCount(), QString());
     QVERIFY(!p.showComplete());
     // Its play button still reaches the sibling.
-    p.playPause();
+    p.session()->playPause();
     QCOMPARE(sentKinds(*f.commandSender), QList<Kind>{Kind::focusTogglePause});
 }
 
@@ -1074,10 +1074,10 @@ void CompanionSurfacesTest::dockedCardChecklistAndControls()
     QCOMPARE(p.checklist()->count(), 0);
 
     f.commandSender->calls.clear();
-    p.playPause();
-    p.toggleAmbient();
+    p.session()->playPause();
+    p.session()->toggleAmbient();
     p.completeSession();
-    p.addFiveMinutes();
+    p.session()->addFiveMinutes();
     verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusToggleAmbient, Kind::focusCompleteSession,
                                              Kind::focusAddFiveMinutes});
     if (QTest::currentTestFailed())

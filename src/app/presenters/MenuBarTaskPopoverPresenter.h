@@ -4,6 +4,7 @@
 // the footer. The header follows the focus bridge as well as the view model,
 // so the countdown moves with every live-status refresh.
 
+#include "StudioPresenter.h"
 #include "rows/PresenterRowsModel.h"
 
 #include <QColor>
@@ -12,13 +13,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class TaskStudioViewModel;
-Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
-
-class MenuBarTaskPopoverPresenter : public QObject {
+class MenuBarTaskPopoverPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(QString headerStatus READ headerStatus NOTIFY headerChanged)
     Q_PROPERTY(bool headerIsCountdown READ headerIsCountdown NOTIFY headerChanged)
     // A running countdown reads in the focus accent, any other status muted.
@@ -40,8 +37,6 @@ public:
 
     explicit MenuBarTaskPopoverPresenter(QObject *parent = nullptr);
 
-    TaskStudioViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(TaskStudioViewModel *viewModel);
 
     QString headerStatus() const { return m_headerStatus; }
     bool headerIsCountdown() const { return m_headerIsCountdown; }
@@ -66,17 +61,16 @@ public:
     Q_INVOKABLE void openFocusHUD();
 
 Q_SIGNALS:
-    void viewModelChanged();
     void headerChanged();
     void textsChanged();
     void quickAddTextChanged();
 
 private:
+    void connectInputs(TaskStudioViewModel &vm) override;
+    void rebuild(TaskStudioViewModel &vm) override;
     void refreshHeader();
     void refreshRows();
-    QString text(const QString &en, const QString &tr) const;
 
-    QPointer<TaskStudioViewModel> m_viewModel;
     PresenterRowsModel *m_rows;
     QString m_headerStatus;
     bool m_headerIsCountdown = false;

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 TaskDockedFocusCardPresenter::TaskDockedFocusCardPresenter(QObject *parent)
-    : QObject(parent), m_ui(new DockedFocusCardUIState(this)),
+    : StudioPresenter(parent), m_session(new TaskFocusSessionActions(this)), m_ui(new DockedFocusCardUIState(this)),
       m_checklist(new PresenterRowsModel({"key", "title", "completed"}, this))
 {
     connect(m_ui, &DockedFocusCardUIState::isTearingOffChanged, this, &TaskDockedFocusCardPresenter::looksChanged);
@@ -86,28 +86,17 @@ QColor TaskDockedFocusCardPresenter::handleTextColor() const
     return m_ui->isTearingOff() ? PelkGlassTokens::signal() : StudioPresenter::tinted(PelkGlassTokens::white(), 0.85);
 }
 
-void TaskDockedFocusCardPresenter::setViewModel(TaskStudioViewModel *viewModel)
+void TaskDockedFocusCardPresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel) {
-        disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
-    }
-    m_viewModel = viewModel;
-    if (m_viewModel) {
-        connect(m_viewModel, &TaskStudioViewModel::workspaceChanged, this, &TaskDockedFocusCardPresenter::refresh);
-        connect(m_viewModel, &TaskStudioViewModel::languageChanged, this, &TaskDockedFocusCardPresenter::refresh);
-        connect(m_viewModel->focusBridge(), &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged, this,
-                &TaskDockedFocusCardPresenter::refresh);
-    }
-    Q_EMIT viewModelChanged();
-    refresh();
+    connect(&vm, &TaskStudioViewModel::workspaceChanged, this, &TaskDockedFocusCardPresenter::refresh);
+    connect(&vm, &TaskStudioViewModel::languageChanged, this, &TaskDockedFocusCardPresenter::refresh);
+    connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged, this,
+            &TaskDockedFocusCardPresenter::refresh);
 }
 
-QString TaskDockedFocusCardPresenter::text(const QString &en, const QString &tr) const
+void TaskDockedFocusCardPresenter::rebuild(TaskStudioViewModel &)
 {
-    return m_viewModel ? m_viewModel->text(en, tr) : en;
+    refresh();
 }
 
 void TaskDockedFocusCardPresenter::refresh()
@@ -115,9 +104,9 @@ void TaskDockedFocusCardPresenter::refresh()
     State s;
     Clock c;
     QList<PresenterRowsModel::Row> checklist;
-    if (m_viewModel) {
-        const auto &live = m_viewModel->focusBridge()->pelkFocusLiveStatus();
-        const TaskWorkspaceSnapshot &workspace = m_viewModel->workspace();
+    if (viewModel()) {
+        const auto &live = viewModel()->focusBridge()->pelkFocusLiveStatus();
+        const TaskWorkspaceSnapshot &workspace = viewModel()->workspace();
         s.running = live && live->isRunning;
         s.onBreak = live && live->isBreak;
         s.shieldOn = live && live->isShieldActive;
@@ -133,7 +122,7 @@ void TaskDockedFocusCardPresenter::refresh()
                            ? TaskFocusReadout::lockCountText(*live)
                            : text(QStringLiteral("Shield"), QStringLiteral("Kalkan"));
 
-        const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(*m_viewModel->focusBridge(), workspace);
+        const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(*viewModel()->focusBridge(), workspace);
         if (active)
             s.title = active->title;
         else if (live && live->activeTaskTitle)
@@ -179,30 +168,9 @@ void TaskDockedFocusCardPresenter::refresh()
         Q_EMIT clockChanged();
 }
 
-void TaskDockedFocusCardPresenter::playPause()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
-}
-
-void TaskDockedFocusCardPresenter::toggleAmbient()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleAmbient);
-}
-
 void TaskDockedFocusCardPresenter::completeSession()
 {
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusCompleteSession);
-}
-
-void TaskDockedFocusCardPresenter::addFiveMinutes()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
-}
-
-void TaskDockedFocusCardPresenter::toggleShield()
-{
-    if (m_viewModel)
-        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+    TaskFocusSessionControl::send(viewModel(), PelkSuiteCommandKind::focusCompleteSession);
 }
 
 void TaskDockedFocusCardPresenter::popOut()
@@ -217,8 +185,8 @@ void TaskDockedFocusCardPresenter::toggleChecklist()
 
 void TaskDockedFocusCardPresenter::toggleSubtask(const QString &subtaskID)
 {
-    if (const auto id = CoreFormat::parseUuid(subtaskID); m_viewModel && id && m_state.activeTaskID)
-        m_viewModel->toggleSubtask(*m_state.activeTaskID, *id);
+    if (const auto id = CoreFormat::parseUuid(subtaskID); viewModel() && id && m_state.activeTaskID)
+        viewModel()->toggleSubtask(*m_state.activeTaskID, *id);
 }
 
 void TaskDockedFocusCardPresenter::tearOffStateChanged(bool isOutside)

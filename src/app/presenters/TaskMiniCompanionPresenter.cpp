@@ -18,7 +18,7 @@
 #include <algorithm>
 
 TaskMiniCompanionPresenter::TaskMiniCompanionPresenter(QObject *parent)
-    : QObject(parent), m_ui(new MiniCompanionUIState(this)),
+    : StudioPresenter(parent), m_session(new TaskFocusSessionActions(this)), m_ui(new MiniCompanionUIState(this)),
       m_rows(new PresenterRowsModel({"key", "title", "completed", "priorityColor", "shortCode", "estimate",
                                      "checklist", "focused"},
                                     this)),
@@ -27,38 +27,27 @@ TaskMiniCompanionPresenter::TaskMiniCompanionPresenter(QObject *parent)
     connect(m_ui, &MiniCompanionUIState::quickAddTextChanged, this, &TaskMiniCompanionPresenter::canAddChanged);
 }
 
-void TaskMiniCompanionPresenter::setViewModel(TaskStudioViewModel *viewModel)
+void TaskMiniCompanionPresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel) {
-        disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
-    }
-    m_viewModel = viewModel;
     m_fallbackKey.reset();
-    if (m_viewModel) {
-        for (auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
-                            &TaskStudioViewModel::dayChanged, &TaskStudioViewModel::languageChanged})
-            connect(m_viewModel, signal, this, &TaskMiniCompanionPresenter::refresh);
-        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
-        for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
-                            &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
-                            &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
-                            &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
-                            &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
-                            &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged})
-            connect(bridge, signal, this, &TaskMiniCompanionPresenter::refresh);
-    }
-    Q_EMIT viewModelChanged();
-    refresh();
+    for (auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
+                        &TaskStudioViewModel::dayChanged, &TaskStudioViewModel::languageChanged})
+        connect(&vm, signal, this, &TaskMiniCompanionPresenter::refresh);
+    TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
+    for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
+                        &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
+                        &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
+                        &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
+                        &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
+                        &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged})
+        connect(bridge, signal, this, &TaskMiniCompanionPresenter::refresh);
 }
 
-QString TaskMiniCompanionPresenter::text(const QString &en, const QString &tr) const
+void TaskMiniCompanionPresenter::rebuild(TaskStudioViewModel &)
 {
-    return m_viewModel ? m_viewModel->text(en, tr) : en;
+    refresh();
 }
 
 QColor TaskMiniCompanionPresenter::accent()
@@ -129,8 +118,8 @@ void TaskMiniCompanionPresenter::refresh()
     Clock c;
     QList<PresenterRowsModel::Row> rows;
     QList<PresenterRowsModel::Row> checklist;
-    if (m_viewModel) {
-        const TaskStudioViewModel &vm = *m_viewModel;
+    if (viewModel()) {
+        const TaskStudioViewModel &vm = *viewModel();
         const TaskFocusBridgeCoordinator &bridge = *vm.focusBridge();
         const auto &live = bridge.pelkFocusLiveStatus();
         const QDateTime now = vm.now();
@@ -250,55 +239,34 @@ void TaskMiniCompanionPresenter::refresh()
 void TaskMiniCompanionPresenter::submitQuickAdd()
 {
     const QString trimmed = m_ui->quickAddText().trimmed();
-    if (!m_viewModel || trimmed.isEmpty())
+    if (!viewModel() || trimmed.isEmpty())
         return;
-    if (m_viewModel->quickAddTask(trimmed, TaskStatus::todo, true))
+    if (viewModel()->quickAddTask(trimmed, TaskStatus::todo, true))
         m_ui->setQuickAddText(QString());
 }
 
 void TaskMiniCompanionPresenter::toggleRow(const QString &taskID)
 {
-    if (const auto id = CoreFormat::parseUuid(taskID); m_viewModel && id)
-        m_viewModel->toggleTaskCompletion(*id);
+    if (const auto id = CoreFormat::parseUuid(taskID); viewModel() && id)
+        viewModel()->toggleTaskCompletion(*id);
 }
 
 void TaskMiniCompanionPresenter::focusRow(const QString &taskID)
 {
-    if (m_viewModel)
-        m_viewModel->startFocusOnTask(taskID, false);
-}
-
-void TaskMiniCompanionPresenter::siblingPlayPause()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
-}
-
-void TaskMiniCompanionPresenter::siblingAddFiveMinutes()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
-}
-
-void TaskMiniCompanionPresenter::siblingToggleAmbient()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleAmbient);
-}
-
-void TaskMiniCompanionPresenter::siblingToggleShield()
-{
-    if (m_viewModel)
-        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+    if (viewModel())
+        viewModel()->startFocusOnTask(taskID, false);
 }
 
 void TaskMiniCompanionPresenter::openFocusHUD()
 {
-    if (m_viewModel)
-        m_viewModel->focusBridge()->openPelkFocusMiniHUD();
+    if (viewModel())
+        viewModel()->focusBridge()->openPelkFocusMiniHUD();
 }
 
 void TaskMiniCompanionPresenter::pauseBuiltIn()
 {
-    if (m_viewModel)
-        m_viewModel->focusBridge()->toggleStandaloneTimer(m_viewModel->workspace().settings);
+    if (viewModel())
+        viewModel()->focusBridge()->toggleStandaloneTimer(viewModel()->workspace().settings);
 }
 
 void TaskMiniCompanionPresenter::toggleChecklist()
@@ -309,6 +277,6 @@ void TaskMiniCompanionPresenter::toggleChecklist()
 void TaskMiniCompanionPresenter::toggleSubtask(const QString &subtaskID)
 {
     // The task as drawn: a tick lands on the task whose checklist was shown.
-    if (const auto id = CoreFormat::parseUuid(subtaskID); m_viewModel && id && m_state.activeTaskID)
-        m_viewModel->toggleSubtask(*m_state.activeTaskID, *id);
+    if (const auto id = CoreFormat::parseUuid(subtaskID); viewModel() && id && m_state.activeTaskID)
+        viewModel()->toggleSubtask(*m_state.activeTaskID, *id);
 }

@@ -6,6 +6,8 @@
 // one-second tick and live-status refreshes rebuild nothing. The host's
 // callbacks leave as signals.
 
+#include "StudioPresenter.h"
+#include "TaskFocusSessionActions.h"
 #include "uistate/MiniCompanionUIState.h"
 #include "rows/PresenterRowsModel.h"
 
@@ -24,17 +26,15 @@
 #include <optional>
 #include <utility>
 
-class TaskStudioViewModel;
-Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
-
-class TaskMiniCompanionPresenter : public QObject {
+class TaskMiniCompanionPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
 public:
     enum class Strip { None, Docked, Live, Builtin };
     Q_ENUM(Strip)
 private:
-    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    void connectInputs(TaskStudioViewModel &vm) override;
+    void rebuild(TaskStudioViewModel &vm) override;
     Q_PROPERTY(MiniCompanionUIState *ui READ ui CONSTANT)
     Q_PROPERTY(bool compact READ compact NOTIFY stateChanged)
     Q_PROPERTY(bool hoverMini READ hoverMini NOTIFY stateChanged)
@@ -61,6 +61,8 @@ private:
     Q_PROPERTY(QString checklistHeader READ checklistHeader NOTIFY stateChanged)
     Q_PROPERTY(PresenterRowsModel *checklist READ checklist CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+    // Play/pause, +5 minutes, ambient and shield of the sibling's session.
+    Q_PROPERTY(TaskFocusSessionActions *session READ session CONSTANT)
     // The panel's colours in its current state.
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
@@ -85,8 +87,6 @@ public:
 
     explicit TaskMiniCompanionPresenter(QObject *parent = nullptr);
 
-    TaskStudioViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(TaskStudioViewModel *viewModel);
     MiniCompanionUIState *ui() const { return m_ui; }
 
     bool compact() const { return m_state.compact; }
@@ -112,6 +112,7 @@ public:
     QString checklistHeader() const { return m_state.checklistHeader; }
     PresenterRowsModel *checklist() const { return m_checklist; }
     QVariantMap texts() const { return m_state.texts; }
+    TaskFocusSessionActions *session() const { return m_session; }
     static QColor accent();
     static QColor focusAccent();
     QColor frameBorder() const;
@@ -130,18 +131,13 @@ public:
     Q_INVOKABLE void submitQuickAdd();
     Q_INVOKABLE void toggleRow(const QString &taskID);
     Q_INVOKABLE void focusRow(const QString &taskID);
-    // The pill's docked play/pause and the strip's live controls.
-    Q_INVOKABLE void siblingPlayPause();
-    Q_INVOKABLE void siblingAddFiveMinutes();
-    Q_INVOKABLE void siblingToggleAmbient();
-    Q_INVOKABLE void siblingToggleShield();
+    // The sibling's HUD and the built-in timer; the session's own controls are on `session`.
     Q_INVOKABLE void openFocusHUD();
     Q_INVOKABLE void pauseBuiltIn();
     Q_INVOKABLE void toggleChecklist();
     Q_INVOKABLE void toggleSubtask(const QString &subtaskID);
 
 Q_SIGNALS:
-    void viewModelChanged();
     void stateChanged();
     void clockChanged();
     void canAddChanged();
@@ -181,9 +177,8 @@ private:
     };
 
     void refresh();
-    QString text(const QString &en, const QString &tr) const;
 
-    QPointer<TaskStudioViewModel> m_viewModel;
+    TaskFocusSessionActions *m_session;
     MiniCompanionUIState *m_ui;
     PresenterRowsModel *m_rows;
     PresenterRowsModel *m_checklist;

@@ -17,48 +17,37 @@
 #include <algorithm>
 #include <cmath>
 
-TaskPelkFocusBridgeBannerPresenter::TaskPelkFocusBridgeBannerPresenter(QObject *parent) : QObject(parent) {}
+TaskPelkFocusBridgeBannerPresenter::TaskPelkFocusBridgeBannerPresenter(QObject *parent) : StudioPresenter(parent), m_session(new TaskFocusSessionActions(this)) {}
 
-void TaskPelkFocusBridgeBannerPresenter::setViewModel(TaskStudioViewModel *viewModel)
+void TaskPelkFocusBridgeBannerPresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel) {
-        disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
-    }
-    m_viewModel = viewModel;
-    if (m_viewModel) {
-        for (auto signal : {&TaskStudioViewModel::languageChanged, &TaskStudioViewModel::workspaceChanged,
-                            &TaskStudioViewModel::focusSummaryChanged})
-            connect(m_viewModel, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
-        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
-        for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
-                            &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
-                            &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
-                            &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTotalSecondsChanged,
-                            &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged,
-                            &TaskFocusBridgeCoordinator::isStandaloneAmbientPlayingChanged})
-            connect(bridge, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
-    }
-    Q_EMIT viewModelChanged();
-    refresh();
+    for (auto signal : {&TaskStudioViewModel::languageChanged, &TaskStudioViewModel::workspaceChanged,
+                        &TaskStudioViewModel::focusSummaryChanged})
+        connect(&vm, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
+    TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
+    for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
+                        &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
+                        &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
+                        &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTotalSecondsChanged,
+                        &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged,
+                        &TaskFocusBridgeCoordinator::isStandaloneAmbientPlayingChanged})
+        connect(bridge, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
 }
 
-QString TaskPelkFocusBridgeBannerPresenter::text(const QString &en, const QString &tr) const
+void TaskPelkFocusBridgeBannerPresenter::rebuild(TaskStudioViewModel &)
 {
-    return m_viewModel ? m_viewModel->text(en, tr) : en;
+    refresh();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::refresh()
 {
     State s;
     Clock c;
-    if (m_viewModel) {
-        const TaskFocusBridgeCoordinator &bridge = *m_viewModel->focusBridge();
+    if (viewModel()) {
+        const TaskFocusBridgeCoordinator &bridge = *viewModel()->focusBridge();
         const auto &live = bridge.pelkFocusLiveStatus();
         const bool liveShows =
             live && (live->isRunning || live->isShieldActive || live->activeTaskID.has_value());
@@ -66,7 +55,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             const bool docked = bridge.isFocusDockedInside();
             s.card = docked ? Card::Docked : Card::Live;
             // Docked before the sibling's first status: a full, paused pomodoro.
-            const qint64 pomodoro = qint64(m_viewModel->workspace().settings.defaultPomodoroMinutes) * 60;
+            const qint64 pomodoro = qint64(viewModel()->workspace().settings.defaultPomodoroMinutes) * 60;
             const bool running = live && live->isRunning;
             const bool isBreak = live && live->isBreak;
             const bool shield = live && live->isShieldActive;
@@ -129,7 +118,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
                            QStringLiteral("Dahili Pomodoro sayacı, Derin Deniz sesi ve 84 günlük ısı haritası "
                                           "çevrimdışı çalışır. Sert Uygulama Kilidi ve Domain Kalkanı için PelkFocus "
                                           "kurun."));
-            const auto &summary = m_viewModel->focusSummary();
+            const auto &summary = viewModel()->focusSummary();
             s.showScore = summary && summary->totalSeconds > 0;
             if (s.showScore)
                 s.scoreText = QString::number(summary->focusScorePercent()) + QLatin1Char('%');
@@ -164,72 +153,72 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
 
 void TaskPelkFocusBridgeBannerPresenter::playPause()
 {
-    if (!m_viewModel)
+    if (!viewModel())
         return;
     if (m_state.card == Card::Builtin)
-        m_viewModel->focusBridge()->toggleStandaloneTimer(m_viewModel->workspace().settings);
+        viewModel()->focusBridge()->toggleStandaloneTimer(viewModel()->workspace().settings);
     else if (m_state.card == Card::Live || m_state.card == Card::Docked)
-        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
+        m_session->playPause();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::addFiveMinutes()
 {
-    if (!m_viewModel)
+    if (!viewModel())
         return;
     if (m_state.card == Card::Builtin) {
         // Remaining first, so clock and ring never show a total below the remaining time.
-        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
+        TaskFocusBridgeCoordinator *bridge = viewModel()->focusBridge();
         bridge->setStandaloneRemainingSeconds(bridge->standaloneRemainingSeconds() + 300);
         bridge->setStandaloneTotalSeconds(bridge->standaloneTotalSeconds() + 300);
     } else if (m_state.card == Card::Live || m_state.card == Card::Docked) {
-        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
+        m_session->addFiveMinutes();
     }
 }
 
 void TaskPelkFocusBridgeBannerPresenter::toggleShield()
 {
-    if (m_viewModel && (m_state.card == Card::Live || m_state.card == Card::Docked))
-        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+    if (m_state.card == Card::Live || m_state.card == Card::Docked)
+        m_session->toggleShield();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::toggleFloatingHUD()
 {
     // The one banner control that may start the sibling.
     if (m_state.showFloatingHUD)
-        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleHUD, true);
+        TaskFocusSessionControl::send(viewModel(), PelkSuiteCommandKind::focusToggleHUD, true);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::popOut()
 {
-    if (m_viewModel && m_state.showPopOut)
-        m_viewModel->focusBridge()->undockPelkFocus();
+    if (viewModel() && m_state.showPopOut)
+        viewModel()->focusBridge()->undockPelkFocus();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::complete()
 {
-    if (m_viewModel && m_state.completeTaskID)
-        m_viewModel->completeTask(*m_state.completeTaskID);
+    if (viewModel() && m_state.completeTaskID)
+        viewModel()->completeTask(*m_state.completeTaskID);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::toggleAmbient()
 {
-    if (!m_viewModel || m_state.card != Card::Builtin)
+    if (!viewModel() || m_state.card != Card::Builtin)
         return;
-    const TaskWorkspaceSettings &settings = m_viewModel->workspace().settings;
-    m_viewModel->focusBridge()->toggleStandaloneAmbient(settings.standaloneAmbientProfile,
+    const TaskWorkspaceSettings &settings = viewModel()->workspace().settings;
+    viewModel()->focusBridge()->toggleStandaloneAmbient(settings.standaloneAmbientProfile,
                                                         settings.standaloneAmbientVolume);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::stop()
 {
-    if (m_viewModel && m_state.card == Card::Builtin)
-        m_viewModel->focusBridge()->stopStandaloneTimer();
+    if (viewModel() && m_state.card == Card::Builtin)
+        viewModel()->focusBridge()->stopStandaloneTimer();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::syncRules()
 {
-    if (m_viewModel && m_state.showSyncRules)
-        m_viewModel->syncProjectsToPelkFocus();
+    if (viewModel() && m_state.showSyncRules)
+        viewModel()->syncProjectsToPelkFocus();
 }
 
 QColor TaskPelkFocusBridgeBannerPresenter::focusAccent()

@@ -4,6 +4,8 @@
 // ring, labels and controls. The clock and ring announce on their own signal,
 // so the one-second tick and live-status refreshes touch nothing else.
 
+#include "StudioPresenter.h"
+#include "TaskFocusSessionActions.h"
 #include "TaskFocusReadout.h"
 
 #include <QColor>
@@ -16,10 +18,7 @@
 
 #include <optional>
 
-class TaskStudioViewModel;
-Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
-
-class TaskPelkFocusBridgeBannerPresenter : public QObject {
+class TaskPelkFocusBridgeBannerPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
 public:
@@ -27,7 +26,8 @@ public:
     enum class Card { Ready, Live, Docked, Builtin };
     Q_ENUM(Card)
 private:
-    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    void connectInputs(TaskStudioViewModel &vm) override;
+    void rebuild(TaskStudioViewModel &vm) override;
     Q_PROPERTY(Card card READ card NOTIFY cardChanged)
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
     Q_PROPERTY(double progress READ progress NOTIFY clockChanged)
@@ -66,8 +66,6 @@ private:
 public:
     explicit TaskPelkFocusBridgeBannerPresenter(QObject *parent = nullptr);
 
-    TaskStudioViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(TaskStudioViewModel *viewModel);
 
     Card card() const { return m_state.card; }
     static QColor focusAccent();
@@ -115,7 +113,6 @@ public:
     Q_INVOKABLE void syncRules();
 
 Q_SIGNALS:
-    void viewModelChanged();
     void cardChanged();
     void clockChanged();
 
@@ -151,9 +148,8 @@ private:
     using Clock = TaskFocusReadout::Clock;
 
     void refresh();
-    QString text(const QString &en, const QString &tr) const;
 
-    QPointer<TaskStudioViewModel> m_viewModel;
+    TaskFocusSessionActions *m_session;
     State m_state;
     Clock m_clock;
 };

@@ -154,7 +154,7 @@ Item {
                     symbolSize: 11
                     symbolColor: PelkGlassTokens.black
                     tip: card.texts.playTooltip
-                    onClicked: card.playPause()
+                    onClicked: card.session.playPause()
                 }
             }
 
@@ -176,7 +176,7 @@ Item {
                         fill: card.shieldFill
                         foreground: card.shieldForeground
                         tip: card.texts.shieldTooltip
-                        onClicked: card.toggleShield()
+                        onClicked: card.session.toggleShield()
                     }
                     CompanionCircleButton {
                         anchors.verticalCenter: parent.verticalCenter
@@ -185,7 +185,7 @@ Item {
                         symbol: card.ambientSymbol
                         symbolColor: card.ambientSymbolColor
                         tip: card.texts.ambientTooltip
-                        onClicked: card.toggleAmbient()
+                        onClicked: card.session.toggleAmbient()
                     }
                 }
                 Row {
@@ -215,7 +215,7 @@ Item {
                         text: "+5m"
                         monospaced: true
                         fill: PelkGlassTokens.faded(PelkGlassTokens.white, 0.14)
-                        onClicked: card.addFiveMinutes()
+                        onClicked: card.session.addFiveMinutes()
                     }
                 }
             }

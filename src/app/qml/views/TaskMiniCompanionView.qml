@@ -99,7 +99,7 @@ Item {
                 symbol: companion.pillPlaySymbol
                 symbolColor: PelkGlassTokens.black
                 tip: companion.texts.pillPlayTooltip
-                onClicked: companion.siblingPlayPause()
+                onClicked: companion.session.playPause()
             }
             CompanionCircleButton {
                 visible: companion.showDockedControls
@@ -294,7 +294,7 @@ Item {
                             fill: PelkGlassTokens.faded(companion.focusAccent, 0.28)
                             symbol: companion.stripPlaySymbol
                             symbolSize: 9.5
-                            onClicked: companion.siblingPlayPause()
+                            onClicked: companion.session.playPause()
                         }
                         CompanionCircleButton {
                             diameter: 21
@@ -303,7 +303,7 @@ Item {
                             symbolSize: 9.5
                             symbolColor: companion.stripShieldSymbolColor
                             tip: companion.texts.shieldTooltip
-                            onClicked: companion.siblingToggleShield()
+                            onClicked: companion.session.toggleShield()
                         }
                         CompanionCircleButton {
                             diameter: 21
@@ -312,7 +312,7 @@ Item {
                             symbolSize: 9.5
                             symbolColor: companion.stripAmbientSymbolColor
                             tip: companion.texts.ambientTooltip
-                            onClicked: companion.siblingToggleAmbient()
+                            onClicked: companion.session.toggleAmbient()
                         }
                         CompanionCapsuleButton {
                             anchors.verticalCenter: parent.verticalCenter
@@ -321,7 +321,7 @@ Item {
                             monospaced: true
                             horizontalInset: 5
                             fill: PelkGlassTokens.surface2
-                            onClicked: companion.siblingAddFiveMinutes()
+                            onClicked: companion.session.addFiveMinutes()
                         }
                     }
                 }
