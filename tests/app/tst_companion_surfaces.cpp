@@ -32,6 +32,8 @@ namespace {
 using Kind = PelkSuiteCommandKind;
 
 using Live = SiblingLive;
+using Strip = TaskMiniCompanionPresenter::Strip;
+using Card = TaskPelkFocusBridgeBannerPresenter::Card;
 
 void publish(StudioFixture &f, const Live &l)
 {
@@ -149,6 +151,9 @@ private Q_SLOTS:
     void dockedCardTitleAndShield_data();
     void dockedCardTitleAndShield();
     void dockedCardChecklistAndControls();
+    void dockedCardColours_data();
+    void dockedCardColours();
+    void dockedCardGripColoursFollowTheDrag();
     void dockedCardTearOff_data();
     void dockedCardTearOff();
 
@@ -161,18 +166,18 @@ void CompanionSurfacesTest::bannerCardChoice_data()
     QTest::addColumn<bool>("docked");
     QTest::addColumn<std::optional<Live>>("live");
     QTest::addColumn<bool>("builtinRunning");
-    QTest::addColumn<QString>("card");
+    QTest::addColumn<Card>("card");
     const Live idle{.running = false};
     const Live paused{.running = false, .taskID = QStringLiteral("x")};
     const Live shieldOnly{.running = false, .shield = true};
-    QTest::newRow("nothing") << false << std::optional<Live>() << false << "ready";
-    QTest::newRow("idle status falls through to ready") << false << std::optional(idle) << false << "ready";
-    QTest::newRow("idle status falls through to built-in") << false << std::optional(idle) << true << "builtin";
-    QTest::newRow("running status beats built-in") << false << std::optional(Live{}) << true << "live";
-    QTest::newRow("paused with a task id") << false << std::optional(paused) << false << "live";
-    QTest::newRow("shield only") << false << std::optional(shieldOnly) << false << "live";
-    QTest::newRow("docked shows even an idle status") << true << std::optional(idle) << true << "docked";
-    QTest::newRow("docked without status") << true << std::optional<Live>() << false << "docked";
+    QTest::newRow("nothing") << false << std::optional<Live>() << false << Card::Ready;
+    QTest::newRow("idle status falls through to ready") << false << std::optional(idle) << false << Card::Ready;
+    QTest::newRow("idle status falls through to built-in") << false << std::optional(idle) << true << Card::Builtin;
+    QTest::newRow("running status beats built-in") << false << std::optional(Live{}) << true << Card::Live;
+    QTest::newRow("paused with a task id") << false << std::optional(paused) << false << Card::Live;
+    QTest::newRow("shield only") << false << std::optional(shieldOnly) << false << Card::Live;
+    QTest::newRow("docked shows even an idle status") << true << std::optional(idle) << true << Card::Docked;
+    QTest::newRow("docked without status") << true << std::optional<Live>() << false << Card::Docked;
 }
 
 void CompanionSurfacesTest::bannerCardChoice()
@@ -180,7 +185,7 @@ void CompanionSurfacesTest::bannerCardChoice()
     QFETCH(bool, docked);
     QFETCH(std::optional<Live>, live);
     QFETCH(bool, builtinRunning);
-    QFETCH(QString, card);
+    QFETCH(Card, card);
     StudioFixture f;
     TaskStudioViewModel &vm = f.viewModel();
     TaskPelkFocusBridgeBannerPresenter p;
@@ -213,7 +218,7 @@ void CompanionSurfacesTest::bannerClockAndRing()
     TaskPelkFocusBridgeBannerPresenter p;
     p.setViewModel(&f.viewModel());
     publish(f, Live{.remaining = remaining, .total = total});
-    QCOMPARE(p.card(), QStringLiteral("live"));
+    QCOMPARE(p.card(), Card::Live);
     QCOMPARE(p.clockText(), clock);
     QCOMPARE(p.progress(), progress);
     // A negative count never reaches the screen as such.
@@ -314,7 +319,7 @@ void CompanionSurfacesTest::bannerSiblingControlsSendExactly()
 
     // Docked: Pop Out undocks, the floating-HUD button is gone.
     dock(f, QStringLiteral("studio"));
-    QCOMPARE(p.card(), QStringLiteral("docked"));
+    QCOMPARE(p.card(), Card::Docked);
     f.commandSender->calls.clear();
     p.toggleFloatingHUD();
     QVERIFY(f.commandSender->calls.isEmpty());
@@ -330,15 +335,18 @@ void CompanionSurfacesTest::bannerBuiltInControls()
     TaskPelkFocusBridgeBannerPresenter p;
     p.setViewModel(&vm);
     bridge.startStandaloneTimer(demoTaskID(2), QStringLiteral("Built-in task"), 25, vm.workspace().settings);
-    QCOMPARE(p.card(), QStringLiteral("builtin"));
+    QCOMPARE(p.card(), Card::Builtin);
     QCOMPARE(p.title(), QStringLiteral("Built-in task"));
     QCOMPARE(p.stateLabel(), QStringLiteral("PELKFOCUS CORE ENGINE"));
+    // The built-in timer wears the studio's accent, not the sibling's.
+    QCOMPARE(p.ringColor().name(QColor::HexArgb), QStringLiteral("#ff5cc4ff"));
+    QCOMPARE(p.stateLabelColor().name(QColor::HexArgb), QStringLiteral("#ff5cc4ff"));
     QCOMPARE(p.playSymbol(), QStringLiteral("pause.fill"));
 
     p.stop();
     QVERIFY(!bridge.isStandaloneTimerRunning());
     // The paused session keeps its card, with the play symbol.
-    QCOMPARE(p.card(), QStringLiteral("builtin"));
+    QCOMPARE(p.card(), Card::Builtin);
     QCOMPARE(p.playSymbol(), QStringLiteral("play.fill"));
 
     // +5m: remaining first, then total, and it does not restart the timer.
@@ -386,7 +394,7 @@ void CompanionSurfacesTest::bannerReadyStrip()
     vm.focusBridge()->refreshPelkFocusStatus();
     TaskPelkFocusBridgeBannerPresenter p;
     p.setViewModel(&vm);
-    QCOMPARE(p.card(), QStringLiteral("ready"));
+    QCOMPARE(p.card(), Card::Ready);
     QCOMPARE(p.readySymbol(), symbol);
     QCOMPARE(p.readyTitle(), title);
     QVERIFY(!p.readyExplanation().isEmpty());
@@ -600,7 +608,7 @@ void CompanionSurfacesTest::miniPillAndHeaderControls()
     QCOMPARE(p.showDockedControls(), dockedControls);
     QCOMPARE(p.showFocusHUDButton(), hudButton);
     QCOMPARE(p.showSnapAndFocus(), snapAndFocus);
-    QCOMPARE(p.strip(), docked ? QStringLiteral("docked") : QString());
+    QCOMPARE(p.strip(), docked ? Strip::Docked : Strip::None);
     // The form follows the stored flag alone.
     QVERIFY(!p.compact());
     QSignalSpy state(&p, &TaskMiniCompanionPresenter::stateChanged);
@@ -775,14 +783,14 @@ void CompanionSurfacesTest::miniControlsSendExactly()
     p.setViewModel(&vm);
     publish(f, Live{.taskID = CoreFormat::uuidText(fixedId(1))});
     f.commandSender->calls.clear();
-    p.siblingPlayPause();
-    p.siblingAddFiveMinutes();
-    p.siblingToggleAmbient();
+    p.session()->playPause();
+    p.session()->addFiveMinutes();
+    p.session()->toggleAmbient();
     verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleAmbient});
     if (QTest::currentTestFailed())
         return;
     f.commandSender->calls.clear();
-    p.siblingToggleShield();
+    p.session()->toggleShield();
     QTRY_COMPARE(f.commandSender->calls.size(), 1);
     QCOMPARE(f.commandSender->calls.at(0).kind, Kind(Kind::focusToggleShield));
 
@@ -800,21 +808,21 @@ void CompanionSurfacesTest::miniStripChoice_data()
     QTest::addColumn<bool>("docked");
     QTest::addColumn<std::optional<Live>>("live");
     QTest::addColumn<bool>("builtinRunning");
-    QTest::addColumn<QString>("strip");
+    QTest::addColumn<Strip>("strip");
     QTest::addColumn<QString>("playSymbol");
     QTest::addColumn<QString>("title");
     const Live shieldOnly{.running = false, .shield = true};
-    QTest::newRow("docked") << true << std::optional(Live{}) << true << "docked" << "" << "";
+    QTest::newRow("docked") << true << std::optional(Live{}) << true << Strip::Docked << "" << "";
     QTest::newRow("live running") << false << std::optional(Live{.intention = QStringLiteral("Essay")}) << true
-                                  << "live" << "pause.fill" << "Essay";
+                                  << Strip::Live << "pause.fill" << "Essay";
     QTest::newRow("live paused with a task")
         << false << std::optional(Live{.running = false, .taskID = QStringLiteral("x"), .taskTitle = QStringLiteral("T")})
-        << false << "live" << "play.fill" << "T";
-    QTest::newRow("shield only falls to built-in") << false << std::optional(shieldOnly) << true << "builtin"
+        << false << Strip::Live << "play.fill" << "T";
+    QTest::newRow("shield only falls to built-in") << false << std::optional(shieldOnly) << true << Strip::Builtin
                                                    << "pause.fill" << "Built-in";
-    QTest::newRow("shield only, nothing else") << false << std::optional(shieldOnly) << false << "" << "" << "";
-    QTest::newRow("built-in") << false << std::optional<Live>() << true << "builtin" << "pause.fill" << "Built-in";
-    QTest::newRow("nothing") << false << std::optional<Live>() << false << "" << "" << "";
+    QTest::newRow("shield only, nothing else") << false << std::optional(shieldOnly) << false << Strip::None << "" << "";
+    QTest::newRow("built-in") << false << std::optional<Live>() << true << Strip::Builtin << "pause.fill" << "Built-in";
+    QTest::newRow("nothing") << false << std::optional<Live>() << false << Strip::None << "" << "";
 }
 
 void CompanionSurfacesTest::miniStripChoice()
@@ -822,7 +830,7 @@ void CompanionSurfacesTest::miniStripChoice()
     QFETCH(bool, docked);
     QFETCH(std::optional<Live>, live);
     QFETCH(bool, builtinRunning);
-    QFETCH(QString, strip);
+    QFETCH(Strip, strip);
     QFETCH(QString, playSymbol);
     QFETCH(QString, title);
     StudioFixture f;
@@ -922,7 +930,7 @@ void CompanionSurfacesTest::dockedCardWithoutStatus()
     QCOMPARE(p.checklistCount(), QString());
     QVERIFY(!p.showComplete());
     // Its play button still reaches the sibling.
-    p.playPause();
+    p.session()->playPause();
     QCOMPARE(sentKinds(*f.commandSender), QList<Kind>{Kind::focusTogglePause});
 }
 
@@ -973,6 +981,61 @@ void CompanionSurfacesTest::dockedCardTitleAndShield()
     QCOMPARE(p.ringSymbol(), ringSymbol);
 }
 
+void CompanionSurfacesTest::dockedCardColours_data()
+{
+    QTest::addColumn<Live>("live");
+    QTest::addColumn<QString>("ring");
+    QTest::addColumn<QString>("ringSymbol");
+    QTest::addColumn<QString>("shieldFill");
+    QTest::addColumn<QString>("ambientSymbol");
+    // Focus accent #47E6C1, break #38E8FF, warning #FFB84D, signal #38F2B8.
+    QTest::newRow("running") << Live{} << "#ff47e6c1" << "#ff47e6c1" << "#1affffff" << "#80ffffff";
+    QTest::newRow("shield warns on the ring") << Live{.shield = true} << "#ff47e6c1" << "#ffffb84d" << "#3dffb84d"
+                                              << "#80ffffff";
+    QTest::newRow("a break outranks the shield")
+        << Live{.isBreak = true, .shield = true} << "#ff38e8ff" << "#ff38e8ff" << "#3dffb84d" << "#80ffffff";
+    QTest::newRow("ambient plays in the signal") << Live{.ambient = true} << "#ff47e6c1" << "#ff47e6c1"
+                                                 << "#1affffff" << "#ff38f2b8";
+}
+
+void CompanionSurfacesTest::dockedCardColours()
+{
+    QFETCH(Live, live);
+    QFETCH(QString, ring);
+    QFETCH(QString, ringSymbol);
+    QFETCH(QString, shieldFill);
+    QFETCH(QString, ambientSymbol);
+    StudioFixture f;
+    TaskDockedFocusCardPresenter p;
+    p.setViewModel(&f.viewModel());
+    publish(f, live);
+    QCOMPARE(p.ringColor().name(QColor::HexArgb), ring);
+    QCOMPARE(p.ringSymbolColor().name(QColor::HexArgb), ringSymbol);
+    QCOMPARE(p.shieldFill().name(QColor::HexArgb), shieldFill);
+    QCOMPARE(p.ambientSymbolColor().name(QColor::HexArgb), ambientSymbol);
+}
+
+void CompanionSurfacesTest::dockedCardGripColoursFollowTheDrag()
+{
+    StudioFixture f;
+    TaskDockedFocusCardPresenter p;
+    p.setViewModel(&f.viewModel());
+    QSignalSpy looks(&p, &TaskDockedFocusCardPresenter::looksChanged);
+    QCOMPARE(p.frameBorder().name(QColor::HexArgb), QStringLiteral("#ad47e6c1"));
+    QCOMPARE(p.checklistFill().name(QColor::HexArgb), QStringLiteral("#385cc4ff"));
+    p.tearOffStateChanged(true);
+    QCOMPARE(looks.count(), 1);
+    QCOMPARE(p.frameBorder().alpha(), 0);
+    QCOMPARE(p.handleFill().name(QColor::HexArgb), QStringLiteral("#3838f2b8"));
+    QCOMPARE(p.handleTextColor().name(QColor::HexArgb), QStringLiteral("#ff38f2b8"));
+    p.tearOffDropped(QPointF(900, 40));
+    QCOMPARE(looks.count(), 2);
+    QCOMPARE(p.handleSymbolColor().name(QColor::HexArgb), QStringLiteral("#ff47e6c1"));
+    p.toggleChecklist();
+    QCOMPARE(looks.count(), 3);
+    QCOMPARE(p.checklistFill().name(QColor::HexArgb), QStringLiteral("#6b5cc4ff"));
+}
+
 void CompanionSurfacesTest::dockedCardChecklistAndControls()
 {
     StudioFixture f;
@@ -1007,10 +1070,10 @@ void CompanionSurfacesTest::dockedCardChecklistAndControls()
     QCOMPARE(p.checklist()->count(), 0);
 
     f.commandSender->calls.clear();
-    p.playPause();
-    p.toggleAmbient();
+    p.session()->playPause();
+    p.session()->toggleAmbient();
     p.completeSession();
-    p.addFiveMinutes();
+    p.session()->addFiveMinutes();
     verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusToggleAmbient, Kind::focusCompleteSession,
                                              Kind::focusAddFiveMinutes});
     if (QTest::currentTestFailed())

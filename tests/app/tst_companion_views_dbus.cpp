@@ -101,7 +101,7 @@ void CompanionViewsTest::screenshots()
         request.prepare = [](QQuickItem *root, QQuickWindow *) {
             auto *companion = root->property("presenter").value<TaskMiniCompanionPresenter *>();
             QVERIFY(companion);
-            QCOMPARE(companion->strip(), QStringLiteral("live"));
+            QCOMPARE(companion->strip(), TaskMiniCompanionPresenter::Strip::Live);
             QCOMPARE(companion->checklist()->rowCount(), 4);
             companion->toggleChecklist();
         };
@@ -149,7 +149,7 @@ void CompanionViewsTest::screenshots()
         request.prepare = [](QQuickItem *root, QQuickWindow *) {
             auto *banner = child<TaskPelkFocusBridgeBannerPresenter>(root, "bannerPresenter");
             QVERIFY(banner);
-            QCOMPARE(banner->card(), QStringLiteral("live"));
+            QCOMPARE(banner->card(), TaskPelkFocusBridgeBannerPresenter::Card::Live);
             QVERIFY(banner->showComplete());
         };
         PELK_VERIFY_VIEW(request);

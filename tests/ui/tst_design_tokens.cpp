@@ -146,6 +146,43 @@ private Q_SLOTS:
         QTest::newRow("danger") << PelkGlassTokens::danger() << "#FF647C" << 1.0;
         QTest::newRow("accentViolet") << PelkGlassTokens::accentViolet() << "#A98BFF" << 1.0;
         QTest::newRow("accentCyan") << PelkGlassTokens::accentCyan() << "#38E8FF" << 1.0;
+        QTest::newRow("white") << PelkGlassTokens::white() << "#FFFFFF" << 1.0;
+        QTest::newRow("black") << PelkGlassTokens::black() << "#000000" << 1.0;
+        QTest::newRow("clear") << PelkGlassTokens::clear() << "#000000" << 0.0;
+        QTest::newRow("signal") << PelkGlassTokens::signal() << "#38F2B8" << 1.0;
+        QTest::newRow("dropGlow") << PelkGlassTokens::dropGlow() << "#10B981" << 1.0;
+        QTest::newRow("popupSurface") << PelkGlassTokens::popupSurface() << "#1D2230" << 1.0;
+        QTest::newRow("menuSurface") << PelkGlassTokens::menuSurface() << "#121A26" << 0xF2 / 255.0;
+        QTest::newRow("moveMenuSurface") << PelkGlassTokens::moveMenuSurface() << "#141C28" << 0xF2 / 255.0;
+        QTest::newRow("tooltipSurface") << PelkGlassTokens::tooltipSurface() << "#121A26" << 0xE6 / 255.0;
+        QTest::newRow("walletSurface") << PelkGlassTokens::walletSurface() << "#121528" << 0.97;
+        QTest::newRow("focusCardTop") << PelkGlassTokens::focusCardTop() << "#156256" << 0.92;
+        QTest::newRow("focusCardBottom") << PelkGlassTokens::focusCardBottom() << "#0B2124" << 0.95;
+        QTest::newRow("companionTop") << PelkGlassTokens::companionTop() << "#1D4E89" << 0.95;
+        QTest::newRow("companionBottom") << PelkGlassTokens::companionBottom() << "#0D1C38" << 0.97;
+    }
+
+    void faded_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<double>("alpha");
+        QTest::newRow("opaque to a tint") << PelkGlassTokens::warning() << 0.24 << 0.24;
+        // The colour's own alpha is replaced, not multiplied.
+        QTest::newRow("half-opaque to more") << PelkGlassTokens::textMuted() << 0.9 << 0.9;
+        QTest::newRow("above one") << PelkGlassTokens::signal() << 1.7 << 1.0;
+        QTest::newRow("negative") << PelkGlassTokens::signal() << -0.2 << 0.0;
+        QTest::newRow("nan") << PelkGlassTokens::signal() << std::nan("") << 0.0;
+    }
+    void faded()
+    {
+        QFETCH(QColor, color);
+        QFETCH(double, opacity);
+        QFETCH(double, alpha);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        const QColor out = PelkGlassTokens().faded(color, opacity);
+        QCOMPARE(hexOf(out), hexOf(color));
+        QVERIFY2(std::abs(out.alphaF() - alpha) < kAlphaStep, qPrintable(QString::number(out.alphaF())));
     }
     void tokens()
     {

@@ -1,5 +1,8 @@
 #include "MenuBarTaskPopoverPresenter.h"
 
+#include "StudioPresenter.h"
+#include "design/PelkGlassTokens.h"
+
 #include "TaskFocusReadout.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
@@ -10,54 +13,43 @@
 #include <QColor>
 
 MenuBarTaskPopoverPresenter::MenuBarTaskPopoverPresenter(QObject *parent)
-    : QObject(parent), m_rows(new PresenterRowsModel({"key", "title", "meta", "priorityColor"}, this))
+    : StudioPresenter(parent), m_rows(new PresenterRowsModel({"key", "title", "meta", "priorityColor"}, this))
 {
 }
 
-void MenuBarTaskPopoverPresenter::setViewModel(TaskStudioViewModel *viewModel)
+void MenuBarTaskPopoverPresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel) {
-        disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
+    for (auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
+                        &TaskStudioViewModel::dayChanged, &TaskStudioViewModel::languageChanged}) {
+        connect(&vm, signal, this, &MenuBarTaskPopoverPresenter::refreshRows);
+        connect(&vm, signal, this, &MenuBarTaskPopoverPresenter::refreshHeader);
     }
-    m_viewModel = viewModel;
-    if (m_viewModel) {
-        for (auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
-                            &TaskStudioViewModel::dayChanged, &TaskStudioViewModel::languageChanged}) {
-            connect(m_viewModel, signal, this, &MenuBarTaskPopoverPresenter::refreshRows);
-            connect(m_viewModel, signal, this, &MenuBarTaskPopoverPresenter::refreshHeader);
-        }
-        connect(m_viewModel, &TaskStudioViewModel::languageChanged, this, &MenuBarTaskPopoverPresenter::textsChanged);
-        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
-        connect(bridge, &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged, this,
-                &MenuBarTaskPopoverPresenter::refreshHeader);
-        connect(bridge, &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
-                &MenuBarTaskPopoverPresenter::textsChanged);
-    }
-    Q_EMIT viewModelChanged();
+    connect(&vm, &TaskStudioViewModel::languageChanged, this, &MenuBarTaskPopoverPresenter::textsChanged);
+    TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
+    connect(bridge, &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged, this,
+            &MenuBarTaskPopoverPresenter::refreshHeader);
+    connect(bridge, &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
+            &MenuBarTaskPopoverPresenter::textsChanged);
+}
+
+void MenuBarTaskPopoverPresenter::rebuild(TaskStudioViewModel &)
+{
     Q_EMIT textsChanged();
     refreshRows();
     refreshHeader();
-}
-
-QString MenuBarTaskPopoverPresenter::text(const QString &en, const QString &tr) const
-{
-    return m_viewModel ? m_viewModel->text(en, tr) : en;
 }
 
 void MenuBarTaskPopoverPresenter::refreshHeader()
 {
     QString status;
     bool countdown = false;
-    if (m_viewModel) {
+    if (viewModel()) {
         // Only the sibling's running session shows here, never the built-in timer.
-        if (const auto badge = TaskFocusReadout::siblingCountdownBadge(*m_viewModel->focusBridge())) {
+        if (const auto badge = TaskFocusReadout::siblingCountdownBadge(*viewModel()->focusBridge())) {
             status = *badge;
             countdown = true;
         } else {
-            status = QString::number(m_viewModel->todayTasksOfFiltered().size()) + QLatin1Char(' ')
+            status = QString::number(viewModel()->todayTasksOfFiltered().size()) + QLatin1Char(' ')
                      + text(QStringLiteral("today"), QStringLiteral("bugün"));
         }
     }
@@ -71,8 +63,8 @@ void MenuBarTaskPopoverPresenter::refreshHeader()
 void MenuBarTaskPopoverPresenter::refreshRows()
 {
     QList<PresenterRowsModel::Row> rows;
-    if (m_viewModel) {
-        for (const PelkTaskItem &task : m_viewModel->todayTasksOfFiltered().mid(0, maxRows))
+    if (viewModel()) {
+        for (const PelkTaskItem &task : viewModel()->todayTasksOfFiltered().mid(0, maxRows))
             rows.append({CoreFormat::uuidText(task.id), task.title,
                          QStringLiteral("%1 · ~%2m").arg(task.priority.shortCode()).arg(task.remainingEstimatedMinutes()),
                          QVariant::fromValue(QColor::fromRgb(QRgb(task.priority.colorHex())))});
@@ -107,7 +99,7 @@ QString MenuBarTaskPopoverPresenter::focusTooltip() const
 
 bool MenuBarTaskPopoverPresenter::showFocusHUD() const
 {
-    return m_viewModel && m_viewModel->focusBridge()->isPelkFocusInstalled();
+    return viewModel() && viewModel()->focusBridge()->isPelkFocusInstalled();
 }
 
 void MenuBarTaskPopoverPresenter::setQuickAddText(const QString &text)
@@ -121,32 +113,37 @@ void MenuBarTaskPopoverPresenter::setQuickAddText(const QString &text)
 void MenuBarTaskPopoverPresenter::addQuick()
 {
     const QString trimmed = m_quickAddText.trimmed();
-    if (!m_viewModel || trimmed.isEmpty())
+    if (!viewModel() || trimmed.isEmpty())
         return;
-    if (m_viewModel->quickAddTask(trimmed, TaskStatus::todo, true))
+    if (viewModel()->quickAddTask(trimmed, TaskStatus::todo, true))
         setQuickAddText(QString());
 }
 
 void MenuBarTaskPopoverPresenter::completeRow(const QString &taskID)
 {
-    if (const auto id = CoreFormat::parseUuid(taskID); m_viewModel && id)
-        m_viewModel->toggleTaskCompletion(*id);
+    if (const auto id = CoreFormat::parseUuid(taskID); viewModel() && id)
+        viewModel()->toggleTaskCompletion(*id);
 }
 
 void MenuBarTaskPopoverPresenter::focusRow(const QString &taskID)
 {
-    if (m_viewModel)
-        m_viewModel->startFocusOnTask(taskID, true);
+    if (viewModel())
+        viewModel()->startFocusOnTask(taskID, true);
 }
 
 void MenuBarTaskPopoverPresenter::openMini()
 {
-    if (m_viewModel && m_viewModel->onSwitchToMiniCompanionRequested)
-        m_viewModel->onSwitchToMiniCompanionRequested();
+    if (viewModel() && viewModel()->onSwitchToMiniCompanionRequested)
+        viewModel()->onSwitchToMiniCompanionRequested();
 }
 
 void MenuBarTaskPopoverPresenter::openFocusHUD()
 {
-    if (m_viewModel)
-        m_viewModel->focusBridge()->openPelkFocusMiniHUD();
+    if (viewModel())
+        viewModel()->focusBridge()->openPelkFocusMiniHUD();
+}
+
+QColor MenuBarTaskPopoverPresenter::headerColor() const
+{
+    return m_headerIsCountdown ? StudioPresenter::studioFocusAccent() : PelkGlassTokens::textSecondary();
 }

@@ -4,22 +4,22 @@
 // the footer. The header follows the focus bridge as well as the view model,
 // so the countdown moves with every live-status refresh.
 
+#include "StudioPresenter.h"
 #include "rows/PresenterRowsModel.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class TaskStudioViewModel;
-Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
-
-class MenuBarTaskPopoverPresenter : public QObject {
+class MenuBarTaskPopoverPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(QString headerStatus READ headerStatus NOTIFY headerChanged)
     Q_PROPERTY(bool headerIsCountdown READ headerIsCountdown NOTIFY headerChanged)
+    // A running countdown reads in the focus accent, any other status muted.
+    Q_PROPERTY(QColor headerColor READ headerColor NOTIFY headerChanged)
     Q_PROPERTY(PresenterRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY textsChanged)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY textsChanged)
@@ -37,11 +37,10 @@ public:
 
     explicit MenuBarTaskPopoverPresenter(QObject *parent = nullptr);
 
-    TaskStudioViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(TaskStudioViewModel *viewModel);
 
     QString headerStatus() const { return m_headerStatus; }
     bool headerIsCountdown() const { return m_headerIsCountdown; }
+    QColor headerColor() const;
     PresenterRowsModel *rows() const { return m_rows; }
     QString emptyText() const;
     QString placeholder() const;
@@ -62,17 +61,16 @@ public:
     Q_INVOKABLE void openFocusHUD();
 
 Q_SIGNALS:
-    void viewModelChanged();
     void headerChanged();
     void textsChanged();
     void quickAddTextChanged();
 
 private:
+    void connectInputs(TaskStudioViewModel &vm) override;
+    void rebuild(TaskStudioViewModel &vm) override;
     void refreshHeader();
     void refreshRows();
-    QString text(const QString &en, const QString &tr) const;
 
-    QPointer<TaskStudioViewModel> m_viewModel;
     PresenterRowsModel *m_rows;
     QString m_headerStatus;
     bool m_headerIsCountdown = false;

@@ -3,24 +3,17 @@
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
-StudioFocusDropOverlayPresenter::StudioFocusDropOverlayPresenter(QObject *parent) : QObject(parent) {}
+StudioFocusDropOverlayPresenter::StudioFocusDropOverlayPresenter(QObject *parent) : StudioPresenter(parent) {}
 
-void StudioFocusDropOverlayPresenter::setViewModel(TaskStudioViewModel *viewModel)
+void StudioFocusDropOverlayPresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel) {
-        disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
-    }
-    m_viewModel = viewModel;
-    if (m_viewModel) {
-        connect(m_viewModel, &TaskStudioViewModel::languageChanged, this,
-                &StudioFocusDropOverlayPresenter::badgeTextChanged);
-        connect(m_viewModel->focusBridge(), &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged, this,
-                &StudioFocusDropOverlayPresenter::refresh);
-    }
-    Q_EMIT viewModelChanged();
+    connect(&vm, &TaskStudioViewModel::languageChanged, this, &StudioFocusDropOverlayPresenter::badgeTextChanged);
+    connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged, this,
+            &StudioFocusDropOverlayPresenter::refresh);
+}
+
+void StudioFocusDropOverlayPresenter::rebuild(TaskStudioViewModel &)
+{
     Q_EMIT badgeTextChanged();
     refresh();
 }
@@ -28,15 +21,15 @@ void StudioFocusDropOverlayPresenter::setViewModel(TaskStudioViewModel *viewMode
 QString StudioFocusDropOverlayPresenter::badgeText() const
 {
     const QString en = QStringLiteral("Drop PelkFocus here → Dock inside PelkTask Studio");
-    return m_viewModel ? m_viewModel->text(en, QStringLiteral("PelkFocus'u buraya bırak → PelkTask Stüdyo içine birleştir"))
+    return viewModel() ? viewModel()->text(en, QStringLiteral("PelkFocus'u buraya bırak → PelkTask Stüdyo içine birleştir"))
                        : en;
 }
 
 void StudioFocusDropOverlayPresenter::refresh()
 {
     // The whole text must match: "Studio" or "studio " is another target.
-    const bool shown = m_viewModel && m_viewModel->focusBridge()->incomingFocusHoverTarget()
-                       && *m_viewModel->focusBridge()->incomingFocusHoverTarget() == QLatin1String("studio");
+    const bool shown = viewModel() && viewModel()->focusBridge()->incomingFocusHoverTarget()
+                       && *viewModel()->focusBridge()->incomingFocusHoverTarget() == QLatin1String("studio");
     if (shown == m_shown)
         return;
     m_shown = shown;

@@ -1,6 +1,10 @@
 #include "TaskDockedFocusCardPresenter.h"
 
+#include "StudioPresenter.h"
 #include "TaskFocusSessionControl.h"
+
+#include "design/PelkGlassTokens.h"
+#include "design/PelkProductPalette.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
@@ -10,33 +14,89 @@
 #include <algorithm>
 
 TaskDockedFocusCardPresenter::TaskDockedFocusCardPresenter(QObject *parent)
-    : QObject(parent), m_ui(new DockedFocusCardUIState(this)),
+    : StudioPresenter(parent), m_session(new TaskFocusSessionActions(this)), m_ui(new DockedFocusCardUIState(this)),
       m_checklist(new PresenterRowsModel({"key", "title", "completed"}, this))
 {
+    connect(m_ui, &DockedFocusCardUIState::isTearingOffChanged, this, &TaskDockedFocusCardPresenter::looksChanged);
+    connect(m_ui, &DockedFocusCardUIState::showSubtasksChanged, this, &TaskDockedFocusCardPresenter::looksChanged);
 }
 
-void TaskDockedFocusCardPresenter::setViewModel(TaskStudioViewModel *viewModel)
+QColor TaskDockedFocusCardPresenter::focusAccent()
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel) {
-        disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
-    }
-    m_viewModel = viewModel;
-    if (m_viewModel) {
-        connect(m_viewModel, &TaskStudioViewModel::workspaceChanged, this, &TaskDockedFocusCardPresenter::refresh);
-        connect(m_viewModel, &TaskStudioViewModel::languageChanged, this, &TaskDockedFocusCardPresenter::refresh);
-        connect(m_viewModel->focusBridge(), &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged, this,
-                &TaskDockedFocusCardPresenter::refresh);
-    }
-    Q_EMIT viewModelChanged();
+    return StudioPresenter::studioFocusAccent();
+}
+
+QColor TaskDockedFocusCardPresenter::ringColor() const
+{
+    return m_state.onBreak ? PelkProductPalette(PelkProductPalette::deepCyan).accentColor() : focusAccent();
+}
+
+QColor TaskDockedFocusCardPresenter::ringSymbolColor() const
+{
+    return !m_state.onBreak && m_state.shieldOn ? PelkGlassTokens::warning() : ringColor();
+}
+
+QColor TaskDockedFocusCardPresenter::shieldFill() const
+{
+    return m_state.shieldOn ? StudioPresenter::tinted(PelkGlassTokens::warning(), 0.24)
+                            : StudioPresenter::tinted(PelkGlassTokens::white(), 0.10);
+}
+
+QColor TaskDockedFocusCardPresenter::shieldForeground() const
+{
+    return m_state.shieldOn ? PelkGlassTokens::warning() : PelkGlassTokens::textSecondary();
+}
+
+QColor TaskDockedFocusCardPresenter::ambientFill() const
+{
+    return m_state.ambientOn ? StudioPresenter::tinted(focusAccent(), 0.26)
+                             : StudioPresenter::tinted(PelkGlassTokens::white(), 0.10);
+}
+
+QColor TaskDockedFocusCardPresenter::ambientSymbolColor() const
+{
+    return m_state.ambientOn ? PelkGlassTokens::signal() : PelkGlassTokens::textMuted();
+}
+
+QColor TaskDockedFocusCardPresenter::checklistFill() const
+{
+    return StudioPresenter::tinted(StudioPresenter::studioAccent(), m_ui->showSubtasks() ? 0.42 : 0.22);
+}
+
+// While the timer is dragged out the card trades its accent frame for the
+// signal's dashed one, and the grip lights up in the signal colour.
+QColor TaskDockedFocusCardPresenter::frameBorder() const
+{
+    return m_ui->isTearingOff() ? PelkGlassTokens::clear() : StudioPresenter::tinted(focusAccent(), 0.68);
+}
+
+QColor TaskDockedFocusCardPresenter::handleFill() const
+{
+    return m_ui->isTearingOff() ? StudioPresenter::tinted(PelkGlassTokens::signal(), 0.22)
+                                : StudioPresenter::tinted(PelkGlassTokens::white(), 0.06);
+}
+
+QColor TaskDockedFocusCardPresenter::handleSymbolColor() const
+{
+    return m_ui->isTearingOff() ? PelkGlassTokens::signal() : focusAccent();
+}
+
+QColor TaskDockedFocusCardPresenter::handleTextColor() const
+{
+    return m_ui->isTearingOff() ? PelkGlassTokens::signal() : StudioPresenter::tinted(PelkGlassTokens::white(), 0.85);
+}
+
+void TaskDockedFocusCardPresenter::connectInputs(TaskStudioViewModel &vm)
+{
+    connect(&vm, &TaskStudioViewModel::workspaceChanged, this, &TaskDockedFocusCardPresenter::refresh);
+    connect(&vm, &TaskStudioViewModel::languageChanged, this, &TaskDockedFocusCardPresenter::refresh);
+    connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged, this,
+            &TaskDockedFocusCardPresenter::refresh);
+}
+
+void TaskDockedFocusCardPresenter::rebuild(TaskStudioViewModel &)
+{
     refresh();
-}
-
-QString TaskDockedFocusCardPresenter::text(const QString &en, const QString &tr) const
-{
-    return m_viewModel ? m_viewModel->text(en, tr) : en;
 }
 
 void TaskDockedFocusCardPresenter::refresh()
@@ -44,9 +104,9 @@ void TaskDockedFocusCardPresenter::refresh()
     State s;
     Clock c;
     QList<PresenterRowsModel::Row> checklist;
-    if (m_viewModel) {
-        const auto &live = m_viewModel->focusBridge()->pelkFocusLiveStatus();
-        const TaskWorkspaceSnapshot &workspace = m_viewModel->workspace();
+    if (viewModel()) {
+        const auto &live = viewModel()->focusBridge()->pelkFocusLiveStatus();
+        const TaskWorkspaceSnapshot &workspace = viewModel()->workspace();
         s.running = live && live->isRunning;
         s.onBreak = live && live->isBreak;
         s.shieldOn = live && live->isShieldActive;
@@ -62,7 +122,7 @@ void TaskDockedFocusCardPresenter::refresh()
                            ? TaskFocusReadout::lockCountText(*live)
                            : text(QStringLiteral("Shield"), QStringLiteral("Kalkan"));
 
-        const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(*m_viewModel->focusBridge(), workspace);
+        const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(*viewModel()->focusBridge(), workspace);
         if (active)
             s.title = active->title;
         else if (live && live->activeTaskTitle)
@@ -108,30 +168,9 @@ void TaskDockedFocusCardPresenter::refresh()
         Q_EMIT clockChanged();
 }
 
-void TaskDockedFocusCardPresenter::playPause()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
-}
-
-void TaskDockedFocusCardPresenter::toggleAmbient()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleAmbient);
-}
-
 void TaskDockedFocusCardPresenter::completeSession()
 {
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusCompleteSession);
-}
-
-void TaskDockedFocusCardPresenter::addFiveMinutes()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
-}
-
-void TaskDockedFocusCardPresenter::toggleShield()
-{
-    if (m_viewModel)
-        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+    TaskFocusSessionControl::send(viewModel(), PelkSuiteCommandKind::focusCompleteSession);
 }
 
 void TaskDockedFocusCardPresenter::popOut()
@@ -146,8 +185,8 @@ void TaskDockedFocusCardPresenter::toggleChecklist()
 
 void TaskDockedFocusCardPresenter::toggleSubtask(const QString &subtaskID)
 {
-    if (const auto id = CoreFormat::parseUuid(subtaskID); m_viewModel && id && m_state.activeTaskID)
-        m_viewModel->toggleSubtask(*m_state.activeTaskID, *id);
+    if (const auto id = CoreFormat::parseUuid(subtaskID); viewModel() && id && m_state.activeTaskID)
+        viewModel()->toggleSubtask(*m_state.activeTaskID, *id);
 }
 
 void TaskDockedFocusCardPresenter::tearOffStateChanged(bool isOutside)

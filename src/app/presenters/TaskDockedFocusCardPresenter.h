@@ -4,11 +4,14 @@
 // status yet it shows a full, stopped pomodoro. The clock and ring announce
 // on their own signal.
 
+#include "StudioPresenter.h"
+#include "TaskFocusSessionActions.h"
 #include "uistate/DockedFocusCardUIState.h"
 #include "rows/PresenterRowsModel.h"
 
 #include "TaskFocusReadout.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -19,13 +22,9 @@
 
 #include <optional>
 
-class TaskStudioViewModel;
-Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
-
-class TaskDockedFocusCardPresenter : public QObject {
+class TaskDockedFocusCardPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(DockedFocusCardUIState *ui READ ui CONSTANT)
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
     Q_PROPERTY(double progress READ progress NOTIFY clockChanged)
@@ -43,14 +42,28 @@ class TaskDockedFocusCardPresenter : public QObject {
     Q_PROPERTY(bool showComplete READ showComplete NOTIFY stateChanged)
     Q_PROPERTY(PresenterRowsModel *checklist READ checklist CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+    // Play/pause, +5 minutes, ambient and shield of the sibling's session.
+    Q_PROPERTY(TaskFocusSessionActions *session READ session CONSTANT)
+    // The card's colours in its current state; the grip's and checklist's
+    // follow the view's own state and announce on `looksChanged`.
+    Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
+    Q_PROPERTY(QColor ringColor READ ringColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor ringSymbolColor READ ringSymbolColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor shieldFill READ shieldFill NOTIFY stateChanged)
+    Q_PROPERTY(QColor shieldForeground READ shieldForeground NOTIFY stateChanged)
+    Q_PROPERTY(QColor ambientFill READ ambientFill NOTIFY stateChanged)
+    Q_PROPERTY(QColor ambientSymbolColor READ ambientSymbolColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor checklistFill READ checklistFill NOTIFY looksChanged)
+    Q_PROPERTY(QColor frameBorder READ frameBorder NOTIFY looksChanged)
+    Q_PROPERTY(QColor handleFill READ handleFill NOTIFY looksChanged)
+    Q_PROPERTY(QColor handleSymbolColor READ handleSymbolColor NOTIFY looksChanged)
+    Q_PROPERTY(QColor handleTextColor READ handleTextColor NOTIFY looksChanged)
 
 public:
     static constexpr int maxChecklistRows = 4;
 
     explicit TaskDockedFocusCardPresenter(QObject *parent = nullptr);
 
-    TaskStudioViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(TaskStudioViewModel *viewModel);
     DockedFocusCardUIState *ui() const { return m_ui; }
 
     QString clockText() const { return m_clock.text; }
@@ -70,12 +83,21 @@ public:
     bool showComplete() const { return m_state.activeTaskID.has_value(); }
     PresenterRowsModel *checklist() const { return m_checklist; }
     QVariantMap texts() const { return m_state.texts; }
+    TaskFocusSessionActions *session() const { return m_session; }
+    static QColor focusAccent();
+    QColor ringColor() const;
+    QColor ringSymbolColor() const;
+    QColor shieldFill() const;
+    QColor shieldForeground() const;
+    QColor ambientFill() const;
+    QColor ambientSymbolColor() const;
+    QColor checklistFill() const;
+    QColor frameBorder() const;
+    QColor handleFill() const;
+    QColor handleSymbolColor() const;
+    QColor handleTextColor() const;
 
-    Q_INVOKABLE void playPause();
-    Q_INVOKABLE void toggleAmbient();
     Q_INVOKABLE void completeSession();
-    Q_INVOKABLE void addFiveMinutes();
-    Q_INVOKABLE void toggleShield();
     Q_INVOKABLE void popOut();
     Q_INVOKABLE void toggleChecklist();
     Q_INVOKABLE void toggleSubtask(const QString &subtaskID);
@@ -85,14 +107,16 @@ public:
     Q_INVOKABLE void tearOffDropped(QPointF screenPoint);
 
 Q_SIGNALS:
-    void viewModelChanged();
     void stateChanged();
     void clockChanged();
+    void looksChanged();
     // The host's callbacks.
     void undockDefaultRequested();
     void tearOffDropRequested(QPointF screenPoint);
 
 private:
+    void connectInputs(TaskStudioViewModel &vm) override;
+    void rebuild(TaskStudioViewModel &vm) override;
     struct State {
         QString title;
         bool running = false;
@@ -109,9 +133,8 @@ private:
     using Clock = TaskFocusReadout::Clock;
 
     void refresh();
-    QString text(const QString &en, const QString &tr) const;
 
-    QPointer<TaskStudioViewModel> m_viewModel;
+    TaskFocusSessionActions *m_session;
     DockedFocusCardUIState *m_ui;
     PresenterRowsModel *m_checklist;
     State m_state;

@@ -1,11 +1,14 @@
 #include "TaskMiniCompanionPresenter.h"
 
+#include "StudioPresenter.h"
 #include "TaskFocusSessionControl.h"
 
 #include "TaskFocusLink.h"
 #include "TaskFocusReadout.h"
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
+
+#include "design/PelkGlassTokens.h"
 
 #include "engine/TaskSchedulingEngine.h"
 #include "util/CoreFormat.h"
@@ -15,7 +18,7 @@
 #include <algorithm>
 
 TaskMiniCompanionPresenter::TaskMiniCompanionPresenter(QObject *parent)
-    : QObject(parent), m_ui(new MiniCompanionUIState(this)),
+    : StudioPresenter(parent), m_session(new TaskFocusSessionActions(this)), m_ui(new MiniCompanionUIState(this)),
       m_rows(new PresenterRowsModel({"key", "title", "completed", "priorityColor", "shortCode", "estimate",
                                      "checklist", "focused"},
                                     this)),
@@ -24,38 +27,89 @@ TaskMiniCompanionPresenter::TaskMiniCompanionPresenter(QObject *parent)
     connect(m_ui, &MiniCompanionUIState::quickAddTextChanged, this, &TaskMiniCompanionPresenter::canAddChanged);
 }
 
-void TaskMiniCompanionPresenter::setViewModel(TaskStudioViewModel *viewModel)
+void TaskMiniCompanionPresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel) {
-        disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
-    }
-    m_viewModel = viewModel;
     m_fallbackKey.reset();
-    if (m_viewModel) {
-        for (auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
-                            &TaskStudioViewModel::dayChanged, &TaskStudioViewModel::languageChanged})
-            connect(m_viewModel, signal, this, &TaskMiniCompanionPresenter::refresh);
-        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
-        for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
-                            &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
-                            &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
-                            &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
-                            &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
-                            &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged})
-            connect(bridge, signal, this, &TaskMiniCompanionPresenter::refresh);
-    }
-    Q_EMIT viewModelChanged();
+    for (auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
+                        &TaskStudioViewModel::dayChanged, &TaskStudioViewModel::languageChanged})
+        connect(&vm, signal, this, &TaskMiniCompanionPresenter::refresh);
+    TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
+    for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
+                        &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
+                        &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
+                        &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
+                        &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
+                        &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged})
+        connect(bridge, signal, this, &TaskMiniCompanionPresenter::refresh);
+}
+
+void TaskMiniCompanionPresenter::rebuild(TaskStudioViewModel &)
+{
     refresh();
 }
 
-QString TaskMiniCompanionPresenter::text(const QString &en, const QString &tr) const
+QColor TaskMiniCompanionPresenter::accent()
 {
-    return m_viewModel ? m_viewModel->text(en, tr) : en;
+    return StudioPresenter::studioAccent();
+}
+
+QColor TaskMiniCompanionPresenter::focusAccent()
+{
+    return StudioPresenter::studioFocusAccent();
+}
+
+// A focus session hovering over the panel draws its own outline.
+QColor TaskMiniCompanionPresenter::frameBorder() const
+{
+    return m_state.hoverMini ? PelkGlassTokens::clear() : StudioPresenter::tinted(accent(), 0.62);
+}
+
+QColor TaskMiniCompanionPresenter::stripShieldColor() const
+{
+    return m_state.stripShieldActive ? PelkGlassTokens::warning() : focusAccent();
+}
+
+QColor TaskMiniCompanionPresenter::stripShieldFill() const
+{
+    return StudioPresenter::tinted(m_state.stripShieldActive ? PelkGlassTokens::warning() : PelkGlassTokens::white(), 0.2);
+}
+
+QColor TaskMiniCompanionPresenter::stripShieldSymbolColor() const
+{
+    return m_state.stripShieldActive ? PelkGlassTokens::warning() : PelkGlassTokens::white();
+}
+
+QColor TaskMiniCompanionPresenter::stripAmbientFill() const
+{
+    return StudioPresenter::tinted(m_state.stripAmbientPlaying ? focusAccent() : PelkGlassTokens::white(), 0.16);
+}
+
+QColor TaskMiniCompanionPresenter::stripAmbientSymbolColor() const
+{
+    return m_state.stripAmbientPlaying ? focusAccent() : PelkGlassTokens::textMuted();
+}
+
+QColor TaskMiniCompanionPresenter::addFill() const
+{
+    return StudioPresenter::tinted(PelkGlassTokens::white(), canAdd() ? 0.95 : 0.14);
+}
+
+QColor TaskMiniCompanionPresenter::addForeground() const
+{
+    return canAdd() ? PelkGlassTokens::black() : StudioPresenter::tinted(PelkGlassTokens::white(), 0.55);
+}
+
+QVariantMap TaskMiniCompanionPresenter::rowLook(bool focused)
+{
+    const QColor focus = focusAccent();
+    return {
+        {QStringLiteral("fill"), focused ? StudioPresenter::tinted(focus, 0.16) : PelkGlassTokens::surface2()},
+        {QStringLiteral("edge"), focused ? StudioPresenter::tinted(focus, 0.55) : PelkGlassTokens::borderSubtle()},
+        {QStringLiteral("focusFill"), focused ? focus : StudioPresenter::tinted(focus, 0.24)},
+        {QStringLiteral("focusSymbolColor"), focused ? PelkGlassTokens::black() : PelkGlassTokens::white()},
+    };
 }
 
 void TaskMiniCompanionPresenter::refresh()
@@ -64,8 +118,8 @@ void TaskMiniCompanionPresenter::refresh()
     Clock c;
     QList<PresenterRowsModel::Row> rows;
     QList<PresenterRowsModel::Row> checklist;
-    if (m_viewModel) {
-        const TaskStudioViewModel &vm = *m_viewModel;
+    if (viewModel()) {
+        const TaskStudioViewModel &vm = *viewModel();
         const TaskFocusBridgeCoordinator &bridge = *vm.focusBridge();
         const auto &live = bridge.pelkFocusLiveStatus();
         const QDateTime now = vm.now();
@@ -114,9 +168,9 @@ void TaskMiniCompanionPresenter::refresh()
         // The live focus strip.
         const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(bridge, vm.workspace());
         if (s.docked) {
-            s.strip = QStringLiteral("docked");
+            s.strip = Strip::Docked;
         } else if (live && (live->isRunning || live->activeTaskID)) {
-            s.strip = QStringLiteral("live");
+            s.strip = Strip::Live;
             s.stripShieldActive = live->isShieldActive;
             s.stripAmbientPlaying = live->isAmbientPlaying;
             s.stripSymbol = live->isShieldActive ? QStringLiteral("lock.shield.fill") : QStringLiteral("flame.fill");
@@ -133,7 +187,7 @@ void TaskMiniCompanionPresenter::refresh()
                     checklist.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
             }
         } else if (bridge.isStandaloneTimerRunning()) {
-            s.strip = QStringLiteral("builtin");
+            s.strip = Strip::Builtin;
             s.stripSymbol = QStringLiteral("timer");
             s.stripPlaySymbol = QStringLiteral("pause.fill");
             c.strip = TaskFocusBridgeCoordinator::formatClock(bridge.standaloneRemainingSeconds());
@@ -185,55 +239,34 @@ void TaskMiniCompanionPresenter::refresh()
 void TaskMiniCompanionPresenter::submitQuickAdd()
 {
     const QString trimmed = m_ui->quickAddText().trimmed();
-    if (!m_viewModel || trimmed.isEmpty())
+    if (!viewModel() || trimmed.isEmpty())
         return;
-    if (m_viewModel->quickAddTask(trimmed, TaskStatus::todo, true))
+    if (viewModel()->quickAddTask(trimmed, TaskStatus::todo, true))
         m_ui->setQuickAddText(QString());
 }
 
 void TaskMiniCompanionPresenter::toggleRow(const QString &taskID)
 {
-    if (const auto id = CoreFormat::parseUuid(taskID); m_viewModel && id)
-        m_viewModel->toggleTaskCompletion(*id);
+    if (const auto id = CoreFormat::parseUuid(taskID); viewModel() && id)
+        viewModel()->toggleTaskCompletion(*id);
 }
 
 void TaskMiniCompanionPresenter::focusRow(const QString &taskID)
 {
-    if (m_viewModel)
-        m_viewModel->startFocusOnTask(taskID, false);
-}
-
-void TaskMiniCompanionPresenter::siblingPlayPause()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
-}
-
-void TaskMiniCompanionPresenter::siblingAddFiveMinutes()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
-}
-
-void TaskMiniCompanionPresenter::siblingToggleAmbient()
-{
-    TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleAmbient);
-}
-
-void TaskMiniCompanionPresenter::siblingToggleShield()
-{
-    if (m_viewModel)
-        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+    if (viewModel())
+        viewModel()->startFocusOnTask(taskID, false);
 }
 
 void TaskMiniCompanionPresenter::openFocusHUD()
 {
-    if (m_viewModel)
-        m_viewModel->focusBridge()->openPelkFocusMiniHUD();
+    if (viewModel())
+        viewModel()->focusBridge()->openPelkFocusMiniHUD();
 }
 
 void TaskMiniCompanionPresenter::pauseBuiltIn()
 {
-    if (m_viewModel)
-        m_viewModel->focusBridge()->toggleStandaloneTimer(m_viewModel->workspace().settings);
+    if (viewModel())
+        viewModel()->focusBridge()->toggleStandaloneTimer(viewModel()->workspace().settings);
 }
 
 void TaskMiniCompanionPresenter::toggleChecklist()
@@ -244,6 +277,6 @@ void TaskMiniCompanionPresenter::toggleChecklist()
 void TaskMiniCompanionPresenter::toggleSubtask(const QString &subtaskID)
 {
     // The task as drawn: a tick lands on the task whose checklist was shown.
-    if (const auto id = CoreFormat::parseUuid(subtaskID); m_viewModel && id && m_state.activeTaskID)
-        m_viewModel->toggleSubtask(*m_state.activeTaskID, *id);
+    if (const auto id = CoreFormat::parseUuid(subtaskID); viewModel() && id && m_state.activeTaskID)
+        viewModel()->toggleSubtask(*m_state.activeTaskID, *id);
 }

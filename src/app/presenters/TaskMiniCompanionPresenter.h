@@ -6,12 +6,15 @@
 // one-second tick and live-status refreshes rebuild nothing. The host's
 // callbacks leave as signals.
 
+#include "StudioPresenter.h"
+#include "TaskFocusSessionActions.h"
 #include "uistate/MiniCompanionUIState.h"
 #include "rows/PresenterRowsModel.h"
 
 #include "models/PelkTaskItem.h"
 
 #include <QDate>
+#include <QColor>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -23,13 +26,15 @@
 #include <optional>
 #include <utility>
 
-class TaskStudioViewModel;
-Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
-
-class TaskMiniCompanionPresenter : public QObject {
+class TaskMiniCompanionPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+public:
+    enum class Strip { None, Docked, Live, Builtin };
+    Q_ENUM(Strip)
+private:
+    void connectInputs(TaskStudioViewModel &vm) override;
+    void rebuild(TaskStudioViewModel &vm) override;
     Q_PROPERTY(MiniCompanionUIState *ui READ ui CONSTANT)
     Q_PROPERTY(bool compact READ compact NOTIFY stateChanged)
     Q_PROPERTY(bool hoverMini READ hoverMini NOTIFY stateChanged)
@@ -45,8 +50,8 @@ class TaskMiniCompanionPresenter : public QObject {
     Q_PROPERTY(PresenterRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY stateChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY canAddChanged)
-    // The live focus strip: "docked", "live", "builtin" or "".
-    Q_PROPERTY(QString strip READ strip NOTIFY stateChanged)
+    // The live focus strip, if any.
+    Q_PROPERTY(Strip strip READ strip NOTIFY stateChanged)
     Q_PROPERTY(QString stripClock READ stripClock NOTIFY clockChanged)
     Q_PROPERTY(QString stripTitle READ stripTitle NOTIFY stateChanged)
     Q_PROPERTY(QString stripSymbol READ stripSymbol NOTIFY stateChanged)
@@ -56,6 +61,19 @@ class TaskMiniCompanionPresenter : public QObject {
     Q_PROPERTY(QString checklistHeader READ checklistHeader NOTIFY stateChanged)
     Q_PROPERTY(PresenterRowsModel *checklist READ checklist CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY stateChanged)
+    // Play/pause, +5 minutes, ambient and shield of the sibling's session.
+    Q_PROPERTY(TaskFocusSessionActions *session READ session CONSTANT)
+    // The panel's colours in its current state.
+    Q_PROPERTY(QColor accent READ accent CONSTANT)
+    Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
+    Q_PROPERTY(QColor frameBorder READ frameBorder NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripShieldColor READ stripShieldColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripShieldFill READ stripShieldFill NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripShieldSymbolColor READ stripShieldSymbolColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripAmbientFill READ stripAmbientFill NOTIFY stateChanged)
+    Q_PROPERTY(QColor stripAmbientSymbolColor READ stripAmbientSymbolColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor addFill READ addFill NOTIFY canAddChanged)
+    Q_PROPERTY(QColor addForeground READ addForeground NOTIFY canAddChanged)
 
 public:
     enum RowRole { KeyRole = Qt::UserRole, TitleRole, CompletedRole, PriorityColorRole, ShortCodeRole, EstimateRole,
@@ -69,8 +87,6 @@ public:
 
     explicit TaskMiniCompanionPresenter(QObject *parent = nullptr);
 
-    TaskStudioViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(TaskStudioViewModel *viewModel);
     MiniCompanionUIState *ui() const { return m_ui; }
 
     bool compact() const { return m_state.compact; }
@@ -86,7 +102,7 @@ public:
     PresenterRowsModel *rows() const { return m_rows; }
     QString emptyText() const { return m_state.texts.value(QStringLiteral("empty")).toString(); }
     bool canAdd() const { return !m_ui->quickAddText().trimmed().isEmpty(); }
-    QString strip() const { return m_state.strip; }
+    Strip strip() const { return m_state.strip; }
     QString stripClock() const { return m_clock.strip; }
     QString stripTitle() const { return m_state.stripTitle; }
     QString stripSymbol() const { return m_state.stripSymbol; }
@@ -96,24 +112,32 @@ public:
     QString checklistHeader() const { return m_state.checklistHeader; }
     PresenterRowsModel *checklist() const { return m_checklist; }
     QVariantMap texts() const { return m_state.texts; }
+    TaskFocusSessionActions *session() const { return m_session; }
+    static QColor accent();
+    static QColor focusAccent();
+    QColor frameBorder() const;
+    QColor stripShieldColor() const;
+    QColor stripShieldFill() const;
+    QColor stripShieldSymbolColor() const;
+    QColor stripAmbientFill() const;
+    QColor stripAmbientSymbolColor() const;
+    QColor addFill() const;
+    QColor addForeground() const;
+    // A task row's colours, focused or not: fill, edge, focusFill, focusSymbolColor.
+    Q_INVOKABLE static QVariantMap rowLook(bool focused);
 
     // Quick add: the trimmed text as a to-do pinned to today; the field
     // empties only when a task came back.
     Q_INVOKABLE void submitQuickAdd();
     Q_INVOKABLE void toggleRow(const QString &taskID);
     Q_INVOKABLE void focusRow(const QString &taskID);
-    // The pill's docked play/pause and the strip's live controls.
-    Q_INVOKABLE void siblingPlayPause();
-    Q_INVOKABLE void siblingAddFiveMinutes();
-    Q_INVOKABLE void siblingToggleAmbient();
-    Q_INVOKABLE void siblingToggleShield();
+    // The sibling's HUD and the built-in timer; the session's own controls are on `session`.
     Q_INVOKABLE void openFocusHUD();
     Q_INVOKABLE void pauseBuiltIn();
     Q_INVOKABLE void toggleChecklist();
     Q_INVOKABLE void toggleSubtask(const QString &subtaskID);
 
 Q_SIGNALS:
-    void viewModelChanged();
     void stateChanged();
     void clockChanged();
     void canAddChanged();
@@ -135,7 +159,7 @@ private:
         QString countText;
         QString nextTitle;
         QString pillPlaySymbol;
-        QString strip;
+        Strip strip = Strip::None;
         QString stripTitle;
         QString stripSymbol;
         QString stripPlaySymbol;
@@ -153,9 +177,8 @@ private:
     };
 
     void refresh();
-    QString text(const QString &en, const QString &tr) const;
 
-    QPointer<TaskStudioViewModel> m_viewModel;
+    TaskFocusSessionActions *m_session;
     MiniCompanionUIState *m_ui;
     PresenterRowsModel *m_rows;
     PresenterRowsModel *m_checklist;

@@ -1,5 +1,10 @@
 #include "TaskPelkFocusBridgeBannerPresenter.h"
 
+#include "StudioPresenter.h"
+
+#include "design/PelkGlassTokens.h"
+#include "design/PelkProductPalette.h"
+
 #include "TaskFocusSessionControl.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
@@ -12,56 +17,45 @@
 #include <algorithm>
 #include <cmath>
 
-TaskPelkFocusBridgeBannerPresenter::TaskPelkFocusBridgeBannerPresenter(QObject *parent) : QObject(parent) {}
+TaskPelkFocusBridgeBannerPresenter::TaskPelkFocusBridgeBannerPresenter(QObject *parent) : StudioPresenter(parent), m_session(new TaskFocusSessionActions(this)) {}
 
-void TaskPelkFocusBridgeBannerPresenter::setViewModel(TaskStudioViewModel *viewModel)
+void TaskPelkFocusBridgeBannerPresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel) {
-        disconnect(m_viewModel, nullptr, this, nullptr);
-        disconnect(m_viewModel->focusBridge(), nullptr, this, nullptr);
-    }
-    m_viewModel = viewModel;
-    if (m_viewModel) {
-        for (auto signal : {&TaskStudioViewModel::languageChanged, &TaskStudioViewModel::workspaceChanged,
-                            &TaskStudioViewModel::focusSummaryChanged})
-            connect(m_viewModel, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
-        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
-        for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
-                            &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
-                            &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
-                            &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
-                            &TaskFocusBridgeCoordinator::standaloneTotalSecondsChanged,
-                            &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged,
-                            &TaskFocusBridgeCoordinator::isStandaloneAmbientPlayingChanged})
-            connect(bridge, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
-    }
-    Q_EMIT viewModelChanged();
-    refresh();
+    for (auto signal : {&TaskStudioViewModel::languageChanged, &TaskStudioViewModel::workspaceChanged,
+                        &TaskStudioViewModel::focusSummaryChanged})
+        connect(&vm, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
+    TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
+    for (auto signal : {&TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged,
+                        &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged,
+                        &TaskFocusBridgeCoordinator::isFocusDockedInsideChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTaskIDChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTaskTitleChanged,
+                        &TaskFocusBridgeCoordinator::standaloneRemainingSecondsChanged,
+                        &TaskFocusBridgeCoordinator::standaloneTotalSecondsChanged,
+                        &TaskFocusBridgeCoordinator::isStandaloneTimerRunningChanged,
+                        &TaskFocusBridgeCoordinator::isStandaloneAmbientPlayingChanged})
+        connect(bridge, signal, this, &TaskPelkFocusBridgeBannerPresenter::refresh);
 }
 
-QString TaskPelkFocusBridgeBannerPresenter::text(const QString &en, const QString &tr) const
+void TaskPelkFocusBridgeBannerPresenter::rebuild(TaskStudioViewModel &)
 {
-    return m_viewModel ? m_viewModel->text(en, tr) : en;
+    refresh();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::refresh()
 {
     State s;
     Clock c;
-    if (m_viewModel) {
-        const TaskFocusBridgeCoordinator &bridge = *m_viewModel->focusBridge();
+    if (viewModel()) {
+        const TaskFocusBridgeCoordinator &bridge = *viewModel()->focusBridge();
         const auto &live = bridge.pelkFocusLiveStatus();
         const bool liveShows =
             live && (live->isRunning || live->isShieldActive || live->activeTaskID.has_value());
         if (bridge.isFocusDockedInside() || liveShows) {
             const bool docked = bridge.isFocusDockedInside();
-            s.card = docked ? QStringLiteral("docked") : QStringLiteral("live");
+            s.card = docked ? Card::Docked : Card::Live;
             // Docked before the sibling's first status: a full, paused pomodoro.
-            const qint64 pomodoro = qint64(m_viewModel->workspace().settings.defaultPomodoroMinutes) * 60;
+            const qint64 pomodoro = qint64(viewModel()->workspace().settings.defaultPomodoroMinutes) * 60;
             const bool running = live && live->isRunning;
             const bool isBreak = live && live->isBreak;
             const bool shield = live && live->isShieldActive;
@@ -96,7 +90,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             if (live && live->activeTaskID)
                 s.completeTaskID = CoreFormat::parseUuid(*live->activeTaskID);
         } else if (bridge.isStandaloneTimerRunning() || bridge.standaloneTaskID()) {
-            s.card = QStringLiteral("builtin");
+            s.card = Card::Builtin;
             c = TaskFocusReadout::clock(bridge.standaloneRemainingSeconds(), bridge.standaloneTotalSeconds());
             s.ringSymbol = QStringLiteral("timer");
             s.stateLabel = text(QStringLiteral("PELKFOCUS CORE ENGINE"), QStringLiteral("PELKFOCUS ÇEKİRDEK SAYACI"));
@@ -105,7 +99,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             s.ambientActive = bridge.isStandaloneAmbientPlaying();
             s.ambientSymbol = s.ambientActive ? QStringLiteral("water.waves") : QStringLiteral("speaker.slash");
         } else {
-            s.card = QStringLiteral("ready");
+            s.card = Card::Ready;
             const bool installed = bridge.isPelkFocusInstalled();
             s.readySymbol = installed ? QStringLiteral("link.circle.fill") : QStringLiteral("cpu.fill");
             s.readyTitle = installed ? text(QStringLiteral("PelkFocus × PelkTask Symbiosis Ready"),
@@ -124,7 +118,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
                            QStringLiteral("Dahili Pomodoro sayacı, Derin Deniz sesi ve 84 günlük ısı haritası "
                                           "çevrimdışı çalışır. Sert Uygulama Kilidi ve Domain Kalkanı için PelkFocus "
                                           "kurun."));
-            const auto &summary = m_viewModel->focusSummary();
+            const auto &summary = viewModel()->focusSummary();
             s.showScore = summary && summary->totalSeconds > 0;
             if (s.showScore)
                 s.scoreText = QString::number(summary->focusScorePercent()) + QLatin1Char('%');
@@ -159,70 +153,101 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
 
 void TaskPelkFocusBridgeBannerPresenter::playPause()
 {
-    if (!m_viewModel)
+    if (!viewModel())
         return;
-    if (m_state.card == QLatin1String("builtin"))
-        m_viewModel->focusBridge()->toggleStandaloneTimer(m_viewModel->workspace().settings);
-    else if (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked"))
-        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusTogglePause);
+    if (m_state.card == Card::Builtin)
+        viewModel()->focusBridge()->toggleStandaloneTimer(viewModel()->workspace().settings);
+    else if (m_state.card == Card::Live || m_state.card == Card::Docked)
+        m_session->playPause();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::addFiveMinutes()
 {
-    if (!m_viewModel)
+    if (!viewModel())
         return;
-    if (m_state.card == QLatin1String("builtin")) {
+    if (m_state.card == Card::Builtin) {
         // Remaining first, so clock and ring never show a total below the remaining time.
-        TaskFocusBridgeCoordinator *bridge = m_viewModel->focusBridge();
+        TaskFocusBridgeCoordinator *bridge = viewModel()->focusBridge();
         bridge->setStandaloneRemainingSeconds(bridge->standaloneRemainingSeconds() + 300);
         bridge->setStandaloneTotalSeconds(bridge->standaloneTotalSeconds() + 300);
-    } else if (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked")) {
-        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusAddFiveMinutes);
+    } else if (m_state.card == Card::Live || m_state.card == Card::Docked) {
+        m_session->addFiveMinutes();
     }
 }
 
 void TaskPelkFocusBridgeBannerPresenter::toggleShield()
 {
-    if (m_viewModel && (m_state.card == QLatin1String("live") || m_state.card == QLatin1String("docked")))
-        m_viewModel->focusBridge()->toggleShieldInPelkFocus();
+    if (m_state.card == Card::Live || m_state.card == Card::Docked)
+        m_session->toggleShield();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::toggleFloatingHUD()
 {
     // The one banner control that may start the sibling.
     if (m_state.showFloatingHUD)
-        TaskFocusSessionControl::send(m_viewModel, PelkSuiteCommandKind::focusToggleHUD, true);
+        TaskFocusSessionControl::send(viewModel(), PelkSuiteCommandKind::focusToggleHUD, true);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::popOut()
 {
-    if (m_viewModel && m_state.showPopOut)
-        m_viewModel->focusBridge()->undockPelkFocus();
+    if (viewModel() && m_state.showPopOut)
+        viewModel()->focusBridge()->undockPelkFocus();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::complete()
 {
-    if (m_viewModel && m_state.completeTaskID)
-        m_viewModel->completeTask(*m_state.completeTaskID);
+    if (viewModel() && m_state.completeTaskID)
+        viewModel()->completeTask(*m_state.completeTaskID);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::toggleAmbient()
 {
-    if (!m_viewModel || m_state.card != QLatin1String("builtin"))
+    if (!viewModel() || m_state.card != Card::Builtin)
         return;
-    const TaskWorkspaceSettings &settings = m_viewModel->workspace().settings;
-    m_viewModel->focusBridge()->toggleStandaloneAmbient(settings.standaloneAmbientProfile,
+    const TaskWorkspaceSettings &settings = viewModel()->workspace().settings;
+    viewModel()->focusBridge()->toggleStandaloneAmbient(settings.standaloneAmbientProfile,
                                                         settings.standaloneAmbientVolume);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::stop()
 {
-    if (m_viewModel && m_state.card == QLatin1String("builtin"))
-        m_viewModel->focusBridge()->stopStandaloneTimer();
+    if (viewModel() && m_state.card == Card::Builtin)
+        viewModel()->focusBridge()->stopStandaloneTimer();
 }
 
 void TaskPelkFocusBridgeBannerPresenter::syncRules()
 {
-    if (m_viewModel && m_state.showSyncRules)
-        m_viewModel->syncProjectsToPelkFocus();
+    if (viewModel() && m_state.showSyncRules)
+        viewModel()->syncProjectsToPelkFocus();
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::focusAccent()
+{
+    return StudioPresenter::studioFocusAccent();
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::ringColor() const
+{
+    if (m_state.card == Card::Builtin)
+        return StudioPresenter::studioAccent();
+    return m_state.ringIsBreak ? PelkProductPalette(PelkProductPalette::deepCyan).accentColor() : focusAccent();
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::ringSymbolColor() const
+{
+    if (m_state.card == Card::Builtin)
+        return StudioPresenter::studioAccent();
+    return m_state.ringSymbolWarning ? PelkGlassTokens::warning() : focusAccent();
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::stateLabelFill() const
+{
+    return StudioPresenter::tinted(m_state.card == Card::Builtin ? StudioPresenter::studioAccent() : focusAccent(), 0.18);
+}
+
+QColor TaskPelkFocusBridgeBannerPresenter::stateLabelColor() const
+{
+    if (m_state.card == Card::Builtin)
+        return StudioPresenter::studioAccent();
+    return m_state.stateLabelWarning ? PelkGlassTokens::warning() : focusAccent();
 }

@@ -4,8 +4,11 @@
 // ring, labels and controls. The clock and ring announce on their own signal,
 // so the one-second tick and live-status refreshes touch nothing else.
 
+#include "StudioPresenter.h"
+#include "TaskFocusSessionActions.h"
 #include "TaskFocusReadout.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -15,19 +18,28 @@
 
 #include <optional>
 
-class TaskStudioViewModel;
-Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
-
-class TaskPelkFocusBridgeBannerPresenter : public QObject {
+class TaskPelkFocusBridgeBannerPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
-    // "docked", "live", "builtin" or "ready".
-    Q_PROPERTY(QString card READ card NOTIFY cardChanged)
+public:
+    // The sibling's session (floating or docked), the built-in timer, or the ready strip.
+    enum class Card { Ready, Live, Docked, Builtin };
+    Q_ENUM(Card)
+private:
+    void connectInputs(TaskStudioViewModel &vm) override;
+    void rebuild(TaskStudioViewModel &vm) override;
+    Q_PROPERTY(Card card READ card NOTIFY cardChanged)
     Q_PROPERTY(QString clockText READ clockText NOTIFY clockChanged)
     Q_PROPERTY(double progress READ progress NOTIFY clockChanged)
     Q_PROPERTY(QString ringSymbol READ ringSymbol NOTIFY cardChanged)
     Q_PROPERTY(bool ringIsBreak READ ringIsBreak NOTIFY cardChanged)
+    // The card's colours: the built-in timer wears the studio's accent, the
+    // sibling's session the focus accent (break and warning states aside).
+    Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
+    Q_PROPERTY(QColor ringColor READ ringColor NOTIFY cardChanged)
+    Q_PROPERTY(QColor ringSymbolColor READ ringSymbolColor NOTIFY cardChanged)
+    Q_PROPERTY(QColor stateLabelFill READ stateLabelFill NOTIFY cardChanged)
+    Q_PROPERTY(QColor stateLabelColor READ stateLabelColor NOTIFY cardChanged)
     Q_PROPERTY(bool ringSymbolWarning READ ringSymbolWarning NOTIFY cardChanged)
     Q_PROPERTY(QString stateLabel READ stateLabel NOTIFY cardChanged)
     Q_PROPERTY(bool stateLabelWarning READ stateLabelWarning NOTIFY cardChanged)
@@ -54,10 +66,13 @@ class TaskPelkFocusBridgeBannerPresenter : public QObject {
 public:
     explicit TaskPelkFocusBridgeBannerPresenter(QObject *parent = nullptr);
 
-    TaskStudioViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(TaskStudioViewModel *viewModel);
 
-    QString card() const { return m_state.card; }
+    Card card() const { return m_state.card; }
+    static QColor focusAccent();
+    QColor ringColor() const;
+    QColor ringSymbolColor() const;
+    QColor stateLabelFill() const;
+    QColor stateLabelColor() const;
     QString clockText() const { return m_clock.text; }
     double progress() const { return m_clock.progress; }
     QString ringSymbol() const { return m_state.ringSymbol; }
@@ -98,13 +113,12 @@ public:
     Q_INVOKABLE void syncRules();
 
 Q_SIGNALS:
-    void viewModelChanged();
     void cardChanged();
     void clockChanged();
 
 private:
     struct State {
-        QString card;
+        Card card = Card::Ready;
         QString ringSymbol;
         bool ringIsBreak = false;
         bool ringSymbolWarning = false;
@@ -134,9 +148,8 @@ private:
     using Clock = TaskFocusReadout::Clock;
 
     void refresh();
-    QString text(const QString &en, const QString &tr) const;
 
-    QPointer<TaskStudioViewModel> m_viewModel;
+    TaskFocusSessionActions *m_session;
     State m_state;
     Clock m_clock;
 };

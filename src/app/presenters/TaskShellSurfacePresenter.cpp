@@ -2,42 +2,33 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
-TaskShellSurfacePresenter::TaskShellSurfacePresenter(QObject *parent) : QObject(parent) {}
+TaskShellSurfacePresenter::TaskShellSurfacePresenter(QObject *parent) : StudioPresenter(parent) {}
 
-void TaskShellSurfacePresenter::setViewModel(TaskStudioViewModel *viewModel)
+void TaskShellSurfacePresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel)
-        disconnect(m_viewModel, nullptr, this, nullptr);
-    m_viewModel = viewModel;
-    if (m_viewModel) {
-        for (auto signal : {&TaskStudioViewModel::languageChanged, &TaskStudioViewModel::menuBarBadgeTitleChanged,
-                            &TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::metricsChanged,
-                            &TaskStudioViewModel::toastMessageChanged, &TaskStudioViewModel::toastIsErrorChanged,
-                            &TaskStudioViewModel::derivedValuesChanged})
-            connect(m_viewModel, signal, this, &TaskShellSurfacePresenter::textsChanged);
-    }
-    Q_EMIT viewModelChanged();
-    Q_EMIT textsChanged();
+    for (auto signal : {&TaskStudioViewModel::languageChanged, &TaskStudioViewModel::menuBarBadgeTitleChanged,
+                        &TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::metricsChanged,
+                        &TaskStudioViewModel::toastMessageChanged, &TaskStudioViewModel::toastIsErrorChanged,
+                        &TaskStudioViewModel::derivedValuesChanged})
+        connect(&vm, signal, this, &TaskShellSurfacePresenter::textsChanged);
 }
 
-QString TaskShellSurfacePresenter::text(const QString &en, const QString &tr) const
+void TaskShellSurfacePresenter::rebuild(TaskStudioViewModel &)
 {
-    return m_viewModel ? m_viewModel->text(en, tr) : en;
+    Q_EMIT textsChanged();
 }
 
 QString TaskShellSurfacePresenter::badgeTitle() const
 {
-    return m_viewModel ? m_viewModel->menuBarBadgeTitle() : QString();
+    return viewModel() ? viewModel()->menuBarBadgeTitle() : QString();
 }
 
 QString TaskShellSurfacePresenter::todaySummary() const
 {
-    if (!m_viewModel)
+    if (!viewModel())
         return {};
-    const qsizetype open = m_viewModel->todayTasksOfFiltered().size();
-    const qsizetype overdue = m_viewModel->overdueTasks().size();
+    const qsizetype open = viewModel()->todayTasksOfFiltered().size();
+    const qsizetype overdue = viewModel()->overdueTasks().size();
     QString summary = text(QStringLiteral("%1 open today"), QStringLiteral("Bugün %1 açık görev")).arg(open);
     if (overdue > 0)
         summary += QStringLiteral(" · ")
@@ -72,10 +63,10 @@ QString TaskShellSurfacePresenter::closeTitle() const
 
 QString TaskShellSurfacePresenter::toastMessage() const
 {
-    return m_viewModel ? m_viewModel->toastMessageText() : QString();
+    return viewModel() ? viewModel()->toastMessageText() : QString();
 }
 
 bool TaskShellSurfacePresenter::toastIsError() const
 {
-    return m_viewModel && m_viewModel->toastIsError();
+    return viewModel() && viewModel()->toastIsError();
 }

@@ -3,18 +3,16 @@
 // companion, tray popover) in the view model's language. The
 // surfaces' QML only places them.
 
+#include "StudioPresenter.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class TaskStudioViewModel;
-Q_MOC_INCLUDE("viewmodels/TaskStudioViewModel.h")
-
-class TaskShellSurfacePresenter : public QObject {
+class TaskShellSurfacePresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(QString appName READ appName CONSTANT)
     Q_PROPERTY(QString badgeTitle READ badgeTitle NOTIFY textsChanged)
     Q_PROPERTY(QString todaySummary READ todaySummary NOTIFY textsChanged)
@@ -29,8 +27,6 @@ class TaskShellSurfacePresenter : public QObject {
 public:
     explicit TaskShellSurfacePresenter(QObject *parent = nullptr);
 
-    TaskStudioViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(TaskStudioViewModel *viewModel);
 
     static QString appName() { return QStringLiteral("PelkTask"); }
     QString badgeTitle() const;
@@ -45,11 +41,10 @@ public:
     bool toastIsError() const;
 
 Q_SIGNALS:
-    void viewModelChanged();
     void textsChanged();
 
 private:
-    QString text(const QString &en, const QString &tr) const;
+    void connectInputs(TaskStudioViewModel &vm) override;
+    void rebuild(TaskStudioViewModel &vm) override;
 
-    QPointer<TaskStudioViewModel> m_viewModel;
 };

@@ -11,9 +11,9 @@ T.AbstractButton {
     property real textSize: 9.5
     property int weight: PelkTypography.Bold
     property bool monospaced: false
-    property color fill: "transparent"
-    property color edge: "transparent"
-    property color foreground: "white"
+    property color fill: PelkGlassTokens.clear
+    property color edge: PelkGlassTokens.clear
+    property color foreground: PelkGlassTokens.white
     property real horizontalInset: 6
     property real verticalInset: 3
     property string tip

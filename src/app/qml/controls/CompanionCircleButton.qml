@@ -9,8 +9,8 @@ T.AbstractButton {
     property string symbol
     property real diameter: 24
     property real symbolSize: 10
-    property color fill: "transparent"
-    property color symbolColor: "white"
+    property color fill: PelkGlassTokens.clear
+    property color symbolColor: PelkGlassTokens.white
     property string tip
 
     implicitWidth: diameter

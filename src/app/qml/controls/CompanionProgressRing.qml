@@ -8,7 +8,7 @@ Item {
     id: ring
     property real progress: 0
     property real lineWidth: 4.5
-    property color ringColor: "white"
+    property color ringColor: PelkGlassTokens.white
     property string symbol
     property real symbolSize: 13
     property color symbolColor: ringColor
@@ -18,9 +18,9 @@ Item {
     Shape {
         anchors.fill: parent
         ShapePath {
-            strokeColor: Qt.rgba(1, 1, 1, 0.14)
+            strokeColor: PelkGlassTokens.faded(PelkGlassTokens.white, 0.14)
             strokeWidth: ring.lineWidth
-            fillColor: "transparent"
+            fillColor: PelkGlassTokens.clear
             capStyle: ShapePath.FlatCap
             PathAngleArc {
                 centerX: ring.width / 2
@@ -33,9 +33,9 @@ Item {
         }
         ShapePath {
             // An empty ring draws no dot for its round end.
-            strokeColor: ring.progress > 0 ? ring.ringColor : "transparent"
+            strokeColor: ring.progress > 0 ? ring.ringColor : PelkGlassTokens.clear
             strokeWidth: ring.lineWidth
-            fillColor: "transparent"
+            fillColor: PelkGlassTokens.clear
             capStyle: ShapePath.RoundCap
             PathAngleArc {
                 centerX: ring.width / 2

@@ -86,13 +86,13 @@ T.AbstractButton {
                     }
                     background: Rectangle {
                         radius: 6
-                        color: entry.hovered ? PelkGlassTokens.surface3 : "transparent"
+                        color: PelkGlassTokens.highlightFill(entry.hovered)
                     }
                 }
             }
             background: Rectangle {
                 radius: 10
-                color: "#F2141C28"
+                color: PelkGlassTokens.moveMenuSurface
                 border.width: 1
                 border.color: PelkGlassTokens.borderStrong
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import PelkKit.UI
 
 // A rounded panel filled with a diagonal gradient (top-left to bottom-right)
 // and a border drawn inside its edge. Colours come from the presenter.
@@ -33,7 +34,7 @@ Shape {
     }
 
     RoundedPath {
-        strokeColor: "transparent"
+        strokeColor: PelkGlassTokens.clear
         fillGradient: LinearGradient {
             x1: 0
             y1: 0
@@ -45,7 +46,7 @@ Shape {
     }
     RoundedPath {
         inset: panel.borderWidth / 2
-        fillColor: "transparent"
+        fillColor: PelkGlassTokens.clear
         strokeColor: panel.borderColor
         strokeWidth: panel.borderWidth
     }

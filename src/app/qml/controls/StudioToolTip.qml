@@ -20,7 +20,7 @@ T.ToolTip {
     }
     background: Rectangle {
         radius: 7
-        color: "#E6121A26"
+        color: PelkGlassTokens.tooltipSurface
         border.width: 1
         border.color: PelkGlassTokens.borderStrong
     }

@@ -23,7 +23,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: control.width - 15
             text: control.title
-            color: control.completed ? PelkGlassTokens.textMuted : "white"
+            color: control.completed ? PelkGlassTokens.textMuted : PelkGlassTokens.white
             font.family: PelkTypography.textFamily
             font.pixelSize: PelkTypography.px(10)
             font.strikeout: control.completed

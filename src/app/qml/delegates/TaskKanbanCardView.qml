@@ -64,7 +64,7 @@ Rectangle {
                     id: priorityText
                     anchors.centerIn: parent
                     text: card.model.priorityCode
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(9.5, PelkTypography.Black, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }
@@ -122,7 +122,7 @@ Rectangle {
             visible: card.model.hasSubtasks
             implicitHeight: 4
             radius: 2
-            color: Qt.rgba(1, 1, 1, 0.10)
+            color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.10)
             Rectangle {
                 width: parent.width * card.model.subtaskRatio
                 height: parent.height
@@ -156,7 +156,7 @@ Rectangle {
                 contentItem: PelkSymbol {
                     name: "play.fill"
                     size: 10
-                    color: "white"
+                    color: PelkGlassTokens.white
                 }
                 StudioToolTip {
                     visible: focusButton.hovered

@@ -92,7 +92,7 @@ Rectangle {
             contentItem: PelkSymbol {
                 name: "play.fill"
                 size: 10
-                color: "white"
+                color: PelkGlassTokens.white
             }
         }
     }

@@ -82,7 +82,7 @@ T.AbstractButton {
                             id: focusingText
                             anchors.centerIn: parent
                             text: root.card.focusingLabel
-                            color: "black"
+                            color: PelkGlassTokens.black
                             font: PelkTypography.sized(9, PelkTypography.Black, PelkTypography.Monospaced)
                             textFormat: Text.PlainText
                         }
@@ -158,12 +158,12 @@ T.AbstractButton {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "play.fill"
                         size: 10.5
-                        color: "white"
+                        color: PelkGlassTokens.white
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.card.focusLabel
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(10.5, PelkTypography.Bold)
                         textFormat: Text.PlainText
                     }

@@ -177,12 +177,12 @@ Rectangle {
                                             anchors.verticalCenter: parent.verticalCenter
                                             name: "play.fill"
                                             size: 10
-                                            color: "white"
+                                            color: PelkGlassTokens.white
                                         }
                                         Text {
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: row.presenter.focusBlockLabel
-                                            color: "white"
+                                            color: PelkGlassTokens.white
                                             font: PelkTypography.sized(10.5, PelkTypography.Bold)
                                             textFormat: Text.PlainText
                                         }
@@ -220,7 +220,7 @@ Rectangle {
                         Text {
                             Layout.fillWidth: true
                             text: session.modelData.goal
-                            color: "white"
+                            color: PelkGlassTokens.white
                             font: PelkTypography.sized(11.5, PelkTypography.Semibold)
                             elide: Text.ElideRight
                             maximumLineCount: 1

@@ -11,7 +11,7 @@ Rectangle {
     property TaskStudioViewModel viewModel
     property color accent
 
-    color: Qt.rgba(0, 0, 0, 0.16)
+    color: PelkGlassTokens.faded(PelkGlassTokens.black, 0.16)
 
     MainTaskStudioSidebarPresenter {
         id: presenter

@@ -10,7 +10,6 @@ import PelkTask.Views
 Item {
     id: root
     required property TaskStudioViewModel viewModel
-    property color focusAccent: PelkPalettes.accent("deepEmerald")
 
     signal openStudioRequested()
     signal quitRequested()
@@ -28,7 +27,7 @@ Item {
         anchors.fill: parent
         radius: 16
         clip: true
-        color: "transparent"
+        color: PelkGlassTokens.clear
         border.width: 1
         border.color: PelkGlassTokens.borderStrong
 
@@ -60,7 +59,7 @@ Item {
             Text {
                 objectName: "popoverHeaderStatus"
                 text: popover.headerStatus
-                color: popover.headerIsCountdown ? root.focusAccent : PelkGlassTokens.textSecondary
+                color: popover.headerColor
                 font: popover.headerIsCountdown
                       ? PelkTypography.sized(11.5, PelkTypography.Bold, PelkTypography.Monospaced)
                       : PelkTypography.sized(11, PelkTypography.Semibold, PelkTypography.Monospaced)

@@ -8,7 +8,6 @@ Item {
     id: root
     property var viewModel
     property var bridge
-    readonly property color signalColour: "#38F2B8"
 
     StudioFocusDropOverlayPresenter {
         id: overlay
@@ -29,10 +28,10 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 14
-                color: Qt.rgba(16 / 255, 185 / 255, 129 / 255, 0.14)
+                color: PelkGlassTokens.faded(PelkGlassTokens.dropGlow, 0.14)
             }
             StudioDashedBorder {
-                color: root.signalColour
+                color: PelkGlassTokens.signal
                 radius: 14
                 lineWidth: 2.5
                 dashPattern: [9 / 2.5, 5 / 2.5]
@@ -43,9 +42,9 @@ Item {
             width: badge.implicitWidth + 36
             height: badge.implicitHeight + 24
             radius: height / 2
-            color: Qt.rgba(0, 0, 0, 0.8)
+            color: PelkGlassTokens.faded(PelkGlassTokens.black, 0.8)
             border.width: 1.4
-            border.color: Qt.rgba(56 / 255, 242 / 255, 184 / 255, 0.9)
+            border.color: PelkGlassTokens.faded(PelkGlassTokens.signal, 0.9)
             Row {
                 id: badge
                 anchors.centerIn: parent
@@ -54,12 +53,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "arrow.down.to.line.circle.fill"
                     size: 20
-                    color: root.signalColour
+                    color: PelkGlassTokens.signal
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: overlay.badgeText
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(13.5, PelkTypography.Bold)
                     textFormat: Text.PlainText
                 }

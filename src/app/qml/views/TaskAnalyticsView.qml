@@ -48,7 +48,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: analytics.title
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(16, PelkTypography.Bold)
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
@@ -151,12 +151,12 @@ Item {
                             PelkSymbol {
                                 name: "flame.fill"
                                 size: 14
-                                color: "white"
+                                color: PelkGlassTokens.white
                             }
                             Text {
                                 Layout.fillWidth: true
                                 text: analytics.heatmapTitle
-                                color: "white"
+                                color: PelkGlassTokens.white
                                 font: PelkTypography.sized(14, PelkTypography.Bold)
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
@@ -222,7 +222,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: analytics.tableTitle
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(14.5, PelkTypography.Bold)
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
@@ -248,7 +248,7 @@ Item {
                                 Text {
                                     Layout.fillWidth: true
                                     text: rollup.model.name
-                                    color: "white"
+                                    color: PelkGlassTokens.white
                                     font: PelkTypography.sized(13, PelkTypography.Semibold)
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText

@@ -98,9 +98,9 @@ Item {
                         anchors.rightMargin: 10
                         anchors.verticalCenter: parent.verticalCenter
                         implicitHeight: contentHeight
-                        color: "white"
+                        color: PelkGlassTokens.white
                         selectionColor: PelkGlassTokens.borderStrong
-                        selectedTextColor: "white"
+                        selectedTextColor: PelkGlassTokens.white
                         placeholderTextColor: PelkGlassTokens.textMuted
                         placeholderText: presenter.placeholder
                         font: PelkTypography.sized(15, PelkTypography.Medium)
@@ -198,7 +198,7 @@ Item {
                                     anchors.rightMargin: 10
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: presenter.quickAddText
-                                    color: "white"
+                                    color: PelkGlassTokens.white
                                     font: PelkTypography.sized(12.5, PelkTypography.Bold)
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
@@ -256,7 +256,7 @@ Item {
                                         Text {
                                             width: texts.width
                                             text: row.title
-                                            color: "white"
+                                            color: PelkGlassTokens.white
                                             font: PelkTypography.sized(12.5, PelkTypography.Semibold)
                                             elide: Text.ElideRight
                                             maximumLineCount: 1

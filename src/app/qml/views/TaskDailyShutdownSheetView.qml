@@ -97,7 +97,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: sheet.title
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(16, PelkTypography.Bold)
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
@@ -178,7 +178,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                         text: sheet.unfinishedHeader
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(13, PelkTypography.Bold)
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
@@ -228,7 +228,7 @@ Item {
                             Text {
                                 Layout.fillWidth: true
                                 text: title
-                                color: "white"
+                                color: PelkGlassTokens.white
                                 font: PelkTypography.sized(12, PelkTypography.Medium)
                                 elide: Text.ElideRight
                                 maximumLineCount: 1

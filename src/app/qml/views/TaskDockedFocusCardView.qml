@@ -7,13 +7,8 @@ import PelkTask.Views
 Item {
     id: root
     required property TaskStudioViewModel viewModel
-    property color focusAccent: PelkPalettes.accent("deepEmerald")
-    property color breakAccent: PelkPalettes.accent("deepCyan")
     readonly property TaskDockedFocusCardPresenter presenter: card
-    readonly property color signalColour: "#38F2B8"
     readonly property bool tearing: card.ui.isTearingOff
-
-    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     implicitWidth: 292
     implicitHeight: column.implicitHeight + 20
@@ -32,14 +27,14 @@ Item {
         StudioGradientPanel {
             anchors.fill: parent
             radius: 13
-            topColor: Qt.rgba(21 / 255, 98 / 255, 86 / 255, 0.92)
-            bottomColor: Qt.rgba(11 / 255, 33 / 255, 36 / 255, 0.95)
-            borderColor: root.tearing ? "transparent" : root.tint(root.focusAccent, 0.68)
+            topColor: PelkGlassTokens.focusCardTop
+            bottomColor: PelkGlassTokens.focusCardBottom
+            borderColor: card.frameBorder
             borderWidth: 1.2
         }
         StudioDashedBorder {
             visible: root.tearing
-            color: root.signalColour
+            color: PelkGlassTokens.signal
             radius: 13
             lineWidth: 1.8
             dashPattern: [5 / 1.8, 3 / 1.8]
@@ -65,7 +60,7 @@ Item {
                     anchors.rightMargin: 6
                     height: parent.height
                     radius: 6
-                    color: root.tearing ? root.tint(root.signalColour, 0.22) : Qt.rgba(1, 1, 1, 0.06)
+                    color: card.handleFill
 
                     Row {
                         x: 6
@@ -75,13 +70,13 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             name: root.tearing ? "arrow.up.forward.app.fill" : "line.3.horizontal"
                             size: 9.5
-                            color: root.tearing ? root.signalColour : root.focusAccent
+                            color: card.handleSymbolColor
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: handle.width - 12 - 14.5
                             text: root.tearing ? card.texts.handleTearing : card.texts.handle
-                            color: root.tearing ? root.signalColour : Qt.rgba(1, 1, 1, 0.85)
+                            color: card.handleTextColor
                             font: PelkTypography.sized(9.5, PelkTypography.Bold, PelkTypography.Monospaced)
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -103,7 +98,7 @@ Item {
                     symbolSize: 8.5
                     text: card.texts.popOut
                     textSize: 9
-                    fill: Qt.rgba(1, 1, 1, 0.12)
+                    fill: PelkGlassTokens.faded(PelkGlassTokens.white, 0.12)
                     tip: card.texts.popOutTooltip
                     onClicked: card.popOut()
                 }
@@ -120,11 +115,10 @@ Item {
                     height: 34
                     lineWidth: 3.8
                     progress: card.progress
-                    ringColor: card.onBreak ? root.breakAccent : root.focusAccent
+                    ringColor: card.ringColor
                     symbol: card.ringSymbol
                     symbolSize: 11
-                    symbolColor: card.onBreak ? root.breakAccent
-                                              : card.shieldOn ? PelkGlassTokens.warning : root.focusAccent
+                    symbolColor: card.ringSymbolColor
                 }
                 Column {
                     anchors.left: ring.right
@@ -136,7 +130,7 @@ Item {
                     Text {
                         objectName: "dockedClock"
                         text: card.clockText
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(23, PelkTypography.Bold, PelkTypography.Monospaced)
                         textFormat: Text.PlainText
                     }
@@ -155,12 +149,12 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     diameter: 28
-                    fill: Qt.rgba(1, 1, 1, 0.94)
+                    fill: PelkGlassTokens.faded(PelkGlassTokens.white, 0.94)
                     symbol: card.playSymbol
                     symbolSize: 11
-                    symbolColor: "black"
+                    symbolColor: PelkGlassTokens.black
                     tip: card.texts.playTooltip
-                    onClicked: card.playPause()
+                    onClicked: card.session.playPause()
                 }
             }
 
@@ -179,19 +173,19 @@ Item {
                         weight: PelkTypography.Semibold
                         horizontalInset: 7
                         verticalInset: 3.5
-                        fill: card.shieldOn ? root.tint(PelkGlassTokens.warning, 0.24) : Qt.rgba(1, 1, 1, 0.10)
-                        foreground: card.shieldOn ? PelkGlassTokens.warning : PelkGlassTokens.textSecondary
+                        fill: card.shieldFill
+                        foreground: card.shieldForeground
                         tip: card.texts.shieldTooltip
-                        onClicked: card.toggleShield()
+                        onClicked: card.session.toggleShield()
                     }
                     CompanionCircleButton {
                         anchors.verticalCenter: parent.verticalCenter
                         diameter: 22
-                        fill: card.ambientOn ? root.tint(root.focusAccent, 0.26) : Qt.rgba(1, 1, 1, 0.10)
+                        fill: card.ambientFill
                         symbol: card.ambientSymbol
-                        symbolColor: card.ambientOn ? root.signalColour : PelkGlassTokens.textMuted
+                        symbolColor: card.ambientSymbolColor
                         tip: card.texts.ambientTooltip
-                        onClicked: card.toggleAmbient()
+                        onClicked: card.session.toggleAmbient()
                     }
                 }
                 Row {
@@ -203,7 +197,7 @@ Item {
                         visible: card.checklistCount !== ""
                         text: card.checklistCount
                         monospaced: true
-                        fill: root.tint(PelkPalettes.accent("deepCobalt"), card.ui.showSubtasks ? 0.42 : 0.22)
+                        fill: card.checklistFill
                         onClicked: card.toggleChecklist()
                     }
                     CompanionCircleButton {
@@ -220,8 +214,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "+5m"
                         monospaced: true
-                        fill: Qt.rgba(1, 1, 1, 0.14)
-                        onClicked: card.addFiveMinutes()
+                        fill: PelkGlassTokens.faded(PelkGlassTokens.white, 0.14)
+                        onClicked: card.session.addFiveMinutes()
                     }
                 }
             }
@@ -233,7 +227,7 @@ Item {
                 Rectangle {
                     width: parent.width
                     height: 1
-                    color: Qt.rgba(1, 1, 1, 0.12)
+                    color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.12)
                 }
                 Repeater {
                     model: card.checklist

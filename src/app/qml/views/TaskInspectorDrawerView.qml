@@ -47,7 +47,7 @@ Item {
     }
 
     component Heading: Text {
-        color: "white"
+        color: PelkGlassTokens.white
         font: PelkTypography.sized(12, PelkTypography.Bold)
         textFormat: Text.PlainText
         elide: Text.ElideRight
@@ -93,14 +93,14 @@ Item {
             radius: height / 2
             color: storedSwitch.checked ? PelkGlassTokens.success : PelkGlassTokens.surface3
             border.width: 1
-            border.color: storedSwitch.checked ? "transparent" : PelkGlassTokens.borderStrong
+            border.color: storedSwitch.checked ? PelkGlassTokens.clear : PelkGlassTokens.borderStrong
             Rectangle {
                 width: parent.height - 4
                 height: width
                 radius: width / 2
                 y: 2
                 x: storedSwitch.checked ? parent.width - width - 2 : 2
-                color: "white"
+                color: PelkGlassTokens.white
                 Behavior on x {
                     NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
                 }
@@ -193,7 +193,7 @@ Item {
             }
             background: Rectangle {
                 radius: 6
-                color: entry.highlighted ? PelkGlassTokens.surface3 : "transparent"
+                color: PelkGlassTokens.highlightFill(entry.highlighted)
             }
         }
         popup: T.Popup {
@@ -211,7 +211,7 @@ Item {
             }
             background: Rectangle {
                 radius: 9
-                color: "#1d2230"
+                color: PelkGlassTokens.popupSurface
                 border.width: 1
                 border.color: PelkGlassTokens.borderStrong
             }
@@ -220,7 +220,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.22)
+        color: PelkGlassTokens.faded(PelkGlassTokens.black, 0.22)
     }
 
     Flickable {
@@ -386,7 +386,7 @@ Item {
                                     objectName: "estimateDisplay"
                                     Layout.fillWidth: true
                                     text: metaRow.model.display
-                                    color: "white"
+                                    color: PelkGlassTokens.white
                                     font: PelkTypography.sized(11, PelkTypography.Regular, PelkTypography.Monospaced)
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
@@ -587,13 +587,13 @@ Item {
                                     }
                                     background: Rectangle {
                                         radius: 6
-                                        color: candidateItem.hovered || candidateItem.down ? PelkGlassTokens.surface3 : "transparent"
+                                        color: PelkGlassTokens.highlightFill(candidateItem.hovered || candidateItem.down)
                                     }
                                 }
                             }
                             background: Rectangle {
                                 radius: 9
-                                color: "#1d2230"
+                                color: PelkGlassTokens.popupSurface
                                 border.width: 1
                                 border.color: PelkGlassTokens.borderStrong
                             }
@@ -691,7 +691,7 @@ Item {
                         radius: 8
                         color: PelkGlassTokens.surface2
                         border.width: 1
-                        border.color: notesEditor.activeFocus ? PelkGlassTokens.borderStrong : "transparent"
+                        border.color: notesEditor.activeFocus ? PelkGlassTokens.borderStrong : PelkGlassTokens.clear
                     }
                 }
             }

@@ -43,12 +43,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "rectangle.split.3x1.fill"
                     size: 15
-                    color: "white"
+                    color: PelkGlassTokens.white
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: board.title
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(16, PelkTypography.Bold)
                     textFormat: Text.PlainText
                 }

@@ -49,7 +49,7 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     text: matrix.title
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(16, PelkTypography.Bold)
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
@@ -108,7 +108,7 @@ Item {
                                         Text {
                                             Layout.fillWidth: true
                                             text: quadrant.model.title
-                                            color: "white"
+                                            color: PelkGlassTokens.white
                                             font: PelkTypography.sized(13, PelkTypography.Bold)
                                             elide: Text.ElideRight
                                             textFormat: Text.PlainText
@@ -193,7 +193,7 @@ Item {
                         Rectangle {
                             anchors.fill: parent
                             radius: 15
-                            color: "transparent"
+                            color: PelkGlassTokens.clear
                             border.width: 2
                             border.color: quadrant.model.highlight
                         }

@@ -10,12 +10,7 @@ import PelkTask.Views
 Item {
     id: root
     required property TaskStudioViewModel viewModel
-    property color accent: PelkPalettes.accent("deepCobalt")
-    property color focusAccent: PelkPalettes.accent("deepEmerald")
     readonly property TaskMiniCompanionPresenter presenter: companion
-    readonly property color signalColour: "#38F2B8"
-
-    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     implicitWidth: 318
     implicitHeight: companion.compact ? 64 : 356
@@ -29,9 +24,9 @@ Item {
     StudioGradientPanel {
         anchors.fill: parent
         radius: companion.compact ? 32 : 18
-        topColor: Qt.rgba(29 / 255, 78 / 255, 137 / 255, 0.95)
-        bottomColor: Qt.rgba(13 / 255, 28 / 255, 56 / 255, 0.97)
-        borderColor: companion.hoverMini ? "transparent" : root.tint(root.accent, 0.62)
+        topColor: PelkGlassTokens.companionTop
+        bottomColor: PelkGlassTokens.companionBottom
+        borderColor: companion.frameBorder
         borderWidth: 1.2
     }
 
@@ -50,12 +45,12 @@ Item {
             width: 34
             height: 34
             radius: 17
-            color: root.tint(root.accent, 0.22)
+            color: PelkGlassTokens.faded(companion.accent, 0.22)
             PelkSymbol {
                 anchors.centerIn: parent
                 name: "checklist.checked"
                 size: 14
-                color: root.accent
+                color: companion.accent
             }
         }
         Column {
@@ -70,7 +65,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: companion.countText
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(13.5, PelkTypography.Bold, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }
@@ -78,7 +73,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: companion.countdownText !== ""
                     text: companion.countdownText
-                    color: root.focusAccent
+                    color: companion.focusAccent
                     font: PelkTypography.sized(11, PelkTypography.Bold, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }
@@ -100,24 +95,24 @@ Item {
             spacing: 5
             CompanionCircleButton {
                 visible: companion.showDockedControls
-                fill: Qt.rgba(1, 1, 1, 0.92)
+                fill: PelkGlassTokens.faded(PelkGlassTokens.white, 0.92)
                 symbol: companion.pillPlaySymbol
-                symbolColor: "black"
+                symbolColor: PelkGlassTokens.black
                 tip: companion.texts.pillPlayTooltip
-                onClicked: companion.siblingPlayPause()
+                onClicked: companion.session.playPause()
             }
             CompanionCircleButton {
                 visible: companion.showDockedControls
-                fill: root.tint(root.focusAccent, 0.32)
+                fill: PelkGlassTokens.faded(companion.focusAccent, 0.32)
                 symbol: "arrow.up.left.and.arrow.down.right"
                 symbolSize: 9.5
-                symbolColor: root.signalColour
+                symbolColor: PelkGlassTokens.signal
                 tip: companion.texts.pillPopOutTooltip
                 onClicked: companion.undockFocusDefaultRequested()
             }
             CompanionCircleButton {
                 visible: companion.showFocusHUDButton
-                fill: root.tint(root.focusAccent, 0.26)
+                fill: PelkGlassTokens.faded(companion.focusAccent, 0.26)
                 symbol: "timer"
                 symbolSize: 10.5
                 tip: companion.texts.pillHUDTooltip
@@ -149,7 +144,7 @@ Item {
             }
             Text {
                 text: "PelkTask"
-                color: "white"
+                color: PelkGlassTokens.white
                 font: PelkTypography.sized(12.5, PelkTypography.Bold)
                 textFormat: Text.PlainText
             }
@@ -157,12 +152,12 @@ Item {
                 implicitWidth: badge.implicitWidth + 10
                 implicitHeight: badge.implicitHeight + 4
                 radius: height / 2
-                color: root.tint(root.accent, 0.2)
+                color: PelkGlassTokens.faded(companion.accent, 0.2)
                 Text {
                     id: badge
                     anchors.centerIn: parent
                     text: companion.texts.badge
-                    color: root.accent
+                    color: companion.accent
                     font: PelkTypography.sized(8.5, PelkTypography.Black, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }
@@ -171,10 +166,10 @@ Item {
             CompanionCircleButton {
                 visible: companion.showSnapAndFocus
                 diameter: 21
-                fill: root.tint(root.focusAccent, 0.18)
+                fill: PelkGlassTokens.faded(companion.focusAccent, 0.18)
                 symbol: "rectangle.topthird.inset.filled"
                 symbolSize: 9.5
-                symbolColor: root.focusAccent
+                symbolColor: companion.focusAccent
                 tip: companion.texts.snapTooltip
                 onClicked: companion.snapBelowFocusHUDRequested()
             }
@@ -184,8 +179,8 @@ Item {
                 text: "Focus"
                 horizontalInset: 6.5
                 verticalInset: 3.5
-                fill: root.tint(root.focusAccent, 0.24)
-                edge: root.tint(root.focusAccent, 0.55)
+                fill: PelkGlassTokens.faded(companion.focusAccent, 0.24)
+                edge: PelkGlassTokens.faded(companion.focusAccent, 0.55)
                 tip: companion.texts.focusTooltip
                 onClicked: companion.openFocusHUD()
             }
@@ -224,11 +219,10 @@ Item {
         Loader {
             id: docked
             Layout.fillWidth: true
-            active: companion.strip === "docked"
+            active: companion.strip === TaskMiniCompanionPresenter.Docked
             visible: active
             sourceComponent: TaskDockedFocusCardView {
                 viewModel: root.viewModel
-                focusAccent: root.focusAccent
             }
         }
         Connections {
@@ -240,12 +234,12 @@ Item {
         Rectangle {
             objectName: "miniLiveStrip"
             Layout.fillWidth: true
-            visible: companion.strip === "live"
+            visible: companion.strip === TaskMiniCompanionPresenter.Live
             implicitHeight: live.implicitHeight + 14
             radius: 10
-            color: root.tint(root.focusAccent, 0.14)
+            color: PelkGlassTokens.faded(companion.focusAccent, 0.14)
             border.width: 1
-            border.color: root.tint(root.focusAccent, 0.4)
+            border.color: PelkGlassTokens.faded(companion.focusAccent, 0.4)
 
             Column {
                 id: live
@@ -268,14 +262,14 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             name: companion.stripSymbol
                             size: 11.5
-                            color: companion.stripShieldActive ? PelkGlassTokens.warning : root.focusAccent
+                            color: companion.stripShieldColor
                         }
                         Text {
                             id: liveClock
                             objectName: "miniStripClock"
                             anchors.verticalCenter: parent.verticalCenter
                             text: companion.stripClock
-                            color: "white"
+                            color: PelkGlassTokens.white
                             font: PelkTypography.sized(12.5, PelkTypography.Bold, PelkTypography.Monospaced)
                             textFormat: Text.PlainText
                         }
@@ -297,28 +291,28 @@ Item {
                         spacing: 4
                         CompanionCircleButton {
                             diameter: 21
-                            fill: root.tint(root.focusAccent, 0.28)
+                            fill: PelkGlassTokens.faded(companion.focusAccent, 0.28)
                             symbol: companion.stripPlaySymbol
                             symbolSize: 9.5
-                            onClicked: companion.siblingPlayPause()
+                            onClicked: companion.session.playPause()
                         }
                         CompanionCircleButton {
                             diameter: 21
-                            fill: companion.stripShieldActive ? root.tint(PelkGlassTokens.warning, 0.2) : Qt.rgba(1, 1, 1, 0.2)
+                            fill: companion.stripShieldFill
                             symbol: companion.stripShieldActive ? "lock.fill" : "lock.open"
                             symbolSize: 9.5
-                            symbolColor: companion.stripShieldActive ? PelkGlassTokens.warning : "white"
+                            symbolColor: companion.stripShieldSymbolColor
                             tip: companion.texts.shieldTooltip
-                            onClicked: companion.siblingToggleShield()
+                            onClicked: companion.session.toggleShield()
                         }
                         CompanionCircleButton {
                             diameter: 21
-                            fill: companion.stripAmbientPlaying ? root.tint(root.focusAccent, 0.16) : Qt.rgba(1, 1, 1, 0.16)
+                            fill: companion.stripAmbientFill
                             symbol: companion.stripAmbientPlaying ? "water.waves" : "speaker.slash"
                             symbolSize: 9.5
-                            symbolColor: companion.stripAmbientPlaying ? root.focusAccent : PelkGlassTokens.textMuted
+                            symbolColor: companion.stripAmbientSymbolColor
                             tip: companion.texts.ambientTooltip
-                            onClicked: companion.siblingToggleAmbient()
+                            onClicked: companion.session.toggleAmbient()
                         }
                         CompanionCapsuleButton {
                             anchors.verticalCenter: parent.verticalCenter
@@ -327,7 +321,7 @@ Item {
                             monospaced: true
                             horizontalInset: 5
                             fill: PelkGlassTokens.surface2
-                            onClicked: companion.siblingAddFiveMinutes()
+                            onClicked: companion.session.addFiveMinutes()
                         }
                     }
                 }
@@ -344,12 +338,12 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             name: companion.ui.showActiveSubtasks ? "chevron.down" : "chevron.right"
                             size: 8.5
-                            color: root.focusAccent
+                            color: companion.focusAccent
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: companion.checklistHeader
-                            color: root.focusAccent
+                            color: companion.focusAccent
                             font: PelkTypography.sized(10, PelkTypography.Semibold, PelkTypography.Monospaced)
                             textFormat: Text.PlainText
                         }
@@ -376,7 +370,7 @@ Item {
         Rectangle {
             objectName: "miniBuiltInStrip"
             Layout.fillWidth: true
-            visible: companion.strip === "builtin"
+            visible: companion.strip === TaskMiniCompanionPresenter.Builtin
             implicitHeight: 35
             radius: 10
             color: PelkGlassTokens.surface2
@@ -390,13 +384,13 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: companion.stripSymbol
                     size: 11.5
-                    color: root.accent
+                    color: companion.accent
                 }
                 Text {
                     id: builtInClock
                     anchors.verticalCenter: parent.verticalCenter
                     text: companion.stripClock
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(12.5, PelkTypography.Bold, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }
@@ -441,9 +435,9 @@ Item {
                 text: companion.ui.quickAddText
                 onTextEdited: companion.ui.quickAddText = text
                 onAccepted: companion.submitQuickAdd()
-                color: "white"
+                color: PelkGlassTokens.white
                 selectionColor: PelkGlassTokens.borderStrong
-                selectedTextColor: "white"
+                selectedTextColor: PelkGlassTokens.white
                 font: PelkTypography.sized(11.5)
                 verticalAlignment: TextInput.AlignVCenter
                 implicitHeight: 24
@@ -470,14 +464,14 @@ Item {
                 onClicked: companion.submitQuickAdd()
                 background: Rectangle {
                     radius: 7
-                    color: companion.canAdd ? Qt.rgba(1, 1, 1, 0.95) : Qt.rgba(1, 1, 1, 0.14)
+                    color: companion.addFill
                 }
                 contentItem: Item {
                     PelkSymbol {
                         anchors.centerIn: parent
                         name: "plus"
                         size: 11
-                        color: companion.canAdd ? "black" : Qt.rgba(1, 1, 1, 0.55)
+                        color: companion.addForeground
                     }
                 }
             }
@@ -503,14 +497,15 @@ Item {
             delegate: Rectangle {
                 id: row
                 required property var model
+                readonly property var look: companion.rowLook(model.focused)
                 objectName: "miniRow:" + model.key
                 // Room on the right for the scroll bar.
                 width: list.width - 8
                 height: 44
                 radius: 10
-                color: model.focused ? root.tint(root.focusAccent, 0.16) : PelkGlassTokens.surface2
+                color: row.look.fill
                 border.width: 1
-                border.color: model.focused ? root.tint(root.focusAccent, 0.55) : PelkGlassTokens.borderSubtle
+                border.color: row.look.edge
 
                 CompanionCircleButton {
                     id: tick
@@ -532,7 +527,7 @@ Item {
                     Text {
                         width: parent.width
                         text: row.model.title
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(11.5, PelkTypography.Semibold)
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -566,10 +561,10 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 9
                     anchors.verticalCenter: parent.verticalCenter
-                    fill: row.model.focused ? root.focusAccent : root.tint(root.focusAccent, 0.24)
+                    fill: row.look.focusFill
                     symbol: row.model.focused ? "flame.fill" : "play.fill"
                     symbolSize: 9.5
-                    symbolColor: row.model.focused ? "black" : "white"
+                    symbolColor: row.look.focusSymbolColor
                     tip: companion.texts.rowFocusTooltip
                     onClicked: companion.focusRow(row.model.key)
                 }
@@ -603,10 +598,10 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: companion.compact ? 32 : 18
-            color: Qt.rgba(16 / 255, 185 / 255, 129 / 255, 0.22)
+            color: PelkGlassTokens.faded(PelkGlassTokens.dropGlow, 0.22)
         }
         StudioDashedBorder {
-            color: root.signalColour
+            color: PelkGlassTokens.signal
             radius: companion.compact ? 32 : 18
             lineWidth: 2.4
             dashPattern: [7 / 2.4, 4 / 2.4]
@@ -616,9 +611,9 @@ Item {
             width: Math.min(hintText.implicitWidth + 28, parent.width - 24)
             height: hint.implicitHeight + (companion.compact ? 12 : 24)
             radius: 12
-            color: Qt.rgba(0, 0, 0, 0.76)
+            color: PelkGlassTokens.faded(PelkGlassTokens.black, 0.76)
             border.width: 1.2
-            border.color: root.tint(root.signalColour, 0.85)
+            border.color: PelkGlassTokens.faded(PelkGlassTokens.signal, 0.85)
             Column {
                 id: hint
                 anchors.centerIn: parent
@@ -628,13 +623,13 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "arrow.down.to.line.circle.fill"
                     size: companion.compact ? 18 : 26
-                    color: root.signalColour
+                    color: PelkGlassTokens.signal
                 }
                 Text {
                     id: hintText
                     width: parent.width
                     text: companion.texts.dropHint
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(companion.compact ? 10.5 : 12, PelkTypography.Bold)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

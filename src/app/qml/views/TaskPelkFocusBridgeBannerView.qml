@@ -9,14 +9,9 @@ Item {
     id: root
     property var viewModel
     property var bridge
-    property color focusAccent: PelkPalettes.accent("deepEmerald")
-    property color taskAccent: PelkPalettes.accent("deepCobalt")
-    readonly property color breakAccent: PelkPalettes.accent("deepCyan")
-    readonly property color signalColour: "#38F2B8"
-    readonly property bool timerCard: banner.card === "live" || banner.card === "docked" || banner.card === "builtin"
-    readonly property bool siblingCard: banner.card === "live" || banner.card === "docked"
-
-    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    readonly property bool timerCard: banner.card !== TaskPelkFocusBridgeBannerPresenter.Ready
+    readonly property bool siblingCard: banner.card === TaskPelkFocusBridgeBannerPresenter.Live
+                                        || banner.card === TaskPelkFocusBridgeBannerPresenter.Docked
 
     implicitHeight: timerCard ? timer.implicitHeight : ready.implicitHeight
 
@@ -71,11 +66,9 @@ Item {
                 Layout.preferredWidth: 42
                 Layout.preferredHeight: 42
                 progress: banner.progress
-                ringColor: banner.card === "builtin" ? root.taskAccent
-                                                     : banner.ringIsBreak ? root.breakAccent : root.focusAccent
+                ringColor: banner.ringColor
                 symbol: banner.ringSymbol
-                symbolColor: banner.card === "builtin" ? root.taskAccent
-                                                       : banner.ringSymbolWarning ? PelkGlassTokens.warning : root.focusAccent
+                symbolColor: banner.ringSymbolColor
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -85,15 +78,14 @@ Item {
                     Text {
                         objectName: "bannerClock"
                         text: banner.clockText
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(20, PelkTypography.Bold, PelkTypography.Monospaced)
                         textFormat: Text.PlainText
                     }
                     Capsule {
                         text: banner.stateLabel
-                        color: root.tint(banner.card === "builtin" ? root.taskAccent : root.focusAccent, 0.18)
-                        foreground: banner.card === "builtin" ? root.taskAccent
-                                                              : banner.stateLabelWarning ? PelkGlassTokens.warning : root.focusAccent
+                        color: banner.stateLabelFill
+                        foreground: banner.stateLabelColor
                     }
                     Capsule {
                         visible: banner.dockedBadge !== ""
@@ -102,8 +94,8 @@ Item {
                         weight: PelkTypography.Black
                         horizontalInset: 6
                         verticalInset: 2
-                        color: root.tint(root.signalColour, 0.18)
-                        foreground: root.signalColour
+                        color: PelkGlassTokens.faded(PelkGlassTokens.signal, 0.18)
+                        foreground: PelkGlassTokens.signal
                     }
                     Row {
                         visible: banner.showLockCount
@@ -182,14 +174,14 @@ Item {
                     onClicked: banner.complete()
                 }
                 TipGlassButton {
-                    visible: banner.card === "builtin"
+                    visible: banner.card === TaskPelkFocusBridgeBannerPresenter.Builtin
                     symbol: banner.ambientActive ? "water.waves" : "speaker.slash"
                     isActive: banner.ambientActive
                     tip: banner.texts.ambientTooltip
                     onClicked: banner.toggleAmbient()
                 }
                 TipGlassButton {
-                    visible: banner.card === "builtin"
+                    visible: banner.card === TaskPelkFocusBridgeBannerPresenter.Builtin
                     symbol: "stop.fill"
                     onClicked: banner.stop()
                 }
@@ -201,7 +193,7 @@ Item {
     PelkGlassCard {
         id: ready
         objectName: "bannerReadyStrip"
-        visible: banner.card === "ready"
+        visible: banner.card === TaskPelkFocusBridgeBannerPresenter.Ready
         width: parent.width
         padding: 12
         cornerRadius: 14
@@ -211,7 +203,7 @@ Item {
             PelkSymbol {
                 name: banner.readySymbol
                 size: 18
-                color: root.focusAccent
+                color: banner.focusAccent
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -242,7 +234,7 @@ Item {
                 Text {
                     Layout.alignment: Qt.AlignRight
                     text: banner.scoreText
-                    color: root.focusAccent
+                    color: banner.focusAccent
                     font: PelkTypography.sized(15, PelkTypography.Bold, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }

@@ -24,12 +24,12 @@ Item {
             id: titleSymbol
             visible: name !== ""
             size: 14
-            color: "white"
+            color: PelkGlassTokens.white
         }
         Text {
             id: titleText
             Layout.fillWidth: true
-            color: "white"
+            color: PelkGlassTokens.white
             font: PelkTypography.sized(14.5, PelkTypography.Bold)
             elide: Text.ElideRight
             textFormat: Text.PlainText
@@ -191,7 +191,7 @@ Item {
                                     }
                                     background: Rectangle {
                                         radius: 6
-                                        color: parent.highlighted ? PelkGlassTokens.surface3 : "transparent"
+                                        color: PelkGlassTokens.highlightFill(parent.highlighted)
                                     }
                                 }
                                 popup: T.Popup {
@@ -208,7 +208,7 @@ Item {
                                     }
                                     background: Rectangle {
                                         radius: 9
-                                        color: "#F2121A26"
+                                        color: PelkGlassTokens.menuSurface
                                         border.width: 1
                                         border.color: PelkGlassTokens.borderStrong
                                     }
@@ -232,9 +232,9 @@ Item {
                                         Rectangle {
                                             anchors.fill: parent
                                             radius: 9
-                                            color: "transparent"
+                                            color: PelkGlassTokens.clear
                                             border.width: 2.2
-                                            border.color: "white"
+                                            border.color: PelkGlassTokens.white
                                             visible: model.selected
                                         }
                                         TapHandler {
@@ -269,7 +269,7 @@ Item {
                                         width: 13
                                         height: 13
                                         radius: 6.5
-                                        color: "white"
+                                        color: PelkGlassTokens.white
                                         Behavior on x {
                                             NumberAnimation { duration: 120 }
                                         }
@@ -359,7 +359,7 @@ Item {
                                             Text {
                                                 Layout.fillWidth: true
                                                 text: cell.model.name
-                                                color: "white"
+                                                color: PelkGlassTokens.white
                                                 font: PelkTypography.sized(13.5, PelkTypography.Bold)
                                                 elide: Text.ElideRight
                                                 textFormat: Text.PlainText
@@ -391,7 +391,7 @@ Item {
                                             Layout.fillWidth: true
                                             implicitHeight: 5
                                             radius: 2.5
-                                            color: Qt.rgba(1, 1, 1, 0.10)
+                                            color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.10)
                                             Rectangle {
                                                 width: parent.width * cell.model.progress
                                                 height: parent.height
@@ -452,7 +452,7 @@ Item {
                                     onClicked: projects.applyTemplate(model.key)
                                     background: Tile {
                                         border.width: 1
-                                        border.color: templateButton.hovered ? PelkGlassTokens.borderStrong : "transparent"
+                                        border.color: templateButton.hovered ? PelkGlassTokens.borderStrong : PelkGlassTokens.clear
                                     }
                                     contentItem: Item {
                                         RowLayout {
@@ -472,7 +472,7 @@ Item {
                                                 Text {
                                                     Layout.fillWidth: true
                                                     text: templateButton.model.title
-                                                    color: "white"
+                                                    color: PelkGlassTokens.white
                                                     font: PelkTypography.sized(12, PelkTypography.Bold)
                                                     elide: Text.ElideRight
                                                     textFormat: Text.PlainText
@@ -548,7 +548,7 @@ Item {
                         Text {
                             Layout.fillWidth: true
                             text: dependency.model.title
-                            color: "white"
+                            color: PelkGlassTokens.white
                             font: PelkTypography.sized(12.5, PelkTypography.Bold)
                             elide: Text.ElideRight
                             maximumLineCount: 1

@@ -57,7 +57,7 @@ FocusScope {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: presenter.title
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(13.5, PelkTypography.Bold)
                     textFormat: Text.PlainText
                 }
@@ -188,7 +188,7 @@ FocusScope {
                         radius: 6.5
                         y: 2
                         x: focusSwitch.checked ? parent.width - width - 2 : 2
-                        color: "white"
+                        color: PelkGlassTokens.white
                         Behavior on x { NumberAnimation { duration: 120 } }
                     }
                 }

@@ -34,14 +34,14 @@ Item {
             visible: cardTitle.symbol !== ""
             name: cardTitle.symbol
             size: cardTitle.points
-            color: "white"
+            color: PelkGlassTokens.white
         }
         Text {
             Layout.alignment: Qt.AlignVCenter
             Layout.fillWidth: true
             elide: Text.ElideRight
             text: cardTitle.text
-            color: "white"
+            color: PelkGlassTokens.white
             font: PelkTypography.sized(cardTitle.points, PelkTypography.Bold)
             textFormat: Text.PlainText
         }
@@ -78,7 +78,7 @@ Item {
                 width: 16
                 height: 16
                 radius: 8
-                color: "white"
+                color: PelkGlassTokens.white
                 Behavior on x {
                     NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
                 }
@@ -103,7 +103,7 @@ Item {
         opacity: enabled ? 1 : 0.35
         contentItem: Text {
             text: stepButton.text
-            color: "white"
+            color: PelkGlassTokens.white
             font: PelkTypography.sized(13, PelkTypography.Bold)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -249,7 +249,7 @@ Item {
                             Text {
                                 objectName: "value-" + stepperRow.key
                                 text: stepperRow.valueText
-                                color: "white"
+                                color: PelkGlassTokens.white
                                 font: PelkTypography.sized(12.5, PelkTypography.Semibold, PelkTypography.Monospaced)
                                 textFormat: Text.PlainText
                             }
@@ -355,7 +355,7 @@ Item {
                                 width: 16
                                 height: 16
                                 radius: 8
-                                color: "white"
+                                color: PelkGlassTokens.white
                                 border.width: 1
                                 border.color: root.accent
                             }
@@ -363,7 +363,7 @@ Item {
                         Text {
                             Layout.preferredWidth: 42
                             text: tab.volumeText
-                            color: "white"
+                            color: PelkGlassTokens.white
                             font: PelkTypography.sized(11.5, PelkTypography.Bold, PelkTypography.Monospaced)
                             horizontalAlignment: Text.AlignRight
                             textFormat: Text.PlainText

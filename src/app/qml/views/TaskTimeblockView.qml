@@ -42,7 +42,7 @@ Item {
                 Text {
                     Layout.fillWidth: true
                     text: timebox.title
-                    color: "white"
+                    color: PelkGlassTokens.white
                     font: PelkTypography.sized(16, PelkTypography.Bold)
                     elide: Text.ElideRight
                     textFormat: Text.PlainText

@@ -118,8 +118,6 @@ Item {
                     Layout.fillWidth: true
                     viewModel: root.viewModel
                     bridge: root.viewModel.focusBridge
-                    focusAccent: today.focusAccent
-                    taskAccent: today.accent
                 }
 
                 // Smart quick-add card.
@@ -222,7 +220,7 @@ Item {
                                 Text {
                                     Layout.fillWidth: true
                                     text: kpi.model.value
-                                    color: "white"
+                                    color: PelkGlassTokens.white
                                     font: PelkTypography.sized(18, PelkTypography.Bold, PelkTypography.Monospaced)
                                     fontSizeMode: Text.HorizontalFit
                                     minimumPixelSize: Math.floor(PelkTypography.px(18) * 0.85)
@@ -237,7 +235,7 @@ Item {
                                         anchors.fill: parent
                                         visible: kpi.model.hasProgress
                                         radius: 3
-                                        color: Qt.rgba(1, 1, 1, 0.10)
+                                        color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.10)
                                         Rectangle {
                                             objectName: "kpiBar"
                                             height: parent.height
@@ -321,20 +319,20 @@ Item {
                                 }
                                 TaskTokenPill {
                                     text: today.hero.priorityCode ?? ""
-                                    tint: today.hero.priorityColor ?? "transparent"
-                                    fill: today.hero.priorityFill ?? "transparent"
+                                    tint: today.hero.priorityColor ?? PelkGlassTokens.clear
+                                    fill: today.hero.priorityFill ?? PelkGlassTokens.clear
                                 }
                                 TaskTokenPill {
                                     visible: text !== ""
                                     text: today.hero.projectText ?? ""
-                                    tint: today.hero.projectColor ?? "transparent"
-                                    fill: today.hero.projectFill ?? "transparent"
+                                    tint: today.hero.projectColor ?? PelkGlassTokens.clear
+                                    fill: today.hero.projectFill ?? PelkGlassTokens.clear
                                 }
                             }
                             Text {
                                 Layout.fillWidth: true
                                 text: today.hero.title ?? ""
-                                color: "white"
+                                color: PelkGlassTokens.white
                                 font: PelkTypography.sized(16, PelkTypography.Bold)
                                 elide: Text.ElideRight
                                 maximumLineCount: 1

@@ -319,7 +319,7 @@ Item {
                             id: categoryLabel
                             anchors.centerIn: parent
                             text: modelData.title
-                            color: modelData.selected ? Qt.rgba(0, 0, 0, 0.9) : PelkGlassTokens.textPrimary
+                            color: modelData.selected ? PelkGlassTokens.faded(PelkGlassTokens.black, 0.9) : PelkGlassTokens.textPrimary
                             font: PelkTypography.sized(11, modelData.selected ? PelkTypography.Semibold : PelkTypography.Medium)
                             textFormat: Text.PlainText
                         }

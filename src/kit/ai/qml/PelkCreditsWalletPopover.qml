@@ -16,7 +16,7 @@ Rectangle {
 
     implicitWidth: 352
     implicitHeight: content.implicitHeight + 28
-    color: Qt.rgba(18 / 255, 21 / 255, 40 / 255, 0.97)
+    color: PelkGlassTokens.walletSurface
 
     PelkCreditsWalletPopoverUIState { id: walletState }
     PelkCreditsWalletPresenter {

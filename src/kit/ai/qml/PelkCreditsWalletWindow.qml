@@ -15,7 +15,7 @@ Window {
     signal dismissed()
 
     flags: Qt.Popup | Qt.FramelessWindowHint
-    color: "transparent"
+    color: PelkGlassTokens.clear
     width: wallet.implicitWidth
     height: wallet.implicitHeight
     visible: presented

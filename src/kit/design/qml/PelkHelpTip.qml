@@ -28,7 +28,7 @@ T.ToolTip {
     }
     background: Rectangle {
         radius: 7
-        color: Qt.rgba(0.04, 0.06, 0.11, 0.94)
+        color: PelkGlassTokens.helpTipSurface
         border.width: 1
         border.color: PelkGlassTokens.borderSubtle
     }

@@ -6,7 +6,7 @@ Item {
     id: root
     property string name
     property real size: 13
-    property color color: "white"
+    property color color: PelkGlassTokens.white
 
     implicitWidth: size
     implicitHeight: size

@@ -10,7 +10,7 @@ Item {
     property real minHeight: PelkTitlebar.metrics.standardHeight
     property real trailingPadding: 16
     property real verticalPadding: 8
-    property color backgroundColor: "transparent"
+    property color backgroundColor: PelkGlassTokens.clear
     readonly property real leadingClearance: PelkTitlebar.metrics.leadingClearance
     default property alias content: holder.data
 

@@ -43,9 +43,9 @@ T.AbstractButton {
     }
     background: Rectangle {
         radius: control.look.cornerRadius
-        color: control.down ? Qt.darker(control.accent, 1.18)
-                            : control.hovered ? Qt.lighter(control.accent, 1.06) : control.accent
+        color: control.down ? PelkGlassTokens.pressedFill(control.accent)
+                            : control.hovered ? PelkGlassTokens.hoveredFill(control.accent) : control.accent
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.18)
+        border.color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.18)
     }
 }

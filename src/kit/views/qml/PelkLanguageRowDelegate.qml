@@ -44,7 +44,7 @@ T.ItemDelegate {
             width: parent.width
             height: 30
             radius: 6
-            color: row.highlighted || row.hovered ? PelkGlassTokens.surface3 : "transparent"
+            color: PelkGlassTokens.highlightFill(row.highlighted || row.hovered)
         }
     }
     Rectangle {

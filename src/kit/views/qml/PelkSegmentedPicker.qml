@@ -33,7 +33,7 @@ Rectangle {
                 onClicked: root.picked(index)
                 background: Rectangle {
                     radius: 6
-                    color: segment.index === root.currentIndex ? PelkGlassTokens.surface3 : "transparent"
+                    color: PelkGlassTokens.highlightFill(segment.index === root.currentIndex)
                 }
                 contentItem: Text {
                     text: segment.modelData

@@ -12,7 +12,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: "transparent"
+        color: PelkGlassTokens.clear
         border.width: Math.max(1.5, root.size / 8)
         border.color: PelkGlassTokens.borderStrong
     }

@@ -137,7 +137,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.viewState.headerTitle
-                        color: "white"
+                        color: PelkGlassTokens.white
                         font: PelkTypography.sized(16, PelkTypography.Bold)
                         textFormat: Text.PlainText
                     }

@@ -22,7 +22,7 @@ Window {
     height: 680
     minimumWidth: 720
     minimumHeight: 560
-    color: "black"
+    color: PelkGlassTokens.black
 
     onClosing: close => sheet.closed()
 
