@@ -194,8 +194,11 @@ void PaletteCaptureViewsTest::paletteByKeysAndClicks()
         QVERIFY(field);
         click(window, field);
         typeText(window, QStringLiteral("matrix"));
-        auto *row = child<QQuickItem>(root, "paletteRow:nav.matrix");
-        QVERIFY(row);
+        // The filtered list moves its rows into place at its next layout;
+        // a click before that lands where the row was.
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = child<QQuickItem>(root, "paletteRow:nav.matrix"))
+                    && QRectF(QPointF(), window->size()).contains(centreOf(row)));
         click(window, row);
         QCOMPARE(vm.activeTabText(), QStringLiteral("matrix"));
         QVERIFY(!vm.isPresentingCommandPalette());
