@@ -415,8 +415,9 @@ void LargeWorkspaceModelsTest::oneTaskChangeResetsNoList()
     QVERIFY2(reached, changedList.constData());
 }
 
-// The store hands back a workspace decoded afresh after each write; the
-// undo entry recorded before it must not hold a second copy of every task.
+// Whether the store hands back a workspace decoded afresh or its kept copy,
+// the undo entry recorded before a write must not hold a second copy of
+// every task.
 void LargeWorkspaceModelsTest::writesShareUnchangedTasks()
 {
     StudioFixture f;
@@ -430,8 +431,10 @@ void LargeWorkspaceModelsTest::writesShareUnchangedTasks()
         QCOMPARE(after.size(), before.tasks.size());
         for (qsizetype i = 0; i < after.size(); ++i) {
             QCOMPARE(after[i].id, before.tasks[i].id);
-            const bool shared = after[i].title.constData() == before.tasks[i].title.constData();
-            QVERIFY2(shared == (after[i].id != changed), qPrintable(after[i].title));
+            if (after[i].id != changed)
+                QVERIFY2(after[i].title.constData() == before.tasks[i].title.constData(), qPrintable(after[i].title));
+            else
+                QCOMPARE(after[i].status, TaskStatus::inProgress);
         }
         QCOMPARE(vm.workspace().projects.constData(), before.projects.constData());
     }

@@ -92,10 +92,13 @@ private Q_SLOTS:
     void saveStampsACopy();
     void givenFolderHoldsTheFileDirectly();
     void failedWriteIsReported();
+    void unencodableWorkspaceLeavesTheFileAsItWas_data();
+    void unencodableWorkspaceLeavesTheFileAsItWas();
     void partialReadAgreesWithTheWholeRead_data();
     void partialReadAgreesWithTheWholeRead();
     void keptDocumentGivesWayToAnyOtherBytes_data();
     void keptDocumentGivesWayToAnyOtherBytes();
+    void keptDocumentIsTheCallersCopyWhenEqual();
     void storedFormIsTakenOnlyWhereItsLabelHolds_data();
     void storedFormIsTakenOnlyWhereItsLabelHolds();
     void completedTasksArePassedOverOnlyWhereTheLabelHolds_data();
@@ -492,6 +495,54 @@ void WorkspaceStoreTest::givenFolderHoldsTheFileDirectly()
     QCOMPARE(store.workspacePath(), dir.filePath("nested/folder/workspace.json"));
     QVERIFY(QFileInfo(dir.filePath("nested/folder")).isDir());
     QVERIFY(SharedProductivityStore::standardDirectory().endsWith("/QuespoOn/SharedProductivity"));
+}
+
+void WorkspaceStoreTest::unencodableWorkspaceLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<bool>("unreadableFile");
+    QTest::newRow("readable file") << false;
+    QTest::newRow("unreadable file") << true;
+}
+
+void WorkspaceStoreTest::unencodableWorkspaceLeavesTheFileAsItWas()
+{
+    // Enough tasks that the file is written in several pieces before the
+    // last task, which cannot be encoded, is reached.
+    QFETCH(bool, unreadableFile);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
+    store.setKeepsWrittenDocument(true);
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+        for (int i = 0; i < 1500; ++i)
+            ws.tasks.append(PelkTest::TaskBuilder(i + 1, QStringLiteral("Task %1 of a long list").arg(i)).build());
+    });
+    QVERIFY(store.lastWriteOutcome().ok);
+    const QString path = store.workspacePath();
+    QVERIFY(QFileInfo(path).size() > 3 * 256 * 1024);
+    if (unreadableFile)
+        PelkTest::writeFile(path, "{ not json");
+    const QByteArray before = PelkTest::readFile(path);
+
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+        if (ws.tasks.isEmpty())
+            ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Only")).build());
+        ws.tasks.last().trackedFocusSeconds = std::numeric_limits<double>::quiet_NaN();
+    });
+    QVERIFY(!store.lastWriteOutcome().ok);
+    QVERIFY(store.lastWriteOutcome().error.contains(QStringLiteral("non-finite")));
+    QCOMPARE(PelkTest::readFile(path), before);
+    // Nothing else was left beside it: no temporary file, no copy kept aside.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("workspace.json"), QStringLiteral("workspace.json.lock")}));
+
+    // And a good change after it is written whole.
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 421; });
+    QVERIFY(store.lastWriteOutcome().ok);
+    const std::optional<TaskWorkspaceSnapshot> after = decodeFile(path);
+    QVERIFY(after);
+    QCOMPARE(after->tasks.size(), unreadableFile ? 0 : 1500);
+    QCOMPARE(after->settings.dailyCapacityMinutes, qint64(421));
 }
 
 void WorkspaceStoreTest::failedWriteIsReported()
@@ -954,18 +1005,25 @@ void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes_data()
 {
     // What happens to the file between two turns of a store that keeps its
     // last write, and what the next turn must find.
+    // The store keeps what it wrote, or what it decoded when it loaded a
+    // file another process wrote.
+    QTest::addColumn<bool>("keptFromLoad");
     QTest::addColumn<QString>("meanwhile");
     QTest::addColumn<QString>("title"); // empty: no task
     QTest::addColumn<WorkspaceFileState>("state");
-    QTest::newRow("nothing") << "nothing" << "Alpha" << WorkspaceFileState::readable;
-    QTest::newRow("one letter edited in place") << "letter" << "Alphb" << WorkspaceFileState::readable;
-    QTest::newRow("another store's write") << "peer" << "Gamma" << WorkspaceFileState::readable;
-    QTest::newRow("garbage of the same size") << "garbage" << "" << WorkspaceFileState::notJson;
-    QTest::newRow("removed") << "removed" << "" << WorkspaceFileState::missing;
+    for (const bool fromLoad : {false, true}) {
+        const char *from = fromLoad ? "loaded, " : "written, ";
+        QTest::addRow("%snothing", from) << fromLoad << "nothing" << "Alpha" << WorkspaceFileState::readable;
+        QTest::addRow("%sone letter edited in place", from) << fromLoad << "letter" << "Alphb" << WorkspaceFileState::readable;
+        QTest::addRow("%sanother store's write", from) << fromLoad << "peer" << "Gamma" << WorkspaceFileState::readable;
+        QTest::addRow("%sgarbage of the same size", from) << fromLoad << "garbage" << "" << WorkspaceFileState::notJson;
+        QTest::addRow("%sremoved", from) << fromLoad << "removed" << "" << WorkspaceFileState::missing;
+    }
 }
 
 void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes()
 {
+    QFETCH(bool, keptFromLoad);
     QFETCH(QString, meanwhile);
     QFETCH(QString, title);
     QFETCH(WorkspaceFileState, state);
@@ -973,7 +1031,13 @@ void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes()
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
     store.setKeepsWrittenDocument(true);
-    QVERIFY(store.quickCapture(QStringLiteral("Alpha"), TaskStatus::inbox, clock.now, false));
+    if (keptFromLoad) {
+        SharedProductivityStore writer(dir.path(), clock.fn(), istanbul);
+        QVERIFY(writer.quickCapture(QStringLiteral("Alpha"), TaskStatus::inbox, clock.now, false));
+        QCOMPARE(store.loadWorkspace(false).tasks.size(), 1);
+    } else {
+        QVERIFY(store.quickCapture(QStringLiteral("Alpha"), TaskStatus::inbox, clock.now, false));
+    }
     const QString path = store.workspacePath();
     const QByteArray written = PelkTest::readFile(path);
 
@@ -1009,6 +1073,35 @@ void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes()
         store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 422; });
     QVERIFY(*decodeFile(path) == again);
     QCOMPARE(again.settings.dailyCapacityMinutes, qint64(422));
+}
+
+void WorkspaceStoreTest::keptDocumentIsTheCallersCopyWhenEqual()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
+    QVERIFY(store.quickCapture(QStringLiteral("Alpha"), TaskStatus::inbox, clock.now, false));
+    // A store that keeps nothing has nothing to share.
+    QVERIFY(!store.shareKeptDocument(store.loadWorkspace(false)));
+    store.setKeepsWrittenDocument(true);
+    store.loadWorkspace(false);
+
+    // An equal workspace decoded apart: equal records, texts of their own.
+    const std::optional<TaskWorkspaceSnapshot> ours = decodeFile(store.workspacePath());
+    QVERIFY(ours);
+    TaskWorkspaceSnapshot other = *ours;
+    other.tasks.first().title = QStringLiteral("Beta");
+    QVERIFY(!store.shareKeptDocument(other));
+    QVERIFY(store.shareKeptDocument(*ours));
+
+    // The next turn starts from our copy (no decoding of the file it wrote
+    // or read last), and it refused the other one.
+    clock.now = clock.now.addSecs(5);
+    const TaskWorkspaceSnapshot next =
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 421; });
+    QCOMPARE(next.tasks.first().title, QStringLiteral("Alpha"));
+    QCOMPARE(next.tasks.first().title.constData(), ours->tasks.first().title.constData());
+    QVERIFY(*decodeFile(store.workspacePath()) == next);
 }
 
 void WorkspaceStoreTest::reenteringTheStoreAbortsLoudly()

@@ -199,6 +199,9 @@ void TaskStudioViewModel::setWorkspace(TaskWorkspaceSnapshot workspace)
     // Undo entries and the last saved copy then hold only their lists.
     WorkspaceRecordSharing::shareUnchanged(workspace, m_workspace);
     m_workspace = std::move(workspace);
+    // The store keeps what it last read or wrote, to skip decoding its own
+    // file; as our copy, that costs no second workspace.
+    m_environment.store->shareKeptDocument(m_workspace);
     ++m_workspaceRevision;
     Q_EMIT workspaceChanged();
     invalidateDerived();

@@ -15,4 +15,10 @@ namespace TaskWorkspaceEncoding {
 // before `use` runs.
 void withBytes(const TaskWorkspaceSnapshot &workspace, const std::function<void(std::string_view)> &use);
 
+// The same bytes handed to `put` a piece at a time while they are encoded,
+// so a large workspace never sits whole in memory. Pieces are valid only
+// during the call that gets them. A throw (Json::EncodeError) may come after
+// some pieces were handed over.
+void stream(const TaskWorkspaceSnapshot &workspace, const std::function<void(std::string_view)> &put);
+
 } // namespace TaskWorkspaceEncoding

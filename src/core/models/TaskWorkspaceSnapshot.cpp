@@ -109,6 +109,31 @@ void TaskWorkspaceEncoding::withBytes(const TaskWorkspaceSnapshot &workspace,
         std::string().swap(scratch);
 }
 
+void TaskWorkspaceEncoding::stream(const TaskWorkspaceSnapshot &workspace,
+                                   const std::function<void(std::string_view)> &put)
+{
+    // Big enough that writing it is one cheap call, small enough to stay in
+    // the cache and to be kept between writes.
+    constexpr size_t kPiece = 256 * 1024;
+    thread_local std::string piece;
+    piece.clear();
+    piece.reserve(kPiece + 64 * 1024);
+    Json::StreamWriter writer(piece, Json::prettySorted());
+    workspace.writeJson(writer, [&] {
+        for (const PelkTaskItem &t : workspace.tasks) {
+            t.writeJson(writer);
+            // The writer only appends, so what it wrote can go at any time.
+            if (piece.size() >= kPiece) {
+                put(piece);
+                piece.clear();
+            }
+        }
+    });
+    put(piece);
+    if (piece.capacity() > 4 * kPiece)
+        std::string().swap(piece); // one huge task grew it
+}
+
 QByteArray TaskWorkspaceSnapshot::encode() const
 {
     QByteArray out;

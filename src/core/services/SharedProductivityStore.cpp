@@ -19,6 +19,8 @@
 
 #include <cstring>
 #include <span>
+#include <vector>
+#include <cerrno>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -64,6 +66,39 @@ std::array<quint64, 2> keptDigest(std::span<const std::string_view> pieces)
         XXH3_128bits_update(&state, piece.data(), piece.size());
     const XXH128_hash_t digest = XXH3_128bits_digest(&state);
     return {quint64(digest.low64), quint64(digest.high64)};
+}
+
+// Whether the file at `path` holds `size` bytes with `digest`, read through
+// a small buffer: a workspace read whole only to be found unchanged would
+// cost its size in fresh memory on every turn.
+bool fileHolds(const QString &path, qsizetype size, const std::array<quint64, 2> &digest)
+{
+    qint64 fileSize = 0;
+    const int fd = AtomicFile::openForReading(path, &fileSize);
+    if (fd < 0)
+        return false;
+    bool same = fileSize == size;
+    if (same) {
+        thread_local std::vector<char> buffer(256 * 1024);
+        XXH3_state_t state;
+        XXH3_128bits_reset(&state);
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                same = n == 0;
+                break;
+            }
+            total += n;
+            XXH3_128bits_update(&state, buffer.data(), size_t(n));
+        }
+        const XXH128_hash_t read = XXH3_128bits_digest(&state);
+        same = same && total == size && std::array{quint64(read.low64), quint64(read.high64)} == digest;
+    }
+    ::close(fd);
+    return same;
 }
 
 // Stores whose mutex the current thread holds: a change that calls back into
@@ -150,17 +185,21 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     RecordContext context = RecordContext::at(current);
     context.calendar = calendar();
     ReadResult result;
+    if (m_kept && fileHolds(m_workspacePath, m_kept->size, m_kept->digest)) {
+        // Exactly what this store last wrote or decoded: decoding it would
+        // give the kept workspace back.
+        result.snapshot = m_kept->snapshot;
+        result.state = WorkspaceFileState::readable;
+        std::lock_guard guard(m_readMutex);
+        m_lastReadState = result.state;
+        m_lastReadProblem.clear();
+        return result;
+    }
     int failure = 0;
     const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath, simdjson::SIMDJSON_PADDING, &failure);
     if (!bytes && AtomicFile::isAccessFailure(failure)) {
         result.state = WorkspaceFileState::cannotOpen;
         result.problem = QString::fromLocal8Bit(std::strerror(failure));
-    } else if (bytes && m_kept && bytes->size() == m_kept->size
-               && keptDigest(std::array{std::string_view(bytes->constData(), size_t(bytes->size()))}) == m_kept->digest) {
-        // Exactly what this store wrote last: decoding it would give the kept
-        // workspace back.
-        result.snapshot = m_kept->snapshot;
-        result.state = WorkspaceFileState::readable;
     } else if (bytes) {
         simdjson::dom::element root;
         if (!workspaceParser()
@@ -171,6 +210,9 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
                 if (snapshot.schemaVersion <= TaskWorkspaceSnapshot::kCurrentSchemaVersion) {
                     result.snapshot = std::move(snapshot);
                     result.state = WorkspaceFileState::readable;
+                    if (m_keepWritten)
+                        result.decoded.emplace(bytes->size(), keptDigest(std::array{std::string_view(
+                                                                  bytes->constData(), size_t(bytes->size()))}));
                 } else {
                     result.state = WorkspaceFileState::notUnderstood;
                     result.problem = QStringLiteral("schemaVersion %1").arg(snapshot.schemaVersion);
@@ -283,8 +325,9 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     if (onDisk.state == WorkspaceFileState::cannotOpen)
         return refuse(cannotRead(m_workspacePath, onDisk.problem));
     QDir().mkpath(m_baseDirectory);
-    // Nothing on disk is touched before the whole document is encoded.
-    const auto put = [&](std::span<const std::string_view> pieces) {
+    // The file is written from pieces handed over as they are made; the
+    // label and the kept digest are taken from the same pieces on the way.
+    const auto put = [&](const std::function<void(const AtomicFile::Sink &)> &produce) {
         removeStaleTemporaryFiles();
         if (onDisk.state == WorkspaceFileState::notJson) {
             outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
@@ -296,18 +339,34 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
                 return;
             }
         }
+        WorkspaceStoredForm::Labeller labeller;
+        XXH3_state_t digest;
+        XXH3_128bits_reset(&digest);
+        qsizetype size = 0;
+        const auto hashed = [&](const AtomicFile::Sink &sink) {
+            produce([&](std::string_view piece) {
+                labeller.add(piece);
+                if (m_keepWritten)
+                    XXH3_128bits_update(&digest, piece.data(), piece.size());
+                size += qsizetype(piece.size());
+                sink(piece);
+            });
+        };
         // The workspace holds private data: owner-only.
-        const AtomicFile::Attribute label = WorkspaceStoredForm::label(pieces);
-        if (!AtomicFile::write(m_workspacePath, pieces, 0600, &outcome.error, &label)) {
+        if (!AtomicFile::writeProduced(m_workspacePath, hashed, 0600, &outcome.error, [&] { return labeller.label(); })) {
             outcome.ok = false;
             return;
         }
         if (m_keepWritten) {
-            qsizetype size = 0;
-            for (const std::string_view piece : pieces)
-                size += qsizetype(piece.size());
-            m_kept.emplace(KeptDocument{size, keptDigest(pieces), snapshot});
+            const XXH128_hash_t d = XXH3_128bits_digest(&digest);
+            m_kept.emplace(KeptDocument{size, {quint64(d.low64), quint64(d.high64)}, snapshot});
         }
+    };
+    const auto putPieces = [&](std::span<const std::string_view> pieces) {
+        put([pieces](const AtomicFile::Sink &sink) {
+            for (const std::string_view piece : pieces)
+                sink(piece);
+        });
     };
     try {
         if (carried) {
@@ -315,9 +374,15 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
             Q_ASSERT(!m_keepWritten);
             thread_local WorkspaceStoredForm::Encoded encoded;
             WorkspaceStoredForm::encode(*carried, snapshot, encoded);
-            put(encoded.pieces);
+            putPieces(encoded.pieces);
+        } else if (onDisk.state == WorkspaceFileState::notJson) {
+            // An unreadable file is moved aside only once the whole document
+            // is encoded: a failed encoding must leave it where it is.
+            TaskWorkspaceEncoding::withBytes(snapshot, [&](std::string_view bytes) { putPieces({&bytes, 1}); });
         } else {
-            TaskWorkspaceEncoding::withBytes(snapshot, [&](std::string_view bytes) { put({&bytes, 1}); });
+            // A failed encoding leaves the file as it was: only the
+            // temporary file had pieces, and it is removed.
+            put([&](const AtomicFile::Sink &sink) { TaskWorkspaceEncoding::stream(snapshot, sink); });
         }
     } catch (const Json::EncodeError &e) {
         return refuse(QString::fromUtf8(e.what()));
@@ -388,7 +453,21 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfM
     ReadResult read = readDocument(seedStarterIfMissing);
     if (read.fellBack && seedStarterIfMissing)
         writeDocument(turn, read.snapshot, read);
+    else if (read.decoded && m_keepWritten)
+        m_kept.emplace(KeptDocument{read.decoded->first, read.decoded->second, read.snapshot});
     return std::move(read.snapshot);
+}
+
+bool SharedProductivityStore::shareKeptDocument(const TaskWorkspaceSnapshot &equal)
+{
+    if (t_heldStore == this)
+        return false; // asked from inside a change: the turn holds the lock
+    std::lock_guard guard(m_mutex);
+    // Equal records already sharing their texts compare in a few steps.
+    if (!m_kept || !(m_kept->snapshot == equal))
+        return false;
+    m_kept->snapshot = equal;
+    return true;
 }
 
 TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep,

@@ -98,9 +98,15 @@ public:
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
     std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
 
-    // Off by default: a one-shot process would only pay for the copy.
+    // Off by default: a one-shot process would only pay for the copy. A
+    // store that keeps it also keeps what a load decoded, so the first change
+    // after a load does not decode the file again.
     void setKeepsWrittenDocument(bool keep);
     bool keepsWrittenDocument() const;
+    // Lets the kept workspace be the caller's copy of it, when the two are
+    // equal, so that one process holds each record once; false (and nothing
+    // changes) otherwise.
+    bool shareKeptDocument(const TaskWorkspaceSnapshot &equal);
 
     // A long-lived writer that holds a workspace of its own (the studio) puts
     // it under every change: `rebase` runs in each read-change-write turn,
@@ -206,6 +212,8 @@ private:
         bool fellBack = false;
         WorkspaceFileState state = WorkspaceFileState::missing;
         QString problem;
+        // Size and digest of the bytes decoded, for a store that keeps them.
+        std::optional<std::pair<qsizetype, std::array<quint64, 2>>> decoded;
     };
     // What this store last wrote: the bytes' size and 128-bit digest (the
     // bytes themselves would cost the file's size for as long as the studio

@@ -111,6 +111,27 @@ std::optional<TaskMark> taskMark(std::string_view task)
     return TaskMark{*id, *status, isCompletedStatus(*status)};
 }
 
+struct Labeller::State {
+    XXH3_state_t hash;
+};
+
+Labeller::Labeller() : m_state(std::make_unique<State>())
+{
+    XXH3_64bits_reset(&m_state->hash);
+}
+
+Labeller::~Labeller() = default;
+
+void Labeller::add(std::string_view piece)
+{
+    XXH3_64bits_update(&m_state->hash, piece.data(), piece.size());
+}
+
+AtomicFile::Attribute Labeller::label() const
+{
+    return AtomicFile::Attribute{kAttributeName, labelOf(m_state->hash)};
+}
+
 struct LabelCheck::State {
     XXH3_state_t hash;
 };

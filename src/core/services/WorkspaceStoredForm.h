@@ -38,6 +38,22 @@ enum class View {
 // The label for a file holding `pieces`, one after the other.
 AtomicFile::Attribute label(std::span<const std::string_view> pieces);
 
+// The same label for contents that arrive piece by piece.
+class Labeller {
+public:
+    Labeller();
+    ~Labeller();
+    Labeller(const Labeller &) = delete;
+    Labeller &operator=(const Labeller &) = delete;
+
+    void add(std::string_view piece);
+    AtomicFile::Attribute label() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 struct Read {
     QByteArray bytes; // the whole file
     // Everything the file holds, with only the tasks in view, in file order.

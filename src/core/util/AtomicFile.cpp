@@ -41,8 +41,11 @@ QByteArray privateName(const QString &path, const char *tag)
 
 namespace {
 
-bool replace(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
-             bool flushToDisk, const Attribute *attribute = nullptr)
+// Writes the contents to `fd`; the name of what failed, or nothing.
+using Body = std::function<const char *(int fd)>;
+
+bool replace(const QString &path, const Body &body, mode_t mode, QString *error, bool flushToDisk,
+             const std::function<Attribute()> &attribute = {})
 {
     const auto fail = [&](const char *what) {
         if (error)
@@ -56,12 +59,20 @@ bool replace(const QString &path, std::span<const std::string_view> pieces, mode
     const char *failed = nullptr;
     if (::fchmod(fd, mode) != 0)
         failed = "set permissions";
-    for (size_t i = 0; i < pieces.size() && !failed; ++i)
-        if (!writeAll(fd, pieces[i].data(), pieces[i].size()))
-            failed = "write";
+    if (!failed) {
+        try {
+            failed = body(fd);
+        } catch (...) {
+            ::close(fd);
+            ::unlink(temp.constData());
+            throw;
+        }
+    }
     // Without the attribute the file only loses what the attribute offered.
-    if (!failed && attribute)
-        ::fsetxattr(fd, attribute->name, attribute->value.constData(), size_t(attribute->value.size()), 0);
+    if (!failed && attribute) {
+        const Attribute a = attribute();
+        ::fsetxattr(fd, a.name, a.value.constData(), size_t(a.value.size()), 0);
+    }
     if (!failed && flushToDisk && ::fsync(fd) != 0)
         failed = "flush to disk";
     if (::close(fd) != 0 && !failed)
@@ -87,22 +98,47 @@ bool replace(const QString &path, std::span<const std::string_view> pieces, mode
 
 } // namespace
 
+Body writingPieces(std::span<const std::string_view> pieces)
+{
+    return [pieces](int fd) -> const char * {
+        for (const std::string_view piece : pieces)
+            if (!writeAll(fd, piece.data(), piece.size()))
+                return "write";
+        return nullptr;
+    };
+}
+
 bool write(const QString &path, const QByteArray &data, mode_t mode, QString *error)
 {
     const std::string_view piece(data.constData(), size_t(data.size()));
-    return replace(path, {&piece, 1}, mode, error, true);
+    return replace(path, writingPieces({&piece, 1}), mode, error, true);
+}
+
+bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
+                   const std::function<Attribute()> &attribute)
+{
+    const Body body = [&produce](int fd) -> const char * {
+        bool ok = true;
+        // A failed write leaves the rest unwritten; the producer runs on.
+        produce([&](std::string_view piece) { ok = ok && writeAll(fd, piece.data(), piece.size()); });
+        return ok ? nullptr : "write";
+    };
+    return replace(path, body, mode, error, true, attribute);
 }
 
 bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
            const Attribute *attribute)
 {
-    return replace(path, pieces, mode, error, true, attribute);
+    if (!attribute)
+        return replace(path, writingPieces(pieces), mode, error, true);
+    const Attribute copy = *attribute;
+    return replace(path, writingPieces(pieces), mode, error, true, [&copy] { return copy; });
 }
 
 bool writeLive(const QString &path, const QByteArray &data)
 {
     const std::string_view piece(data.constData(), size_t(data.size()));
-    return replace(path, {&piece, 1}, 0644, nullptr, false);
+    return replace(path, writingPieces({&piece, 1}), 0644, nullptr, false);
 }
 
 bool isAccessFailure(int failure)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -32,6 +33,14 @@ struct Attribute {
 // attributes still gets the file, without the attribute.
 bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
            const Attribute *attribute = nullptr);
+
+// The same replacement from contents made while they are written: `produce`
+// hands each piece in order to the sink it is given, and `attribute` (when
+// given) is asked for once all of them are written. When `produce` throws,
+// the previous file stays in place and the exception goes on to the caller.
+using Sink = std::function<void(std::string_view)>;
+bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
+                   const std::function<Attribute()> &attribute = {});
 
 // The same replacement without waiting for the disk: for files that only
 // describe live state, whose loss in a power cut loses nothing.
