@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 #include <unistd.h>
@@ -42,6 +43,13 @@ PelkBundle pelkTaskBundle()
 
 int pelkTaskMain(int argc, char **argv)
 {
+    // Every change replaces lists over all tasks (the derived views, each
+    // list model's rows) and frees the old ones. glibc raises its mapping
+    // threshold to the largest block ever freed, so after the first save of
+    // a large workspace such lists came from the heap, whose freed space it
+    // keeps: the process grew with every capture. With a fixed threshold a
+    // large block is mapped on its own and handed back when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Hot keys, panel placement and other windows' titles need X11; Wayland
     // sessions run the app through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
