@@ -85,6 +85,8 @@ private Q_SLOTS:
     void focusMatchesIdentifierInAnyCase();
     void rowCardMeta_data();
     void rowCardMeta();
+    void rowReuseMatchesFreshRows_data();
+    void rowReuseMatchesFreshRows();
 
     void previewPills_data();
     void previewPills();
@@ -575,6 +577,75 @@ void StudioPresentersTest::rowCardMeta()
     QVERIFY(!card.isEmpty());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(card.value(it.key()), it.value());
+}
+
+// Rows kept from the last rebuild must be exactly what making them afresh
+// gives, and only the rows a step touched are made again.
+void StudioPresentersTest::rowReuseMatchesFreshRows_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("remade"); // -1: every row
+    QTest::newRow("nothing changed") << "none" << 0;
+    QTest::newRow("one title edited") << "edit" << 1;
+    QTest::newRow("a task put first") << "insert" << 1;
+    QTest::newRow("a task removed") << "remove" << 0;
+    QTest::newRow("the blocker completed") << "unblock" << 2;
+    QTest::newRow("selection moved") << "select" << 2;
+    QTest::newRow("focus started") << "focus" << 1;
+    QTest::newRow("project renamed") << "project" << -1;
+    QTest::newRow("language switched") << "language" << -1;
+}
+
+void StudioPresentersTest::rowReuseMatchesFreshRows()
+{
+    QFETCH(QString, step);
+    QFETCH(int, remade);
+    const TaskProject project = makeProject(30, QStringLiteral("Work"));
+    QList<PelkTaskItem> tasks;
+    for (int i = 0; i < 6; ++i)
+        tasks.append(TaskBuilder(i + 1, QStringLiteral("Task %1").arg(i)).project(project.id).build());
+    tasks[4].blockedByTaskIDs = {tasks[3].id};
+    TaskRowCard::Context context;
+    context.language = PelkLanguage::en;
+    context.accent = StudioPresenter::studioAccent();
+    context.focusAccent = StudioPresenter::studioFocusAccent();
+    context.projects.insert(project.id, project);
+    context.selectedTaskID = tasks[0].id;
+    const auto rebuild = [&](TaskRowCard::RowReuse &reuse) {
+        const TaskDependencyIndex blockers(tasks);
+        context.allTasks = &tasks;
+        context.blockers = &blockers;
+        return reuse.rows(tasks, context);
+    };
+    TaskRowCard::RowReuse reuse;
+    const QList<QList<QVariant>> first = rebuild(reuse);
+
+    if (step == QLatin1String("edit"))
+        tasks[2].title = QStringLiteral("Edited");
+    else if (step == QLatin1String("insert"))
+        tasks.prepend(TaskBuilder(40, QStringLiteral("New")).build());
+    else if (step == QLatin1String("remove"))
+        tasks.removeAt(1);
+    else if (step == QLatin1String("unblock"))
+        tasks[3].status = TaskStatus::done; // its own row and its dependant's
+    else if (step == QLatin1String("select"))
+        context.selectedTaskID = tasks[5].id;
+    else if (step == QLatin1String("focus"))
+        context.focus.standaloneTaskID = tasks[2].id;
+    else if (step == QLatin1String("project"))
+        context.projects.find(project.id)->name = QStringLiteral("Home");
+    else if (step == QLatin1String("language"))
+        context.language = PelkLanguage::tr;
+
+    const QList<QList<QVariant>> second = rebuild(reuse);
+    QCOMPARE(second.size(), tasks.size());
+    TaskRowCard::RowReuse fresh;
+    QCOMPARE(second, rebuild(fresh));
+    int made = 0;
+    for (const QList<QVariant> &row : second)
+        made += std::none_of(first.cbegin(), first.cend(),
+                             [&](const QList<QVariant> &r) { return r.constData() == row.constData(); });
+    QCOMPARE(made, remade < 0 ? int(tasks.size()) : remade);
 }
 
 // ---- Today -----------------------------------------------------------------

@@ -195,16 +195,9 @@ void TaskTodayCommandPresenter::rebuild(TaskStudioViewModel &vm)
 
     // Queue and completed list.
     const QList<PelkTaskItem> &queue = vm.todayTasksOfFiltered();
-    QList<PresenterRowsModel::Row> queueRows;
-    queueRows.reserve(queue.size());
-    for (const PelkTaskItem &task : queue)
-        queueRows.append(TaskRowCard::row(task, m_context));
-    m_queue->setRows(std::move(queueRows));
+    m_queue->setRows(m_queueRows.rows(queue, m_context));
     const QList<PelkTaskItem> done = completedToday(vm.workspace().tasks, vm.now(), vm.calendar());
-    QList<PresenterRowsModel::Row> doneRows;
-    for (const PelkTaskItem &task : done)
-        doneRows.append(TaskRowCard::row(task, m_context));
-    m_completed->setRows(std::move(doneRows));
+    m_completed->setRows(m_completedRows.rows(done, m_context));
 
     m_queueTitle = text(QStringLiteral("Today's Execution Queue ("), QStringLiteral("Bugünün Uygulama Kuyruğu ("))
                    + num(queue.size()) + QStringLiteral(")");

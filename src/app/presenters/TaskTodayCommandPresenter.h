@@ -149,6 +149,8 @@ private:
     PresenterRowsModel *m_queue;
     PresenterRowsModel *m_completed;
     TaskRowCard::Context m_context;
+    TaskRowCard::RowReuse m_queueRows;
+    TaskRowCard::RowReuse m_completedRows;
     std::unique_ptr<TaskDependencyIndex> m_blockers;
     qint64 m_blockersRevision = -1;
     bool m_previewVisible = false;

@@ -107,6 +107,46 @@ QList<QVariant> row(const PelkTaskItem &task, const Context &context)
     return values;
 }
 
+QList<QList<QVariant>> RowReuse::rows(const QList<PelkTaskItem> &tasks, const Context &context)
+{
+    const bool sameContext = m_any && m_language == context.language && m_accent == context.accent
+        && m_focusAccent == context.focusAccent && m_projects == context.projects;
+    QHash<QUuid, qsizetype> before; // built only once the two orders part
+    QList<QList<QVariant>> out;
+    QList<Made> made;
+    out.reserve(tasks.size());
+    made.reserve(tasks.size());
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const PelkTaskItem &task = tasks[i];
+        const Made now{isBlocked(task, context), context.selectedTaskID == task.id, context.focus.isFocusing(task.id)};
+        qsizetype old = -1;
+        if (sameContext) {
+            if (i < m_tasks.size() && m_tasks[i].id == task.id) {
+                old = i;
+            } else {
+                if (before.isEmpty())
+                    for (qsizetype k = 0; k < m_tasks.size(); ++k)
+                        before.insert(m_tasks[k].id, k);
+                old = before.value(task.id, -1);
+            }
+        }
+        if (old >= 0 && m_made[old] == now && m_tasks[old] == task)
+            out.append(m_rows[old]);
+        else
+            out.append(row(task, context));
+        made.append(now);
+    }
+    m_tasks = tasks;
+    m_rows = out;
+    m_made = std::move(made);
+    m_any = true;
+    m_language = context.language;
+    m_accent = context.accent;
+    m_focusAccent = context.focusAccent;
+    m_projects = context.projects;
+    return out;
+}
+
 void applyLiveState(PresenterRowsModel &model, const Context &context)
 {
     for (int i = 0; i < model.count(); ++i) {

@@ -69,6 +69,33 @@ struct Context {
 bool isBlocked(const PelkTaskItem &task, const Context &context);
 QList<QVariant> row(const PelkTaskItem &task, const Context &context);
 
+// The rows of one list kept from its last rebuild. A task whose record,
+// blocked state, selection and focus are as they were, under the same
+// language, colours and projects, gets the row it had, shared rather than
+// made again: a change to one task among thousands makes one row, and the
+// memory the others would take and hand back on every change is never
+// touched.
+class RowReuse {
+public:
+    QList<QList<QVariant>> rows(const QList<PelkTaskItem> &tasks, const Context &context);
+
+private:
+    struct Made {
+        bool blocked = false;
+        bool selected = false;
+        bool focusing = false;
+        bool operator==(const Made &) const = default;
+    };
+    QList<PelkTaskItem> m_tasks;
+    QList<QList<QVariant>> m_rows;
+    QList<Made> m_made;
+    bool m_any = false;
+    PelkLanguage m_language;
+    QColor m_accent;
+    QColor m_focusAccent;
+    QHash<QUuid, TaskProject> m_projects;
+};
+
 // Brings the selection and focus roles (selected, focusing, fill and border)
 // of every row up to date, announcing only the rows and roles that differ;
 // every other role is left alone.
