@@ -47,17 +47,11 @@ QString countText(qint64 n)
 
 MainTaskStudioSidebarPresenter::MainTaskStudioSidebarPresenter(QObject *parent)
     : StudioPresenter(parent),
-      m_tabs(new PresenterRowsModel({"key", "symbol", "title", "badge", "selected", "symbolColor", "titleColor",
-                                     "badgeTextColor", "badgeFill", "fill", "border"},
-                                    this)),
-      m_settingsTab(new PresenterRowsModel(
-          {"key", "symbol", "title", "badge", "selected", "symbolColor", "titleColor", "badgeTextColor", "badgeFill",
-           "fill", "border"},
-          this)),
-      m_lenses(new PresenterRowsModel(
-          {"key", "symbol", "label", "count", "selected", "symbolColor", "labelColor", "countColor", "fill"}, this)),
-      m_tags(new PresenterRowsModel({"key", "label", "selected", "textColor", "fill"}, this)),
-      m_projects(new PresenterRowsModel({"key", "name", "dotColor", "count", "selected", "nameColor", "fill"}, this))
+      m_tabs(PresenterRowsModel::forRoles<TabRole>(this)),
+      m_settingsTab(PresenterRowsModel::forRoles<TabRole>(this)),
+      m_lenses(PresenterRowsModel::forRoles<LensRole>(this)),
+      m_tags(PresenterRowsModel::forRoles<TagRole>(this)),
+      m_projects(PresenterRowsModel::forRoles<ProjectRole>(this))
 {
 }
 

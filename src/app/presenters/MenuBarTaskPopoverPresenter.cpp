@@ -13,7 +13,7 @@
 #include <QColor>
 
 MenuBarTaskPopoverPresenter::MenuBarTaskPopoverPresenter(QObject *parent)
-    : StudioPresenter(parent), m_rows(new PresenterRowsModel({"key", "title", "meta", "priorityColor"}, this))
+    : StudioPresenter(parent), m_rows(PresenterRowsModel::forRoles<Role>(this))
 {
 }
 

@@ -10,9 +10,9 @@
 
 TaskAnalyticsPresenter::TaskAnalyticsPresenter(QObject *parent)
     : StudioPresenter(parent),
-      m_tiles(new PresenterRowsModel({"key", "title", "value", "tint"}, this)),
-      m_cells(new PresenterRowsModel({"key", "fill", "tooltip", "level"}, this)),
-      m_rollups(new PresenterRowsModel({"key", "name", "color", "countText", "trackedText", "amountText", "divider"}, this))
+      m_tiles(PresenterRowsModel::forRoles<TileRole>(this)),
+      m_cells(PresenterRowsModel::forRoles<CellRole>(this)),
+      m_rollups(PresenterRowsModel::forRoles<RollupRole>(this))
 {
 }
 

@@ -45,9 +45,9 @@ public:
         RollupKeyRole = Qt::UserRole,
         RollupNameRole,
         RollupColorRole,
-        RollupCountRole,
-        RollupTrackedRole,
-        RollupAmountRole,
+        RollupCountTextRole,
+        RollupTrackedTextRole,
+        RollupAmountTextRole,
         RollupDividerRole,
     };
     Q_ENUM(RollupRole)

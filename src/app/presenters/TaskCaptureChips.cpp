@@ -10,11 +10,6 @@
 
 namespace TaskCaptureChips {
 
-QList<QByteArray> roleNames()
-{
-    return {"key", "text", "tint", "fill"};
-}
-
 QList<PresenterRowsModel::Row> rows(const ParsedTaskDraft &draft, const Calendar &calendar, PelkLanguage language,
                                     double fillOpacity)
 {

@@ -12,14 +12,14 @@
 #include "models/ParsedTaskDraft.h"
 #include "time/Calendar.h"
 
-#include <QByteArray>
 #include <QList>
+#include <QObject>
 
 namespace TaskCaptureChips {
+Q_NAMESPACE
 
 enum Role { KeyRole = Qt::UserRole, TextRole, TintRole, FillRole };
-
-QList<QByteArray> roleNames();
+Q_ENUM_NS(Role)
 
 // `fillOpacity` is how strongly each chip's capsule takes its tint. The due
 // date reads "d MMM HH:mm" in the default locale, in the calendar's zone.

@@ -2,7 +2,7 @@
 
 TaskCommandPalettePresenter::TaskCommandPalettePresenter(QObject *parent)
     : StudioPresenter(parent),
-      m_rows(new PresenterRowsModel({"id", "title", "subtitle", "symbol", "tint", "shortcut", "score"}, this))
+      m_rows(PresenterRowsModel::forRoles<Role>(this))
 {
 }
 

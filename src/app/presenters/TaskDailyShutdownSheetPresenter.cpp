@@ -6,8 +6,8 @@
 
 TaskDailyShutdownSheetPresenter::TaskDailyShutdownSheetPresenter(QObject *parent)
     : StudioPresenter(parent),
-      m_cards(new PresenterRowsModel({"key", "title", "value", "tint"}, this)),
-      m_rows(new PresenterRowsModel({"key", "code", "codeColor", "title", "minutesText"}, this))
+      m_cards(PresenterRowsModel::forRoles<CardRole>(this)),
+      m_rows(PresenterRowsModel::forRoles<RowRole>(this))
 {
 }
 

@@ -43,7 +43,7 @@ class TaskDailyShutdownSheetPresenter : public StudioPresenter {
 public:
     enum CardRole { CardKeyRole = Qt::UserRole, CardTitleRole, CardValueRole, CardTintRole };
     Q_ENUM(CardRole)
-    enum RowRole { RowKeyRole = Qt::UserRole, RowCodeRole, RowCodeColorRole, RowTitleRole, RowMinutesRole };
+    enum RowRole { RowKeyRole = Qt::UserRole, RowCodeRole, RowCodeColorRole, RowTitleRole, RowMinutesTextRole };
     Q_ENUM(RowRole)
 
     // Rows listed at most; the header still counts every unfinished task.

@@ -15,7 +15,7 @@
 
 TaskDockedFocusCardPresenter::TaskDockedFocusCardPresenter(QObject *parent)
     : StudioPresenter(parent), m_session(new TaskFocusSessionActions(this)), m_ui(new DockedFocusCardUIState(this)),
-      m_checklist(new PresenterRowsModel({"key", "title", "completed"}, this))
+      m_checklist(PresenterRowsModel::forRoles<ChecklistRole>(this))
 {
     connect(m_ui, &DockedFocusCardUIState::isTearingOffChanged, this, &TaskDockedFocusCardPresenter::looksChanged);
     connect(m_ui, &DockedFocusCardUIState::showSubtasksChanged, this, &TaskDockedFocusCardPresenter::looksChanged);

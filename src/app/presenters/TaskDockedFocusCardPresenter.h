@@ -60,6 +60,8 @@ class TaskDockedFocusCardPresenter : public StudioPresenter {
     Q_PROPERTY(QColor handleTextColor READ handleTextColor NOTIFY looksChanged)
 
 public:
+    enum ChecklistRole { ChecklistKeyRole = Qt::UserRole, ChecklistTitleRole, ChecklistCompletedRole };
+    Q_ENUM(ChecklistRole)
     static constexpr int maxChecklistRows = 4;
 
     explicit TaskDockedFocusCardPresenter(QObject *parent = nullptr);

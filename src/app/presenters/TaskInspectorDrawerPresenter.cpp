@@ -56,12 +56,11 @@ bool assign(T &field, const T &value)
 TaskInspectorDrawerPresenter::TaskInspectorDrawerPresenter(QObject *parent)
     : StudioPresenter(parent),
       m_ui(new TaskInspectorUIState(this)),
-      m_metadata(new PresenterRowsModel(
-          {"key", "label", "isStepper", "entries", "index", "display", "canStepUp", "canStepDown"}, this)),
-      m_subtasks(new PresenterRowsModel({"key", "title", "isCompleted", "symbol", "symbolColor", "titleColor"}, this)),
-      m_automation(new PresenterRowsModel({"key", "text", "isOn"}, this)),
-      m_prerequisites(new PresenterRowsModel({"key", "title", "isCompleted", "symbol", "symbolColor"}, this)),
-      m_candidates(new PresenterRowsModel({"key", "title"}, this))
+      m_metadata(PresenterRowsModel::forRoles<MetadataRole>(this)),
+      m_subtasks(PresenterRowsModel::forRoles<SubtaskRole>(this)),
+      m_automation(PresenterRowsModel::forRoles<AutomationRole>(this)),
+      m_prerequisites(PresenterRowsModel::forRoles<PrerequisiteRole>(this)),
+      m_candidates(PresenterRowsModel::forRoles<CandidateRole>(this))
 {
 }
 

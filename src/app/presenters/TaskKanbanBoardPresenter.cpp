@@ -50,17 +50,12 @@ QList<QPair<int, QVariant>> cardSelection(bool selected)
 
 TaskKanbanBoardPresenter::TaskKanbanBoardPresenter(QObject *parent)
     : PlanningPresenter(parent)
-    , m_chips(new PresenterRowsModel({ "key", "label", "selected", "labelColor", "fill", "border" }, this))
-    , m_columns(new PresenterRowsModel({ "key", "label", "symbol", "tint", "count", "countColor", "overLimit", "targeted", "fill",
-                                           "border", "borderWidth", "emptyText", "emptyColor", "cards" },
-          this))
-    , m_moveTargets(new PresenterRowsModel({ "key", "label" }, this))
+    , m_chips(PresenterRowsModel::forRoles<ChipRole>(this))
+    , m_columns(PresenterRowsModel::forRoles<ColumnRole>(this))
+    , m_moveTargets(PresenterRowsModel::forRoles<MoveRole>(this))
 {
     for (PresenterRowsModel *&cards : m_cards)
-        cards = new PresenterRowsModel(
-            { "taskId", "title", "priorityCode", "priorityColor", "projectText", "projectColor", "estimateText", "blockersText",
-                "hasSubtasks", "subtaskRatio", "subtaskText", "focusVisible", "selected", "fill", "border" },
-            this);
+        cards = PresenterRowsModel::forRoles<CardRole>(this);
 }
 
 TaskKanbanBoardPresenter::~TaskKanbanBoardPresenter() = default;

@@ -11,13 +11,11 @@
 
 TaskMatrixPresenter::TaskMatrixPresenter(QObject *parent)
     : PlanningPresenter(parent)
-    , m_quadrants(new PresenterRowsModel({ "key", "title", "subtitle", "color", "count", "badgeFill", "placeholder", "targeted",
-                                             "placeholderColor", "highlight", "tasks" },
-          this))
-    , m_moveTargets(new PresenterRowsModel({ "key", "label" }, this))
+    , m_quadrants(PresenterRowsModel::forRoles<QuadrantRole>(this))
+    , m_moveTargets(PresenterRowsModel::forRoles<MoveRole>(this))
 {
     for (PresenterRowsModel *&rows : m_rows)
-        rows = new PresenterRowsModel({ "taskId", "title", "detail" }, this);
+        rows = PresenterRowsModel::forRoles<RowRole>(this);
 }
 
 void TaskMatrixPresenter::setUi(MatrixDropUIState *ui)

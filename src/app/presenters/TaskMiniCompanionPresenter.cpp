@@ -19,10 +19,8 @@
 
 TaskMiniCompanionPresenter::TaskMiniCompanionPresenter(QObject *parent)
     : StudioPresenter(parent), m_session(new TaskFocusSessionActions(this)), m_ui(new MiniCompanionUIState(this)),
-      m_rows(new PresenterRowsModel({"key", "title", "completed", "priorityColor", "shortCode", "estimate",
-                                     "checklist", "focused"},
-                                    this)),
-      m_checklist(new PresenterRowsModel({"key", "title", "completed"}, this))
+      m_rows(PresenterRowsModel::forRoles<RowRole>(this)),
+      m_checklist(PresenterRowsModel::forRoles<SubtaskRole>(this))
 {
     connect(m_ui, &MiniCompanionUIState::quickAddTextChanged, this, &TaskMiniCompanionPresenter::canAddChanged);
 }

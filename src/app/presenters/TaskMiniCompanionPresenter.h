@@ -77,10 +77,11 @@ private:
 
 public:
     enum RowRole { KeyRole = Qt::UserRole, TitleRole, CompletedRole, PriorityColorRole, ShortCodeRole, EstimateRole,
-                   ChecklistTextRole, FocusedRole };
+                   ChecklistRole, FocusedRole };
     Q_ENUM(RowRole)
-    enum ChecklistRole { SubtaskKeyRole = Qt::UserRole, SubtaskTitleRole, SubtaskCompletedRole };
-    Q_ENUM(ChecklistRole)
+    // The active task's checklist.
+    enum SubtaskRole { SubtaskKeyRole = Qt::UserRole, SubtaskTitleRole, SubtaskCompletedRole };
+    Q_ENUM(SubtaskRole)
     static constexpr int maxRows = 8;
     static constexpr int queueFallbackRows = 6;
     static constexpr int maxChecklistRows = 4;

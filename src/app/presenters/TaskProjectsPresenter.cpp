@@ -33,12 +33,11 @@ locale_t cLocale()
 
 TaskProjectsPresenter::TaskProjectsPresenter(QObject *parent)
     : StudioPresenter(parent),
-      m_swatches(new PresenterRowsModel({"key", "color", "selected"}, this)),
-      m_categories(new PresenterRowsModel({"key", "label"}, this)),
-      m_projects(new PresenterRowsModel(
-          {"key", "name", "color", "countText", "progress", "effortText", "amountText", "isBillable"}, this)),
-      m_templates(new PresenterRowsModel({"key", "title", "subtitle", "symbol"}, this)),
-      m_dependencies(new PresenterRowsModel({"key", "title", "stateText", "symbol", "symbolColor", "isWaiting"}, this))
+      m_swatches(PresenterRowsModel::forRoles<SwatchRole>(this)),
+      m_categories(PresenterRowsModel::forRoles<CategoryRole>(this)),
+      m_projects(PresenterRowsModel::forRoles<ProjectRole>(this)),
+      m_templates(PresenterRowsModel::forRoles<TemplateRole>(this)),
+      m_dependencies(PresenterRowsModel::forRoles<DependencyRole>(this))
 {
     refreshForm();
 }

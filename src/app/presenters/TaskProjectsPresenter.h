@@ -59,11 +59,11 @@ public:
         ProjectKeyRole = Qt::UserRole,
         ProjectNameRole,
         ProjectColorRole,
-        ProjectCountRole,
+        ProjectCountTextRole,
         ProjectProgressRole,
-        ProjectEffortRole,
-        ProjectAmountRole,
-        ProjectBillableRole,
+        ProjectEffortTextRole,
+        ProjectAmountTextRole,
+        ProjectIsBillableRole,
     };
     Q_ENUM(ProjectRole)
     enum TemplateRole { TemplateKeyRole = Qt::UserRole, TemplateTitleRole, TemplateSubtitleRole, TemplateSymbolRole };
@@ -71,10 +71,10 @@ public:
     enum DependencyRole {
         DependencyKeyRole = Qt::UserRole,
         DependencyTitleRole,
-        DependencyStateRole,
+        DependencyStateTextRole,
         DependencySymbolRole,
         DependencySymbolColorRole,
-        DependencyWaitingRole,
+        DependencyIsWaitingRole,
     };
     Q_ENUM(DependencyRole)
 

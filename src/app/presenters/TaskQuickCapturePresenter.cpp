@@ -6,7 +6,7 @@
 #include "engine/TaskNaturalLanguageParser.h"
 
 TaskQuickCapturePresenter::TaskQuickCapturePresenter(QObject *parent)
-    : StudioPresenter(parent), m_chips(new PresenterRowsModel(TaskCaptureChips::roleNames(), this))
+    : StudioPresenter(parent), m_chips(PresenterRowsModel::forRoles<TaskCaptureChips::Role>(this))
 {
 }
 

@@ -55,9 +55,9 @@ qint64 *stepperField(TaskWorkspaceSettings &s, const QString &key)
 
 TaskSettingsAndBridgePresenter::TaskSettingsAndBridgePresenter(QObject *parent)
     : StudioPresenter(parent),
-      m_bridgeSwitches(new PresenterRowsModel({"key", "label", "isOn"}, this)),
-      m_steppers(new PresenterRowsModel({"key", "label", "valueText", "canIncrease", "canDecrease"}, this)),
-      m_profiles(new PresenterRowsModel({"key", "label", "active"}, this)),
+      m_bridgeSwitches(PresenterRowsModel::forRoles<SwitchRole>(this)),
+      m_steppers(PresenterRowsModel::forRoles<StepperRole>(this)),
+      m_profiles(PresenterRowsModel::forRoles<ProfileRole>(this)),
       m_homeDirectory(QDir::homePath()),
       m_launchSibling([] { return PelkSuiteApp(PelkSuiteApp::pelkFocus).launch(); })
 {

@@ -16,12 +16,10 @@
 
 TaskTimeboxPresenter::TaskTimeboxPresenter(QObject *parent)
     : PlanningPresenter(parent)
-    , m_pills(new PresenterRowsModel({ "key", "label", "dayKey", "active" }, this))
-    , m_choices(new PresenterRowsModel({ "key", "label" }, this))
-    , m_unscheduled(new PresenterRowsModel({ "taskId", "title", "priorityColor", "detail" }, this))
-    , m_hours(new PresenterRowsModel(
-          { "hour", "label", "targeted", "labelColor", "dividerColor", "fill", "emptyText", "isEmpty", "blocks", "sessions" },
-          this))
+    , m_pills(PresenterRowsModel::forRoles<PillRole>(this))
+    , m_choices(PresenterRowsModel::forRoles<ChoiceRole>(this))
+    , m_unscheduled(PresenterRowsModel::forRoles<UnscheduledRole>(this))
+    , m_hours(PresenterRowsModel::forRoles<HourRowRole>(this))
 {
     QList<PresenterRowsModel::Row> choices;
     for (int hour = TimeboxUIState::firstSlotHour; hour <= TimeboxUIState::lastSlotHour; ++hour)
@@ -107,11 +105,11 @@ QList<QPair<int, QVariant>> TaskTimeboxPresenter::hourLook(int hour) const
     const QColor accent = studioAccent();
     const QString label = hourLabel(hour);
     return {
-        { HourTargetedRole, targeted },
-        { HourLabelColorRole, targeted ? accent : PelkGlassTokens::textMuted() },
-        { HourDividerColorRole, targeted ? tinted(accent, 0.9) : tinted(PelkGlassTokens::borderSubtle(), 0.5) },
-        { HourFillRole, targeted ? tinted(accent, 0.16) : QColor(Qt::transparent) },
-        { HourEmptyTextRole,
+        { HourRowTargetedRole, targeted },
+        { HourRowLabelColorRole, targeted ? accent : PelkGlassTokens::textMuted() },
+        { HourRowDividerColorRole, targeted ? tinted(accent, 0.9) : tinted(PelkGlassTokens::borderSubtle(), 0.5) },
+        { HourRowFillRole, targeted ? tinted(accent, 0.16) : QColor(Qt::transparent) },
+        { HourRowEmptyTextRole,
             targeted ? text(
                 QStringLiteral("Drop here to schedule at ") + label, label + QStringLiteral(" saatine yerleştirmek için bırakın"))
                      : QString() },
@@ -234,7 +232,7 @@ void TaskTimeboxPresenter::rebuild(TaskStudioViewModel &vm)
 void TaskTimeboxPresenter::refreshTargetedHour()
 {
     for (int i = 0; i < m_hours->count(); ++i)
-        m_hours->setValues(i, hourLook(m_hours->value(i, HourRole).toInt()));
+        m_hours->setValues(i, hourLook(m_hours->value(i, HourRowHourRole).toInt()));
 }
 
 void TaskTimeboxPresenter::selectDay(int offset)

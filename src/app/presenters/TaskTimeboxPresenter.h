@@ -46,20 +46,25 @@ public:
     Q_ENUM(PillRole)
     enum ChoiceRole { ChoiceKeyRole = Qt::UserRole, ChoiceLabelRole };
     Q_ENUM(ChoiceRole)
-    enum TaskRole { TaskIdRole = Qt::UserRole, TaskTitleRole, TaskPriorityColorRole, TaskDetailRole };
-    Q_ENUM(TaskRole)
+    enum UnscheduledRole {
+        UnscheduledTaskIdRole = Qt::UserRole,
+        UnscheduledTitleRole,
+        UnscheduledPriorityColorRole,
+        UnscheduledDetailRole,
+    };
+    Q_ENUM(UnscheduledRole)
     enum HourRowRole {
-        HourRole = Qt::UserRole,
-        HourLabelRole,
-        HourTargetedRole,
-        HourLabelColorRole,
-        HourDividerColorRole,
-        HourFillRole,
-        HourEmptyTextRole, // "" unless targeted
-        HourIsEmptyRole, // neither blocks nor sessions
-        HourBlocksRole, // list of maps: blockId, title, completed, titleColor, tint, fill, border, rangeText, durationText,
-                        // projectText
-        HourSessionsRole, // list of maps: sessionId, goal, timeText
+        HourRowHourRole = Qt::UserRole,
+        HourRowLabelRole,
+        HourRowTargetedRole,
+        HourRowLabelColorRole,
+        HourRowDividerColorRole,
+        HourRowFillRole,
+        HourRowEmptyTextRole, // "" unless targeted
+        HourRowIsEmptyRole, // neither blocks nor sessions
+        HourRowBlocksRole, // list of maps: blockId, title, completed, titleColor, tint, fill, border, rangeText,
+                           // durationText, projectText
+        HourRowSessionsRole, // list of maps: sessionId, goal, timeText
     };
     Q_ENUM(HourRowRole)
 

@@ -21,8 +21,8 @@ QList<QVariant> kpi(const QString &key, const QString &title, const QString &val
 
 TaskTodayCommandPresenter::TaskTodayCommandPresenter(QObject *parent)
     : StudioPresenter(parent),
-      m_pills(new PresenterRowsModel(TaskCaptureChips::roleNames(), this)),
-      m_kpis(new PresenterRowsModel({"key", "title", "value", "subtitle", "tint", "hasProgress", "progress"}, this)),
+      m_pills(PresenterRowsModel::forRoles<TaskCaptureChips::Role>(this)),
+      m_kpis(PresenterRowsModel::forRoles<KpiRole>(this)),
       m_queue(TaskRowCard::newModel(this)),
       m_completed(TaskRowCard::newModel(this))
 {

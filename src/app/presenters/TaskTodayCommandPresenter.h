@@ -35,6 +35,7 @@ class TaskTodayCommandPresenter : public StudioPresenter {
     Q_PROPERTY(QString addLabel READ addLabel NOTIFY rebuilt)
     Q_PROPERTY(bool addEnabled READ addEnabled NOTIFY previewChanged)
     Q_PROPERTY(bool previewVisible READ previewVisible NOTIFY previewChanged)
+    // The capture line's chips, with TaskCaptureChips' roles.
     Q_PROPERTY(PresenterRowsModel *previewPills READ previewPills CONSTANT)
     // KPI row.
     Q_PROPERTY(PresenterRowsModel *kpiCards READ kpiCards CONSTANT)
@@ -61,8 +62,6 @@ class TaskTodayCommandPresenter : public StudioPresenter {
     Q_PROPERTY(PresenterRowsModel *completed READ completed CONSTANT)
 
 public:
-    enum PillRole { PillKeyRole = Qt::UserRole, PillTextRole, PillTintRole, PillFillRole };
-    Q_ENUM(PillRole)
     enum KpiRole {
         KpiKeyRole = Qt::UserRole,
         KpiTitleRole,

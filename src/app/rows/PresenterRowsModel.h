@@ -2,14 +2,19 @@
 // A list model of ready-made rows for one presenter list. Each row is a
 // vector of values, one per role in the order the presenter declared its
 // role enum (starting at Qt::UserRole); the first role is the row's key.
+// The model takes its role names from that enum, so the order is written
+// once.
 // Replacing the rows with the same keys in the same order only announces
 // the rows and roles whose values changed, so delegates stay in place.
 
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
+#include <QMetaEnum>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 class PresenterRowsModel final : public QAbstractListModel {
     Q_OBJECT
@@ -20,6 +25,26 @@ public:
     using Row = QList<QVariant>;
 
     explicit PresenterRowsModel(QList<QByteArray> roleNames, QObject *parent = nullptr);
+
+    // A model with the roles of the enum `E` (declared to moc with Q_ENUM or
+    // Q_ENUM_NS), named by roleNamesOf(). An enum it refuses stops the
+    // program: every presenter builds its models when it is made, so the
+    // suite meets such an enum whatever the build type.
+    template <typename E>
+    static PresenterRowsModel *forRoles(QObject *parent)
+    {
+        return forRoles(QMetaEnum::fromType<E>(), parent);
+    }
+    static PresenterRowsModel *forRoles(const QMetaEnum &roles, QObject *parent);
+
+    // The QML name of each enumerator of `roles`, in order: the enumerator's
+    // name without its trailing "Role", without the enum's own name (less
+    // its "Role") where it begins with that as a whole word, and with its
+    // first letter in lower case. In `enum PillRole`, PillDayKeyRole names
+    // "dayKey"; in `enum Role`, TaskIdRole names "taskId". Nothing when the
+    // enumerators do not run one by one from Qt::UserRole, when one does not
+    // end in "Role", or when two come to the same name (or to none).
+    static std::optional<QList<QByteArray>> roleNamesOf(const QMetaEnum &roles);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -34,17 +34,9 @@ QList<QPair<int, QVariant>> liveValues(bool selected, bool focusing, const Conte
 
 } // namespace
 
-QList<QByteArray> roleNames()
-{
-    return {"taskId",        "title",         "completed",     "blocked",       "focusing",     "selected",
-            "toggleSymbol",  "toggleColor",   "titleColor",    "fillColor",     "borderColor",  "borderWidth",
-            "focusingLabel", "blockedLabel",  "priorityCode",  "priorityColor", "projectText",  "projectColor",
-            "minutesText",   "checklistText", "recurring",     "tags",          "focusLabel",   "focusTooltip"};
-}
-
 PresenterRowsModel *newModel(QObject *parent)
 {
-    return new PresenterRowsModel(roleNames(), parent);
+    return PresenterRowsModel::forRoles<Role>(parent);
 }
 
 bool isBlocked(const PelkTaskItem &task, const Context &context)

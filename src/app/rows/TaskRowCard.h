@@ -11,10 +11,10 @@
 #include "models/PelkTaskItem.h"
 #include "models/TaskProject.h"
 
-#include <QByteArray>
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QUuid>
 #include <QVariant>
 
@@ -23,6 +23,7 @@
 class PresenterRowsModel;
 
 namespace TaskRowCard {
+Q_NAMESPACE
 
 enum Role {
     TaskIdRole = Qt::UserRole,
@@ -50,8 +51,8 @@ enum Role {
     FocusLabelRole,
     FocusTooltipRole,
 };
+Q_ENUM_NS(Role)
 
-QList<QByteArray> roleNames();
 PresenterRowsModel *newModel(QObject *parent);
 
 // What every card of one rebuild shares.
