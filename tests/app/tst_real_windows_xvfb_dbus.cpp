@@ -333,8 +333,12 @@ private:
         QElapsedTimer clock;
         clock.start();
         do {
-            real = m_eyes.grab(window);
-            difference = PelkTest::meanChannelDifference(real, expected);
+            // A look that reads nothing back (the window between two frames
+            // of a busy server) keeps the last good one for the record.
+            const QImage look = m_eyes.grab(window);
+            if (!look.isNull())
+                real = look;
+            difference = PelkTest::meanChannelDifference(look, expected);
             if (difference >= 0 && difference <= tolerance)
                 break;
             QTest::qWait(200);
@@ -343,6 +347,7 @@ private:
         const QString dir = PelkTest::screenshotDirectory();
         QDir().mkpath(dir);
         const QString realPath = QStringLiteral("%1/real-%2-%3.png").arg(dir, surface.name, suffix);
+        QVERIFY2(!real.isNull(), qPrintable(surface.name + QStringLiteral(": never read back")));
         QVERIFY(real.save(realPath));
         if (difference > tolerance || difference < 0)
             expected.save(QStringLiteral("%1/real-%2-%3-expected.png").arg(dir, surface.name, suffix));

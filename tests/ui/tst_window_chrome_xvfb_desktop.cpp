@@ -192,6 +192,13 @@ private Q_SLOTS:
         m_studio = new QWindow;
         m_studio->setGeometry(40, 60, 400, 300);
         m_studio->show();
+        // On a loaded machine the first map of a window shown while the window
+        // manager is still settling in was now and then never honoured (never
+        // viewable in 45 s); showing it again is what a person would do.
+        if (!QTest::qWaitFor([this] { return m_x->isViewable(xid(m_studio)); }, 10000)) {
+            m_studio->hide();
+            m_studio->show();
+        }
         SETTLED_VERIFY(m_x->isViewable(xid(m_studio)));
         // The user clicks into it: the window manager gives it the focus.
         click(QPointF(m_studio->position()) + QPointF(200, 150));
