@@ -4,6 +4,7 @@
 // Qt::UserRole) or two columns alike is refused.
 #include "rows/PresenterRowsModel.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -88,6 +89,28 @@ private Q_SLOTS:
         QCOMPARE(row.value(QStringLiteral("dayKey")).toString(), QStringLiteral("2026-12-14"));
         QCOMPARE(row.value(QStringLiteral("label")).toString(), QStringLiteral("Mon"));
         QCOMPARE(model->data(model->index(0), PillowRole).toBool(), true);
+    }
+
+    // Rows a presenter keeps for its next rebuild stay shared with the
+    // model until a value really changes: a selection moving over
+    // thousands of rows must not copy every one of them.
+    void unchangedValuesLeaveSharedRowsShared()
+    {
+        using namespace RoleSamples;
+        std::unique_ptr<PresenterRowsModel> model(PresenterRowsModel::forRoles<PillRole>(nullptr));
+        const QList<PresenterRowsModel::Row> kept{{QStringLiteral("mon"), QStringLiteral("2026-12-14"), false, QStringLiteral("Mon")},
+                                                  {QStringLiteral("tue"), QStringLiteral("2026-12-15"), false, QStringLiteral("Tue")}};
+        model->setRows(kept);
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+        model->setValues(0, {{PillowRole, false}, {LabelRole, QStringLiteral("Mon")}});
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(model->rows()[0].constData(), kept[0].constData());
+
+        model->setValues(1, {{PillowRole, true}});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model->rows()[0].constData(), kept[0].constData());
+        QCOMPARE(model->data(model->index(1), PillowRole).toBool(), true);
+        QCOMPARE(kept[1][2].toBool(), false);
     }
 };
 

@@ -203,12 +203,12 @@ void PresenterRowsModel::setRows(QList<Row> rows)
 
         // Removals from the end, so the earlier runs keep their rows' numbers.
         for (qsizetype last = m_rows.size() - 1; last >= 0;) {
-            if (newIndex->contains(m_rows[last].value(0).toString())) {
+            if (newIndex->contains(std::as_const(m_rows)[last].value(0).toString())) {
                 --last;
                 continue;
             }
             qsizetype first = last;
-            while (first > 0 && !newIndex->contains(m_rows[first - 1].value(0).toString()))
+            while (first > 0 && !newIndex->contains(std::as_const(m_rows)[first - 1].value(0).toString()))
                 --first;
             beginRemoveRows({}, int(first), int(last));
             m_rows.remove(first, last - first + 1);
@@ -259,7 +259,7 @@ void PresenterRowsModel::setRows(QList<Row> rows)
     };
     bool sameKeys = rows.size() == m_rows.size();
     for (qsizetype i = 0; sameKeys && i < rows.size(); ++i)
-        sameKeys = rows[i].value(0) == m_rows[i].value(0);
+        sameKeys = std::as_const(rows)[i].value(0) == std::as_const(m_rows)[i].value(0);
     const bool countChanges = rows.size() != m_rows.size();
     if (!sameKeys && !moveRowsInto(rows)) {
         beginResetModel();
@@ -299,7 +299,10 @@ void PresenterRowsModel::setValues(int row, const QList<QPair<int, QVariant>> &v
     QList<int> changed;
     for (const auto &[role, v] : values) {
         const int column = role - Qt::UserRole;
-        if (column < 0 || column >= m_rows[row].size() || m_rows[row][column] == v)
+        // Compared read only: a row shared with the presenter's own copy is
+        // copied only when a value really changes.
+        const Row &was = std::as_const(m_rows)[row];
+        if (column < 0 || column >= was.size() || was[column] == v)
             continue;
         m_rows[row][column] = v;
         changed << role;
