@@ -472,6 +472,25 @@ private Q_SLOTS:
         QVERIFY(!m_server->lastRequest().hasHeader("Authorization"));
     }
 
+    // A long line that arrives over many reads is searched for its end once,
+    // not again from its start on every read: that would make a line of
+    // a megabyte cost a quadratic scan.
+    void longLineIsSearchedOnce()
+    {
+        const QString text(200 * 1024, u'x');
+        const QByteArray body = sse(text) + "data: [DONE]\n\n";
+        QList<QByteArray> chunks;
+        for (qsizetype at = 0; at < body.size(); at += 512)
+            chunks << body.mid(at, 512);
+        // Paced, so the line comes in many reads rather than one.
+        m_server->setReply("POST", "/v1/chat/completions", Reply::streamed(200, chunks, 1));
+        const PelkAIConfig config(PelkAIProvider::openAI, m_server->url("/v1/chat/completions").toString());
+        qsizetype searched = 0;
+        const StreamLog log = runStream(makeClient().completeStreaming("s", "u", config, std::nullopt), &searched);
+        QCOMPARE(log.events, (QStringList{"piece:" + text, "finished"}));
+        QVERIFY2(searched <= body.size(), qPrintable(QStringLiteral("%1 bytes searched in a body of %2").arg(searched).arg(body.size())));
+    }
+
     // A server that never ends a line, or never ends its reply, is cut off
     // at the limit. A line that never ends is not kept whole meanwhile: the
     // client's memory grows by little more than the line's limit.
@@ -780,7 +799,7 @@ private:
         });
     }
     // Runs a stream to its end and checks that it ended exactly once.
-    StreamLog runStream(PelkAIChatStream *raw)
+    StreamLog runStream(PelkAIChatStream *raw, qsizetype *bytesSearched = nullptr)
     {
         std::unique_ptr<PelkAIChatStream> stream(raw);
         StreamLog log;
@@ -790,6 +809,8 @@ private:
         QCoreApplication::processEvents();
         if (log.ends != 1)
             qFatal("stream ended %d times", log.ends);
+        if (bytesSearched)
+            *bytesSearched = stream->bytesSearchedForLineBreaks();
         return log;
     }
 

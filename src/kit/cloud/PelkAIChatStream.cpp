@@ -147,7 +147,9 @@ bool PelkAIChatStream::handleLines(bool endOfBody)
     };
     qsizetype start = 0;
     for (;;) {
-        const qsizetype newline = m_buffer.indexOf('\n', std::max(start, m_scanned));
+        const qsizetype from = std::max(start, m_scanned);
+        const qsizetype newline = m_buffer.indexOf('\n', from);
+        m_searched += (newline < 0 ? m_buffer.size() : newline + 1) - from;
         if (newline < 0)
             break;
         qsizetype end = newline;

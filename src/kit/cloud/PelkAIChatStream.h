@@ -37,6 +37,9 @@ public:
     void cancel();
     // True once `finished` or `failed` has been emitted.
     bool hasEnded() const { return m_reported; }
+    // How many bytes have been searched for a line break so far: each byte
+    // of the body once, however many reads a long line arrives in.
+    qsizetype bytesSearchedForLineBreaks() const { return m_searched; }
 
 Q_SIGNALS:
     void piece(const QString &text);
@@ -76,6 +79,7 @@ private:
     QByteArray m_buffer;            // the error body, or the unread part of a line
     qsizetype m_scanned = 0;        // leading bytes of m_buffer known to hold no line break
     qsizetype m_bodyBytes = 0;      // of a success body, read so far
+    qsizetype m_searched = 0;       // see bytesSearchedForLineBreaks()
     PelkAIBillingBalance m_balance;
     bool m_ended = false;           // no more input is handled
     bool m_reported = false;        // the end has been signalled
