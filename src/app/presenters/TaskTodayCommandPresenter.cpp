@@ -317,8 +317,7 @@ void TaskTodayCommandPresenter::focusTask(const QString &taskID)
         return;
     for (const PelkTaskItem &task : vm->workspace().tasks)
         if (task.id == *id) {
-            // A copy: starting the focus replaces the workspace this task lives in.
-            vm->startFocusOnTask(PelkTaskItem(task), std::nullopt, true);
+            vm->startFocusOnTask(task, std::nullopt, true);
             return;
         }
 }

@@ -273,7 +273,9 @@ public:
     Q_INVOKABLE void syncProjectsToPelkFocus();
 
     // ---- Focus ----------------------------------------------------------------
-    void startFocusOnTask(const PelkTaskItem &task, std::optional<qint64> durationMinutesOverride, bool triggerAutoMini);
+    // The task by value: callers find it in the workspace that starting the
+    // focus replaces, so a reference into it would be left dangling.
+    void startFocusOnTask(PelkTaskItem task, std::optional<qint64> durationMinutesOverride, bool triggerAutoMini);
     Q_INVOKABLE void startFocusOnTask(const QString &taskID, bool triggerAutoMini = true);
     Q_INVOKABLE void startFocusOnNextBestTask();
     void startFocusOnTimeBlock(const TimeBlockSlot &block);

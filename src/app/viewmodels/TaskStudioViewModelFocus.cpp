@@ -95,7 +95,7 @@ void TaskStudioViewModel::creditStandaloneSession(const std::optional<QUuid> &ta
               false);
 }
 
-void TaskStudioViewModel::startFocusOnTask(const PelkTaskItem &task, std::optional<qint64> durationMinutesOverride,
+void TaskStudioViewModel::startFocusOnTask(PelkTaskItem task, std::optional<qint64> durationMinutesOverride,
                                            bool triggerAutoMini)
 {
     if (task.status == TaskStatus::inbox || task.status == TaskStatus::todo)
@@ -116,7 +116,7 @@ void TaskStudioViewModel::startFocusOnTask(const QString &taskID, bool triggerAu
         return;
     for (const PelkTaskItem &t : m_workspace.tasks)
         if (t.id == *id) {
-            startFocusOnTask(PelkTaskItem(t), std::nullopt, triggerAutoMini);
+            startFocusOnTask(t, std::nullopt, triggerAutoMini);
             return;
         }
 }
@@ -138,7 +138,7 @@ void TaskStudioViewModel::startFocusOnTimeBlock(const TimeBlockSlot &block)
     if (block.taskID) {
         for (const PelkTaskItem &t : m_workspace.tasks)
             if (t.id == *block.taskID) {
-                startFocusOnTask(PelkTaskItem(t), block.durationMinutes, true);
+                startFocusOnTask(t, block.durationMinutes, true);
                 return;
             }
     }
