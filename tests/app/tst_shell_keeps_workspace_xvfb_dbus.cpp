@@ -18,6 +18,7 @@
 #include "suite/PelkSuiteTelemetryBus.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -225,26 +226,41 @@ private Q_SLOTS:
         QCOMPARE(pythonJson(workspacePath(), QStringLiteral("len(d['tasks'])")), QStringLiteral("30"));
     }
 
-    // 50,000 tasks take long to show; a signal meanwhile ends the app at once
-    // and nothing is written.
+    // A start held up in its load (a slow disk, a network home) ends on a
+    // signal without going on with the start: nothing written, no live
+    // files, never "launched". strace holds the workspace file's open for
+    // three seconds; the thread it holds can only die once they are over,
+    // so what tells the two apart is what the app does after them.
     void signalDuringALongStart()
     {
-        SharedProductivityStore store(workspaceDirectory());
-        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
-            w.settings.startInMenuBarOnly = false;
-            w.tasks.reserve(50000);
-            for (int i = 0; i < 50000; ++i)
-                w.tasks.append(PelkTest::TaskBuilder(i + 1, QStringLiteral("Generated task %1").arg(i)).pinned(i % 7 == 0).build());
-        });
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("needs strace");
+        if (PelkTest::runProcess(strace, {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                          QStringLiteral("true")}).exitCode != 0)
+            QSKIP("this machine does not let strace trace a child");
         const QByteArray before = PelkTest::readFile(workspacePath());
-        startApp(false);
-        // The start is under way once the app has said so in its log.
-        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 60000));
-        ::kill(pid_t(m_app.processId()), SIGTERM);
-        QVERIFY2(m_app.waitForFinished(2000), "still running two seconds after SIGTERM");
+        const QString trace = m_home->path() + QStringLiteral("/strace.out");
+        startApp(false, strace,
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), trace, QStringLiteral("-P"), workspacePath(),
+                  QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
+                  QStringLiteral("inject=openat:delay_enter=3000000"), appPath});
+        // strace writes the call as it enters it, before the delay: the app
+        // is then in its load, with its signal handling in place.
+        qint64 appPid = 0;
+        QVERIFY2(waitFor([&] {
+            const QByteArray line = PelkTest::readFile(trace);
+            appPid = line.left(line.indexOf(' ')).toLongLong();
+            return appPid > 0 && line.contains("workspace.json");
+        }, 30000), PelkTest::readFile(trace).constData());
+        ::kill(pid_t(appPid), SIGTERM);
+        QVERIFY2(m_app.waitForFinished(30000), "still running half a minute after SIGTERM");
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
+        QVERIFY2(!PelkTest::readFile(logPath()).contains("launched"), PelkTest::readFile(logPath()).constData());
         QCOMPARE(PelkTest::readFile(workspacePath()), before);
         QVERIFY(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.*-*")}, QDir::Files).isEmpty());
+        QVERIFY(!QFile::exists(statusPath()));
     }
 
 private:
@@ -292,7 +308,7 @@ private:
         QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
     }
 
-    void startApp(bool waitForLaunch = true)
+    void startApp(bool waitForLaunch = true, const QString &program = appPath, const QStringList &arguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString &entry : std::as_const(m_environment)) {
@@ -302,7 +318,7 @@ private:
         m_stderr.clear();
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
-        m_app.start(appPath, {});
+        m_app.start(program, arguments);
         QVERIFY(m_app.waitForStarted());
         if (waitForLaunch)
             QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
