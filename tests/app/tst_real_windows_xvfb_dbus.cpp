@@ -215,7 +215,8 @@ private Q_SLOTS:
         compareStudio(client, {QStringLiteral("studio-palette"), studio,
                                [](TaskStudioViewModel &m) { m.setPresentingCommandPalette(true); }},
                       suffix, language);
-        const QString first = QStringLiteral("Zqxjw one"), second = QStringLiteral("Zqxjw two");
+        // Texts no row matches, the first task's row included once it is there.
+        const QString first = QStringLiteral("Zqxjw one"), second = QStringLiteral("Wjxqz two");
         QVERIFY(type(first));
         QVERIFY(press(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return workspaceTitles().contains(first); }, 5000), "Enter in the palette stored nothing");
@@ -225,7 +226,8 @@ private Q_SLOTS:
         QVERIFY(press(QStringLiteral("ctrl+k")));
         QVERIFY(type(second));
         QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return workspaceTitles().contains(second); }, 5000), "the reopened palette stored nothing");
+        QVERIFY2(waitFor([&] { return workspaceTitles().contains(second); }, 5000),
+                 qPrintable(QStringLiteral("the reopened palette stored nothing: ") + workspaceTitles().join(u',')));
         // One task each, Escape created none.
         QCOMPARE(workspaceTitles().count(first) + workspaceTitles().count(second), 2);
         // Back to the demo's workspace for the surfaces below, as another
@@ -236,7 +238,13 @@ private Q_SLOTS:
         // draws it. The drag ends over the header, which takes no drop, and
         // Escape cancels it.
         QVERIFY(press(QStringLiteral("ctrl+2")));
+        // The board is up, over the demo's workspace again.
+        compareStudio(client, {QStringLiteral("studio-board"), studio,
+                               [](TaskStudioViewModel &m) { m.setActiveTab(TaskStudioTab::board); }},
+                      suffix, language);
         dragBoardCard(client, studio, suffix, language);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(press(QStringLiteral("ctrl+1")));
 
         // The shutdown sheet sits on the window and has the keyboard.
@@ -399,8 +407,6 @@ private:
         QVERIFY(!card.isEmpty());
         const QImage expected = shots.first().image.copy(card);
 
-        // The board is shown once its tab's first frame is up.
-        QTest::qWait(400);
         const QList<quint32> before = m_eyes.overrideRedirectWindows();
         const QPoint start = scene.topLeft() + card.topLeft() + QPoint(card.width() / 2, 14);
         QVERIFY(mouse({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y())}));
