@@ -88,6 +88,24 @@ QList<quint32> X11Eyes::viewableChildren(quint32 window) const
     return result;
 }
 
+QList<quint32> X11Eyes::overrideRedirectWindows() const
+{
+    QList<quint32> result;
+    if (!m_connection)
+        return result;
+    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree)
+        return result;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto attributes = reply(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect)
+            result.append(children[i]);
+    }
+    return result;
+}
+
 quint32 X11Eyes::findWindow(const std::function<bool(const QString &)> &matches) const
 {
     if (!m_connection)

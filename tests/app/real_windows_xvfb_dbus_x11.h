@@ -30,6 +30,9 @@ public:
     quint32 findWindow(const std::function<bool(const QString &title)> &matches) const;
     // Viewable children of `window`, largest first.
     QList<quint32> viewableChildren(quint32 window) const;
+    // Viewable top-level windows the window manager does not frame (drag
+    // images, tooltips, menus), in stacking order.
+    QList<quint32> overrideRedirectWindows() const;
     QString title(quint32 window) const;
     // In root coordinates.
     QRect geometry(quint32 window) const;

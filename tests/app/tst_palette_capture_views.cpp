@@ -149,11 +149,17 @@ void PaletteCaptureViewsTest::paletteByKeysAndClicks()
             return child<QQuickItem>(root, "paletteSearchField");
         };
 
-        // Click into the field, type, Enter: the top row runs and the palette closes.
+        // The header's search field has the keyboard when the palette opens.
+        auto *headerSearch = child<QQuickItem>(root, "searchField");
+        QVERIFY(headerSearch);
+        click(window, headerSearch);
+        QVERIFY(headerSearch->hasActiveFocus());
+
+        // Keys only: the palette's field has the keyboard at once; typing
+        // filters, Enter runs the top row, the palette closes and the keyboard
+        // goes back to the header's field.
         QQuickItem *field = open();
         QVERIFY(field);
-        QVERIFY(!field->hasActiveFocus()); // the palette takes no focus by itself
-        click(window, field);
         QVERIFY(field->hasActiveFocus());
         typeText(window, QStringLiteral("board"));
         auto *presenter = child<TaskCommandPalettePresenter>(root, "palettePresenter");
@@ -163,17 +169,38 @@ void PaletteCaptureViewsTest::paletteByKeysAndClicks()
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(vm.activeTabText(), QStringLiteral("board"));
         QVERIFY(!vm.isPresentingCommandPalette());
+        QVERIFY(headerSearch->hasActiveFocus());
+        QCOMPARE(headerSearch->property("text").toString(), QString());
         steps << QStringLiteral("enter");
 
-        // Reopened: an empty query; Escape inside the card closes it.
+        // Reopened: an empty query with the keyboard; Escape closes it and the
+        // keyboard goes back.
         field = open();
         QVERIFY(field);
         QCOMPARE(field->property("text").toString(), QString());
-        click(window, field);
+        QVERIFY(field->hasActiveFocus());
         typeText(window, QStringLiteral("zzqx"));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!vm.isPresentingCommandPalette());
+        QVERIFY(headerSearch->hasActiveFocus());
         steps << QStringLiteral("escape");
+
+        // A row that opens another overlay keeps the keyboard there: the
+        // closing palette gives nothing back over it.
+        field = open();
+        QVERIFY(field);
+        typeText(window, QStringLiteral("shutdown"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!vm.isPresentingCommandPalette());
+        QVERIFY(vm.isPresentingDailyShutdown());
+        auto *shutdownCard = child<QQuickItem>(root, "shutdownCard");
+        QVERIFY(shutdownCard);
+        QVERIFY(shutdownCard->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!vm.isPresentingDailyShutdown());
+        // Gone once it has faded out; until then it lies over the palette.
+        QTRY_VERIFY(!findNamed(root, QStringLiteral("shutdownCard")));
+        steps << QStringLiteral("overlay");
 
         // The backdrop outside the card closes it.
         QVERIFY(open());
@@ -205,7 +232,7 @@ void PaletteCaptureViewsTest::paletteByKeysAndClicks()
         steps << QStringLiteral("row");
     };
     PELK_VERIFY_VIEW(request);
-    QCOMPARE(steps, (QStringList{"enter", "escape", "backdrop", "badge", "row"}));
+    QCOMPARE(steps, (QStringList{"enter", "escape", "overlay", "backdrop", "badge", "row"}));
     // Escape dropped the typed "zzqx" without creating anything.
     for (const PelkTaskItem &task : vm.workspace().tasks)
         QVERIFY(task.title != QStringLiteral("zzqx"));

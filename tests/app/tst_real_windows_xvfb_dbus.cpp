@@ -6,7 +6,9 @@
 // does not follow the window's size, differs from its design by far more
 // than the renderers' antialiasing does. Every grab is saved as
 // <screenshots>/real-<surface>-<language>.png for people to look at.
-// One app start per language and renderer.
+// The palette is driven by keys alone, right after start, as a new user
+// would; a board card is dragged and the image under the pointer is read
+// from its own window. One app start per language and renderer.
 
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
@@ -16,12 +18,18 @@
 #include "real_windows_xvfb_dbus_x11.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
+#include "services/PelkDistributedNotification.h"
+#include "services/SharedProductivityStore.h"
 #include "viewmodels/TaskStudioTab.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -50,6 +58,19 @@ using PelkTest::xdotool;
 bool press(const QString &keys)
 {
     return PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}).exitCode == 0;
+}
+
+bool type(const QString &text)
+{
+    return PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                                            QStringLiteral("20"), text})
+               .exitCode
+        == 0;
+}
+
+bool mouse(const QStringList &arguments)
+{
+    return PelkTest::runProcess(xdotool(), arguments).exitCode == 0;
 }
 
 bool clickAt(QPoint global)
@@ -188,14 +209,45 @@ private Q_SLOTS:
             compareStudio(client, {name, studio, [tab](TaskStudioViewModel &m) { m.setActiveTab(tab); }}, suffix, language);
         }
 
-        // The palette and the shutdown sheet sit on the window.
+        // The palette sits on the window and has the keyboard, with no click
+        // before: a text no row matches, Enter, and the task is stored.
         QVERIFY(press(QStringLiteral("ctrl+k")));
         compareStudio(client, {QStringLiteral("studio-palette"), studio,
                                [](TaskStudioViewModel &m) { m.setPresentingCommandPalette(true); }},
                       suffix, language);
-        // The palette takes no keyboard focus by itself: its menu item closes it.
+        // Texts no row matches, the first task's row included once it is there.
+        const QString first = QStringLiteral("Zqxjw one"), second = QStringLiteral("Wjxqz two");
+        QVERIFY(type(first));
+        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return workspaceTitles().contains(first); }, 5000), "Enter in the palette stored nothing");
+        // Escape closes it; opened again it has the keyboard again.
         QVERIFY(press(QStringLiteral("ctrl+k")));
-        QTest::qWait(300);
+        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY(press(QStringLiteral("ctrl+k")));
+        QVERIFY(type(second));
+        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return workspaceTitles().contains(second); }, 5000),
+                 qPrintable(QStringLiteral("the reopened palette stored nothing: ") + workspaceTitles().join(u',')));
+        // One task each, Escape created none.
+        QCOMPARE(workspaceTitles().count(first) + workspaceTitles().count(second), 2);
+        // Back to the demo's workspace for the surfaces below, as another
+        // process of the suite would write it.
+        restoreWorkspace();
+
+        // A board card dragged: under the pointer, the card as the board
+        // draws it. The drag ends over the header, which takes no drop, and
+        // Escape cancels it.
+        QVERIFY(press(QStringLiteral("ctrl+2")));
+        // The board is up, over the demo's workspace again.
+        compareStudio(client, {QStringLiteral("studio-board"), studio,
+                               [](TaskStudioViewModel &m) { m.setActiveTab(TaskStudioTab::board); }},
+                      suffix, language);
+        dragBoardCard(client, studio, suffix, language);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(press(QStringLiteral("ctrl+1")));
+
+        // The shutdown sheet sits on the window and has the keyboard.
         QVERIFY(press(QStringLiteral("ctrl+shift+d")));
         compareStudio(client, {QStringLiteral("studio-shutdown"), studio,
                                [](TaskStudioViewModel &m) { m.setPresentingDailyShutdown(true); }},
@@ -295,6 +347,131 @@ private Q_SLOTS:
     }
 
 private:
+    QString workspacePath() const
+    {
+        return m_home->path() + QStringLiteral("/data/QuespoOn/SharedProductivity/workspace.json");
+    }
+
+    // The titles of the tasks the workspace file holds now.
+    QStringList workspaceTitles() const
+    {
+        QFile file(workspacePath());
+        QStringList titles;
+        if (!file.open(QIODevice::ReadOnly))
+            return titles;
+        const QJsonArray tasks = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("tasks")).toArray();
+        for (const QJsonValue &task : tasks)
+            titles << task.toObject().value(QStringLiteral("title")).toString();
+        return titles;
+    }
+
+    // Writes the demo's workspace back and tells the app, as the suite's
+    // other processes do after a write.
+    void restoreWorkspace()
+    {
+        QFile fixture(PelkTest::testFixture(QStringLiteral("app/SharedProductivity")) + QStringLiteral("/workspace.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QSaveFile file(workspacePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixture.readAll());
+        QVERIFY(file.commit());
+        QVERIFY(PelkDistributedNotification::post(SharedProductivityStore::workspaceDidChangeNotification,
+                                                  QString::number(QCoreApplication::applicationPid())));
+        QVERIFY(waitFor([&] { return !workspaceTitles().isEmpty(); }, 3000));
+    }
+
+    // Presses a board card, drags it over the header, grabs the drag image's
+    // own window and compares it with the card where the harness draws it;
+    // then cancels the drag.
+    void dragBoardCard(quint32 client, const QUrl &studio, const QString &suffix, const QString &language)
+    {
+        const QRect scene = m_eyes.geometry(studioScene(client));
+        PelkTest::StudioFixture fixture(
+            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
+        fixture.viewModel().setActiveTab(TaskStudioTab::board);
+        QRect card;
+        PelkTest::ViewRequest request;
+        request.url = studio;
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
+        request.size = scene.size();
+        request.languages = {language};
+        request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+            if (QQuickItem *item = findItem(root, [](QQuickItem *i) {
+                    return QByteArray(i->metaObject()->className()).startsWith("TaskKanbanCardView");
+                }))
+                card = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+        };
+        const QList<PelkTest::ViewShot> shots = PelkTest::showView(request);
+        QCOMPARE(shots.size(), 1);
+        QVERIFY2(shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY(!card.isEmpty());
+        const QImage expected = shots.first().image.copy(card);
+
+        const QList<quint32> before = m_eyes.overrideRedirectWindows();
+        const QPoint start = scene.topLeft() + card.topLeft() + QPoint(card.width() / 2, 14);
+        QVERIFY(mouse({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y())}));
+        QVERIFY(mouse({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        // The image is drawn at the press, the drag starts on the moves.
+        QTest::qWait(300);
+        const QPoint end = scene.topLeft() + QPoint(scene.width() / 2, 20);
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = start + (end - start) * step / 8;
+            QVERIFY(mouse({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+            QTest::qWait(60);
+        }
+        quint32 dragWindow = 0;
+        waitFor([&] {
+            for (quint32 window : m_eyes.overrideRedirectWindows())
+                if (!before.contains(window) && std::abs(m_eyes.geometry(window).width() - card.width()) <= 1
+                    && std::abs(m_eyes.geometry(window).height() - card.height()) <= 1)
+                    dragWindow = window;
+            return dragWindow != 0;
+        }, 5000);
+
+        double difference = -1;
+        QImage real;
+        if (dragWindow) {
+            // The rounded corners lie outside the window's shape: what the
+            // server returns there is not the image.
+            const int r = 12;
+            const QList<QRect> corners{QRect(0, 0, r, r), QRect(card.width() - r, 0, r, r), QRect(0, card.height() - r, r, r),
+                                       QRect(card.width() - r, card.height() - r, r, r)};
+            QElapsedTimer clock;
+            clock.start();
+            do {
+                const QImage look = m_eyes.grab(dragWindow);
+                if (!look.isNull())
+                    real = look;
+                // The harness's card may start on a fraction of a pixel.
+                const QSize common = real.size().boundedTo(expected.size());
+                difference = PelkTest::meanChannelDifference(real.copy(QRect({}, common)), expected.copy(QRect({}, common)),
+                                                             corners);
+                if (difference >= 0 && difference <= tolerance)
+                    break;
+                QTest::qWait(200);
+            } while (clock.elapsed() < 3000);
+        }
+        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY(mouse({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QVERIFY2(dragWindow, "no drag image of the card's size came up");
+
+        const QString dir = PelkTest::screenshotDirectory();
+        QDir().mkpath(dir);
+        const QString realPath = QStringLiteral("%1/real-board-drag-%2.png").arg(dir, suffix);
+        QVERIFY(!real.isNull());
+        QVERIFY(real.save(realPath));
+        if (difference > tolerance || difference < 0)
+            expected.save(QStringLiteral("%1/real-board-drag-%2-expected.png").arg(dir, suffix));
+        qInfo("board drag image (%s): mean difference %.1f from the card", qPrintable(suffix), difference);
+        QVERIFY2(difference >= 0 && difference <= tolerance,
+                 qPrintable(QStringLiteral("board drag image (%1): mean difference %2 from the card; see %3")
+                                .arg(suffix)
+                                .arg(difference, 0, 'f', 1)
+                                .arg(realPath)));
+        // Nothing dropped: the card is where it was.
+        QVERIFY(waitFor([&] { return m_eyes.overrideRedirectWindows().size() <= before.size(); }, 3000));
+    }
+
     // The scene of the studio window: its largest child window.
     quint32 studioScene(quint32 client) const
     {

@@ -138,13 +138,22 @@ void TaskStudioWindowController::show()
         createWindow();
     if (m_window->isMinimized())
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    // Already in front with the keyboard (a menu key pressed in the studio):
+    // activating again would have the window manager focus the frame, and
+    // the keys typed next would reach the frame, not the scene, until the
+    // scene is focused again.
+    QWindow *focused = QGuiApplication::focusWindow();
+    const bool inFront = m_window->isVisible() && focused && (focused == m_scene || focused == m_window->windowHandle());
     m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-    // The focus proxy hands the container the focus only once the window
-    // manager activates the window; the menu's edit commands look through
-    // the container before that too.
-    m_view->setFocus(Qt::ActiveWindowFocusReason);
+    if (!inFront) {
+        m_window->raise();
+        m_window->activateWindow();
+        // The focus proxy hands the container the focus only once the window
+        // manager activates the window; the menu's edit commands look through
+        // the container before that too. Not while the scene has the
+        // keyboard: focusing a widget asks for its top level's activation.
+        m_view->setFocus(Qt::ActiveWindowFocusReason);
+    }
     recordFrame();
 }
 

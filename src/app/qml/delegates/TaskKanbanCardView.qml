@@ -7,7 +7,7 @@ import PelkTask.Views
 // One task on the board: priority, project and estimate, the title, the
 // blockers line, subtask progress, the focus button and the move menu. A
 // click selects the task; dragging it carries its identifier as plain text
-// with the card itself as the drag image. Layout only.
+// with the card, on the ground of its column, as the drag image. Layout only.
 Rectangle {
     id: card
     required property var model
@@ -24,6 +24,13 @@ Rectangle {
     Drag.supportedActions: Qt.CopyAction | Qt.MoveAction
     Drag.proposedAction: Qt.MoveAction
     Drag.mimeData: ({ "text/plain": card.model.taskId })
+    Drag.imageSource: dragImage.url
+
+    // Read from the window as the drag starts: the card as it shows then.
+    PelkDragImage {
+        id: dragImage
+        source: card
+    }
 
     // Moved by the drag gesture instead of the card; the platform draws the drag.
     Item {
@@ -35,13 +42,13 @@ Rectangle {
         drag.target: dragProxy
         // Set, not bound: the platform's drag ends by clearing it, which a
         // binding to the gesture would report as a loop.
-        drag.onActiveChanged: if (drag.active) card.Drag.active = true
+        drag.onActiveChanged: if (drag.active) {
+            dragImage.refresh()
+            card.Drag.active = true
+        }
         // The drag is the card's, not the scrolling list's.
         preventStealing: true
-        onPressed: mouse => {
-            card.Drag.hotSpot = Qt.point(mouse.x, mouse.y)
-            card.grabToImage(result => card.Drag.imageSource = result.url)
-        }
+        onPressed: mouse => card.Drag.hotSpot = Qt.point(mouse.x, mouse.y)
         onClicked: card.presenter.selectTask(card.model.taskId)
     }
 

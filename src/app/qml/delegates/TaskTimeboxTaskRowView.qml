@@ -20,6 +20,13 @@ Rectangle {
     Drag.supportedActions: Qt.CopyAction | Qt.MoveAction
     Drag.proposedAction: Qt.CopyAction
     Drag.mimeData: ({ "text/plain": row.model.taskId })
+    Drag.imageSource: dragImage.url
+
+    // The row itself under the pointer, read as the drag starts.
+    PelkDragImage {
+        id: dragImage
+        source: row
+    }
 
     Item {
         id: dragProxy
@@ -30,8 +37,12 @@ Rectangle {
         drag.target: dragProxy
         // Set, not bound: the platform's drag ends by clearing it, which a
         // binding to the gesture would report as a loop.
-        drag.onActiveChanged: if (drag.active) row.Drag.active = true
+        drag.onActiveChanged: if (drag.active) {
+            dragImage.refresh()
+            row.Drag.active = true
+        }
         preventStealing: true
+        onPressed: mouse => row.Drag.hotSpot = Qt.point(mouse.x, mouse.y)
     }
 
     RowLayout {

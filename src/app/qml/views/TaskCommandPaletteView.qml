@@ -7,7 +7,8 @@ import PelkTask.Views
 // search field and at most 16 ranked rows. Enter runs the top row (or
 // creates a task from the query), a click runs any row, Escape, the backdrop
 // and the ESC badge close it. No row is highlighted and no arrow key moves;
-// the shortcut badges are labels only.
+// the shortcut badges are labels only. The search field has the keyboard
+// while the palette is shown; closing gives it back to where it was.
 Item {
     id: root
     property TaskStudioViewModel viewModel
@@ -17,6 +18,8 @@ Item {
     signal dismiss()
 
     CommandPaletteUIState { id: ui }
+
+    PelkOverlayFocus { target: search }
 
     TaskCommandPalettePresenter {
         id: presenter

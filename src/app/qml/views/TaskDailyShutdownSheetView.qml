@@ -50,8 +50,8 @@ Item {
         width: Math.min(610, root.width - 32)
         height: Math.min(body.implicitHeight + 44, root.height - 32)
         anchors.centerIn: parent
-        focus: true
-        Component.onCompleted: forceActiveFocus()
+        // The card has the keyboard from its first frame, so Escape closes it.
+        PelkOverlayFocus { target: card }
         Keys.onEscapePressed: event => {
             event.accepted = true
             sheet.dismiss()
