@@ -302,7 +302,6 @@ void encode(const Read &read, const TaskWorkspaceSnapshot &changed, Encoded &out
         from = g.at;
     }
     out.pieces.push_back(text.substr(from));
-    out.label = label(out.pieces);
 }
 
 } // namespace WorkspaceStoredForm

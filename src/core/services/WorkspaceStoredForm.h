@@ -67,7 +67,6 @@ std::optional<Read> read(const QString &path, const RecordContext &context, View
 struct Encoded {
     std::string text;                    // what was encoded afresh
     std::vector<std::string_view> pieces; // the whole file, in order: views of `text` and the read's bytes
-    AtomicFile::Attribute label;
 };
 
 // A task's text as the store writes it: its id and status texts, and
