@@ -7,6 +7,7 @@
 #include "engine/TaskQuery.h"
 #include "engine/TaskSchedulingEngine.h"
 #include "json/JsonStreamWriter.h"
+#include "json/JsonText.h"
 #include "models/FocusTaskStartPayload.h"
 #include "models/RecordJson.h"
 #include "services/FocusStorageService.h"
@@ -70,17 +71,15 @@ QString usageLine(const QString &synopsis, const QString &description)
 // Text from the workspace is shown, never obeyed: any process of the user
 // can write the shared file, and a title holding escape sequences would
 // otherwise retitle, recolour or rewrite the user's terminal. Control
-// characters (C0, DEL, C1) and the bidirectional overrides and isolates
-// become U+FFFD.
+// characters (C0, DEL, C1) and the bidirectional controls become U+FFFD;
+// JSON output writes the same characters as escapes.
 QString inert(const QString &text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E)
-                             || (u >= 0x2066 && u <= 0x2069);
-        out.append(control ? QChar(0xFFFD) : c);
+        out.append(u < 0x20 || Json::isTerminalControl(u) ? QChar(0xFFFD) : c);
     }
     return out;
 }
@@ -91,9 +90,24 @@ void write(FILE *stream, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-void writeBytes(FILE *stream, const std::string &bytes)
+// Writes JSON text with every control a terminal obeys and every
+// bidirectional control in its strings escaped (Json::appendForTerminal):
+// the same JSON, inert when shown. The file's own text keeps them as they
+// are; only what is printed is changed, a piece at a time, each piece ending
+// before an ASCII byte so that no character is cut.
+void writeJson(FILE *stream, std::string_view json)
 {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    constexpr size_t kPiece = size_t(64) << 10;
+    std::string inert;
+    while (!json.empty()) {
+        size_t end = std::min(kPiece, json.size());
+        while (end < json.size() && static_cast<unsigned char>(json[end]) >= 0x80)
+            ++end;
+        inert.clear();
+        Json::appendForTerminal(inert, json.substr(0, end));
+        std::fwrite(inert.data(), 1, inert.size(), stream);
+        json.remove_prefix(end);
+    }
 }
 
 // The first 8 characters of the canonical (upper-case) identifier.
@@ -198,11 +212,29 @@ private:
         warnIfUnreadable();
         return ws;
     }
+
     // A file that exists but cannot be read is never silent: the user learns
-    // which file is affected rather than finding an empty list.
+    // which file is affected rather than finding an empty list. One that
+    // could not be opened or read to the end is no workspace at all: the
+    // command says why and fails (cannotRead()).
     void warnIfUnreadable()
     {
-        if (m_warned || !m_s.store.lastReadFoundUnreadableFile())
+        if (m_warned)
+            return;
+        if (const std::optional<QString> why = m_s.store.lastCannotReadMessage()) {
+            m_warned = true;
+            m_cannotRead = true;
+            write(m_err, inert(*why) + u'\n');
+            return;
+        }
+        if (const QString warning = m_s.store.lastReadWarning(); !warning.isEmpty()) {
+            m_warned = true;
+            write(m_err, inert(QStringLiteral("Warning: ") + m_s.store.workspacePath() + QStringLiteral(": ") + warning
+                               + u'.')
+                             + u'\n');
+            return;
+        }
+        if (!m_s.store.lastReadFoundUnreadableFile())
             return;
         m_warned = true;
         const QString problem = m_s.store.lastReadProblem();
@@ -212,7 +244,13 @@ private:
                            + QStringLiteral("; it is treated as empty and left unchanged."))
                          + u'\n');
     }
-    // After a write: report a failure, or the copy kept of an unreadable file.
+    bool cannotRead()
+    {
+        warnIfUnreadable();
+        return m_cannotRead;
+    }
+    // After a write: report a failure, and any copy kept of the file it
+    // replaced, whether or not the write then succeeded.
     bool writeSucceeded()
     {
         const WorkspaceWriteOutcome outcome = m_s.store.lastWriteOutcome();
@@ -222,9 +260,14 @@ private:
                                + QStringLiteral(" could not be read; it was kept as ") + *outcome.keptUnreadableFile
                                + u'.')
                              + u'\n');
-        } else {
-            warnIfUnreadable();
+        } else if (cannotRead()) {
+            return false; // the read said why; the refused write adds nothing
         }
+        if (outcome.keptDamagedFile)
+            write(m_err, inert(QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
+                               + QStringLiteral(" held damaged text; the original was kept as ") + *outcome.keptDamagedFile
+                               + u'.')
+                             + u'\n');
         if (!outcome.ok) {
             write(m_err, inert(QStringLiteral("Failed to save workspace: ") + outcome.error) + u'\n');
             return false;
@@ -237,6 +280,7 @@ private:
     const QDateTime m_now;
     const Calendar m_calendar;
     bool m_warned = false;
+    bool m_cannotRead = false;
 };
 
 int Run::add(const QStringList &rest)
@@ -286,7 +330,8 @@ int Run::list(const QStringList &rest)
                 left.push_back(*id);
             return id.has_value();
         });
-    warnIfUnreadable();
+    if (cannotRead())
+        return 1;
     // Any order that agrees with equality will do: the ids as two machine
     // words compare inline, where QUuid's own ordering asks each side for
     // its variant and a byte comparison is a library call per step.
@@ -302,8 +347,11 @@ int Run::list(const QStringList &rest)
     const bool sharesId = std::any_of(ws.tasks.cbegin(), ws.tasks.cend(), [&](const PelkTaskItem &t) {
         return std::binary_search(left.cbegin(), left.cend(), t.id, before);
     });
-    if (sharesId)
+    if (sharesId) {
         ws = load(); // a damaged file repeats an id: the full list decides
+        if (cannotRead())
+            return 1;
+    }
     const QList<PelkTaskItem> chosen = TaskQuery::select(ws.tasks, filter, m_now, m_calendar);
 
     if (json) {
@@ -318,7 +366,7 @@ int Run::list(const QStringList &rest)
             return 0; // nothing is written when the list cannot be encoded
         }
         text.push_back('\n');
-        writeBytes(m_out, text);
+        writeJson(m_out, text);
         return 0;
     }
     if (chosen.isEmpty()) {
@@ -396,12 +444,13 @@ int Run::listJson(TaskQuery::ListFilter filter)
             }
             return true;
         });
-    warnIfUnreadable();
+    if (cannotRead())
+        return 1;
     if (o.failed)
         return 0; // nothing is written when the list cannot be encoded
     o.writer->endArray();
     o.text.push_back('\n');
-    writeBytes(m_out, o.text);
+    writeJson(m_out, o.text);
     return 0;
 }
 
@@ -425,7 +474,8 @@ int Run::done(const QStringList &rest)
         return true;
     }, SharedProductivityStore::TasksShown::open);
     if (!wrote) {
-        warnIfUnreadable();
+        if (cannotRead())
+            return 1;
         if (matches.isEmpty())
             return fail(QStringLiteral("No open task found matching prefix '") + prefix + QStringLiteral("'."));
         return ambiguous(prefix, matches);
@@ -445,6 +495,8 @@ int Run::done(const QStringList &rest)
 int Run::focus(const QStringList &rest)
 {
     const TaskWorkspaceSnapshot ws = load();
+    if (cannotRead())
+        return 1;
     const QHash<QUuid, QString> names = projectNames(ws);
     const QString target = rest.isEmpty() ? QStringLiteral("next") : rest.first().toLower();
     std::optional<PelkTaskItem> task;
@@ -517,7 +569,8 @@ int Run::status(const QStringList &rest)
     const TaskWorkspaceSnapshot ws = m_s.store.loadWorkspaceKeeping([&](const PelkTaskItem &t) {
         return !t.status.isCompleted() || !today0.isValid() || (t.completedAt && *t.completedAt >= today0);
     });
-    warnIfUnreadable();
+    if (cannotRead())
+        return 1;
     const QString dayKey = FocusStorageService::dayKey(m_now, m_calendar);
     const QList<ActivitySlice> slices = m_s.focusStorage.loadSlices(dayKey);
     const FocusSummary summary = FocusReportExporter::summarize(slices, m_s.focusStorage.loadSettings());
@@ -538,7 +591,7 @@ int Run::status(const QStringList &rest)
         n.set("pelkFocusRunning", live && live->isRunning);
         n.set("activeFocusTask", live ? live->activeTaskTitle.value_or(QString()) : QString());
         try {
-            writeBytes(m_out, Json::write(n, Json::prettySorted()) + '\n');
+            writeJson(m_out, Json::write(n, Json::prettySorted()) + '\n');
         } catch (const Json::EncodeError &) {
         }
         return 0;

@@ -24,6 +24,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -108,9 +111,8 @@ struct Outcome {
 
 // `labelled`: as a store leaves the file, with the label that lets a change
 // carry the tasks it does not touch as they are.
-Outcome runOn(const QByteArray &workspace, const QStringList &args, bool labelled = false)
+void place(const Cli &cli, const QByteArray &workspace, bool labelled)
 {
-    Cli cli;
     QDir().mkpath(QFileInfo(cli.workspacePath()).path());
     PelkTest::writeFile(cli.workspacePath(), workspace);
     if (labelled) {
@@ -119,10 +121,48 @@ Outcome runOn(const QByteArray &workspace, const QStringList &args, bool labelle
         ::setxattr(QFile::encodeName(cli.workspacePath()).constData(), label.name, label.value.constData(),
                    size_t(label.value.size()), 0);
     }
+}
+
+Outcome runOn(const QByteArray &workspace, const QStringList &args, bool labelled = false)
+{
+    Cli cli;
+    place(cli, workspace, labelled);
     Outcome o{cli(args), PelkTest::readFile(cli.workspacePath())};
     // The warning names the file, which lies in each run's own home.
     o.run.err.replace(cli.workspacePath().toUtf8(), "<workspace>");
     return o;
+}
+
+// Whether text holds nothing a terminal obeys or that reorders what it
+// shows: no raw control but the line break, no DEL, no C1 control, no
+// bidirectional control.
+bool inertOnATerminal(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\n') || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F
+            || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            return false;
+    }
+    return true;
+}
+
+// The titles of a JSON list of tasks as Python's own parser reads them: a
+// check by a reader that shares no code with ours.
+std::optional<QStringList> titlesByPython(const QByteArray &json)
+{
+    const PelkTest::ProcessResult r = PelkTest::runProcess(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json,sys; print(json.dumps([t['title'] for t in json.load(sys.stdin)]))")},
+        {}, json);
+    if (r.exitCode != 0)
+        return std::nullopt;
+    QStringList titles;
+    for (const QJsonValue &v : QJsonDocument::fromJson(r.out).array())
+        titles.append(v.toString());
+    return titles;
 }
 
 } // namespace
@@ -142,6 +182,8 @@ private Q_SLOTS:
     void focusErrors();
     void timeboxSchedulesToday();
     void unreadableWorkspaceIsReportedAndKept();
+    void damagedTextCostsOnlyItself_data();
+    void damagedTextCostsOnlyItself();
     void newerWorkspaceIsNeverReplaced();
     void unknownMembersSurviveAnAdd();
     void textOutputIsInert_data();
@@ -399,6 +441,80 @@ void CliCommandsTest::unreadableWorkspaceIsReportedAndKept()
     QVERIFY(r.err.contains("it was kept as "));
     const QStringList kept = QDir(QFileInfo(cli.workspacePath()).path()).entryList({"workspace.json.unreadable-*"});
     QCOMPARE(kept.size(), 1);
+
+    // When the write after the move fails (here a file-size limit), the
+    // workspace is only in the copy: the failure names it too.
+    QVERIFY(QFile::remove(cli.workspacePath()));
+    QVERIFY(QFile::rename(QFileInfo(cli.workspacePath()).path() + u'/' + kept.first(), cli.workspacePath()));
+    r = PelkTest::runProcess(QStringLiteral("/bin/sh"),
+                             {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""),
+                              QStringLiteral(PELKTASK_CLI_PATH), QStringLiteral("add"), QStringLiteral("New")},
+                             cli.env());
+    const QString path = cli.workspacePath();
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err),
+             QStringLiteral("Warning: the workspace file %1 could not be read; it was kept as "
+                            "%1.unreadable-20261214T063000Z.\nFailed to save workspace: write: %2\n")
+                 .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(PelkTest::readFile(path + ".unreadable-20261214T063000Z"), QByteArray("{\"tasks\":[{\"status\":"));
+}
+
+void CliCommandsTest::damagedTextCostsOnlyItself_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<bool>("labelled");
+    QTest::newRow("invalid byte") << QByteArray("\xff") << false;
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << false;
+    QTest::newRow("escaped lone surrogate") << QByteArray("\\ud800") << false;
+    // A label only says the bytes are what a store wrote: planted over a raw
+    // escape character, it must not let the task be copied or carried.
+    QTest::newRow("raw escape under a planted label") << QByteArray("\x1b") << true;
+    QTest::newRow("invalid byte under a planted label") << QByteArray("\xff") << true;
+}
+
+// One bad string costs only itself: every task is listed, the bad text as
+// U+FFFD, a warning names the task, and the first change keeps the file as
+// it was beside the new one.
+void CliCommandsTest::damagedTextCostsOnlyItself()
+{
+    QFETCH(QByteArray, bad);
+    QFETCH(bool, labelled);
+    QByteArray file = canonicalWorkspace(3, 0);
+    file.replace(QByteArray("Task 2 with a typical title"), QByteArray(QByteArray("Task 2 ") + bad));
+    const QString fffd(QChar(0xFFFD));
+    const QByteArray warning = "Warning: <workspace>: damaged text in task \"Task 2 " + fffd.toUtf8()
+                               + "\" was read with U+FFFD (" + fffd.toUtf8() + ") in its place.\n";
+
+    Outcome o = runOn(file, {"list", "--all", "--json"}, labelled);
+    QCOMPARE(o.run.exitCode, 0);
+    QCOMPARE(o.run.err, warning);
+    QVERIFY2(inertOnATerminal(o.run.out), o.run.out.constData());
+    QCOMPARE(titlesByPython(o.run.out), std::optional<QStringList>(QStringList{QStringLiteral("Task 1 with a typical title"),
+                                                                     QStringLiteral("Task 2 ") + fffd,
+                                                                     QStringLiteral("Task 3 with a typical title")}));
+    QCOMPARE(o.file, file);
+
+    o = runOn(file, {"list", "--all"}, labelled);
+    QCOMPARE(o.run.exitCode, 0);
+    QCOMPARE(o.run.err, warning);
+    QCOMPARE(o.run.out.count('\n'), 3);
+    QVERIFY(o.run.out.contains(("Task 2 " + fffd).toUtf8()));
+
+    Cli cli;
+    place(cli, file, labelled);
+    const auto r = cli({"add", "Fourth"});
+    const QByteArray err = QByteArray(r.err).replace(cli.workspacePath().toUtf8(), "<workspace>");
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(err, warning + "Warning: the workspace file <workspace> held damaged text; the original was kept as "
+                            "<workspace>.damaged-20261214T063000Z.\n");
+    QCOMPARE(PelkTest::readFile(cli.workspacePath() + ".damaged-20261214T063000Z"), file);
+    // The new file holds every task and is JSON to a reader of its own.
+    QJsonParseError error;
+    const QJsonDocument written = QJsonDocument::fromJson(PelkTest::readFile(cli.workspacePath()), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(written.object().value("tasks").toArray().size(), 4);
+    QCOMPARE(titlesByPython(cli({"list", "--all", "--json"}).out)->size(), 4);
 }
 
 void CliCommandsTest::newerWorkspaceIsNeverReplaced()
@@ -459,6 +575,8 @@ void CliCommandsTest::textOutputIsInert_data()
     QTest::newRow("tab and delete") << QString("a\tb\x7f") << "a" + r + "b" + r;
     QTest::newRow("bidi override") << QString::fromUtf8("abc\u202Egnp.exe") << "abc" + r + "gnp.exe";
     QTest::newRow("bidi isolate") << QString::fromUtf8("\u2066x\u2069") << r + "x" + r;
+    QTest::newRow("bidi pop and marks") << QString::fromUtf8("a\u202Cb\u200Ec\u200Fd\u061Ce") << "a" + r + "b" + r + "c" + r + "d" + r + "e";
+    QTest::newRow("next line") << QString::fromUtf8("a\u0085b") << "a" + r + "b";
     QTest::newRow("Turkish stays") << QString::fromUtf8("Çağrı ışığı") << QString::fromUtf8("Çağrı ışığı");
 }
 
@@ -481,7 +599,12 @@ void CliCommandsTest::textOutputIsInert()
     Json::Document doc;
     QVERIFY(doc.parse(r.out));
     QCOMPARE((*doc.root().toArray().begin()).toObject().string("title"), title);
-    QVERIFY(!r.out.contains('\x1b'));
+    QVERIFY2(inertOnATerminal(r.out), r.out.constData());
+    QCOMPARE(titlesByPython(r.out), std::optional<QStringList>(QStringList{title}));
+    // The same where the tasks are copied as the store wrote them.
+    r = cli({"list", "--all", "--json"});
+    QVERIFY2(inertOnATerminal(r.out), r.out.constData());
+    QCOMPARE(titlesByPython(r.out), std::optional<QStringList>(QStringList{title}));
     r = cli({"done", ref});
     QCOMPARE(QString::fromUtf8(r.out), "Completed: " + shown + "\n");
 }

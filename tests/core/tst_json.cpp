@@ -1,4 +1,6 @@
 #include "json/Json.h"
+#include "json/JsonStreamWriter.h"
+#include "json/JsonText.h"
 #include "time/IsoDate.h"
 #include "util/CoreFormat.h"
 
@@ -19,6 +21,10 @@ private Q_SLOTS:
     void writerOutputReadsBackWithIndependentParser();
     void compactOutputAndOptionalsOmitted();
     void nonFiniteNumberFailsToEncode();
+    void terminalOutputEscapesControlsFilesKeepThem_data();
+    void terminalOutputEscapesControlsFilesKeepThem();
+    void soundTextAndMending_data();
+    void soundTextAndMending();
     void helpers();
 };
 
@@ -165,6 +171,103 @@ void JsonTest::writerOutputReadsBackWithIndependentParser()
     if (r == -2)
         QSKIP("python3 not available");
     QCOMPARE(r, 0);
+}
+
+void JsonTest::terminalOutputEscapesControlsFilesKeepThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("escaped"); // the string literal for a terminal
+    QTest::newRow("C1 introducer") << QString::fromUtf8("x\u009b2J") << QByteArray(R"("x\u009b2J")");
+    QTest::newRow("next line, DEL") << QString::fromUtf8("a\u0085b\x7f") << QByteArray(R"("a\u0085b\u007f")");
+    QTest::newRow("bidi override and pop") << QString::fromUtf8("a\u202Egnp\u202C") << QByteArray(R"("a\u202egnp\u202c")");
+    QTest::newRow("isolates") << QString::fromUtf8("\u2066\u2067\u2068\u2069") << QByteArray(R"("\u2066\u2067\u2068\u2069")");
+    QTest::newRow("marks") << QString::fromUtf8("\u200E\u200F\u061C") << QByteArray(R"("\u200e\u200f\u061c")");
+    QTest::newRow("C0 as before") << QString::fromUtf8("\x1b[31m\x07") << QByteArray(R"("\u001b[31m\u0007")");
+    // Neighbours of the escaped ranges stay as they are.
+    QTest::newRow("neighbours") << QString::fromUtf8("\u00A0\u2029\u2030\u206A\u061B é ı 😀")
+                                << QByteArray("\"\u00A0\u2029\u2030\u206A\u061B é ı 😀\"");
+}
+
+// JSON shown on a terminal has every control a terminal obeys and every
+// bidirectional control escaped: the same JSON still. The writer, and so
+// every file, keeps them raw, byte for byte as ever.
+void JsonTest::terminalOutputEscapesControlsFilesKeepThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, escaped);
+    const std::string utf8 = text.toStdString();
+    for (const bool viaUtf16 : {false, true}) {
+        std::string file;
+        Json::StreamWriter writer(file, Json::prettySorted());
+        if (viaUtf16)
+            writer.string(QStringView(text));
+        else
+            writer.string(std::string_view(utf8));
+        std::string plain;
+        Json::appendEscaped(plain, utf8);
+        QCOMPARE(file, plain);
+        std::string shown;
+        Json::appendForTerminal(shown, file);
+        QCOMPARE(QByteArray::fromStdString(shown), escaped);
+    }
+    Json::Node n = Json::Node::object();
+    n.set("t", text);
+    std::string shown;
+    Json::appendForTerminal(shown, Json::write(n));
+    QVERIFY(QByteArray::fromStdString(shown).contains(escaped));
+    Json::Document doc;
+    QVERIFY(doc.parse(shown));
+    QCOMPARE(doc.root().toObject().string("t"), text);
+}
+
+void JsonTest::soundTextAndMending_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<QByteArray>("mended"); // empty: nothing to mend
+    QTest::newRow("plain") << QByteArray(R"({"a":"b\n\"c\\"})") << true << QByteArray();
+    QTest::newRow("line breaks between values") << QByteArray("{\n  \"a\" : 1\n}") << true << QByteArray();
+    QTest::newRow("escaped pair") << QByteArray(R"(["\ud83d\ude00"])") << true << QByteArray();
+    QTest::newRow("four-byte UTF-8") << QByteArray("[\"\xf0\x9f\x98\x80\"]") << true << QByteArray();
+    QTest::newRow("invalid byte") << QByteArray("[\"a\xff" "b\"]") << false << QByteArray("[\"a\xef\xbf\xbd" "b\"]");
+    QTest::newRow("encoded surrogate") << QByteArray("[\"\xed\xa0\x80\"]") << false << QByteArray("[\"\xef\xbf\xbd\"]");
+    QTest::newRow("overlong slash") << QByteArray("[\"\xc0\xaf\"]") << false
+                                    << QByteArray("[\"\xef\xbf\xbd\xef\xbf\xbd\"]");
+    QTest::newRow("cut sequence") << QByteArray("[\"\xe2\x82x\"]") << false << QByteArray("[\"\xef\xbf\xbdx\"]");
+    QTest::newRow("lone high escape") << QByteArray(R"(["a\ud800b"])") << false << QByteArray(R"(["a\ufffdb"])");
+    QTest::newRow("lone low escape") << QByteArray(R"(["\uDC00"])") << false << QByteArray(R"(["\ufffd"])");
+    QTest::newRow("two highs") << QByteArray(R"(["\ud800\ud83d\ude00"])") << false << QByteArray(R"(["\ufffd\ud83d\ude00"])");
+    QTest::newRow("raw control in a string") << QByteArray("[\"a\x1b\tb\"]") << false
+                                             << QByteArray("[\"a\xef\xbf\xbd\xef\xbf\xbd" "b\"]");
+    QTest::newRow("raw line break in a string") << QByteArray("[\"a\nb\"]") << false << QByteArray("[\"a\xef\xbf\xbd" "b\"]");
+    QTest::newRow("escaped quote then control") << QByteArray("[\"\\\"\x01\"]") << false
+                                                << QByteArray("[\"\\\"\xef\xbf\xbd\"]");
+    // Long enough for the wide steps: the bad byte well past the first 16.
+    QTest::newRow("control far into a long string") << "[\"" + QByteArray(40, 'x') + "\x02\"]" << false
+                                                     << "[\"" + QByteArray(40, 'x') + "\xef\xbf\xbd\"]";
+    QTest::newRow("quote far into a long string") << "[\"" + QByteArray(40, 'x') + "\"]" << true << QByteArray();
+}
+
+// The check run on text copied as bytes, and the mending that lets a file
+// with one bad string read: both agree with a strict parser.
+void JsonTest::soundTextAndMending()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, sound);
+    QFETCH(QByteArray, mended);
+    const std::string_view view(text.constData(), size_t(text.size()));
+    QCOMPARE(Json::isSoundText(view), sound);
+    Json::Document doc;
+    QCOMPARE(doc.parse(text), sound);
+    std::vector<size_t> at;
+    const std::optional<std::string> result = Json::mendedText(view, &at);
+    QCOMPARE(result.has_value(), !mended.isEmpty());
+    if (!result)
+        return;
+    QCOMPARE(QByteArray::fromStdString(*result), mended);
+    QVERIFY(!at.empty());
+    QVERIFY(Json::isSoundText(*result));
+    QVERIFY(doc.parse(*result));
 }
 
 void JsonTest::compactOutputAndOptionalsOmitted()

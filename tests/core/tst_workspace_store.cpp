@@ -18,13 +18,77 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdarg>
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(WorkspaceFileState)
+
+// Open and read errors on the workspace file, injected under the store: the
+// kernel gives EMFILE or ESTALE only to a whole process or a network mount.
+// Only a path ending in "/workspace.json" is touched, and only while armed.
+namespace injected {
+std::atomic<int> openError{0};
+std::atomic<int> readError{0};
+std::atomic<int> failingFd{-1};
+
+bool isWorkspace(const char *path)
+{
+    const size_t n = std::strlen(path);
+    constexpr std::string_view kName = "/workspace.json";
+    return n >= kName.size() && std::string_view(path + n - kName.size()) == kName;
+}
+} // namespace injected
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    using Open = int (*)(const char *, int, ...);
+    static const Open real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    const bool workspace = injected::isWorkspace(path);
+    if (workspace && injected::openError) {
+        errno = injected::openError;
+        return -1;
+    }
+    const int fd = real(path, flags, mode);
+    if (workspace && fd >= 0 && injected::readError)
+        injected::failingFd = fd;
+    return fd;
+}
+
+extern "C" int close(int fd)
+{
+    using Close = int (*)(int);
+    static const Close real = reinterpret_cast<Close>(::dlsym(RTLD_NEXT, "close"));
+    int expected = fd;
+    injected::failingFd.compare_exchange_strong(expected, -1);
+    return real(fd);
+}
+
+extern "C" ssize_t read(int fd, void *buffer, size_t size)
+{
+    using Read = ssize_t (*)(int, void *, size_t);
+    static const Read real = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+    if (fd >= 0 && fd == injected::failingFd && injected::readError) {
+        errno = injected::readError;
+        return -1;
+    }
+    return real(fd, buffer, size);
+}
 
 namespace {
 
@@ -92,6 +156,11 @@ private Q_SLOTS:
     void saveStampsACopy();
     void givenFolderHoldsTheFileDirectly();
     void failedWriteIsReported();
+    void failedWriteAfterMovingAsideNamesTheCopy();
+    void readErrorsAreNeverTakenForDamage_data();
+    void readErrorsAreNeverTakenForDamage();
+    void damagedTextCostsOnlyItselfAndIsKept_data();
+    void damagedTextCostsOnlyItselfAndIsKept();
     void unencodableWorkspaceLeavesTheFileAsItWas_data();
     void unencodableWorkspaceLeavesTheFileAsItWas();
     void partialReadAgreesWithTheWholeRead_data();
@@ -559,6 +628,199 @@ void WorkspaceStoreTest::failedWriteIsReported()
     QVERIFY(!outcome.ok);
     QVERIFY(!outcome.error.isEmpty());
     QCOMPARE(PelkTest::readFile(dir.filePath("folder")), QByteArray("not a folder"));
+}
+
+// The unreadable file is moved aside before the write; when the write then
+// fails the workspace is only in that copy, so the failure names it too.
+void WorkspaceStoreTest::failedWriteAfterMovingAsideNamesTheCopy()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    const QByteArray bytes("{\"tasks\": [");
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    // A file-size limit below the new file's size fails its write with EFBIG.
+    struct rlimit was {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+        ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Bigger than the limit")).build());
+    });
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, previous);
+    const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(outcome.error));
+    const QStringList kept = unreadableCopies(dir.path());
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(outcome.keptUnreadableFile, std::optional<QString>(dir.filePath(kept.first())));
+    QCOMPARE(PelkTest::readFile(dir.filePath(kept.first())), bytes);
+}
+
+void WorkspaceStoreTest::readErrorsAreNeverTakenForDamage_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("whileReading");
+    for (const int error : {EMFILE, ENFILE, ENOMEM, ESTALE, ETIMEDOUT, ENOTCONN, EINTR, EIO, EACCES})
+        QTest::addRow("open: %s", strerrorname_np(error)) << error << false;
+    for (const int error : {EIO, ESTALE, ETIMEDOUT, ENOTCONN, ENOMEM})
+        QTest::addRow("read: %s", strerrorname_np(error)) << error << true;
+}
+
+// Only bytes read whole tell what a file holds. Any error while opening or
+// reading it leaves it as it is: never moved aside, never written over, the
+// read reported as one that could not be made, with the system's reason.
+void WorkspaceStoreTest::readErrorsAreNeverTakenForDamage()
+{
+    QFETCH(int, error);
+    QFETCH(bool, whileReading);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+        for (int i = 1; i <= 3; ++i)
+            ws.tasks.append(PelkTest::TaskBuilder(i, QStringLiteral("Task %1").arg(i)).build());
+    });
+    const QByteArray original = PelkTest::readFile(store.workspacePath());
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    const QString message = QStringLiteral("Cannot read ") + store.workspacePath() + QStringLiteral(": ") + reason;
+
+    (whileReading ? injected::readError : injected::openError) = error;
+    const TaskWorkspaceSnapshot loaded = store.loadWorkspace(false);
+    const WorkspaceFileState loadState = store.lastReadState();
+    const QString loadProblem = store.lastReadProblem();
+    const std::optional<QString> loadMessage = store.lastCannotReadMessage();
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+        ws.tasks.append(PelkTest::TaskBuilder(9, QStringLiteral("Lost")).build());
+    });
+    const std::optional<PelkTaskItem> captured =
+        store.quickCapture(QStringLiteral("Capture"), TaskStatus::todo, clock.now, false);
+    injected::openError = 0;
+    injected::readError = 0;
+    injected::failingFd = -1;
+
+    QCOMPARE(loadState, WorkspaceFileState::cannotOpen);
+    QCOMPARE(loadProblem, reason);
+    QCOMPARE(loadMessage, std::optional<QString>(message));
+    QVERIFY(loaded.tasks.isEmpty());
+    QVERIFY(captured); // the change ran on what was read; its write was refused
+    const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.error, message);
+    QVERIFY(!outcome.keptUnreadableFile);
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), original);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    // Once the file can be read again it reads whole.
+    QCOMPARE(store.loadWorkspace(false).tasks.size(), qsizetype(3));
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::readable);
+}
+
+namespace {
+
+QStringList damagedCopies(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("workspace.json.damaged-*")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+void WorkspaceStoreTest::damagedTextCostsOnlyItselfAndIsKept_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<QString>("reads");
+    QTest::addColumn<QString>("how");
+    const QString fffd(QChar(0xFFFD));
+    const struct {
+        const char *name;
+        QByteArray bad;
+        QString reads;
+    } texts[] = {
+        {"invalid byte", QByteArray("\xff"), fffd},
+        {"encoded surrogate", QByteArray("\xed\xa0\x80"), fffd},
+        {"cut sequence", QByteArray("\xe2\x82"), fffd},
+        {"escaped lone high surrogate", QByteArray("\\ud800"), fffd},
+        {"escaped lone low surrogate", QByteArray("\\udc00"), fffd},
+        {"raw escape character", QByteArray("\x1b"), fffd},
+    };
+    // "whole": a one-shot store's full read and write; "kept": a store that
+    // keeps what it read; "carried": a labelled file and a capture that
+    // would carry the damaged task as its bytes.
+    for (const auto &t : texts)
+        for (const char *how : {"whole", "kept", "carried"})
+            QTest::addRow("%s, %s", t.name, how) << t.bad << t.reads << QString::fromLatin1(how);
+}
+
+// One bad string never costs the rest: it reads with U+FFFD in its place,
+// a warning names its task, and the file as it was is kept byte for byte
+// beside it before the first write replaces it.
+void WorkspaceStoreTest::damagedTextCostsOnlyItselfAndIsKept()
+{
+    QFETCH(QByteArray, bad);
+    QFETCH(QString, reads);
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(clock.now);
+    for (int i = 1; i <= 3; ++i)
+        ws.tasks.append(PelkTest::TaskBuilder(i, QStringLiteral("Task %1 MARK").arg(i)).build());
+    QByteArray bytes = ws.encode();
+    const qsizetype at = bytes.indexOf("Task 2 MARK");
+    bytes.replace(at + 7, 4, bad);
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    if (how == u"carried") {
+        const std::string_view text(bytes.constData(), size_t(bytes.size()));
+        const AtomicFile::Attribute label = WorkspaceStoredForm::label({&text, 1});
+        if (::setxattr(QFile::encodeName(store.workspacePath()).constData(), label.name, label.value.constData(),
+                       size_t(label.value.size()), 0) != 0)
+            QSKIP("this file system keeps no extended attributes");
+    }
+    if (how == u"kept")
+        store.setKeepsWrittenDocument(true);
+    const QString title = QStringLiteral("Task 2 ") + reads;
+
+    if (how != u"carried") {
+        const TaskWorkspaceSnapshot loaded = store.loadWorkspace(false);
+        QCOMPARE(store.lastReadState(), WorkspaceFileState::readable);
+        QCOMPARE(loaded.tasks.size(), qsizetype(3));
+        QCOMPARE(loaded.tasks[1].title, title);
+        QCOMPARE(loaded.tasks[2].title, QStringLiteral("Task 3 MARK"));
+        QCOMPARE(store.lastReadWarning(), QStringLiteral("damaged text in task \"") + title
+                                              + QStringLiteral("\" was read with U+FFFD (\uFFFD) in its place"));
+        // Reading changes nothing.
+        QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
+        QVERIFY(damagedCopies(dir.path()).isEmpty());
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.dailyCapacityMinutes = 421; });
+    } else {
+        QVERIFY(store.quickCapture(QStringLiteral("Captured"), TaskStatus::todo, clock.now, false));
+    }
+
+    const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    const QStringList kept = damagedCopies(dir.path());
+    QCOMPARE(kept, QStringList{QStringLiteral("workspace.json.damaged-20261214T090000Z")});
+    QCOMPARE(outcome.keptDamagedFile, std::optional<QString>(dir.filePath(kept.first())));
+    QCOMPARE(PelkTest::readFile(dir.filePath(kept.first())), bytes);
+    QVERIFY(unreadableCopies(dir.path()).isEmpty());
+    // The new file is sound JSON throughout, every task in it.
+    const QByteArray written = PelkTest::readFile(store.workspacePath());
+    simdjson::dom::parser strict;
+    QVERIFY(!strict.parse(written.constData(), size_t(written.size())).error());
+    const std::optional<TaskWorkspaceSnapshot> after = decodeFile(store.workspacePath());
+    QVERIFY(after);
+    QCOMPARE(after->tasks.size(), qsizetype(how == u"carried" ? 4 : 3));
+    QVERIFY(std::any_of(after->tasks.cbegin(), after->tasks.cend(), [&](const PelkTaskItem &t) { return t.title == title; }));
+    // Once replaced, the file reads plainly and no further copy is made.
+    clock.now = clock.now.addSecs(1);
+    store.loadWorkspace(false);
+    QVERIFY(store.lastReadWarning().isEmpty());
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    QVERIFY(!store.lastWriteOutcome().keptDamagedFile);
+    QCOMPARE(damagedCopies(dir.path()).size(), 1);
 }
 
 namespace {

@@ -1,10 +1,9 @@
 #include "SharedProductivityStore.h"
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
+#include "json/JsonText.h"
 #include "models/TaskWorkspaceEncoding.h"
 #include "util/AtomicFile.h"
+#include "util/ContentDigest.h"
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/WorkspaceStoredForm.h"
@@ -56,22 +55,10 @@ simdjson::dom::parser &workspaceParser()
     return parser;
 }
 
-// Equal digests stand for equal bytes: a 128-bit hash leaves no chance of
-// taking another writer's file for this store's own.
-std::array<quint64, 2> keptDigest(std::span<const std::string_view> pieces)
-{
-    XXH3_state_t state;
-    XXH3_128bits_reset(&state);
-    for (const std::string_view piece : pieces)
-        XXH3_128bits_update(&state, piece.data(), piece.size());
-    const XXH128_hash_t digest = XXH3_128bits_digest(&state);
-    return {quint64(digest.low64), quint64(digest.high64)};
-}
-
 // Whether the file at `path` holds `size` bytes with `digest`, read through
 // a small buffer: a workspace read whole only to be found unchanged would
 // cost its size in fresh memory on every turn.
-bool fileHolds(const QString &path, qsizetype size, const std::array<quint64, 2> &digest)
+bool fileHolds(const QString &path, qsizetype size, const ContentDigest::Value &digest)
 {
     qint64 fileSize = 0;
     const int fd = AtomicFile::openForReading(path, &fileSize);
@@ -80,9 +67,7 @@ bool fileHolds(const QString &path, qsizetype size, const std::array<quint64, 2>
     bool same = fileSize == size;
     if (same) {
         thread_local std::vector<char> buffer(256 * 1024);
-        XXH3_state_t state;
-        XXH3_128bits_reset(&state);
-        qint64 total = 0;
+        ContentDigest read;
         for (;;) {
             const ssize_t n = ::read(fd, buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR)
@@ -91,14 +76,104 @@ bool fileHolds(const QString &path, qsizetype size, const std::array<quint64, 2>
                 same = n == 0;
                 break;
             }
-            total += n;
-            XXH3_128bits_update(&state, buffer.data(), size_t(n));
+            read.add({buffer.data(), size_t(n)});
         }
-        const XXH128_hash_t read = XXH3_128bits_digest(&state);
-        same = same && total == size && std::array{quint64(read.low64), quint64(read.high64)} == digest;
+        same = same && read.size() == size && read.value() == digest;
     }
     ::close(fd);
     return same;
+}
+
+// Where each element of the top-level "tasks" array lies in valid JSON
+// text, for naming the task a mended text belongs to.
+std::vector<std::pair<size_t, size_t>> taskSpans(std::string_view text)
+{
+    std::vector<std::pair<size_t, size_t>> spans;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    size_t stringStart = 0;
+    std::string_view lastString;
+    std::string_view key;
+    enum { before, inside, after } tasks = before;
+    size_t elementStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"') {
+                inString = false;
+                lastString = text.substr(stringStart, i - stringStart);
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            stringStart = i + 1;
+            break;
+        case ':':
+            if (depth == 1)
+                key = lastString;
+            break;
+        case '{':
+        case '[':
+            if (depth == 1 && c == '[' && tasks == before && key == "tasks")
+                tasks = inside;
+            else if (depth == 2 && tasks == inside)
+                elementStart = i;
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            --depth;
+            if (depth == 2 && tasks == inside)
+                spans.emplace_back(elementStart, i + 1);
+            else if (depth == 1 && tasks == inside)
+                tasks = after;
+            break;
+        default:
+            break;
+        }
+    }
+    return spans;
+}
+
+// `Damaged text in task "Write report" ...`: the first task a mended
+// sequence lies in, and how many more there are.
+QString damagedTextWarning(std::string_view mended, const std::vector<size_t> &at,
+                           const QList<PelkTaskItem> &tasks)
+{
+    const std::vector<std::pair<size_t, size_t>> spans = taskSpans(mended);
+    std::vector<qsizetype> hit;
+    bool outsideTasks = false;
+    for (const size_t offset : at) {
+        const auto it = std::upper_bound(spans.cbegin(), spans.cend(), offset,
+                                         [](size_t o, const std::pair<size_t, size_t> &s) { return o < s.first; });
+        if (it == spans.cbegin() || offset >= std::prev(it)->second) {
+            outsideTasks = true;
+            continue;
+        }
+        const qsizetype index = std::prev(it) - spans.cbegin();
+        if (hit.empty() || hit.back() != index)
+            hit.push_back(index);
+    }
+    QString where;
+    if (!hit.empty() && spans.size() == size_t(tasks.size())) {
+        where = QStringLiteral("task \"") + tasks[hit.front()].title + u'"';
+        if (hit.size() > 1)
+            where += QStringLiteral(" and %1 more task%2")
+                         .arg(qint64(hit.size() - 1))
+                         .arg(hit.size() > 2 ? QStringLiteral("s") : QString());
+        if (outsideTasks)
+            where += QStringLiteral(" and elsewhere");
+    } else {
+        where = QStringLiteral("the workspace file");
+    }
+    return QStringLiteral("damaged text in ") + where + QStringLiteral(" was read with U+FFFD (\uFFFD) in its place");
 }
 
 // Stores whose mutex the current thread holds: a change that calls back into
@@ -190,57 +265,85 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
         // give the kept workspace back.
         result.snapshot = m_kept->snapshot;
         result.state = WorkspaceFileState::readable;
-        std::lock_guard guard(m_readMutex);
-        m_lastReadState = result.state;
-        m_lastReadProblem.clear();
+        noteRead(result.state, {}, {});
         return result;
     }
     int failure = 0;
     const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath, simdjson::SIMDJSON_PADDING, &failure);
+    // Decodes `text` (followed by the parser's padding) into the result.
+    const auto decode = [&](std::string_view text) {
+        simdjson::dom::element root;
+        if (workspaceParser().parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), false).get(root))
+            return false;
+        try {
+            TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(Json::Value(root), context);
+            if (snapshot.schemaVersion <= TaskWorkspaceSnapshot::kCurrentSchemaVersion) {
+                result.snapshot = std::move(snapshot);
+                result.state = WorkspaceFileState::readable;
+            } else {
+                result.state = WorkspaceFileState::notUnderstood;
+                result.problem = QStringLiteral("schemaVersion %1").arg(snapshot.schemaVersion);
+            }
+        } catch (const Json::DecodeError &e) {
+            result.state = WorkspaceFileState::notUnderstood;
+            result.problem = describeProblem(e);
+        } catch (const simdjson::simdjson_error &e) {
+            result.state = WorkspaceFileState::notUnderstood;
+            result.problem = QString::fromUtf8(e.what());
+        }
+        return true;
+    };
+    QString warning;
     if (!bytes && AtomicFile::isAccessFailure(failure)) {
+        // Nothing was read whole: the file says nothing about its content.
         result.state = WorkspaceFileState::cannotOpen;
         result.problem = QString::fromLocal8Bit(std::strerror(failure));
     } else if (bytes) {
-        simdjson::dom::element root;
-        if (!workspaceParser()
-                 .parse(reinterpret_cast<const uint8_t *>(bytes->constData()), size_t(bytes->size()), false)
-                 .get(root)) {
-            try {
-                TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(Json::Value(root), context);
-                if (snapshot.schemaVersion <= TaskWorkspaceSnapshot::kCurrentSchemaVersion) {
-                    result.snapshot = std::move(snapshot);
-                    result.state = WorkspaceFileState::readable;
-                    if (m_keepWritten)
-                        result.decoded.emplace(bytes->size(), keptDigest(std::array{std::string_view(
-                                                                  bytes->constData(), size_t(bytes->size()))}));
-                } else {
-                    result.state = WorkspaceFileState::notUnderstood;
-                    result.problem = QStringLiteral("schemaVersion %1").arg(snapshot.schemaVersion);
-                }
-            } catch (const Json::DecodeError &e) {
-                result.state = WorkspaceFileState::notUnderstood;
-                result.problem = describeProblem(e);
-            } catch (const simdjson::simdjson_error &e) {
-                result.state = WorkspaceFileState::notUnderstood;
-                result.problem = QString::fromUtf8(e.what());
-            }
+        const std::string_view text(bytes->constData(), size_t(bytes->size()));
+        if (decode(text)) {
+            if (result.state == WorkspaceFileState::readable && m_keepWritten)
+                result.decoded.emplace(bytes->size(), ContentDigest::of({&text, 1}));
         } else {
-            result.state = WorkspaceFileState::notJson;
+            // One bad string must not cost the rest: the text read with
+            // U+FFFD for each bad sequence, and the original kept aside
+            // before the first write replaces it.
+            std::vector<size_t> mendedAt;
+            std::optional<std::string> mended = Json::mendedText(text, &mendedAt);
+            if (mended) {
+                mended->append(simdjson::SIMDJSON_PADDING, '\0');
+                const std::string_view mendedText(mended->data(), mended->size() - simdjson::SIMDJSON_PADDING);
+                if (decode(mendedText) && result.state == WorkspaceFileState::readable) {
+                    result.damagedOriginal = *bytes;
+                    warning = damagedTextWarning(mendedText, mendedAt, result.snapshot.tasks);
+                }
+            }
+            if (result.state == WorkspaceFileState::missing)
+                result.state = WorkspaceFileState::notJson;
         }
     } else if (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink()) {
         result.state = WorkspaceFileState::notJson;
     }
-    {
-        std::lock_guard guard(m_readMutex);
-        m_lastReadState = result.state;
-        m_lastReadProblem = result.problem;
-    }
+    noteRead(result.state, result.problem, warning);
     if (result.state == WorkspaceFileState::readable)
         return result;
     result.fellBack = true;
     result.snapshot = seedStarterIfMissing ? TaskWorkspaceSnapshot::seededStarterWorkspace(context)
                                            : TaskWorkspaceSnapshot::empty(current);
     return result;
+}
+
+void SharedProductivityStore::noteRead(WorkspaceFileState state, const QString &problem, const QString &warning) const
+{
+    std::lock_guard guard(m_readMutex);
+    m_lastReadState = state;
+    m_lastReadProblem = problem;
+    m_lastReadWarning = warning;
+}
+
+QString SharedProductivityStore::lastReadWarning() const
+{
+    std::lock_guard guard(m_readMutex);
+    return m_lastReadWarning;
 }
 
 WorkspaceFileState SharedProductivityStore::lastReadState() const
@@ -273,6 +376,14 @@ std::optional<QString> SharedProductivityStore::cannotReadMessage() const
     if (!AtomicFile::isAccessFailure(failure))
         return std::nullopt;
     return cannotRead(m_workspacePath, QString::fromLocal8Bit(std::strerror(failure)));
+}
+
+std::optional<QString> SharedProductivityStore::lastCannotReadMessage() const
+{
+    std::lock_guard guard(m_readMutex);
+    if (m_lastReadState != WorkspaceFileState::cannotOpen)
+        return std::nullopt;
+    return cannotRead(m_workspacePath, m_lastReadProblem);
 }
 
 void SharedProductivityStore::setRebase(Rebase rebase)
@@ -329,6 +440,17 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     // label and the kept digest are taken from the same pieces on the way.
     const auto put = [&](const std::function<void(const AtomicFile::Sink &)> &produce) {
         removeStaleTemporaryFiles();
+        if (onDisk.damagedOriginal) {
+            outcome.keptDamagedFile = AtomicFile::keepCopy(m_workspacePath, *onDisk.damagedOriginal,
+                                                           QStringLiteral(".damaged-"), now());
+            if (!outcome.keptDamagedFile) {
+                // Writing would lose the only copy of the damaged text.
+                outcome.ok = false;
+                outcome.error = QStringLiteral("Could not keep a copy of the workspace file with damaged text; "
+                                               "nothing was changed.");
+                return;
+            }
+        }
         if (onDisk.state == WorkspaceFileState::notJson) {
             outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
             if (!outcome.keptUnreadableFile
@@ -339,28 +461,22 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
                 return;
             }
         }
-        WorkspaceStoredForm::Labeller labeller;
-        XXH3_state_t digest;
-        XXH3_128bits_reset(&digest);
-        qsizetype size = 0;
+        // One pass over the bytes gives the label and the kept digest.
+        ContentDigest digest;
         const auto hashed = [&](const AtomicFile::Sink &sink) {
             produce([&](std::string_view piece) {
-                labeller.add(piece);
-                if (m_keepWritten)
-                    XXH3_128bits_update(&digest, piece.data(), piece.size());
-                size += qsizetype(piece.size());
+                digest.add(piece);
                 sink(piece);
             });
         };
         // The workspace holds private data: owner-only.
-        if (!AtomicFile::writeProduced(m_workspacePath, hashed, 0600, &outcome.error, [&] { return labeller.label(); })) {
+        if (!AtomicFile::writeProduced(m_workspacePath, hashed, 0600, &outcome.error,
+                                       [&] { return WorkspaceStoredForm::label(digest.value()); })) {
             outcome.ok = false;
             return;
         }
-        if (m_keepWritten) {
-            const XXH128_hash_t d = XXH3_128bits_digest(&digest);
-            m_kept.emplace(KeptDocument{size, {quint64(d.low64), quint64(d.high64)}, snapshot});
-        }
+        if (m_keepWritten)
+            m_kept.emplace(KeptDocument{qsizetype(digest.size()), digest.value(), snapshot});
     };
     const auto putPieces = [&](std::span<const std::string_view> pieces) {
         put([pieces](const AtomicFile::Sink &sink) {
@@ -406,11 +522,7 @@ bool SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
         shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
     if (!read)
         return false;
-    {
-        std::lock_guard guard(m_readMutex);
-        m_lastReadState = WorkspaceFileState::readable;
-        m_lastReadProblem.clear();
-    }
+    noteRead(WorkspaceFileState::readable, {}, {});
     asked = change(read->snapshot);
     if (!asked)
         return true;
@@ -480,9 +592,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
         context.calendar = calendar();
         if (std::optional<TaskWorkspaceSnapshot> read =
                 WorkspaceStreamReader::read(m_workspacePath, context, keep, take, restart)) {
-            std::lock_guard guard(m_readMutex);
-            m_lastReadState = WorkspaceFileState::readable;
-            m_lastReadProblem.clear();
+            noteRead(WorkspaceFileState::readable, {}, {});
             return std::move(*read);
         }
     }

@@ -19,8 +19,13 @@
 // it. A file that is JSON this version cannot decode (a newer peer's status,
 // a higher schemaVersion) also reads as empty, but writes are refused while
 // it is there: replacing it would split the user's tasks between two files.
-// A file this process may not open (permission denied, an I/O error) is not
-// content at all: it is left where it is and writes are refused too.
+// A file this process may not open or read to the end (permission denied,
+// too many open files, an I/O error, a network file system gone stale) is
+// not content at all: it is left where it is and writes are refused too.
+// A file whose only fault is bad text in a string (invalid UTF-8, a raw
+// control character, an unpaired surrogate escape) reads with U+FFFD in
+// place of each bad sequence (lastReadWarning says where), and a byte copy
+// "workspace.json.damaged-<time>" is kept before the first write replaces it.
 // Members this version does not know are kept and written back.
 //
 // A long-lived writer (the studio) can ask the store to keep the document it
@@ -59,16 +64,20 @@ struct TaskCompletionResult {
 struct WorkspaceWriteOutcome {
     bool ok = true;
     QString error;                          // empty when ok
-    std::optional<QString> keptUnreadableFile; // set when an unreadable file was moved aside
+    // Set when an unreadable file was moved aside, whether or not the write
+    // that followed succeeded: the workspace is in that copy.
+    std::optional<QString> keptUnreadableFile;
+    // Set when a file with damaged text was copied before being replaced.
+    std::optional<QString> keptDamagedFile;
 };
 
 // What the most recent read found at the workspace path.
 enum class WorkspaceFileState {
     missing,        // no file: the empty (or starter) workspace
     readable,       // decoded
-    notJson,        // not JSON at all (or not a readable file): kept aside before the next write
+    notJson,        // not JSON at all (or not a regular file): kept aside before the next write
     notUnderstood,  // JSON this version cannot decode: writes are refused
-    cannotOpen,     // there, but this process may not read it: writes are refused
+    cannotOpen,     // there, but opening or reading it failed (lastReadProblem says why): writes are refused
 };
 
 class SharedProductivityStore final {
@@ -202,6 +211,12 @@ public:
     // "Cannot read <path>: <reason>" when the workspace file is there but
     // cannot be opened for reading right now; nothing otherwise.
     std::optional<QString> cannotReadMessage() const;
+    // The same message for the most recent read, when it could not open or
+    // read the file (lastReadState() is cannotOpen); nothing otherwise.
+    std::optional<QString> lastCannotReadMessage() const;
+    // For a file read with bad text mended: `damaged text in task "Title"
+    // was read with U+FFFD (\uFFFD) in its place`. Empty otherwise.
+    QString lastReadWarning() const;
 
     static QString standardDirectory();
 
@@ -214,6 +229,8 @@ private:
         QString problem;
         // Size and digest of the bytes decoded, for a store that keeps them.
         std::optional<std::pair<qsizetype, std::array<quint64, 2>>> decoded;
+        // The bytes read, when they were decoded only once bad text was mended.
+        std::optional<QByteArray> damagedOriginal;
     };
     // What this store last wrote: the bytes' size and 128-bit digest (the
     // bytes themselves would cost the file's size for as long as the studio
@@ -224,6 +241,7 @@ private:
         TaskWorkspaceSnapshot snapshot;
     };
     ReadResult readDocument(bool seedStarterIfMissing) const;
+    void noteRead(WorkspaceFileState state, const QString &problem, const QString &warning) const;
     // One turn's read and write with only some tasks decoded; false when the
     // file or this store does not allow it, before anything is changed.
     bool changeShown(const Turn &turn, TasksShown shown, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
@@ -257,4 +275,5 @@ private:
     mutable std::mutex m_readMutex;
     mutable WorkspaceFileState m_lastReadState = WorkspaceFileState::missing;
     mutable QString m_lastReadProblem;
+    mutable QString m_lastReadWarning;
 };

@@ -13,8 +13,8 @@
 
 #include <sys/xattr.h>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "json/JsonText.h"
+#include "util/ContentDigest.h"
 
 namespace WorkspaceStoredForm {
 
@@ -38,18 +38,20 @@ constexpr std::string_view kStatusMember = "\n      \"status\" : \"";
 // below the top.
 constexpr size_t kTaskDepth = simdjson::DEFAULT_MAX_DEPTH - 2;
 
-QByteArray labelOf(const XXH3_state_t &state)
+// The form's name and the contents' 128-bit digest in 32 hex digits. Labels
+// of earlier versions held a shorter hash: they never match, and such a
+// file is read whole until the next write labels it again.
+QByteArray labelOf(const ContentDigest::Value &digest)
 {
-    return QByteArray(kForm.data(), qsizetype(kForm.size())) + QByteArray::number(quint64(XXH3_64bits_digest(&state)), 16);
+    QByteArray value(kForm.data(), qsizetype(kForm.size()));
+    for (const quint64 part : {digest[1], digest[0]})
+        value += QByteArray::number(part, 16).rightJustified(16, '0');
+    return value;
 }
 
 QByteArray labelValue(std::span<const std::string_view> pieces)
 {
-    XXH3_state_t state;
-    XXH3_64bits_reset(&state);
-    for (const std::string_view piece : pieces)
-        XXH3_64bits_update(&state, piece.data(), piece.size());
-    return labelOf(state);
+    return labelOf(ContentDigest::of(pieces));
 }
 
 // The label a file carries when it is one of this form; empty otherwise.
@@ -98,6 +100,11 @@ AtomicFile::Attribute label(std::span<const std::string_view> pieces)
     return AtomicFile::Attribute{kAttributeName, labelValue(pieces)};
 }
 
+AtomicFile::Attribute label(const ContentDigest::Value &digest)
+{
+    return AtomicFile::Attribute{kAttributeName, labelOf(digest)};
+}
+
 std::optional<TaskMark> taskMark(std::string_view task)
 {
     // Members come in key order, so the status is looked for past the id.
@@ -111,54 +118,27 @@ std::optional<TaskMark> taskMark(std::string_view task)
     return TaskMark{*id, *status, isCompletedStatus(*status)};
 }
 
-struct Labeller::State {
-    XXH3_state_t hash;
-};
-
-Labeller::Labeller() : m_state(std::make_unique<State>())
-{
-    XXH3_64bits_reset(&m_state->hash);
-}
-
-Labeller::~Labeller() = default;
-
-void Labeller::add(std::string_view piece)
-{
-    XXH3_64bits_update(&m_state->hash, piece.data(), piece.size());
-}
-
-AtomicFile::Attribute Labeller::label() const
-{
-    return AtomicFile::Attribute{kAttributeName, labelOf(m_state->hash)};
-}
-
-struct LabelCheck::State {
-    XXH3_state_t hash;
-};
-
 LabelCheck::LabelCheck(int fd)
 {
     // Taken from the open file, so a file renamed over the path meanwhile
     // cannot lend its label to this one.
     char stored[64];
     m_label = storedLabel(::fgetxattr(fd, kAttributeName, stored, sizeof stored), stored);
-    if (m_label.isEmpty())
-        return;
-    m_state = std::make_unique<State>();
-    XXH3_64bits_reset(&m_state->hash);
+    if (!m_label.isEmpty())
+        m_digest = std::make_unique<ContentDigest>();
 }
 
 LabelCheck::~LabelCheck() = default;
 
 void LabelCheck::add(std::string_view piece)
 {
-    if (m_state)
-        XXH3_64bits_update(&m_state->hash, piece.data(), piece.size());
+    if (m_digest)
+        m_digest->add(piece);
 }
 
 bool LabelCheck::matches() const
 {
-    return m_state && labelOf(m_state->hash) == m_label;
+    return m_digest && labelOf(m_digest->value()) == m_label;
 }
 
 std::optional<Read> read(const QString &path, const RecordContext &context, View view)
@@ -203,6 +183,12 @@ std::optional<Read> read(const QString &path, const RecordContext &context, View
             break;
         }
     }
+
+    // The label only says the bytes are what a store wrote, not that the
+    // store wrote sound text: tasks that are carried as bytes must be text
+    // every reader takes.
+    if (!Json::isSoundText(text.substr(open, close - open)))
+        return std::nullopt;
 
     try {
         // Everything but the tasks, decoded as the whole read decodes it.
@@ -316,7 +302,6 @@ void encode(const Read &read, const TaskWorkspaceSnapshot &changed, Encoded &out
         from = g.at;
     }
     out.pieces.push_back(text.substr(from));
-    out.label = label(out.pieces);
 }
 
 } // namespace WorkspaceStoredForm

@@ -16,6 +16,7 @@
 #include "models/RecordContext.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "util/AtomicFile.h"
+#include "util/ContentDigest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,22 +38,9 @@ enum class View {
 
 // The label for a file holding `pieces`, one after the other.
 AtomicFile::Attribute label(std::span<const std::string_view> pieces);
-
-// The same label for contents that arrive piece by piece.
-class Labeller {
-public:
-    Labeller();
-    ~Labeller();
-    Labeller(const Labeller &) = delete;
-    Labeller &operator=(const Labeller &) = delete;
-
-    void add(std::string_view piece);
-    AtomicFile::Attribute label() const;
-
-private:
-    struct State;
-    std::unique_ptr<State> m_state;
-};
+// The same label from the contents' digest, for contents that arrive piece
+// by piece.
+AtomicFile::Attribute label(const ContentDigest::Value &digest);
 
 struct Read {
     QByteArray bytes; // the whole file
@@ -71,13 +59,14 @@ struct Read {
 
 // The file at `path` when it is in the labelled form; nothing otherwise, or
 // when a task in view shares its id with one that is not (a damaged file:
-// only the whole read can tell which of them a change means).
+// only the whole read can tell which of them a change means), or when the
+// tasks' text is not sound (Json::isSoundText): a label can be planted, and
+// carried bytes must never make a file that readers reject.
 std::optional<Read> read(const QString &path, const RecordContext &context, View view);
 
 struct Encoded {
     std::string text;                    // what was encoded afresh
     std::vector<std::string_view> pieces; // the whole file, in order: views of `text` and the read's bytes
-    AtomicFile::Attribute label;
 };
 
 // A task's text as the store writes it: its id and status texts, and
@@ -107,9 +96,8 @@ public:
     bool matches() const;
 
 private:
-    struct State;
     QByteArray m_label;
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<ContentDigest> m_digest;
 };
 
 // The file for `changed`, the read's snapshot after a change: byte for byte

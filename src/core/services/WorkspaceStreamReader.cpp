@@ -2,6 +2,7 @@
 
 #include "WorkspaceStoredForm.h"
 
+#include "json/JsonText.h"
 #include "util/AtomicFile.h"
 
 #include <simdjson.h>
@@ -239,7 +240,9 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
         if (!in.skipRestOfValue())
             return false;
         const std::string_view text = in.marked();
-        const auto mark = take ? WorkspaceStoredForm::taskMark(text) : std::nullopt;
+        // The label vouches for the layout, not for the text: a task handed
+        // over as bytes must be text every reader takes.
+        const auto mark = take && Json::isSoundText(text) ? WorkspaceStoredForm::taskMark(text) : std::nullopt;
         if (mark && (*take)(text, *mark)) {
             in.dropMark();
         } else {

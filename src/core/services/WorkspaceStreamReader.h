@@ -35,7 +35,9 @@ using Take = std::function<bool(std::string_view text, const WorkspaceStoredForm
 // With `take`, in a file exactly as the store wrote it (its label still
 // matching its contents), each task goes to `take` first, and one it takes
 // is neither decoded nor offered to `keep`: the store only ever writes tasks
-// that decode, and each as the encoder writes its record again. Whether the
+// that decode, and each as the encoder writes its record again. A task whose
+// text is not sound (Json::isSoundText) is decoded all the same, so `take`
+// never sees text another reader would reject. Whether the
 // contents match is known only at the end: when they do not, `restart` runs
 // and the file is read again, every task decoded and offered to `keep`.
 std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,

@@ -143,7 +143,7 @@ bool writeLive(const QString &path, const QByteArray &data)
 
 bool isAccessFailure(int failure)
 {
-    return failure == EACCES || failure == EPERM || failure == EIO;
+    return failure != 0;
 }
 
 int openForReading(const QString &path, qint64 *size, int *failure)
@@ -159,7 +159,14 @@ int openForReading(const QString &path, qint64 *size, int *failure)
         return -1;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        if (failure)
+            *failure = saved;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
     }
@@ -223,15 +230,34 @@ std::optional<QByteArray> take(const QString &path, bool *taken)
     return bytes;
 }
 
+namespace {
+
+// "<path><tag><UTC time>", with a counter when that name is taken.
+QString freeSibling(const QString &path, const QString &tag, const QDateTime &now)
+{
+    const QString base = path + tag + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = base;
+    for (int i = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++i)
+        target = base + u'-' + QString::number(i);
+    return target;
+}
+
+} // namespace
+
 std::optional<QString> keepUnreadable(const QString &path, const QDateTime &now)
 {
     if (!QFileInfo::exists(path))
         return std::nullopt;
-    const QString base = path + QStringLiteral(".unreadable-") + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = base;
-    for (int i = 2; QFileInfo::exists(target); ++i)
-        target = base + u'-' + QString::number(i);
+    const QString target = freeSibling(path, QStringLiteral(".unreadable-"), now);
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        return std::nullopt;
+    return target;
+}
+
+std::optional<QString> keepCopy(const QString &path, const QByteArray &bytes, const QString &tag, const QDateTime &now)
+{
+    const QString target = freeSibling(path, tag, now);
+    if (!write(target, bytes, 0600))
         return std::nullopt;
     return target;
 }

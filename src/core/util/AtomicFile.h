@@ -59,7 +59,11 @@ std::optional<QByteArray> read(const QString &path, qsizetype spare = 0, int *fa
 int openForReading(const QString &path, qint64 *size = nullptr, int *failure = nullptr);
 
 // A failure of open or read that says nothing about the file's content: the
-// file is there, but this process may not (or cannot) read it.
+// file is there, but this process may not (or cannot, right now) read it.
+// Every errno read() and openForReading() report is one: permission denied
+// as much as a full descriptor table (EMFILE, ENFILE), no memory, an
+// interrupted call or a network file system that went away (ESTALE,
+// ETIMEDOUT, ENOTCONN, EIO). Only bytes read whole tell what a file holds.
 bool isAccessFailure(int failure);
 
 // Takes the file away and returns what it held: it is first renamed to a
@@ -72,5 +76,10 @@ std::optional<QByteArray> take(const QString &path, bool *taken = nullptr);
 // does not destroy it: "<path>.unreadable-<UTC yyyyMMddTHHmmssZ>" (with a
 // counter when that name exists). Returns the new path, or nothing.
 std::optional<QString> keepUnreadable(const QString &path, const QDateTime &now);
+
+// Writes `bytes` beside `path` as "<path><tag><UTC yyyyMMddTHHmmssZ>" (with
+// a counter when that name exists), owner-only. Returns the new path, or
+// nothing.
+std::optional<QString> keepCopy(const QString &path, const QByteArray &bytes, const QString &tag, const QDateTime &now);
 
 } // namespace AtomicFile
