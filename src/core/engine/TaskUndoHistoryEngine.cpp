@@ -158,6 +158,13 @@ void TaskUndoHistoryEngine::clear()
     m_redoStack.clear();
 }
 
+void TaskUndoHistoryEngine::keepWholeSnapshots()
+{
+    for (Stack *stack : {&m_undoStack, &m_redoStack})
+        for (Step &step : *stack)
+            step.change.reset();
+}
+
 qint64 TaskUndoHistoryEngine::heldRecords() const
 {
     qint64 held = 0;

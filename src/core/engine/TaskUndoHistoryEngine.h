@@ -44,6 +44,10 @@ public:
     // The mirror image of undo.
     std::optional<WorkspaceHistoryEntry> redo(const TaskWorkspaceSnapshot &current);
     void clear();
+    // From now on every step held puts its whole workspace back, as after a
+    // change that replaced the workspace whole (an imported backup): its
+    // records say nothing about what a step did to the new one.
+    void keepWholeSnapshots();
 
     bool canUndo() const { return !m_undoStack.empty(); }
     bool canRedo() const { return !m_redoStack.empty(); }
