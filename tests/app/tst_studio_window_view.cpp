@@ -39,6 +39,8 @@ private Q_SLOTS:
     void screenshots_data();
     void screenshots();
     void typedCaptureReachesFileAndCli();
+    void longErrorToastWraps_data();
+    void longErrorToastWraps();
 };
 
 void StudioWindowViewTest::screenshots_data()
@@ -72,6 +74,56 @@ void StudioWindowViewTest::screenshots()
             QVERIFY2(chip->x() + chip->width() <= cloud->width(), "tag chip past the column");
         }
         QVERIFY(chips > 2);
+    };
+    PELK_VERIFY_VIEW(request);
+}
+
+void StudioWindowViewTest::longErrorToastWraps_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("tr") << "tr";
+}
+
+// A reason longer than the window is read whole on several lines, inside it.
+void StudioWindowViewTest::longErrorToastWraps()
+{
+    QFETCH(QString, language);
+    StudioFixture f({.language = *PelkLanguage::fromRaw(language)});
+    TaskStudioViewModel &vm = f.viewModel();
+    const QString path = f.workspaceDirectory() + QStringLiteral("/a/folder/deep/enough/to/be/longer/than/the/window/workspace.json");
+    const QString message = vm.text(QStringLiteral("Could not save the workspace: Cannot read ") + path
+                                        + QStringLiteral(": Too many open files. The change is kept unsaved and saved as soon "
+                                                         "as the file can be written."),
+                                    QStringLiteral("Çalışma alanı kaydedilemedi: Okunamıyor: ") + path
+                                        + QStringLiteral(": Too many open files. Değişiklik kaydedilmemiş olarak tutuluyor ve "
+                                                         "dosya yazılabildiğinde kaydedilecek."));
+    ViewRequest request = studioRequest(vm, language);
+    request.size = QSize(1000, 720);
+    request.name = QStringLiteral("studio-long-error-toast");
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        vm.showToast(message, true);
+        QVERIFY(drawTwice(window));
+        auto *banner = qobject_cast<QQuickItem *>(findNamed(root, QStringLiteral("toastBanner")));
+        QVERIFY(banner);
+        // Settled once the slide-in is over.
+        QTRY_VERIFY(banner->opacity() == 1.0);
+        const QRectF shown = banner->mapRectToItem(root, QRectF(0, 0, banner->width(), banner->height()));
+        QVERIFY2(shown.left() >= 0 && shown.right() <= root->width() && shown.bottom() <= root->height(),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(shown.left()).arg(shown.right()).arg(shown.bottom()).arg(root->width())));
+        QQuickItem *textItem = nullptr;
+        const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            if (item->property("text").toString() == message && item->property("lineCount").isValid())
+                textItem = item;
+            for (QQuickItem *child : item->childItems())
+                find(child);
+        };
+        find(banner);
+        QVERIFY(textItem);
+        QVERIFY2(textItem->property("lineCount").toInt() > 1, "the reason is on one line, cut at the edges");
+        QVERIFY(!textItem->property("truncated").toBool());
+        const QRectF text = textItem->mapRectToItem(banner, QRectF(0, 0, textItem->width(), textItem->height()));
+        QVERIFY(text.left() >= 0 && text.right() <= banner->width() && text.bottom() <= banner->height());
     };
     PELK_VERIFY_VIEW(request);
 }

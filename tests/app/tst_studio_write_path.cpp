@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -55,6 +57,52 @@ QStringList filesLike(const QString &folder, const QString &pattern)
     return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// Files written by this process stop at `bytes` while it lives: a write
+// past it fails with EFBIG (the signal is ignored, as the app ignores it),
+// root's included.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            qFatal("cannot limit file sizes");
+    }
+    ~FileSizeLimit() { end(); }
+    void end()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previous);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_previous)(int) = SIG_DFL;
+};
+
+PelkTaskItem *taskWithID(TaskWorkspaceSnapshot &w, const QUuid &id)
+{
+    for (PelkTaskItem &t : w.tasks)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+const PelkTaskItem *taskWithID(const TaskWorkspaceSnapshot &w, const QUuid &id)
+{
+    return taskWithID(const_cast<TaskWorkspaceSnapshot &>(w), id);
+}
+
+// Another process's store over the same file; it tells nobody.
+std::unique_ptr<SharedProductivityStore> otherWriter(StudioFixture &fixture)
+{
+    return std::make_unique<SharedProductivityStore>(fixture.workspaceDirectory(), fixture.timers().clock(),
+                                                     [] { return PelkTest::demoCalendar(); });
+}
+
 } // namespace
 
 class StudioWritePathTest : public QObject {
@@ -73,6 +121,16 @@ private Q_SLOTS:
     void fileGoneBadKeepsWhatIsHeld();
     void newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy();
     void fileThatMayNotBeReadIsLeftAlone();
+    void fileTakenAwayIsWrittenBackWhole_data();
+    void fileTakenAwayIsWrittenBackWhole();
+    void missingAtStartIsANewWorkspace();
+    void failedSaveThenOtherWriterKeepsTheirs_data();
+    void failedSaveThenOtherWriterKeepsTheirs();
+    void undoAfterOtherWriterKeepsTheirs_data();
+    void undoAfterOtherWriterKeepsTheirs();
+    void copyMovedAsideIsNamedByAFailedWriteAndItsRetry();
+    void newerFileAtStartNamesTheValue_data();
+    void newerFileAtStartNamesTheValue();
 };
 
 void StudioWritePathTest::changeIsWrittenAndPublished()
@@ -278,10 +336,11 @@ void StudioWritePathTest::unsavedChangeRidesOnTheNextChangeAndUndoWorks()
     QVERIFY(!rename(vm, QStringLiteral("B")));
     QVERIFY(vm.quickAddTask(QStringLiteral("Second refused"), TaskStatus::todo, false));
     QCOMPARE(vm.workspace().tasks.size(), 31);
-    // Undo and redo keep working on what is held.
+    // Undo and redo keep working on what is held; the capture, no step of
+    // its own, stays.
     vm.undo();
-    QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("A"));
-    QCOMPARE(vm.workspace().tasks.size(), 30);
+    QCOMPARE(titles(vm.workspace()).mid(0, 2), QStringList({QStringLiteral("Second refused"), QStringLiteral("A")}));
+    QCOMPARE(vm.workspace().tasks.size(), 31);
     vm.redo();
     QCOMPARE(titles(vm.workspace()).mid(0, 2), QStringList({QStringLiteral("Second refused"), QStringLiteral("B")}));
     QVERIFY(vm.hasUnsavedChanges());
@@ -408,6 +467,220 @@ void StudioWritePathTest::fileThatMayNotBeReadIsLeftAlone()
         QVERIFY(filesLike(fixture.workspaceDirectory(), QStringLiteral("*.unreadable-*")).isEmpty());
     }
     QCOMPARE(PelkTest::readFile(fixture.workspacePath()), original);
+}
+
+void StudioWritePathTest::fileTakenAwayIsWrittenBackWhole_data()
+{
+    QTest::addColumn<bool>("renamed");
+    QTest::addColumn<bool>("reloadFirst");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("toast");
+    const QString english = QStringLiteral("The workspace file was missing; it was written again with the %1 tasks the app holds.");
+    QTest::newRow("deleted, then a capture") << false << false << QStringLiteral("en") << english.arg(31);
+    QTest::newRow("renamed away, then a capture") << true << false << QStringLiteral("en") << english.arg(31);
+    QTest::newRow("deleted, then a reload") << false << true << QStringLiteral("en") << english.arg(30);
+    QTest::newRow("deleted, then a capture, in Turkish")
+        << false << false << QStringLiteral("tr")
+        << QStringLiteral("Çalışma alanı dosyası bulunamadı; uygulamadaki 31 görevle yeniden yazıldı.");
+}
+
+void StudioWritePathTest::fileTakenAwayIsWrittenBackWhole()
+{
+    QFETCH(bool, renamed);
+    QFETCH(bool, reloadFirst);
+    QFETCH(QString, language);
+    QFETCH(QString, toast);
+    StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QStringList held = titles(vm.workspace());
+    const QByteArray original = PelkTest::readFile(fixture.workspacePath());
+    const QString away = fixture.workspaceDirectory() + QStringLiteral("/workspace-old.json");
+    QVERIFY(renamed ? QFile::rename(fixture.workspacePath(), away) : QFile::remove(fixture.workspacePath()));
+
+    if (reloadFirst)
+        vm.reloadAfterExternalChange();
+    else
+        QVERIFY(vm.quickAddTask(QStringLiteral("After it went"), TaskStatus::todo, false));
+    QCOMPARE(vm.toastMessageText(), toast);
+    QVERIFY(!vm.toastIsError());
+    QVERIFY(!vm.hasUnsavedChanges());
+    const QStringList expected = reloadFirst ? held : QStringList{QStringLiteral("After it went")} + held;
+    QCOMPARE(titles(vm.workspace()), expected);
+    QCOMPARE(titles(fixture.store().loadWorkspace(false)), expected);
+    if (renamed)
+        QCOMPARE(PelkTest::readFile(away), original);
+    // Back at its place, the file is the app's again: the next change says nothing more.
+    QVERIFY(vm.quickAddTask(QStringLiteral("Next"), TaskStatus::todo, false));
+    QVERIFY(vm.toastMessageText().contains(QStringLiteral("Next")));
+}
+
+void StudioWritePathTest::missingAtStartIsANewWorkspace()
+{
+    StudioFixture fixture({.workspace = false});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QVERIFY(vm.workspace().tasks.isEmpty());
+    QVERIFY(vm.quickAddTask(QStringLiteral("First of all"), TaskStatus::todo, false));
+    QVERIFY2(vm.toastMessageText().startsWith(QStringLiteral("Added \"First of all\"")), qPrintable(vm.toastMessageText()));
+    QCOMPARE(titles(fixture.store().loadWorkspace(false)), QStringList{QStringLiteral("First of all")});
+}
+
+void StudioWritePathTest::failedSaveThenOtherWriterKeepsTheirs_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the next change") << "change";
+    QTest::newRow("the retry timer") << "timer";
+    QTest::newRow("a reload, then the retry") << "reload";
+}
+
+void StudioWritePathTest::failedSaveThenOtherWriterKeepsTheirs()
+{
+    QFETCH(QString, then);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QUuid theirs = vm.workspace().tasks.at(3).id;
+    const auto other = otherWriter(fixture);
+    QUuid added;
+    // Another writer's change the app is not told of: a rename and a task.
+    other->mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) {
+        taskWithID(w, theirs)->title = QStringLiteral("Theirs v1");
+        added = SharedProductivityStore::captureTask(w, QStringLiteral("Added by them"), TaskStatus::todo,
+                                                     PelkTest::demoNow(), PelkTest::demoCalendar())
+                    ->id;
+    });
+    {
+        RefusedWrites refused(fixture.workspacePath());
+        QVERIFY(vm.quickAddTask(QStringLiteral("Mine, unsaved"), TaskStatus::todo, false));
+        QVERIFY(vm.hasUnsavedChanges());
+    }
+    // The other writer again, before the app's next write.
+    other->mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) {
+        taskWithID(w, theirs)->title = QStringLiteral("Theirs v2");
+        w.tasks.removeIf([&](const PelkTaskItem &t) { return t.id == added; });
+    });
+
+    if (then == QStringLiteral("change")) {
+        QVERIFY(vm.quickAddTask(QStringLiteral("Next of mine"), TaskStatus::todo, false));
+    } else {
+        if (then == QStringLiteral("reload"))
+            vm.reloadAfterExternalChange();
+        fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    }
+    QVERIFY(!vm.hasUnsavedChanges());
+    const TaskWorkspaceSnapshot stored = fixture.store().loadWorkspace(false);
+    QCOMPARE(taskWithID(stored, theirs)->title, QStringLiteral("Theirs v2"));
+    QVERIFY(!taskWithID(stored, added));
+    QVERIFY(titles(stored).contains(QStringLiteral("Mine, unsaved")));
+    QCOMPARE(stored.tasks.size(), then == QStringLiteral("change") ? 32 : 31);
+    QCOMPARE(titles(vm.workspace()), titles(stored));
+}
+
+void StudioWritePathTest::undoAfterOtherWriterKeepsTheirs_data()
+{
+    QTest::addColumn<bool>("completes");
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("a task added, the app reloaded") << false << true;
+    QTest::newRow("a task completed, the app reloaded") << true << true;
+    QTest::newRow("a task added, the app not told") << false << false;
+}
+
+void StudioWritePathTest::undoAfterOtherWriterKeepsTheirs()
+{
+    QFETCH(bool, completes);
+    QFETCH(bool, reloaded);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const qsizetype blocksBefore = vm.workspace().timeBlocks.size();
+    vm.autoTimeboxToday();
+    const qsizetype blocksAfter = vm.workspace().timeBlocks.size();
+    QVERIFY(blocksAfter > blocksBefore);
+    const QString label = QStringLiteral("Auto-Timebox ") + vm.selectedDayKey();
+
+    // The other writer's record: a new open task, or an open one it completed.
+    const auto other = otherWriter(fixture);
+    QUuid theirs;
+    if (completes) {
+        for (const PelkTaskItem &t : vm.workspace().tasks)
+            if (!t.status.isCompleted())
+                theirs = t.id;
+        QVERIFY(other->markTaskCompleted(theirs, PelkTest::demoNow(), false).completed);
+    } else {
+        theirs = other->quickCapture(QStringLiteral("From the command line meanwhile"), TaskStatus::todo,
+                                     PelkTest::demoNow(), false)
+                     ->id;
+    }
+    if (reloaded)
+        vm.reloadAfterExternalChange();
+    const auto theirsHeld = [&](const TaskWorkspaceSnapshot &w) {
+        const PelkTaskItem *t = taskWithID(w, theirs);
+        return t && t->status.isCompleted() == completes;
+    };
+
+    vm.undo();
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Undid: ") + label);
+    TaskWorkspaceSnapshot stored = fixture.store().loadWorkspace(false);
+    QCOMPARE(stored.timeBlocks.size(), blocksBefore);
+    QVERIFY(theirsHeld(stored));
+    QCOMPARE(stored.tasks, vm.workspace().tasks);
+
+    vm.redo();
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Redid: ") + label);
+    stored = fixture.store().loadWorkspace(false);
+    QCOMPARE(stored.timeBlocks.size(), blocksAfter);
+    QVERIFY(theirsHeld(stored));
+    QCOMPARE(stored.timeBlocks, vm.workspace().timeBlocks);
+}
+
+void StudioWritePathTest::copyMovedAsideIsNamedByAFailedWriteAndItsRetry()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QStringList held = titles(vm.workspace());
+    const QByteArray demo = PelkTest::readFile(fixture.workspacePath());
+    const QByteArray bad = demo.left(demo.size() / 2);
+    PelkTest::writeFile(fixture.workspacePath(), bad);
+    {
+        // Moving the bad file aside needs no room; writing the workspace does.
+        FileSizeLimit limit(4096);
+        QVERIFY(vm.quickAddTask(QStringLiteral("After the damage"), TaskStatus::todo, false));
+    }
+    const QStringList aside = filesLike(fixture.workspaceDirectory(), QStringLiteral("workspace.json.unreadable-*"));
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(PelkTest::readFile(fixture.workspaceDirectory() + u'/' + aside.first()), bad);
+    QVERIFY(vm.toastIsError());
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Could not save the workspace: write: File too large. Unreadable workspace "
+                                                   "kept as %1. The change is kept unsaved and saved as soon as the file "
+                                                   "can be written.")
+                                        .arg(aside.first()));
+    QVERIFY(vm.hasUnsavedChanges());
+
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(!vm.hasUnsavedChanges());
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Unreadable workspace kept as %1.").arg(aside.first()));
+    QVERIFY(!vm.toastIsError());
+    QCOMPARE(titles(fixture.store().loadWorkspace(false)), QStringList{QStringLiteral("After the damage")} + held);
+}
+
+void StudioWritePathTest::newerFileAtStartNamesTheValue_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("en") << QStringLiteral("en")
+                        << QStringLiteral("Could not read the workspace file: %1 holds schemaVersion 99 that this version "
+                                          "does not understand; it is left untouched.");
+    QTest::newRow("tr") << QStringLiteral("tr")
+                        << QStringLiteral("Çalışma alanı dosyası okunamadı: %1, bu sürümün anlamadığı schemaVersion 99 "
+                                          "içeriyor; dosyaya dokunulmadı.");
+}
+
+void StudioWritePathTest::newerFileAtStartNamesTheValue()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, toast);
+    StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
+    PelkTest::writeFile(fixture.workspacePath(), R"({"schemaVersion": 99, "tasks": []})");
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    QCOMPARE(vm.toastMessageText(), toast.arg(fixture.workspacePath()));
+    QVERIFY(vm.toastIsError());
 }
 
 QTEST_MAIN(StudioWritePathTest)

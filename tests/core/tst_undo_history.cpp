@@ -87,6 +87,44 @@ void change(TaskWorkspaceSnapshot &ws, char kind, int step)
     }
 }
 
+// What another writer does between a step and its undo, or the step itself.
+void edit(TaskWorkspaceSnapshot &ws, const QByteArray &what)
+{
+    const auto task = [&ws](int n) -> PelkTaskItem * {
+        for (PelkTaskItem &t : ws.tasks)
+            if (t.id == fixedId(n))
+                return &t;
+        return nullptr;
+    };
+    const QList<QByteArray> words = what.split(' ');
+    const QByteArray verb = words.value(0);
+    const int n = words.value(1).toInt();
+    if (verb == "rename")
+        task(n)->title = QString::fromUtf8(words.value(2));
+    else if (verb == "delete")
+        ws.tasks.removeIf([n](const PelkTaskItem &t) { return t.id == fixedId(n); });
+    else if (verb == "capture")
+        ws.tasks.prepend(makeTask(n, QString::fromUtf8(words.value(2))));
+    else if (verb == "append")
+        ws.tasks.append(makeTask(n, QString::fromUtf8(words.value(2))));
+    else if (verb == "blocks")
+        for (int i = 0; i < n; ++i)
+            ws.timeBlocks.append(TimeBlockSlot(fixedId(600 + i), fixedId(i + 1), QStringLiteral("task %1").arg(i + 1),
+                                               std::nullopt, QStringLiteral("2026-03-14"), 600 + 30 * i, 25, false));
+    else if (verb == "capacity")
+        ws.settings.dailyCapacityMinutes = n;
+    else if (!verb.isEmpty())
+        qFatal("unknown edit %s", what.constData());
+}
+
+QString summary(const TaskWorkspaceSnapshot &ws)
+{
+    QStringList titles;
+    for (const PelkTaskItem &t : ws.tasks)
+        titles << t.title.section(u' ', -1); // "task 3" as "3"
+    return titles.join(u',') + QStringLiteral(" | %1 blocks | %2 min").arg(ws.timeBlocks.size()).arg(ws.settings.dailyCapacityMinutes);
+}
+
 // The history as it would be with every entry kept whole: what the stored
 // differences must give back, entry for entry.
 struct WholeHistory {
@@ -126,6 +164,8 @@ private Q_SLOTS:
     void matchesWholeSnapshots_data();
     void matchesWholeSnapshots();
     void holdsChangedRecordsOnly();
+    void stepPutsBackOnlyItsRecords_data();
+    void stepPutsBackOnlyItsRecords();
 };
 
 void UndoHistoryTest::boundRaisedToOne_data()
@@ -297,6 +337,15 @@ void UndoHistoryTest::matchesWholeSnapshots()
     QFETCH(QByteArray, script);
     QFETCH(qint64, bound);
     TaskUndoHistoryEngine history(bound);
+    // With no other writer, putting back a step's records gives the whole
+    // earlier workspace too (but its time: the records carry their own).
+    // A step that only moves records changes none, so it is left out there.
+    TaskUndoHistoryEngine byRecord(bound);
+    const bool movesOnly = kinds.contains('m');
+    TaskWorkspaceSnapshot currentByRecord = smallWorkspace();
+    const auto sameRecords = [](const TaskWorkspaceSnapshot &a, const TaskWorkspaceSnapshot &b) {
+        return a.projects == b.projects && a.tasks == b.tasks && a.timeBlocks == b.timeBlocks && a.settings == b.settings;
+    };
     WholeHistory whole{bound, {}, {}};
     TaskWorkspaceSnapshot current = smallWorkspace();
     int changes = 0;
@@ -310,18 +359,27 @@ void UndoHistoryTest::matchesWholeSnapshots()
             WholeHistory::push(whole.undo, WorkspaceHistoryEntry(current, en, tr), bound);
             whole.redo.clear();
             change(current, kinds[changes % kinds.size()], changes);
+            const TaskWorkspaceSnapshot was = currentByRecord;
+            change(currentByRecord, kinds[changes % kinds.size()], changes);
+            byRecord.recordMutation(was, currentByRecord, en, tr);
             ++changes;
             break;
         }
         case 'u':
             got = history.undo(current);
             want = whole.take(whole.undo, whole.redo, current);
+            if (const auto taken = byRecord.undo(currentByRecord))
+                currentByRecord = taken->snapshot;
             break;
         case 'r':
             got = history.redo(current);
             want = whole.take(whole.redo, whole.undo, current);
+            if (const auto taken = byRecord.redo(currentByRecord))
+                currentByRecord = taken->snapshot;
             break;
         }
+        if (!movesOnly && script[i] != 'c')
+            QVERIFY2(sameRecords(currentByRecord, want ? want->snapshot : current), at.constData());
         QVERIFY2(got.has_value() == want.has_value(), at.constData());
         if (got) {
             QVERIFY2(got->snapshot == want->snapshot, at.constData());
@@ -364,6 +422,77 @@ void UndoHistoryTest::holdsChangedRecordsOnly()
     for (int k = 0; k < 20; ++k)
         ws = history.undo(ws)->snapshot;
     QVERIFY(ws == original);
+}
+
+void UndoHistoryTest::stepPutsBackOnlyItsRecords_data()
+{
+    // `step` is recorded and made; `other` happens after it, as another
+    // writer's change the studio then read; undo, then redo.
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<QByteArray>("other");
+    QTest::addColumn<QString>("undone");
+    QTest::addColumn<QString>("redone");
+    const QString capacity = QStringLiteral(" | 1 blocks | %1 min").arg(TaskWorkspaceSettings().dailyCapacityMinutes);
+    QTest::newRow("edit; theirs captured") << QByteArray("rename 2 mine") << QByteArray("capture 50 theirs")
+                                           << QStringLiteral("theirs,1,2,3,4,5,6,7,8") + capacity
+                                           << QStringLiteral("theirs,1,mine,3,4,5,6,7,8") + capacity;
+    QTest::newRow("edit; the same task renamed by them: undo wins")
+        << QByteArray("rename 2 mine") << QByteArray("rename 2 theirs") << QStringLiteral("1,2,3,4,5,6,7,8") + capacity
+        << QStringLiteral("1,theirs,3,4,5,6,7,8") + capacity;
+    QTest::newRow("delete; theirs deleted another")
+        << QByteArray("delete 5") << QByteArray("delete 7") << QStringLiteral("1,2,3,4,5,6,8") + capacity
+        << QStringLiteral("1,2,3,4,6,8") + capacity;
+    QTest::newRow("delete; the task before it deleted by them")
+        << QByteArray("delete 5") << QByteArray("delete 4") << QStringLiteral("1,2,3,5,6,7,8") + capacity
+        << QStringLiteral("1,2,3,6,7,8") + capacity;
+    QTest::newRow("delete the first; theirs captured")
+        << QByteArray("delete 1") << QByteArray("capture 50 theirs") << QStringLiteral("1,theirs,2,3,4,5,6,7,8") + capacity
+        << QStringLiteral("theirs,2,3,4,5,6,7,8") + capacity;
+    QTest::newRow("capture; theirs edited")
+        << QByteArray("capture 40 mine") << QByteArray("rename 8 theirs") << QStringLiteral("1,2,3,4,5,6,7,theirs") + capacity
+        << QStringLiteral("mine,1,2,3,4,5,6,7,theirs") + capacity;
+    QTest::newRow("capture; theirs deleted it") << QByteArray("capture 40 mine") << QByteArray("delete 40")
+                                                << QStringLiteral("1,2,3,4,5,6,7,8") + capacity
+                                                << QStringLiteral("1,2,3,4,5,6,7,8") + capacity;
+    QTest::newRow("time blocks; theirs appended")
+        << QByteArray("blocks 6") << QByteArray("append 50 theirs") << QStringLiteral("1,2,3,4,5,6,7,8,theirs") + capacity
+        << QStringLiteral("1,2,3,4,5,6,7,8,theirs | 7 blocks | %1 min").arg(TaskWorkspaceSettings().dailyCapacityMinutes);
+    QTest::newRow("settings; theirs captured")
+        << QByteArray("capacity 420") << QByteArray("capture 50 theirs") << QStringLiteral("theirs,1,2,3,4,5,6,7,8") + capacity
+        << QStringLiteral("theirs,1,2,3,4,5,6,7,8 | 1 blocks | 420 min");
+    QTest::newRow("nobody else") << QByteArray("rename 3 mine") << QByteArray()
+                                 << QStringLiteral("1,2,3,4,5,6,7,8") + capacity
+                                 << QStringLiteral("1,2,mine,4,5,6,7,8") + capacity;
+}
+
+void UndoHistoryTest::stepPutsBackOnlyItsRecords()
+{
+    QFETCH(QByteArray, step);
+    QFETCH(QByteArray, other);
+    QFETCH(QString, undone);
+    QFETCH(QString, redone);
+    TaskUndoHistoryEngine history(40);
+    TaskWorkspaceSnapshot ws = smallWorkspace();
+    const TaskWorkspaceSnapshot before = ws;
+    edit(ws, step);
+    history.recordMutation(before, ws, QStringLiteral("Step"), QStringLiteral("Adım"));
+    edit(ws, other);
+
+    const auto back = history.undo(ws);
+    QVERIFY(back);
+    QCOMPARE(summary(back->snapshot), undone);
+    QCOMPARE(back->labelEN, QStringLiteral("Step"));
+    // Another writer's change between undo and redo stays too.
+    TaskWorkspaceSnapshot afterUndo = back->snapshot;
+    edit(afterUndo, "append 60 later");
+    const auto forward = history.redo(afterUndo);
+    QVERIFY(forward);
+    QCOMPARE(summary(forward->snapshot), redone.section(u' ', 0, 0) + QStringLiteral(",later")
+                                             + redone.mid(redone.indexOf(u' ')));
+    // And back once more: the same records as the first undo.
+    const auto again = history.undo(forward->snapshot);
+    QVERIFY(again);
+    QCOMPARE(summary(again->snapshot), undone.section(u' ', 0, 0) + QStringLiteral(",later") + undone.mid(undone.indexOf(u' ')));
 }
 
 QTEST_GUILESS_MAIN(UndoHistoryTest)

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -43,6 +44,10 @@ PelkBundle pelkTaskBundle()
 
 int pelkTaskMain(int argc, char **argv)
 {
+    // Past a file-size limit a write must fail (EFBIG) and be reported as a
+    // failed save, with what is held kept; the signal's default would end
+    // the app with its unsaved changes.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Every change replaces lists over all tasks (the derived views, each
     // list model's rows) and frees the old ones. glibc raises its mapping
     // threshold to the largest block ever freed, so after the first save of

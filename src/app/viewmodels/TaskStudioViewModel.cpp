@@ -143,6 +143,13 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
     const bool first = !m_loadedOnce;
     m_loadedOnce = true;
     const bool unreadable = m_environment.store->lastReadFoundUnreadableFile();
+    if (!first && state == WorkspaceFileState::missing && m_heldFromFile) {
+        // Gone while the app runs: what it holds is written back at once,
+        // and the toast says so.
+        m_unsaved = true;
+        saveUnsavedChanges(false);
+        return;
+    }
     if (first || (!unreadable && !m_unsaved)) {
         setWorkspace(std::move(read));
         noteLoadedWorkspace();
@@ -172,6 +179,7 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
 void TaskStudioViewModel::noteLoadedWorkspace()
 {
     m_persistedWorkspace = m_workspace;
+    m_heldFromFile = m_heldFromFile || m_environment.store->lastReadState() == WorkspaceFileState::readable;
     m_holdShutdownSave = m_environment.store->lastReadFoundUnreadableFile();
     if (m_holdShutdownSave)
         noteUnreadableFile(m_environment.store->lastReadState());
@@ -186,6 +194,17 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
         m_logger->error(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + why, QStringLiteral("store"));
         showToast(text(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + why,
                        QStringLiteral("Okunamıyor: ") + path + QStringLiteral(": ") + why),
+                  true);
+        return;
+    }
+    const QString problem = m_environment.store->lastReadProblem();
+    if (state == WorkspaceFileState::notUnderstood && !problem.isEmpty()) {
+        // Named as a refused save names it: the value, then where it lies.
+        const QString why = path + QStringLiteral(" holds ") + problem + QStringLiteral(" that this version does not understand");
+        m_logger->error(QStringLiteral("The workspace file could not be read: ") + why, QStringLiteral("store"));
+        showToast(text(QStringLiteral("Could not read the workspace file: ") + why + QStringLiteral("; it is left untouched."),
+                       QStringLiteral("Çalışma alanı dosyası okunamadı: ") + path + QStringLiteral(", bu sürümün anlamadığı ")
+                           + problem + QStringLiteral(" içeriyor; dosyaya dokunulmadı.")),
                   true);
         return;
     }

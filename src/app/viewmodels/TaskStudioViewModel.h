@@ -216,16 +216,19 @@ public:
     const QString &recoveryFilePath() const { return m_recoveryFilePath; }
 
     // ---- Write path, undo and toasts --------------------------------------
-    // Records an undo entry when both labels are given, then lets the store
-    // re-read the file, apply `change`, write and notify; the result becomes
-    // the in-memory workspace. True when the change was written and nothing
-    // needs saying; false when a toast about the write (a failure, or a file
-    // kept aside) was shown instead, and the caller shows no success toast.
+    // Lets the store re-read the file, apply `change`, write and notify; the
+    // result becomes the in-memory workspace. With both labels given, what
+    // `change` did is an undo step. True when the change was written and
+    // nothing needs saying; false when a toast about the write (a failure, a
+    // file kept aside or found missing) was shown instead, and the caller
+    // shows no success toast.
     bool mutateWorkspace(const std::optional<QString> &undoLabelEN, const std::optional<QString> &undoLabelTR,
                          const std::function<void(TaskWorkspaceSnapshot &)> &change);
     // After a store call that wrote: the in-memory copy is `written`; tells
     // the user about a failed write or a file kept aside (see above).
     bool adoptWrittenWorkspace(TaskWorkspaceSnapshot written);
+    // Undo and redo put back only the records of their step, on the file as
+    // it is now: what other writers changed since stays.
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
     Q_INVOKABLE void showToast(const QString &message, bool isError);
@@ -371,12 +374,11 @@ private:
     void noteLoadedWorkspace();
     void noteUnreadableFile(WorkspaceFileState state);
     bool reportWriteOutcome(bool quietFailure = false);
-    void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state) const;
+    void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state);
     bool saveUnsavedChanges(bool quietFailure);
     void keepRecoveryCopy();
     void noteEarlierRecoveryCopies();
-    void restoreHistoryEntry(const std::optional<WorkspaceHistoryEntry> &entry, const QString &prefixEN,
-                             const QString &prefixTR);
+    void restoreHistoryEntry(bool forward);
     static QString idText(const std::optional<QUuid> &id);
     static std::optional<QUuid> idFromText(const QString &text);
     void setCanUndoRedo();
@@ -462,6 +464,17 @@ private:
     // Memory holds changes the file lacks because their write failed.
     bool m_unsaved = false;
     bool m_loadedOnce = false;
+    // What is held was read from the file or written to it: a file missing
+    // since then was taken away, not never made.
+    bool m_heldFromFile = false;
+    // Set by the rebase of the turn under way: what that turn read (when the
+    // file gave something to merge against), and whether it found the file
+    // taken away.
+    std::optional<TaskWorkspaceSnapshot> m_turnBase;
+    bool m_turnFoundMissing = false;
+    // An unreadable file moved aside by a write that failed: named again once
+    // a write goes through.
+    QString m_keptAsideFile;
     std::unique_ptr<TaskTimer> m_saveRetryTimer;
     QString m_recoveryFilePath;
 

@@ -123,6 +123,9 @@ void TaskStudioViewModel::importWorkspaceJSON()
     }
     SharedProductivityStore &store = *m_environment.store;
     store.saveWorkspace(*decoded, true);
+    // The backup replaced the workspace whole: undoing an earlier step puts
+    // back the whole workspace it left.
+    m_undoHistory.keepWholeSnapshots();
     const WorkspaceWriteOutcome written = store.lastWriteOutcome();
     const bool clean = adoptWrittenWorkspace(written.ok ? store.loadWorkspace(false) : *decoded);
     if (!clean)

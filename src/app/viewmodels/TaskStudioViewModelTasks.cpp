@@ -92,12 +92,11 @@ void TaskStudioViewModel::setTaskStatus(const QUuid &id, TaskStatus status)
 
 void TaskStudioViewModel::completeTask(const QUuid &id)
 {
-    m_undoHistory.recordBeforeMutation(m_workspace, QStringLiteral("Complete task"), QStringLiteral("Görevi tamamla"));
-    setCanUndoRedo();
     TaskCompletionResult result;
     const QDateTime at = now();
     const Calendar cal = calendar();
-    const bool clean = mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+    const bool clean = mutateWorkspace(QStringLiteral("Complete task"), QStringLiteral("Görevi tamamla"),
+                                       [&](TaskWorkspaceSnapshot &w) {
         result = SharedProductivityStore::completeTask(w, id, at, cal);
     });
     if (!result.completed || !clean)

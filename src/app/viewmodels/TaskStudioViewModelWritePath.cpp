@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -87,22 +88,35 @@ TaskWorkspaceSnapshot mergeWorkspaces(const TaskWorkspaceSnapshot &base, const T
 
 } // namespace
 
-void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state) const
+void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state)
 {
+    // Should this turn's write fail, what it read is what the file holds:
+    // only what we hold beyond that is ours to put on top later.
+    m_turnFoundMissing = false;
     switch (state) {
     case WorkspaceFileState::readable:
+        m_turnBase = read;
         if (m_unsaved)
             read = mergeWorkspaces(m_persistedWorkspace, m_workspace, std::move(read));
         return;
     case WorkspaceFileState::missing:
-        // A file taken away while changes wait: what we hold is all there is.
-        if (m_unsaved)
+        // A file taken away after we read or wrote it (deleted, renamed, a
+        // sync tool replacing it) is no reason to start over: what we hold
+        // is all there is, and all of it is ours to write back.
+        m_turnBase = TaskWorkspaceSnapshot::empty(QDateTime());
+        m_turnFoundMissing = m_heldFromFile;
+        if (m_unsaved || m_heldFromFile)
             read = m_workspace;
         return;
     case WorkspaceFileState::notJson:
+        // Moved aside before the write: nothing of the file stays.
+        m_turnBase = TaskWorkspaceSnapshot::empty(QDateTime());
+        read = m_workspace;
+        return;
     case WorkspaceFileState::notUnderstood:
     case WorkspaceFileState::cannotOpen:
         // The file gives nothing to start from: what we hold is the workspace.
+        m_turnBase.reset();
         read = m_workspace;
         return;
     }
@@ -112,11 +126,20 @@ bool TaskStudioViewModel::mutateWorkspace(const std::optional<QString> &undoLabe
                                           const std::optional<QString> &undoLabelTR,
                                           const std::function<void(TaskWorkspaceSnapshot &)> &change)
 {
-    if (undoLabelEN && undoLabelTR) {
-        m_undoHistory.recordBeforeMutation(m_workspace, *undoLabelEN, *undoLabelTR);
+    const bool undoable = undoLabelEN && undoLabelTR;
+    // The step is what the change did to the workspace as the turn found it:
+    // undoing it later touches those records only.
+    std::optional<TaskWorkspaceSnapshot> before;
+    TaskWorkspaceSnapshot written = m_environment.store->mutateWorkspace(false, true, [&](TaskWorkspaceSnapshot &w) {
+        if (undoable)
+            before = w;
+        change(w);
+    });
+    if (before) {
+        m_undoHistory.recordMutation(*before, written, *undoLabelEN, *undoLabelTR);
         setCanUndoRedo();
     }
-    return adoptWrittenWorkspace(m_environment.store->mutateWorkspace(false, true, change));
+    return adoptWrittenWorkspace(std::move(written));
 }
 
 bool TaskStudioViewModel::adoptWrittenWorkspace(TaskWorkspaceSnapshot written)
@@ -131,7 +154,15 @@ bool TaskStudioViewModel::adoptWrittenWorkspace(TaskWorkspaceSnapshot written)
 bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
 {
     const WorkspaceWriteOutcome outcome = m_environment.store->lastWriteOutcome();
+    const bool foundMissing = std::exchange(m_turnFoundMissing, false);
+    // A copy moved aside by a write that then failed is named again once a
+    // write goes through: until then nothing at the file's place says so.
+    if (outcome.keptUnreadableFile)
+        m_keptAsideFile = *outcome.keptUnreadableFile;
     if (!outcome.ok) {
+        // What the failed turn read is what the file holds now.
+        if (std::optional<TaskWorkspaceSnapshot> base = std::exchange(m_turnBase, std::nullopt))
+            m_persistedWorkspace = std::move(*base);
         // The change stays in memory and is tried again: on the next change,
         // on the retry timer and at quit.
         const bool first = !m_unsaved;
@@ -143,28 +174,50 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
                     self->saveUnsavedChanges(true);
             });
         }
-        if (first || !quietFailure)
-            m_logger->error(QStringLiteral("Could not save the workspace: ") + outcome.error, QStringLiteral("store"));
-        if (!quietFailure)
-            showToast(text(QStringLiteral("Could not save the workspace: ") + outcome.error
+        const QString aside = outcome.keptUnreadableFile ? QFileInfo(*outcome.keptUnreadableFile).fileName() : QString();
+        if (first || !quietFailure || outcome.keptUnreadableFile)
+            m_logger->error(QStringLiteral("Could not save the workspace: ") + outcome.error
+                                + (aside.isEmpty() ? QString()
+                                                   : QStringLiteral("; the unreadable workspace was kept as ")
+                                                         + *outcome.keptUnreadableFile),
+                            QStringLiteral("store"));
+        if (!quietFailure || outcome.keptUnreadableFile) {
+            const QString keptEN = aside.isEmpty() ? QString() : QStringLiteral(". Unreadable workspace kept as ") + aside;
+            const QString keptTR =
+                aside.isEmpty() ? QString() : QStringLiteral(". Okunamayan çalışma alanı ") + aside + QStringLiteral(" olarak saklandı");
+            showToast(text(QStringLiteral("Could not save the workspace: ") + outcome.error + keptEN
                                + QStringLiteral(". The change is kept unsaved and saved as soon as the file can be written."),
-                           QStringLiteral("Çalışma alanı kaydedilemedi: ") + outcome.error
+                           QStringLiteral("Çalışma alanı kaydedilemedi: ") + outcome.error + keptTR
                                + QStringLiteral(". Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek.")),
                       true);
+        }
         return false;
     }
+    m_turnBase.reset();
     if (m_unsaved)
         m_logger->info(QStringLiteral("Unsaved workspace changes were saved"), QStringLiteral("store"));
     m_persistedWorkspace = m_workspace;
     m_holdShutdownSave = false;
+    m_heldFromFile = true;
     m_unsaved = false;
     m_saveRetryTimer->stop();
-    if (outcome.keptUnreadableFile) {
-        const QString name = QFileInfo(*outcome.keptUnreadableFile).fileName();
-        m_logger->warn(QStringLiteral("Unreadable workspace kept as ") + *outcome.keptUnreadableFile,
-                       QStringLiteral("store"));
+    if (!m_keptAsideFile.isEmpty()) {
+        const QString path = std::exchange(m_keptAsideFile, QString());
+        const QString name = QFileInfo(path).fileName();
+        m_logger->warn(QStringLiteral("Unreadable workspace kept as ") + path, QStringLiteral("store"));
         showToast(text(QStringLiteral("Unreadable workspace kept as ") + name + u'.',
                        QStringLiteral("Okunamayan çalışma alanı ") + name + QStringLiteral(" olarak saklandı.")),
+                  false);
+        return false;
+    }
+    if (foundMissing) {
+        const QString path = m_environment.store->workspacePath();
+        m_logger->warn(QStringLiteral("The workspace file was missing; it was written again from what the app holds: ") + path,
+                       QStringLiteral("store"));
+        showToast(text(QStringLiteral("The workspace file was missing; it was written again with the ")
+                           + QString::number(m_workspace.tasks.size()) + QStringLiteral(" tasks the app holds."),
+                       QStringLiteral("Çalışma alanı dosyası bulunamadı; uygulamadaki ")
+                           + QString::number(m_workspace.tasks.size()) + QStringLiteral(" görevle yeniden yazıldı.")),
                   false);
         return false;
     }
@@ -177,15 +230,15 @@ bool TaskStudioViewModel::saveUnsavedChanges(bool quietFailure)
         return true;
     // An empty change: the rebase puts what we hold on top of the file.
     TaskWorkspaceSnapshot written = m_environment.store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
-    if (!m_environment.store->lastWriteOutcome().ok) {
-        reportWriteOutcome(quietFailure);
-        return false;
-    }
-    setWorkspace(std::move(written));
+    const bool ok = m_environment.store->lastWriteOutcome().ok;
+    // Even unwritten, what the turn made is what we hold: another writer's
+    // changes it read stay theirs, as the base of the next try says.
+    if (ok || !(written == m_workspace))
+        setWorkspace(std::move(written));
     reportWriteOutcome(quietFailure);
     recomputeMetrics();
     publishTaskTelemetry();
-    return true;
+    return ok;
 }
 
 void TaskStudioViewModel::setCanUndoRedo()
@@ -204,29 +257,38 @@ void TaskStudioViewModel::setCanUndoRedo()
 
 void TaskStudioViewModel::undo()
 {
-    restoreHistoryEntry(m_undoHistory.undo(m_workspace), QStringLiteral("Undid: "), QStringLiteral("Geri alındı: "));
+    if (m_undoHistory.canUndo())
+        restoreHistoryEntry(false);
 }
 
 void TaskStudioViewModel::redo()
 {
-    restoreHistoryEntry(m_undoHistory.redo(m_workspace), QStringLiteral("Redid: "), QStringLiteral("Yinelendi: "));
+    if (m_undoHistory.canRedo())
+        restoreHistoryEntry(true);
 }
 
-void TaskStudioViewModel::restoreHistoryEntry(const std::optional<WorkspaceHistoryEntry> &entry, const QString &prefixEN,
-                                              const QString &prefixTR)
+void TaskStudioViewModel::restoreHistoryEntry(bool forward)
 {
-    if (!entry)
+    // Taken in the store's turn, on the workspace as the file holds it now
+    // (with our unsaved changes on top): the step puts back only its own
+    // records, and whatever other writers did since stays.
+    std::optional<WorkspaceHistoryEntry> entry;
+    TaskWorkspaceSnapshot written = m_environment.store->mutateWorkspace(false, true, [&](TaskWorkspaceSnapshot &w) {
+        entry = forward ? m_undoHistory.redo(w) : m_undoHistory.undo(w);
+        if (entry)
+            w = entry->snapshot;
+    });
+    if (!entry) {
+        // Nothing to take: the turn wrote the file as it found it.
+        reportWriteOutcome(true);
         return;
-    // The recorded snapshot replaces the file whole, over whatever other
-    // processes wrote since.
-    m_environment.store->saveWorkspace(entry->snapshot, true);
-    setWorkspace(entry->snapshot);
+    }
     setCanUndoRedo();
-    const bool clean = reportWriteOutcome();
-    recomputeMetrics();
-    publishTaskTelemetry();
-    if (clean)
-        showToast(text(prefixEN + entry->labelEN, prefixTR + entry->labelTR), false);
+    if (!adoptWrittenWorkspace(std::move(written)))
+        return;
+    showToast(forward ? text(QStringLiteral("Redid: ") + entry->labelEN, QStringLiteral("Yinelendi: ") + entry->labelTR)
+                      : text(QStringLiteral("Undid: ") + entry->labelEN, QStringLiteral("Geri alındı: ") + entry->labelTR),
+              false);
 }
 
 // ---- Toast ----------------------------------------------------------------

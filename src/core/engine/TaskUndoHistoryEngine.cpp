@@ -1,6 +1,91 @@
 #include "engine/TaskUndoHistoryEngine.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
+
+namespace {
+
+// `current` with the records that `change` changed in `before` as `before`
+// had them: changed back, put back where they stood, or removed when the
+// change added them. Everything else of `current` stays as it is.
+template <typename Record>
+QList<Record> revertRecords(const QList<Record> &current, const QList<Record> &before,
+                            const RecordListDelta<Record> &change)
+{
+    // Only the run the change replaced can differ; within it, a record that
+    // is the same on both sides was merely shifted.
+    QHash<QUuid, const Record *> was;
+    for (qsizetype i = change.at; i < change.at + change.replaced; ++i)
+        was.insert(before[i].id, &before[i]);
+    QSet<QUuid> touched;
+    for (const Record &r : change.records) {
+        const auto b = was.constFind(r.id);
+        if (b == was.cend() || !(**b == r))
+            touched.insert(r.id);
+    }
+    QSet<QUuid> after;
+    for (const Record &r : change.records)
+        after.insert(r.id);
+    for (auto it = was.cbegin(); it != was.cend(); ++it)
+        if (!after.contains(it.key()))
+            touched.insert(it.key());
+    if (touched.isEmpty())
+        return current;
+
+    QList<Record> out;
+    out.reserve(current.size() + touched.size());
+    QSet<QUuid> present;
+    for (const Record &r : current) {
+        if (!touched.contains(r.id)) {
+            out.append(r);
+            present.insert(r.id);
+        } else if (const auto b = was.constFind(r.id); b != was.cend() && !present.contains(r.id)) {
+            out.append(**b);
+            present.insert(r.id);
+        }
+    }
+    // Records the change removed (or someone removed since) come back after
+    // the nearest record that stood before them and is still there.
+    bool missing = false;
+    for (qsizetype i = change.at; i < change.at + change.replaced; ++i)
+        missing = missing || (touched.contains(before[i].id) && !present.contains(before[i].id));
+    if (!missing)
+        return out;
+    QList<Record> atFront;
+    QHash<QUuid, QList<Record>> following; // by the kept record they follow
+    std::optional<QUuid> anchor;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const Record &r = before[i];
+        if (present.contains(r.id))
+            anchor = r.id;
+        else if (touched.contains(r.id) && i >= change.at && i < change.at + change.replaced)
+            (anchor ? following[*anchor] : atFront).append(r);
+    }
+    QList<Record> placed = std::move(atFront);
+    placed.reserve(out.size() + placed.size());
+    for (const Record &r : std::as_const(out)) {
+        placed.append(r);
+        if (const auto it = following.constFind(r.id); it != following.cend())
+            placed.append(*it);
+    }
+    return placed;
+}
+
+TaskWorkspaceSnapshot revert(const TaskWorkspaceSnapshot &current, const TaskWorkspaceSnapshot &before,
+                             const WorkspaceDelta &change)
+{
+    TaskWorkspaceSnapshot out = current;
+    out.projects = revertRecords(current.projects, before.projects, change.projects);
+    out.tasks = revertRecords(current.tasks, before.tasks, change.tasks);
+    out.timeBlocks = revertRecords(current.timeBlocks, before.timeBlocks, change.timeBlocks);
+    if (!(change.rest.settings == before.settings))
+        out.settings = before.settings;
+    return out;
+}
+
+} // namespace
 
 TaskUndoHistoryEngine::TaskUndoHistoryEngine(qint64 maxEntries)
     : m_maxEntries(std::max<qint64>(maxEntries, 1))
@@ -8,7 +93,7 @@ TaskUndoHistoryEngine::TaskUndoHistoryEngine(qint64 maxEntries)
 }
 
 void TaskUndoHistoryEngine::push(Stack &stack, TaskWorkspaceSnapshot state, const QString &labelEN,
-                                 const QString &labelTR) const
+                                 const QString &labelTR, std::optional<WorkspaceDelta> change) const
 {
     // Room first, so an entry about to fall off the bound is never diffed.
     while (qint64(stack.size()) >= m_maxEntries)
@@ -17,51 +102,67 @@ void TaskUndoHistoryEngine::push(Stack &stack, TaskWorkspaceSnapshot state, cons
         Step &top = stack.back();
         top.state = WorkspaceDelta::between(state, std::get<TaskWorkspaceSnapshot>(top.state));
     }
-    stack.push_back(Step{std::move(state), labelEN, labelTR});
+    stack.push_back(Step{std::move(state), labelEN, labelTR, std::move(change)});
 }
 
-WorkspaceHistoryEntry TaskUndoHistoryEngine::pop(Stack &stack)
+std::optional<WorkspaceHistoryEntry> TaskUndoHistoryEngine::take(Stack &from, Stack &to,
+                                                                 const TaskWorkspaceSnapshot &current) const
 {
-    Step top = std::move(stack.back());
-    stack.pop_back();
+    if (from.empty())
+        return std::nullopt;
+    Step top = std::move(from.back());
+    from.pop_back();
     TaskWorkspaceSnapshot state = std::get<TaskWorkspaceSnapshot>(std::move(top.state));
-    if (!stack.empty()) {
-        Step &next = stack.back();
+    if (!from.empty()) {
+        Step &next = from.back();
         next.state = std::get<WorkspaceDelta>(next.state).applyTo(state);
     }
-    return WorkspaceHistoryEntry(std::move(state), std::move(top.labelEN), std::move(top.labelTR));
+    // The labels travel with the change, so redo names the change undo named.
+    if (!top.change) {
+        push(to, current, top.labelEN, top.labelTR, std::nullopt);
+        return WorkspaceHistoryEntry(std::move(state), std::move(top.labelEN), std::move(top.labelTR));
+    }
+    TaskWorkspaceSnapshot reverted = revert(current, state, *top.change);
+    // Taken back, the step changes exactly the records it just put back.
+    push(to, current, top.labelEN, top.labelTR, WorkspaceDelta::between(current, reverted));
+    return WorkspaceHistoryEntry(std::move(reverted), std::move(top.labelEN), std::move(top.labelTR));
 }
 
 void TaskUndoHistoryEngine::recordBeforeMutation(const TaskWorkspaceSnapshot &before, const QString &labelEN,
                                                  const QString &labelTR)
 {
-    push(m_undoStack, before, labelEN, labelTR);
+    push(m_undoStack, before, labelEN, labelTR, std::nullopt);
+    m_redoStack.clear();
+}
+
+void TaskUndoHistoryEngine::recordMutation(const TaskWorkspaceSnapshot &before, const TaskWorkspaceSnapshot &after,
+                                           const QString &labelEN, const QString &labelTR)
+{
+    push(m_undoStack, before, labelEN, labelTR, WorkspaceDelta::between(before, after));
     m_redoStack.clear();
 }
 
 std::optional<WorkspaceHistoryEntry> TaskUndoHistoryEngine::undo(const TaskWorkspaceSnapshot &current)
 {
-    if (m_undoStack.empty())
-        return std::nullopt;
-    WorkspaceHistoryEntry entry = pop(m_undoStack);
-    // The labels travel with the change, so redo names the change undo named.
-    push(m_redoStack, current, entry.labelEN, entry.labelTR);
-    return entry;
+    return take(m_undoStack, m_redoStack, current);
 }
 
 std::optional<WorkspaceHistoryEntry> TaskUndoHistoryEngine::redo(const TaskWorkspaceSnapshot &current)
 {
-    if (m_redoStack.empty())
-        return std::nullopt;
-    WorkspaceHistoryEntry entry = pop(m_redoStack);
-    push(m_undoStack, current, entry.labelEN, entry.labelTR);
-    return entry;
+    return take(m_redoStack, m_undoStack, current);
 }
 
 void TaskUndoHistoryEngine::clear()
 {
     m_undoStack.clear();
     m_redoStack.clear();
+}
+
+void TaskUndoHistoryEngine::keepWholeSnapshots()
+{
+    for (Stack *stack : {&m_undoStack, &m_redoStack})
+        for (Step &step : *stack)
+            step.change.reset();
 }
 
 qint64 TaskUndoHistoryEngine::heldRecords() const
@@ -73,6 +174,8 @@ qint64 TaskUndoHistoryEngine::heldRecords() const
                 held += whole->projects.capacity() + whole->tasks.capacity() + whole->timeBlocks.capacity();
             else
                 held += std::get<WorkspaceDelta>(step.state).heldRecords();
+            if (step.change)
+                held += step.change->heldRecords();
         }
     return held;
 }

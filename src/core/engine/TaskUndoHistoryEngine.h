@@ -2,6 +2,13 @@
 // Bounded undo and redo stacks of whole workspaces, owned by its caller and
 // kept only in memory.
 //
+// A step recorded with its result (recordMutation) is undone record by
+// record: undo and redo put back only the records that step changed, on the
+// workspace as it is when they run, so what other writers added, changed or
+// removed since stays. Where a record was changed both by the step and by
+// someone else, undo and redo win for that record. A step recorded without
+// its result (recordBeforeMutation) puts its whole workspace back.
+//
 // Only the newest entry of each stack is kept whole (a copy of the caller's
 // snapshot, sharing its lists). Each older one is kept as the difference
 // from the entry above it, so forty one-task changes cost a few records
@@ -25,12 +32,22 @@ public:
     // Call before changing the workspace: remembers `before` with the change's
     // labels and forgets everything that could be redone.
     void recordBeforeMutation(const TaskWorkspaceSnapshot &before, const QString &labelEN, const QString &labelTR);
-    // The newest undo entry, whose snapshot becomes the current workspace;
-    // `current` becomes redoable under the same labels. Nothing when empty.
+    // The same for a change that turned `before` into `after`: undoing it
+    // reverts only the records that differ between the two.
+    void recordMutation(const TaskWorkspaceSnapshot &before, const TaskWorkspaceSnapshot &after, const QString &labelEN,
+                        const QString &labelTR);
+    // The newest undo entry, whose snapshot becomes the current workspace
+    // (for a step recorded with its result: `current` with that step's
+    // records put back); `current` becomes redoable under the same labels.
+    // Nothing when empty.
     std::optional<WorkspaceHistoryEntry> undo(const TaskWorkspaceSnapshot &current);
     // The mirror image of undo.
     std::optional<WorkspaceHistoryEntry> redo(const TaskWorkspaceSnapshot &current);
     void clear();
+    // From now on every step held puts its whole workspace back, as after a
+    // change that replaced the workspace whole (an imported backup): its
+    // records say nothing about what a step did to the new one.
+    void keepWholeSnapshots();
 
     bool canUndo() const { return !m_undoStack.empty(); }
     bool canRedo() const { return !m_redoStack.empty(); }
@@ -50,11 +67,15 @@ private:
         std::variant<TaskWorkspaceSnapshot, WorkspaceDelta> state; // whole only at the top
         QString labelEN;
         QString labelTR;
+        // From `state` to what the step made of it; none: put `state` back whole.
+        std::optional<WorkspaceDelta> change;
     };
     using Stack = std::deque<Step>; // oldest first
 
-    void push(Stack &stack, TaskWorkspaceSnapshot state, const QString &labelEN, const QString &labelTR) const;
-    static WorkspaceHistoryEntry pop(Stack &stack);
+    void push(Stack &stack, TaskWorkspaceSnapshot state, const QString &labelEN, const QString &labelTR,
+              std::optional<WorkspaceDelta> change) const;
+    // Takes the newest step of `from` and makes `current` its other side in `to`.
+    std::optional<WorkspaceHistoryEntry> take(Stack &from, Stack &to, const TaskWorkspaceSnapshot &current) const;
 
     qint64 m_maxEntries;
     Stack m_undoStack;

@@ -314,12 +314,14 @@ Item {
         }
         PelkToastBanner {
             id: toast
+            objectName: "toastBanner"
             anchors.horizontalCenter: parent.horizontalCenter
             y: parent.height - height - 22 + (toastLayer.shown ? 0 : height + 22)
             opacity: toastLayer.shown ? 1 : 0
             visible: opacity > 0
             message: toastLayer.shownMessage
             isError: root.viewModel.toastIsError
+            maximumWidth: parent.width - 44
             Behavior on y {
                 NumberAnimation { duration: 180; easing.type: Easing.InOutQuad }
             }

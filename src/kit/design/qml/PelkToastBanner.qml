@@ -6,6 +6,8 @@ Item {
     id: root
     property string message
     property bool isError: false
+    // Wider messages wrap onto more lines; below 0, no bound.
+    property real maximumWidth: -1
     readonly property var look: PelkComponentStyles.toast(isError)
 
     implicitWidth: capsule.implicitWidth
@@ -25,7 +27,8 @@ Item {
         anchors.fill: parent
         implicitWidth: row.implicitWidth + 2 * root.look.horizontalPadding
         implicitHeight: row.implicitHeight + 2 * root.look.verticalPadding
-        radius: height / 2
+        // A pill on one line; on more, corners as round as the one line's.
+        radius: Math.min(height / 2, symbol.height / 2 + root.look.verticalPadding)
         color: root.look.fill
         border.width: 1
         border.color: root.look.border
@@ -35,6 +38,7 @@ Item {
             anchors.centerIn: parent
             spacing: root.look.spacing
             PelkSymbol {
+                id: symbol
                 anchors.verticalCenter: parent.verticalCenter
                 name: root.look.symbol
                 size: root.look.fontPixels + 2
@@ -42,6 +46,10 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                width: root.maximumWidth < 0 ? implicitWidth
+                       : Math.max(0, Math.min(implicitWidth, root.maximumWidth - 2 * root.look.horizontalPadding
+                                                          - symbol.width - row.spacing))
+                wrapMode: Text.Wrap
                 text: root.message
                 color: root.look.text
                 font.family: PelkTypography.textFamily

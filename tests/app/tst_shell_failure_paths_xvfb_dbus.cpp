@@ -1,0 +1,280 @@
+// PelkTask as a real process on a private X server, session bus and home,
+// over the 30-task demo workspace, where another process takes the file
+// away, writes beside a save that failed, or changes the workspace between
+// a step and its undo. Tasks are typed into quick capture and the studio's
+// keys pressed through XTEST; what happened is read back from the file
+// (with python3's json) and the log.
+//
+// Saves are made to fail by turning the store's lock file into a folder: no
+// privilege writes past that, so the tests hold when they run as root. The
+// other writer then writes the file whole and without the lock, as a sync
+// tool or a hand edit does; the app is never told of it.
+
+#include "AppProcessProbe.h"
+#include "TestSupport.h"
+
+#include "services/SharedProductivityStore.h"
+#include "suite/PelkSuiteApp.h"
+#include "suite/PelkSuiteTelemetryBus.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace PelkTest;
+
+namespace {
+
+const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
+
+QString titles(const QString &path)
+{
+    return pythonJson(path, QStringLiteral("[t['title'] for t in d['tasks']]"));
+}
+
+int taskCount(const QString &path)
+{
+    return pythonJson(path, QStringLiteral("len(d['tasks'])")).toInt();
+}
+
+} // namespace
+
+class TestShellFailurePaths : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a private X server and session bus");
+        if (xdotool().isEmpty())
+            QSKIP("needs xdotool");
+        QVERIFY(QFile::exists(appPath));
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        m_environment = {QStringLiteral("HOME=") + m_home->path(),
+                         QStringLiteral("XDG_DATA_HOME=") + dataHome(),
+                         QStringLiteral("XDG_CONFIG_HOME=") + m_home->path() + QStringLiteral("/config"),
+                         QStringLiteral("XDG_CACHE_HOME=") + m_home->path() + QStringLiteral("/cache"),
+                         QStringLiteral("XDG_DATA_DIRS=") + m_home->path() + QStringLiteral("/sysdata"),
+                         QStringLiteral("TZ=Europe/Istanbul"),
+                         QStringLiteral("LC_ALL=C.UTF-8"),
+                         QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                         QStringLiteral("QT_QUICK_BACKEND=software"),
+                         QStringLiteral("XDG_SESSION_TYPE=x11"),
+                         QStringLiteral("WAYLAND_DISPLAY=")};
+        QDir().mkpath(workspaceDirectory());
+        PelkTest::writeFile(workspacePath(),
+                            PelkTest::readFile(PelkTest::testFixture(QStringLiteral("app/SharedProductivity/workspace.json"))));
+        // Started in the tray only: the studio shows only where it is asked for.
+        SharedProductivityStore store(workspaceDirectory());
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.startInMenuBarOnly = true; });
+    }
+
+    void cleanup()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+        QDir(lockPath()).removeRecursively();
+        m_home.reset();
+    }
+
+    // The file deleted or renamed away while the app runs: the next capture
+    // writes back the 30 tasks the app holds with the new one, and says so.
+    void fileTakenAwayIsWrittenBack_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("renamed away") << true;
+    }
+    void fileTakenAwayIsWrittenBack()
+    {
+        QFETCH(bool, renamed);
+        startApp();
+        const QByteArray demo = PelkTest::readFile(workspacePath());
+        const QString away = workspaceDirectory() + QStringLiteral("/workspace.json.synced-away");
+        QVERIFY(renamed ? QFile::rename(workspacePath(), away) : QFile::remove(workspacePath()));
+
+        capture(QStringLiteral("After it went"));
+        QVERIFY2(waitFor([this] { return QFile::exists(workspacePath()) && taskCount(workspacePath()) == 31; }, 5000),
+                 QFile::exists(workspacePath()) ? qPrintable(titles(workspacePath())) : "no workspace file");
+        QCOMPARE(pythonJson(workspacePath(), QStringLiteral("d['tasks'][0]['title']")), QStringLiteral("After it went"));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("The workspace file was missing"); }, 2000));
+        if (renamed)
+            QCOMPARE(PelkTest::readFile(away), demo);
+        stopApp();
+        QCOMPARE(taskCount(workspacePath()), 31);
+    }
+
+    // Another writer renames a task and adds one; the app's save fails; the
+    // other writer renames the task again and deletes the one it added; the
+    // app's next write keeps both of the other writer's changes.
+    void failedSaveBesideAnotherWriter()
+    {
+        startApp();
+        const QString theirs = pythonJson(workspacePath(), QStringLiteral("d['tasks'][3]['id']"));
+        QString added;
+        otherWriterWrites([&](TaskWorkspaceSnapshot &w) {
+            for (PelkTaskItem &t : w.tasks)
+                if (t.id.toString(QUuid::WithoutBraces).compare(theirs, Qt::CaseInsensitive) == 0)
+                    t.title = QStringLiteral("Theirs v1");
+            added = SharedProductivityStore::captureTask(w, QStringLiteral("Added by them"), TaskStatus::todo,
+                                                         QDateTime::currentDateTimeUtc(), Calendar::current())
+                        ->id.toString(QUuid::WithoutBraces);
+        });
+
+        refuseWrites();
+        capture(QStringLiteral("Mine while refused"));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }, 5000));
+        otherWriterWrites([&](TaskWorkspaceSnapshot &w) {
+            for (PelkTaskItem &t : w.tasks)
+                if (t.id.toString(QUuid::WithoutBraces).compare(theirs, Qt::CaseInsensitive) == 0)
+                    t.title = QStringLiteral("Theirs v2");
+            w.tasks.removeIf([&](const PelkTaskItem &t) { return t.title == QStringLiteral("Added by them"); });
+        });
+        QVERIFY(QDir(lockPath()).removeRecursively());
+
+        capture(QStringLiteral("Next of mine"));
+        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Next of mine")); }, 5000),
+                 qPrintable(titles(workspacePath())));
+        const QString expression = QStringLiteral("([t['title'] for t in d['tasks'] if t['id'].lower() == '%1'], "
+                                                  "'Added by them' in [t['title'] for t in d['tasks']], "
+                                                  "[t['title'] for t in d['tasks']][:2], len(d['tasks']))")
+                                       .arg(theirs.toLower());
+        QCOMPARE(pythonJson(workspacePath(), expression),
+                 QStringLiteral("(['Theirs v2'], False, ['Next of mine', 'Mine while refused'], 32)"));
+        stopApp();
+        QCOMPARE(pythonJson(workspacePath(), expression),
+                 QStringLiteral("(['Theirs v2'], False, ['Next of mine', 'Mine while refused'], 32)"));
+    }
+
+    // Auto-timebox in the studio, a task added by the command-line tool (the
+    // app hears of it and reloads), then undo and redo from the keyboard:
+    // the time blocks go and come back, the tool's task stays throughout.
+    void undoAndRedoKeepAnotherWritersTask()
+    {
+        startApp();
+        QVERIFY(waitFor([this] { return studioShown(); }, 5000));
+        const int blocksBefore = blockCount();
+        const int openToday = pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt();
+        pressInStudio(QStringLiteral("ctrl+shift+b"));
+        QVERIFY(waitFor([&] { return blockCount() > blocksBefore; }, 5000));
+        const int blocksAfter = blockCount();
+
+        const PelkTest::ProcessResult add =
+            PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH),
+                                 {QStringLiteral("add"), QStringLiteral("From the CLI meanwhile today")}, m_environment);
+        QCOMPARE(add.exitCode, 0);
+        // The app shows it: its live status counts one more task for today.
+        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == openToday + 1; },
+                        5000));
+        const auto toolsTask = [this] { return titles(workspacePath()).contains(QStringLiteral("From the CLI meanwhile")); };
+        QVERIFY(toolsTask());
+
+        pressInStudio(QStringLiteral("ctrl+z"));
+        QVERIFY2(waitFor([&] { return blockCount() == blocksBefore; }, 5000), qPrintable(QString::number(blockCount())));
+        QVERIFY(toolsTask());
+        pressInStudio(QStringLiteral("ctrl+shift+z"));
+        QVERIFY2(waitFor([&] { return blockCount() == blocksAfter; }, 5000), qPrintable(QString::number(blockCount())));
+        QVERIFY(toolsTask());
+        stopApp();
+        QCOMPARE(blockCount(), blocksAfter);
+        QVERIFY(toolsTask());
+    }
+
+private:
+    QString dataHome() const { return m_home->path() + QStringLiteral("/data"); }
+    QString workspaceDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SharedProductivity"); }
+    QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
+    QString lockPath() const { return workspacePath() + QStringLiteral(".lock"); }
+    QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
+    QString statusPath() const { return *PelkSuiteTelemetryBus(telemetryDirectory()).statusFilePath(PelkSuiteApp::pelkTask); }
+    QString logPath() const { return dataHome() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
+
+    int blockCount() const { return pythonJson(workspacePath(), QStringLiteral("len(d['timeBlocks'])")).toInt(); }
+
+    bool studioShown() const
+    {
+        return pythonJson(statusPath(), QStringLiteral("'studioWindowFrame' in d")) == QStringLiteral("True");
+    }
+
+    void refuseWrites()
+    {
+        QFile::remove(lockPath());
+        QVERIFY(QDir().mkpath(lockPath()));
+    }
+
+    // Reads the file, changes it and puts it back whole by a rename.
+    void otherWriterWrites(const std::function<void(TaskWorkspaceSnapshot &)> &change)
+    {
+        std::optional<TaskWorkspaceSnapshot> w =
+            TaskWorkspaceSnapshot::decode(PelkTest::readFile(workspacePath()), QDateTime::currentDateTimeUtc());
+        QVERIFY(w);
+        change(*w);
+        const QString temporary = workspacePath() + QStringLiteral(".sync-tmp");
+        PelkTest::writeFile(temporary, w->encode());
+        QFile::remove(workspacePath());
+        QVERIFY(QFile::rename(temporary, workspacePath()));
+    }
+
+    void pressInStudio(const QString &keys)
+    {
+        const PelkTest::ProcessResult focused = PelkTest::runProcess(
+            xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral("^PelkTask — by QuespoOn$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+        QCOMPARE(focused.exitCode, 0);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), keys}).exitCode, 0);
+    }
+
+    void capture(const QString &text)
+    {
+        QVERIFY(!capturePanelVisible());
+        QVERIFY(waitFor([] {
+            PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
+            return waitFor(&capturePanelVisible, 1000);
+        }, 10000));
+        QVERIFY(waitFor(&capturePanelHasKeyboard, 15000));
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
+                     .exitCode,
+                 0);
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+    }
+
+    void startApp()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : std::as_const(m_environment)) {
+            const qsizetype eq = entry.indexOf(u'=');
+            env.insert(entry.left(eq), entry.mid(eq + 1));
+        }
+        m_app.setProcessEnvironment(env);
+        m_app.setProcessChannelMode(QProcess::SeparateChannels);
+        m_app.start(appPath, {});
+        QVERIFY(m_app.waitForStarted());
+        QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
+                 qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+    }
+
+    void stopApp()
+    {
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        QVERIFY(m_app.waitForFinished(10000));
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QStringList m_environment;
+    QProcess m_app;
+};
+
+QTEST_GUILESS_MAIN(TestShellFailurePaths)
+#include "tst_shell_failure_paths_xvfb_dbus.moc"
