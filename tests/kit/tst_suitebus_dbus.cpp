@@ -54,6 +54,8 @@ public:
     }
     // The next case must not find the name still owned: on a loaded machine
     // the process, and then the bus daemon's release of its name, lag behind.
+    // Only the owner waits for that: one that found the name taken would wait
+    // for an owner that is still alive.
     ~FakeRunningApp()
     {
         m_process.closeWriteChannel();
@@ -61,6 +63,8 @@ public:
             m_process.kill();
             m_process.waitForFinished(kLaunchWaitMs);
         }
+        if (m_answer != "ready")
+            return;
         QDeadlineTimer deadline(kLaunchWaitMs);
         while (m_app.isRunning() && !deadline.hasExpired())
             QTest::qWait(20);
