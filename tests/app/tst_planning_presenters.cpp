@@ -8,7 +8,7 @@
 #include "TaskBuilder.h"
 
 #include "presenters/TaskKanbanBoardPresenter.h"
-#include "presenters/TaskDragPayload.h"
+#include "viewlogic/TaskDragPayload.h"
 #include "presenters/TaskMatrixPresenter.h"
 #include "presenters/TaskTimeboxPresenter.h"
 

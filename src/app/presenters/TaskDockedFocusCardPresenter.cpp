@@ -1,7 +1,7 @@
 #include "TaskDockedFocusCardPresenter.h"
 
 #include "StudioPresenter.h"
-#include "TaskFocusSessionControl.h"
+#include "viewlogic/TaskFocusSessionControl.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"

@@ -1,10 +1,10 @@
 #include "TaskMiniCompanionPresenter.h"
 
 #include "StudioPresenter.h"
-#include "TaskFocusSessionControl.h"
+#include "viewlogic/TaskFocusSessionControl.h"
 
-#include "TaskFocusLink.h"
-#include "TaskFocusReadout.h"
+#include "viewlogic/TaskFocusLink.h"
+#include "viewlogic/TaskFocusReadout.h"
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 

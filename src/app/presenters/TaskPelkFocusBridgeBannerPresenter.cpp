@@ -5,7 +5,7 @@
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
 
-#include "TaskFocusSessionControl.h"
+#include "viewlogic/TaskFocusSessionControl.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
