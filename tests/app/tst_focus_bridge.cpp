@@ -369,6 +369,18 @@ private Q_SLOTS:
         second.waitForFinished();
         QTest::qWait(50);
         QCOMPARE(f.dockCallbacks, 1);
+
+        // The sibling's last telemetry can be delivered after its end, while
+        // the bus daemon still names the ended process (the probe keeps
+        // saying so here): it brings neither the sibling nor its status back.
+        f.publishStatus(0s, true);
+        for (int i = 0; i < 2; ++i) {
+            f.bridge->refreshPelkFocusStatus();
+            QVERIFY(!f.bridge->isPelkFocusRunning());
+            QVERIFY(!f.bridge->pelkFocusLiveStatus());
+            QVERIFY(!f.bridge->isFocusDockedInside());
+            QCOMPARE(f.dockCallbacks, 1);
+        }
     }
 
     void processWatchReportsOnceAndRefusesTheImpossible()

@@ -11,7 +11,7 @@
 #include "controllers/TaskSurfaceRoots.h"
 #include "presenters/TaskCommandPalettePresenter.h"
 #include "presenters/MenuBarTaskPopoverPresenter.h"
-#include "presenters/PaletteCommandCatalogue.h"
+#include "viewlogic/PaletteCommandCatalogue.h"
 #include "presenters/TaskInspectorDrawerPresenter.h"
 #include "presenters/TaskMiniCompanionPresenter.h"
 #include "util/CoreFormat.h"

@@ -9,7 +9,7 @@
 #include "TaskBuilder.h"
 
 #include "presenters/TaskCommandPalettePresenter.h"
-#include "presenters/PaletteCommandCatalogue.h"
+#include "viewlogic/PaletteCommandCatalogue.h"
 #include "presenters/TaskQuickCapturePresenter.h"
 
 #include "design/PelkGlassTokens.h"

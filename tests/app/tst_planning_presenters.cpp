@@ -3,11 +3,12 @@
 // in English and Turkish, clock pinned at 10:30 in Istanbul.
 
 #include "PresenterHarness.h"
+#include "PresenterModelColumns.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
 #include "presenters/TaskKanbanBoardPresenter.h"
-#include "presenters/TaskDragPayload.h"
+#include "viewlogic/TaskDragPayload.h"
 #include "presenters/TaskMatrixPresenter.h"
 #include "presenters/TaskTimeboxPresenter.h"
 
@@ -25,25 +26,6 @@ using namespace PelkTest;
 
 namespace
 {
-
-QString idText(const QUuid &id)
-{
-    return CoreFormat::uuidText(id);
-}
-
-QStringList column(const PresenterRowsModel *model, const char *role)
-{
-    QStringList out;
-    for (int i = 0; model && i < model->count(); ++i)
-        out << model->get(i).value(QString::fromLatin1(role)).toString();
-    return out;
-}
-
-QVariantMap rowWithKey(const PresenterRowsModel *model, const QVariant &key)
-{
-    const int at = model->indexOfKey(key);
-    return at < 0 ? QVariantMap() : model->get(at);
-}
 
 void setSettings(TaskStudioViewModel &vm, const std::function<void(TaskWorkspaceSettings &)> &change)
 {

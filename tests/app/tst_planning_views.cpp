@@ -4,6 +4,8 @@
 // QDrag returns at once): the highlight follows the pointer, a task's
 // identifier lands in the workspace file, anything else is refused.
 
+#include "PresenterHarness.h"
+#include "PresenterModelColumns.h"
 #include "StudioFixture.h"
 #include "StudioViewLookup.h"
 #include "TaskBuilder.h"
@@ -24,11 +26,6 @@ using namespace PelkTest;
 
 namespace
 {
-
-QString idText(const QUuid &id)
-{
-    return CoreFormat::uuidText(id);
-}
 
 // What the window does with a drag from another application carrying `text`.
 class ExternalDrag
@@ -242,7 +239,7 @@ void PlanningViewsTest::matrixCreatesOnlyRowsInView()
     tasks.reserve(10000);
     for (int i = 0; i < 10000; ++i)
         tasks.append(TaskBuilder(1000 + i, QStringLiteral("Task %1").arg(i)).priority(TaskPriority::allCases()[i % 4]).build());
-    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w.tasks = tasks; });
+    replaceTasks(vm, tasks);
     vm.setActiveTab(TaskStudioTab::matrix);
     ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
     bool ran = false;

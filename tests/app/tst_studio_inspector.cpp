@@ -23,11 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString idText(const QUuid &id)
-{
-    return CoreFormat::uuidText(id);
-}
-
 QVariantMap metadataRow(const TaskInspectorDrawerPresenter &p, const QString &key)
 {
     return rowWithKey(*p.metadata(), key);

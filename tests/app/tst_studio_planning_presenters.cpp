@@ -25,11 +25,6 @@ using namespace PelkTest;
 
 namespace {
 
-QString idText(const QUuid &id)
-{
-    return CoreFormat::uuidText(id);
-}
-
 // Local time on the day `daysAgo` days before the demo's Wednesday.
 QDateTime dayAt(int daysAgo, int hour, int minute = 0)
 {

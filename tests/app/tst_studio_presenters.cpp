@@ -24,11 +24,6 @@ Q_DECLARE_METATYPE(PelkTaskItem)
 
 namespace {
 
-QString idText(const QUuid &id)
-{
-    return CoreFormat::uuidText(id);
-}
-
 QColor alpha(QColor c, double a)
 {
     c.setAlphaF(float(a));

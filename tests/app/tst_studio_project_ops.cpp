@@ -5,7 +5,7 @@
 #include "ReadOnlyFolder.h"
 #include "StudioOperationRun.h"
 #include "TaskBuilder.h"
-#include "presenters/PaletteCommandCatalogue.h"
+#include "viewlogic/PaletteCommandCatalogue.h"
 #include "presenters/TaskPelkFocusBridgeBannerPresenter.h"
 #include "presenters/TaskProjectsPresenter.h"
 #include "presenters/TaskSettingsAndBridgePresenter.h"

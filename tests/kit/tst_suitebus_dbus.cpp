@@ -54,6 +54,8 @@ public:
     }
     // The next case must not find the name still owned: on a loaded machine
     // the process, and then the bus daemon's release of its name, lag behind.
+    // Only the owner waits for that: one that found the name taken would wait
+    // for an owner that is still alive.
     ~FakeRunningApp()
     {
         m_process.closeWriteChannel();
@@ -61,6 +63,8 @@ public:
             m_process.kill();
             m_process.waitForFinished(kLaunchWaitMs);
         }
+        if (m_answer != "ready")
+            return;
         QDeadlineTimer deadline(kLaunchWaitMs);
         while (m_app.isRunning() && !deadline.hasExpired())
             QTest::qWait(20);
@@ -160,6 +164,17 @@ void SuiteBusTest::runningAndLaunching()
     sleeper.kill();
     sleeper.waitForFinished();
     QVERIFY(!music.isRunning());
+    // The same executable started for another session bus (another login,
+    // another test's private bus) is not ours: it cannot hear our commands.
+    QProcess elsewhere;
+    QProcessEnvironment otherSession = QProcessEnvironment::systemEnvironment();
+    otherSession.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/other-bus"));
+    elsewhere.setProcessEnvironment(otherSession);
+    elsewhere.start(copy, {QStringLiteral("30")});
+    QVERIFY(elsewhere.waitForStarted());
+    QVERIFY(!music.isRunning());
+    elsewhere.kill();
+    elsewhere.waitForFinished();
 
     fx->install(music);
     QVERIFY(music.launch());
@@ -240,6 +255,9 @@ void SuiteBusTest::routing()
 
     const PelkSuiteApp target = PelkSuiteApp::pelkTask;
     const std::optional<qint32> pid = targetPID ? std::optional<qint32>(targetPID) : std::nullopt;
+    // Whatever else runs on the machine must not count as the target: a row
+    // that finds it running ends here rather than waiting for a launch.
+    QVERIFY2(!target.isRunning(), "PelkTask already counts as running before the row starts");
     std::unique_ptr<FakeRunningApp> app;
     if (state == running)
         app = std::make_unique<FakeRunningApp>(target);

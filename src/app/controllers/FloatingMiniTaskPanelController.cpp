@@ -18,10 +18,7 @@ FloatingMiniTaskPanelController::FloatingMiniTaskPanelController(TaskStudioViewM
     : QObject(parent), m_viewModel(viewModel), m_onExpandFullStudio(std::move(onExpandFullStudio)),
       m_seams(std::move(seams))
 {
-    if (m_seams.root.isEmpty())
-        m_seams.root = TaskSurfaceRoots::miniCompanion();
-    if (!m_seams.screens)
-        m_seams.screens = &TaskScreenLayout::current;
+    m_seams.fillDefaults(TaskSurfaceRoots::miniCompanion());
 }
 
 FloatingMiniTaskPanelController::~FloatingMiniTaskPanelController()
@@ -45,16 +42,8 @@ PelkDraggableFloatingPanel *FloatingMiniTaskPanelController::ensurePanel()
 {
     if (m_panel)
         return m_panel.get();
-    m_panel = std::make_unique<PelkDraggableFloatingPanel>();
-    QSurfaceFormat format = m_panel->format();
-    format.setAlphaBufferSize(8);
-    m_panel->setFormat(format);
-    // Frameless, above the others, on every desktop, out of the taskbar, shown
-    // without taking the focus.
-    PelkX11WindowHints::configurePanel(m_panel.get());
-    m_panel->setColor(PelkX11WindowHints::panelGround());
-    m_panel->setTitle(QStringLiteral("PelkTask"));
-    m_panel->resize(currentPreferredSize().toSize());
+    // Shown without taking the focus: the first click still acts.
+    m_panel = TaskFloatingPanelSetup::makePanel(currentPreferredSize().toSize());
     connect(m_panel.get(), &PelkDraggableFloatingPanel::dragEnded, this, [this](QPointF origin) {
         savePosition(origin);
         recordFrame();
@@ -115,10 +104,7 @@ void FloatingMiniTaskPanelController::show()
     m_host = new PelkFirstClickHostingView;
     m_host->setParentItem(panel->contentItem());
     m_host->setSize(size);
-    QQmlEngine *engine = m_seams.engine ? m_seams.engine : qmlEngine(&m_viewModel);
-    m_root = engine ? TaskSurfaceRoots::create(*engine, m_seams.root,
-                                               {{QStringLiteral("viewModel"), QVariant::fromValue(&m_viewModel)}})
-                    : nullptr;
+    m_root = m_seams.createRoot(m_viewModel);
     if (m_root) {
         m_host->setContent(m_root);
         connectRoot();

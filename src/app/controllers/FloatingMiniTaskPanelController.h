@@ -8,6 +8,7 @@
 // arrive as the signals of its TaskMiniCompanionPresenter, the one contract
 // between the panel and its content.
 
+#include "TaskFloatingPanelSetup.h"
 #include "TaskScreenLayout.h"
 
 #include "design/PelkDraggableFloatingPanel.h"
@@ -36,11 +37,8 @@ public:
     static constexpr int dockedHeight = 438;
     static constexpr int regularHeight = 356;
 
-    struct Seams {
-        QQmlEngine *engine = nullptr; // not owned
-        QUrl root;                    // empty: the companion view
-        std::function<TaskScreenLayout()> screens; // empty: Qt's
-    };
+    // An empty root: the companion view.
+    using Seams = TaskFloatingPanelSeams;
 
     FloatingMiniTaskPanelController(TaskStudioViewModel &viewModel, std::function<void()> onExpandFullStudio,
                                     Seams seams, QObject *parent = nullptr);

@@ -12,10 +12,7 @@
 QuickCapturePanelController::QuickCapturePanelController(TaskStudioViewModel &viewModel, Seams seams, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_seams(std::move(seams))
 {
-    if (m_seams.root.isEmpty())
-        m_seams.root = TaskSurfaceRoots::quickCapture();
-    if (!m_seams.screens)
-        m_seams.screens = &TaskScreenLayout::current;
+    m_seams.fillDefaults(TaskSurfaceRoots::quickCapture());
 }
 
 QuickCapturePanelController::~QuickCapturePanelController()
@@ -27,14 +24,7 @@ PelkDraggableFloatingPanel *QuickCapturePanelController::ensurePanel()
 {
     if (m_panel)
         return m_panel.get();
-    m_panel = std::make_unique<PelkDraggableFloatingPanel>();
-    QSurfaceFormat format = m_panel->format();
-    format.setAlphaBufferSize(8);
-    m_panel->setFormat(format);
-    PelkX11WindowHints::configurePanel(m_panel.get());
-    m_panel->setColor(PelkX11WindowHints::panelGround());
-    m_panel->setTitle(QStringLiteral("PelkTask"));
-    m_panel->resize(panelWidth, panelHeight);
+    m_panel = TaskFloatingPanelSetup::makePanel(QSize(panelWidth, panelHeight));
     connect(m_panel.get(), &PelkDraggableFloatingPanel::escapePressed, this, &QuickCapturePanelController::hide);
     connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
         if (!m_panel)
@@ -61,12 +51,8 @@ void QuickCapturePanelController::dropRoot()
 void QuickCapturePanelController::show()
 {
     PelkDraggableFloatingPanel *panel = ensurePanel();
-    QQmlEngine *engine = m_seams.engine ? m_seams.engine : qmlEngine(&m_viewModel);
     dropRoot();
-    if (engine) {
-        m_root = TaskSurfaceRoots::create(*engine, m_seams.root,
-                                          {{QStringLiteral("viewModel"), QVariant::fromValue(&m_viewModel)}});
-    }
+    m_root = m_seams.createRoot(m_viewModel);
     if (m_root) {
         m_root->setParentItem(panel->contentItem());
         m_root->setSize(QSizeF(panelWidth, panelHeight));

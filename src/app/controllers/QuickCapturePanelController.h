@@ -4,6 +4,7 @@
 // every show. It hides on Escape, when the view dismisses it and when it
 // loses the activation it had (a click elsewhere).
 
+#include "TaskFloatingPanelSetup.h"
 #include "TaskScreenLayout.h"
 
 #include "design/PelkDraggableFloatingPanel.h"
@@ -25,11 +26,8 @@ public:
     static constexpr int panelWidth = 620;
     static constexpr int panelHeight = 216;
 
-    struct Seams {
-        QQmlEngine *engine = nullptr; // not owned
-        QUrl root;                    // empty: the capture view
-        std::function<TaskScreenLayout()> screens; // empty: Qt's
-    };
+    // An empty root: the capture view.
+    using Seams = TaskFloatingPanelSeams;
 
     QuickCapturePanelController(TaskStudioViewModel &viewModel, Seams seams, QObject *parent = nullptr);
     ~QuickCapturePanelController() override;

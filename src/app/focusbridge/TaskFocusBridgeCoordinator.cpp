@@ -162,9 +162,18 @@ void TaskFocusBridgeCoordinator::refreshPelkFocusStatus()
 {
     const TaskFocusSiblingProbe &probe = *m_environment.siblingProbe;
     setInstalled(probe.isInstalled());
-    setRunning(probe.isRunning());
+    const bool running = probe.isRunning();
+    const std::optional<qint32> owner = running ? probe.busOwnerPID() : std::nullopt;
+    // The sibling's last notification can arrive after the watch saw it end,
+    // while the bus daemon still names the ended process: the watch's verdict
+    // stands over that stale answer.
+    if (owner && TaskFocusProcessWatch::hasEnded(*owner)) {
+        siblingTerminated();
+        return;
+    }
+    setRunning(running);
     if (m_isPelkFocusRunning)
-        armTerminationWatch();
+        armTerminationWatch(owner);
 
     // While docked the sibling may sit idle for hours with its timer in our
     // window; only then does an old status still count.
@@ -187,12 +196,11 @@ void TaskFocusBridgeCoordinator::refreshPelkFocusStatus()
     }
 }
 
-void TaskFocusBridgeCoordinator::armTerminationWatch()
+void TaskFocusBridgeCoordinator::armTerminationWatch(std::optional<qint32> pid)
 {
     // The pid comes from the bus daemon only: the live-status file is
     // writable by any process of the user, so a pid read there could point
     // the watch at any process.
-    const std::optional<qint32> pid = m_environment.siblingProbe->busOwnerPID();
     if (!pid) {
         m_terminationWatch->clear();
         return;

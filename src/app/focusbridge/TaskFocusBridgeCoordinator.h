@@ -178,7 +178,7 @@ private:
     void setTimerRunning(bool value);
     void setAmbientPlaying(bool value);
 
-    void armTerminationWatch();
+    void armTerminationWatch(std::optional<qint32> pid);
     void siblingTerminated();
     void deliverShieldResult(const PelkSuiteCommandResult &result);
 

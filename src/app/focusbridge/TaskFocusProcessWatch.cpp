@@ -2,6 +2,9 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
+
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -39,6 +42,19 @@ bool TaskFocusProcessWatch::watch(qint32 pid)
     m_notifier = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TaskFocusProcessWatch::onReadable);
     return true;
+}
+
+bool TaskFocusProcessWatch::hasEnded(qint32 pid)
+{
+    if (pid < 2)
+        return false;
+    const int fd = openPidfd(pid);
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd readable{fd, POLLIN, 0};
+    const bool ended = ::poll(&readable, 1, 0) == 1 && (readable.revents & POLLIN);
+    ::close(fd);
+    return ended;
 }
 
 void TaskFocusProcessWatch::clear()

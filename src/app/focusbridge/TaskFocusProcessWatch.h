@@ -22,6 +22,10 @@ public:
     void clear();
     std::optional<qint32> watchedPID() const { return m_pid; }
 
+    // Whether `pid` has already ended (gone, or exited and not yet reaped).
+    // False when the kernel cannot tell (no pidfds).
+    static bool hasEnded(qint32 pid);
+
 Q_SIGNALS:
     // Once per watched process; the watch is cleared before it is emitted.
     void ended(qint32 pid);

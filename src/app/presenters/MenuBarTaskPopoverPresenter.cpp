@@ -3,7 +3,7 @@
 #include "StudioPresenter.h"
 #include "design/PelkGlassTokens.h"
 
-#include "TaskFocusReadout.h"
+#include "viewlogic/TaskFocusReadout.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"

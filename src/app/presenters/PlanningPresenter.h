@@ -37,21 +37,6 @@ public:
     Q_INVOKABLE void completeTask(const QString &taskID);
 
 protected:
-    // Takes `ui` as the view's state object in place of `current`, following
-    // its `changed` signal with `refresh`. False when it was already the one.
-    template <typename State, typename Signal, typename Receiver>
-    bool adoptUi(QPointer<State> &current, State *ui, Signal changed, void (Receiver::*refresh)())
-    {
-        if (ui == current)
-            return false;
-        if (current)
-            disconnect(current, nullptr, this, nullptr);
-        current = ui;
-        if (current)
-            connect(current, changed, static_cast<Receiver *>(this), refresh);
-        return true;
-    }
-
     // The first task of the workspace with that identifier, whatever its status.
     const PelkTaskItem *findTask(const QUuid &id) const;
 };

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <initializer_list>
+#include <type_traits>
+
 class StudioPresenter : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -48,10 +51,16 @@ protected:
     virtual void connectInputs(TaskStudioViewModel &viewModel) = 0;
     virtual void rebuild(TaskStudioViewModel &viewModel) = 0;
     void scheduleRebuild();
-    // Takes a view's own state object in place of `held`: the functor `onChange` follows
-    // `changed` on it. False, with nothing done, when it already is the one held.
+    // Takes a view's own state object in place of `held`: `onChange` (a
+    // functor, or a member function of the presenter) follows `changed` on
+    // it. False, with nothing done, when it already is the one held.
     template <typename UI, typename Signal, typename Slot>
     bool adoptUi(QPointer<UI> &held, UI *ui, Signal changed, Slot onChange)
+    {
+        return adoptUi(held, ui, {changed}, onChange);
+    }
+    template <typename UI, typename Signal, typename Slot>
+    bool adoptUi(QPointer<UI> &held, UI *ui, std::initializer_list<Signal> changed, Slot onChange)
     {
         if (ui == held)
             return false;
@@ -59,8 +68,29 @@ protected:
             disconnect(held, nullptr, this, nullptr);
         held = ui;
         if (held)
-            connect(held, changed, this, onChange);
+            for (const Signal signal : changed) {
+                if constexpr (std::is_member_function_pointer_v<Slot>)
+                    connect(held, signal, static_cast<typename QtPrivate::FunctionPointer<Slot>::Object *>(this), onChange);
+                else
+                    connect(held, signal, this, onChange);
+            }
         return true;
+    }
+    // Keeps a freshly built state and clock, then announces each that
+    // differs from the one it replaces (the state first), so a tick that only
+    // moves the clock leaves everything bound to the state alone.
+    template <typename Presenter, typename State, typename Clock>
+    static void keepStateAndClock(Presenter *presenter, State &state, State next, void (Presenter::*stateChanged)(),
+                                  Clock &clock, Clock nextClock, void (Presenter::*clockChanged)())
+    {
+        const bool stateDiffers = !(next == state);
+        const bool clockDiffers = !(nextClock == clock);
+        state = std::move(next);
+        clock = std::move(nextClock);
+        if (stateDiffers)
+            Q_EMIT(presenter->*stateChanged)();
+        if (clockDiffers)
+            Q_EMIT(presenter->*clockChanged)();
     }
     // The English or Turkish text in the view model's language.
     QString text(const QString &en, const QString &tr) const;

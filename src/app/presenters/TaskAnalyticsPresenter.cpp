@@ -18,14 +18,8 @@ TaskAnalyticsPresenter::TaskAnalyticsPresenter(QObject *parent)
 
 void TaskAnalyticsPresenter::setUi(AnalyticsUIState *ui)
 {
-    if (ui == m_ui)
+    if (!adoptUi(m_ui, ui, &AnalyticsUIState::isHeatmapExpandedChanged, &TaskAnalyticsPresenter::heatmapExpandedChanged))
         return;
-    if (m_ui)
-        disconnect(m_ui, nullptr, this, nullptr);
-    m_ui = ui;
-    if (m_ui)
-        connect(m_ui, &AnalyticsUIState::isHeatmapExpandedChanged, this,
-                &TaskAnalyticsPresenter::heatmapExpandedChanged);
     Q_EMIT uiChanged();
     Q_EMIT heatmapExpandedChanged();
 }

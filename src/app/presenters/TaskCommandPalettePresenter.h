@@ -7,7 +7,7 @@
 // the workspace. Every action closes the palette through dismissRequested.
 
 #include "uistate/CommandPaletteUIState.h"
-#include "PaletteCommandCatalogue.h"
+#include "viewlogic/PaletteCommandCatalogue.h"
 #include "rows/PresenterRowsModel.h"
 #include "StudioPresenter.h"
 

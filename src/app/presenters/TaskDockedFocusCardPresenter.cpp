@@ -1,7 +1,7 @@
 #include "TaskDockedFocusCardPresenter.h"
 
 #include "StudioPresenter.h"
-#include "TaskFocusSessionControl.h"
+#include "viewlogic/TaskFocusSessionControl.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
@@ -136,8 +136,7 @@ void TaskDockedFocusCardPresenter::refresh()
             if (!active->subtasks.isEmpty()) {
                 const auto tally = TaskFocusReadout::checklistTally(*active);
                 s.checklistCount = QStringLiteral("☑ %1/%2").arg(tally.done).arg(tally.total);
-                for (const TaskSubtask &st : active->subtasks.mid(0, maxChecklistRows))
-                    checklist.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
+                checklist = TaskFocusReadout::checklistRows(*active, maxChecklistRows);
             }
         }
         s.texts = {
@@ -158,14 +157,8 @@ void TaskDockedFocusCardPresenter::refresh()
         };
     }
     m_checklist->setRows(std::move(checklist));
-    const bool stateDiffers = !(s == m_state);
-    const bool clockDiffers = !(c == m_clock);
-    m_state = std::move(s);
-    m_clock = std::move(c);
-    if (stateDiffers)
-        Q_EMIT stateChanged();
-    if (clockDiffers)
-        Q_EMIT clockChanged();
+    keepStateAndClock(this, m_state, std::move(s), &TaskDockedFocusCardPresenter::stateChanged, m_clock, std::move(c),
+                      &TaskDockedFocusCardPresenter::clockChanged);
 }
 
 void TaskDockedFocusCardPresenter::completeSession()
@@ -185,8 +178,7 @@ void TaskDockedFocusCardPresenter::toggleChecklist()
 
 void TaskDockedFocusCardPresenter::toggleSubtask(const QString &subtaskID)
 {
-    if (const auto id = CoreFormat::parseUuid(subtaskID); viewModel() && id && m_state.activeTaskID)
-        viewModel()->toggleSubtask(*m_state.activeTaskID, *id);
+    TaskFocusSessionControl::toggleSubtask(viewModel(), m_state.activeTaskID, subtaskID);
 }
 
 void TaskDockedFocusCardPresenter::tearOffStateChanged(bool isOutside)

@@ -5,11 +5,11 @@
 // on their own signal.
 
 #include "StudioPresenter.h"
-#include "TaskFocusSessionActions.h"
+#include "viewlogic/TaskFocusSessionActions.h"
 #include "uistate/DockedFocusCardUIState.h"
 #include "rows/PresenterRowsModel.h"
 
-#include "TaskFocusReadout.h"
+#include "viewlogic/TaskFocusReadout.h"
 
 #include <QColor>
 #include <QObject>

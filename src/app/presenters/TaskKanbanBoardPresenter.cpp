@@ -1,6 +1,6 @@
 #include "TaskKanbanBoardPresenter.h"
 
-#include "TaskDragPayload.h"
+#include "viewlogic/TaskDragPayload.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"

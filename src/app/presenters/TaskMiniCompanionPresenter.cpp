@@ -1,10 +1,10 @@
 #include "TaskMiniCompanionPresenter.h"
 
 #include "StudioPresenter.h"
-#include "TaskFocusSessionControl.h"
+#include "viewlogic/TaskFocusSessionControl.h"
 
-#include "TaskFocusLink.h"
-#include "TaskFocusReadout.h"
+#include "viewlogic/TaskFocusLink.h"
+#include "viewlogic/TaskFocusReadout.h"
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
@@ -181,8 +181,7 @@ void TaskMiniCompanionPresenter::refresh()
                 s.checklistHeader = text(QStringLiteral("Checklist (%1/%2)"), QStringLiteral("Alt Görevler (%1/%2)"))
                                         .arg(tally.done)
                                         .arg(tally.total);
-                for (const TaskSubtask &st : active->subtasks.mid(0, maxChecklistRows))
-                    checklist.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
+                checklist = TaskFocusReadout::checklistRows(*active, maxChecklistRows);
             }
         } else if (bridge.isStandaloneTimerRunning()) {
             s.strip = Strip::Builtin;
@@ -224,14 +223,8 @@ void TaskMiniCompanionPresenter::refresh()
     }
     m_rows->setRows(std::move(rows));
     m_checklist->setRows(std::move(checklist));
-    const bool stateDiffers = !(s == m_state);
-    const bool clockDiffers = !(c == m_clock);
-    m_state = std::move(s);
-    m_clock = std::move(c);
-    if (stateDiffers)
-        Q_EMIT stateChanged();
-    if (clockDiffers)
-        Q_EMIT clockChanged();
+    keepStateAndClock(this, m_state, std::move(s), &TaskMiniCompanionPresenter::stateChanged, m_clock, std::move(c),
+                      &TaskMiniCompanionPresenter::clockChanged);
 }
 
 void TaskMiniCompanionPresenter::submitQuickAdd()
@@ -274,7 +267,5 @@ void TaskMiniCompanionPresenter::toggleChecklist()
 
 void TaskMiniCompanionPresenter::toggleSubtask(const QString &subtaskID)
 {
-    // The task as drawn: a tick lands on the task whose checklist was shown.
-    if (const auto id = CoreFormat::parseUuid(subtaskID); viewModel() && id && m_state.activeTaskID)
-        viewModel()->toggleSubtask(*m_state.activeTaskID, *id);
+    TaskFocusSessionControl::toggleSubtask(viewModel(), m_state.activeTaskID, subtaskID);
 }

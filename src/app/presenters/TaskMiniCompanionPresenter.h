@@ -7,7 +7,7 @@
 // callbacks leave as signals.
 
 #include "StudioPresenter.h"
-#include "TaskFocusSessionActions.h"
+#include "viewlogic/TaskFocusSessionActions.h"
 #include "uistate/MiniCompanionUIState.h"
 #include "rows/PresenterRowsModel.h"
 

@@ -5,7 +5,7 @@
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
 
-#include "TaskFocusSessionControl.h"
+#include "viewlogic/TaskFocusSessionControl.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 #include "viewmodels/TaskStudioViewModel.h"
@@ -141,14 +141,8 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             {QStringLiteral("syncRules"), text(QStringLiteral("Sync Rules"), QStringLiteral("Kuralları Eşitle"))},
         };
     }
-    const bool cardDiffers = !(s == m_state);
-    const bool clockDiffers = !(c == m_clock);
-    m_state = std::move(s);
-    m_clock = std::move(c);
-    if (cardDiffers)
-        Q_EMIT cardChanged();
-    if (clockDiffers)
-        Q_EMIT clockChanged();
+    keepStateAndClock(this, m_state, std::move(s), &TaskPelkFocusBridgeBannerPresenter::cardChanged, m_clock, std::move(c),
+                      &TaskPelkFocusBridgeBannerPresenter::clockChanged);
 }
 
 void TaskPelkFocusBridgeBannerPresenter::playPause()

@@ -5,8 +5,8 @@
 // so the one-second tick and live-status refreshes touch nothing else.
 
 #include "StudioPresenter.h"
-#include "TaskFocusSessionActions.h"
-#include "TaskFocusReadout.h"
+#include "viewlogic/TaskFocusSessionActions.h"
+#include "viewlogic/TaskFocusReadout.h"
 
 #include <QColor>
 #include <QObject>

@@ -44,15 +44,11 @@ TaskProjectsPresenter::TaskProjectsPresenter(QObject *parent)
 
 void TaskProjectsPresenter::setUi(ProjectFormUIState *ui)
 {
-    if (ui == m_ui)
+    if (!adoptUi(m_ui, ui,
+                 {&ProjectFormUIState::nameChanged, &ProjectFormUIState::isBillableChanged,
+                  &ProjectFormUIState::colorHexChanged, &ProjectFormUIState::categoryChanged},
+                 &TaskProjectsPresenter::refreshForm))
         return;
-    if (m_ui)
-        disconnect(m_ui, nullptr, this, nullptr);
-    m_ui = ui;
-    if (m_ui)
-        for (const auto signal : {&ProjectFormUIState::nameChanged, &ProjectFormUIState::isBillableChanged,
-                                  &ProjectFormUIState::colorHexChanged, &ProjectFormUIState::categoryChanged})
-            connect(m_ui, signal, this, &TaskProjectsPresenter::refreshForm);
     Q_EMIT uiChanged();
     refreshForm();
 }

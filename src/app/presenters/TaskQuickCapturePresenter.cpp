@@ -1,6 +1,6 @@
 #include "TaskQuickCapturePresenter.h"
 
-#include "TaskCaptureChips.h"
+#include "viewlogic/TaskCaptureChips.h"
 
 #include "design/PelkShortcutLabel.h"
 #include "engine/TaskNaturalLanguageParser.h"

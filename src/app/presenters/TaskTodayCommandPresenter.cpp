@@ -1,6 +1,6 @@
 #include "TaskTodayCommandPresenter.h"
 
-#include "TaskCaptureChips.h"
+#include "viewlogic/TaskCaptureChips.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"

@@ -1,5 +1,7 @@
 #include "PresenterRowsModel.h"
 
+#include "foundation/PelkModelRoles.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -59,44 +61,7 @@ PresenterRowsModel::PresenterRowsModel(QList<QByteArray> roleNames, QObject *par
 
 PresenterRowsModel *PresenterRowsModel::forRoles(const QMetaEnum &roles, QObject *parent)
 {
-    std::optional<QList<QByteArray>> names = roleNamesOf(roles);
-    if (!names)
-        qFatal("PresenterRowsModel: the roles of %s::%s must end in \"Role\", name distinct roles and run one by one "
-               "from Qt::UserRole",
-               roles.scope(), roles.enumName());
-    return new PresenterRowsModel(std::move(*names), parent);
-}
-
-std::optional<QList<QByteArray>> PresenterRowsModel::roleNamesOf(const QMetaEnum &roles)
-{
-    static constexpr QByteArrayView suffix = "Role";
-    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    QByteArrayView prefix(roles.enumName());
-    if (prefix.endsWith(suffix))
-        prefix.chop(suffix.size());
-
-    QList<QByteArray> names;
-    QSet<QByteArray> seen;
-    for (int i = 0; i < roles.keyCount(); ++i) {
-        QByteArrayView name(roles.key(i));
-        if (roles.value(i) != Qt::UserRole + i || !name.endsWith(suffix))
-            return std::nullopt;
-        name.chop(suffix.size());
-        if (!prefix.isEmpty() && name.size() > prefix.size() && name.startsWith(prefix) && isUpper(name[prefix.size()]))
-            name = name.sliced(prefix.size());
-        QByteArray qmlName = name.toByteArray();
-        if (qmlName.isEmpty())
-            return std::nullopt;
-        if (isUpper(qmlName[0]))
-            qmlName[0] = char(qmlName[0] - 'A' + 'a');
-        if (seen.contains(qmlName))
-            return std::nullopt;
-        seen.insert(qmlName);
-        names.append(std::move(qmlName));
-    }
-    if (names.isEmpty())
-        return std::nullopt;
-    return names;
+    return new PresenterRowsModel(PelkModelRoles::checkedNamesOf(roles), parent);
 }
 
 int PresenterRowsModel::rowCount(const QModelIndex &parent) const

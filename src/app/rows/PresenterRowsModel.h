@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "foundation/PelkModelRoles.h"
+
 #include <optional>
 
 class PresenterRowsModel final : public QAbstractListModel {
@@ -37,14 +39,12 @@ public:
     }
     static PresenterRowsModel *forRoles(const QMetaEnum &roles, QObject *parent);
 
-    // The QML name of each enumerator of `roles`, in order: the enumerator's
-    // name without its trailing "Role", without the enum's own name (less
-    // its "Role") where it begins with that as a whole word, and with its
-    // first letter in lower case. In `enum PillRole`, PillDayKeyRole names
-    // "dayKey"; in `enum Role`, TaskIdRole names "taskId". Nothing when the
-    // enumerators do not run one by one from Qt::UserRole, when one does not
-    // end in "Role", or when two come to the same name (or to none).
-    static std::optional<QList<QByteArray>> roleNamesOf(const QMetaEnum &roles);
+    // The QML names of the enumerators of `roles`, by the kit's rule
+    // (PelkModelRoles::namesOf).
+    static std::optional<QList<QByteArray>> roleNamesOf(const QMetaEnum &roles)
+    {
+        return PelkModelRoles::namesOf(roles);
+    }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

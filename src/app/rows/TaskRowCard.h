@@ -4,7 +4,7 @@
 // cards are PresenterRowsModels with these roles, keyed by the task's
 // upper-case identifier.
 
-#include "presenters/TaskFocusLink.h"
+#include "viewlogic/TaskFocusLink.h"
 
 #include "engine/TaskDependencyIndex.h"
 #include "localization/PelkLanguage.h"

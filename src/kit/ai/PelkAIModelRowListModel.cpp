@@ -1,4 +1,5 @@
 #include "ai/PelkAIModelRowListModel.h"
+#include "foundation/PelkModelRoles.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ QVariant PelkAIModelRowListModel::data(const QModelIndex &index, int role) const
         return {};
     const PelkAIModelRowPresentation &row = m_rows.at(index.row());
     switch (role) {
-    case IdRole: return row.id;
+    case RowIdRole: return row.id;
     case Qt::DisplayRole:
     case DisplayNameRole: return row.displayName;
     case VendorRole: return row.vendor;
@@ -53,11 +54,7 @@ QVariant PelkAIModelRowListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PelkAIModelRowListModel::roleNames() const
 {
-    return {{IdRole, "rowId"},           {DisplayNameRole, "displayName"},       {VendorRole, "vendor"},
-            {SummaryRole, "summary"},    {RecommendedRole, "recommended"},       {ReadyRole, "ready"},
-            {SelectedRole, "selected"},  {CostTextRole, "costText"},             {CostTintRole, "costTint"},
-            {MemoryTextRole, "memoryText"}, {MemoryTintRole, "memoryTint"},      {CapabilityTextRole, "capabilityText"},
-            {CapabilityTintRole, "capabilityTint"}};
+    return PelkModelRoles::roleNames<Role>();
 }
 
 void PelkAIModelRowListModel::setRows(QList<PelkAIModelRowPresentation> rows)
@@ -87,9 +84,7 @@ QVariant PelkAIQuickPickListModel::data(const QModelIndex &index, int role) cons
 
 QHash<int, QByteArray> PelkAIQuickPickListModel::roleNames() const
 {
-    return {{RowIdRole, "rowId"},       {TitleRole, "title"},             {BadgeRole, "badge"},
-            {BadgeTintRole, "badgeTint"}, {DescriptionRole, "description"}, {DisplayNameRole, "displayName"},
-            {SelectedRole, "selected"}};
+    return PelkModelRoles::roleNames<Role>();
 }
 
 void PelkAIQuickPickListModel::setTiles(QList<PelkAIQuickPickPresentation> tiles)

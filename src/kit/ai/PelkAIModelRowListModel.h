@@ -35,7 +35,7 @@ class PelkAIModelRowListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {
-        IdRole = Qt::UserRole + 1,
+        RowIdRole = Qt::UserRole,
         DisplayNameRole,
         VendorRole,
         SummaryRole,
@@ -87,7 +87,7 @@ class PelkAIQuickPickListModel : public QAbstractListModel {
     QML_UNCREATABLE("Owned by PelkAIUnifiedSettingsPresenter")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { RowIdRole = Qt::UserRole + 1, TitleRole, BadgeRole, BadgeTintRole, DescriptionRole, DisplayNameRole, SelectedRole };
+    enum Role { RowIdRole = Qt::UserRole, TitleRole, BadgeRole, BadgeTintRole, DescriptionRole, DisplayNameRole, SelectedRole };
     Q_ENUM(Role)
 
     explicit PelkAIQuickPickListModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}

@@ -10,22 +10,22 @@
 namespace S = PelkAIUnifiedSettings;
 
 PelkAIQuickPickSection::PelkAIQuickPickSection(const PelkAIUnifiedSettingsPresenter &card)
-    : m_card(card), m_quickPicks(new PelkAIQuickPickListModel(this))
+    : PelkAISettingsSection(card), m_quickPicks(new PelkAIQuickPickListModel(this))
 {
 }
 
 PelkAIModelSection::PelkAIModelSection(const PelkAIUnifiedSettingsPresenter &card)
-    : m_card(card), m_models(new PelkAIModelRowListModel(this))
+    : PelkAISettingsSection(card), m_models(new PelkAIModelRowListModel(this))
 {
 }
 
 PelkAIOwnKeySection::PelkAIOwnKeySection(const PelkAIUnifiedSettingsPresenter &card)
-    : m_card(card)
+    : PelkAISettingsSection(card)
 {
 }
 
 PelkAIAdvancedSection::PelkAIAdvancedSection(const PelkAIUnifiedSettingsPresenter &card)
-    : m_card(card)
+    : PelkAISettingsSection(card)
 {
 }
 

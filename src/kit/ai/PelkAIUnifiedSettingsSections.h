@@ -13,8 +13,23 @@
 
 class PelkAIUnifiedSettingsPresenter;
 
+// What every section is: a view of the card it belongs to, announcing
+// `changed` when anything it shows may read differently.
+class PelkAISettingsSection : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    explicit PelkAISettingsSection(const PelkAIUnifiedSettingsPresenter &card) : m_card(card) {}
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    const PelkAIUnifiedSettingsPresenter &m_card;
+};
+
 // The quick picks: the recommended tiles and the active model.
-class PelkAIQuickPickSection final : public QObject {
+class PelkAIQuickPickSection final : public PelkAISettingsSection {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PelkAIUnifiedSettingsPresenter")
@@ -30,16 +45,12 @@ public:
     QString activeBadgeText() const;
     PelkAIQuickPickListModel *quickPicks() const { return m_quickPicks; }
 
-Q_SIGNALS:
-    void changed();
-
 private:
-    const PelkAIUnifiedSettingsPresenter &m_card;
     PelkAIQuickPickListModel *m_quickPicks;
 };
 
 // The model list: the search, the category chips and the filtered rows.
-class PelkAIModelSection final : public QObject {
+class PelkAIModelSection final : public PelkAISettingsSection {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PelkAIUnifiedSettingsPresenter")
@@ -64,16 +75,12 @@ public:
     QString recommendedChipText() const;
     QString readyChipText() const;
 
-Q_SIGNALS:
-    void changed();
-
 private:
-    const PelkAIUnifiedSettingsPresenter &m_card;
     PelkAIModelRowListModel *m_models;
 };
 
 // The own key and provider: the provider tiles, the key field and the credits status.
-class PelkAIOwnKeySection final : public QObject {
+class PelkAIOwnKeySection final : public PelkAISettingsSection {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PelkAIUnifiedSettingsPresenter")
@@ -117,16 +124,10 @@ public:
     QString creditsStatusText() const;
     QString creditsStatusSymbol() const;
     QColor creditsStatusTint() const;
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    const PelkAIUnifiedSettingsPresenter &m_card;
 };
 
 // The advanced settings: catalogue sync and the manual endpoint and model.
-class PelkAIAdvancedSection final : public QObject {
+class PelkAIAdvancedSection final : public PelkAISettingsSection {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PelkAIUnifiedSettingsPresenter")
@@ -151,10 +152,4 @@ public:
     QString modelLabel() const;
     QString endpointPlaceholder() const;
     QString modelPlaceholder() const;
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    const PelkAIUnifiedSettingsPresenter &m_card;
 };

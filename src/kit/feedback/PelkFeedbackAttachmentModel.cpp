@@ -1,6 +1,7 @@
 #include "PelkFeedbackAttachmentModel.h"
 
 #include "PelkFeedbackThumbnails.h"
+#include "foundation/PelkModelRoles.h"
 
 namespace {
 
@@ -48,13 +49,7 @@ QVariant PelkFeedbackAttachmentModel::data(const QModelIndex &index, int role) c
 
 QHash<int, QByteArray> PelkFeedbackAttachmentModel::roleNames() const
 {
-    return {
-        {ScreenshotIdRole, "screenshotId"},
-        {FileNameRole, "fileName"},
-        {SizeTextRole, "sizeText"},
-        {HasThumbnailRole, "hasThumbnail"},
-        {ThumbnailSourceRole, "thumbnailSource"},
-    };
+    return PelkModelRoles::roleNames<Role>();
 }
 
 void PelkFeedbackAttachmentModel::append(const PelkFeedbackScreenshot &shot)

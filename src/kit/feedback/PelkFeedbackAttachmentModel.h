@@ -15,7 +15,7 @@ class PelkFeedbackAttachmentModel : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
     enum Role {
-        ScreenshotIdRole = Qt::UserRole + 1,
+        ScreenshotIdRole = Qt::UserRole,
         FileNameRole,
         SizeTextRole,
         HasThumbnailRole,

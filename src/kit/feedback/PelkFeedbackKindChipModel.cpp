@@ -2,6 +2,7 @@
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkTypography.h"
+#include "foundation/PelkModelRoles.h"
 
 PelkFeedbackKindChipModel::PelkFeedbackKindChipModel(PelkLanguage language, QColor accent, QObject *parent)
     : QAbstractListModel(parent), m_language(language), m_accent(accent)
@@ -46,10 +47,7 @@ QVariant PelkFeedbackKindChipModel::data(const QModelIndex &index, int role) con
 
 QHash<int, QByteArray> PelkFeedbackKindChipModel::roleNames() const
 {
-    return {{KindIdRole, "kindId"},           {TitleRole, "title"},
-            {SymbolNameRole, "symbolName"},   {SelectedRole, "selected"},
-            {SymbolColorRole, "symbolColor"}, {FillColorRole, "fillColor"},
-            {StrokeColorRole, "strokeColor"}, {TitleWeightRole, "titleWeight"}};
+    return PelkModelRoles::roleNames<Role>();
 }
 
 void PelkFeedbackKindChipModel::setSelected(PelkFeedbackKind kind)

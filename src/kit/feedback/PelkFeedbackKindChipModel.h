@@ -14,7 +14,7 @@ class PelkFeedbackKindChipModel : public QAbstractListModel {
     QML_UNCREATABLE("Owned by the feedback composer state")
 public:
     enum Role {
-        KindIdRole = Qt::UserRole + 1,
+        KindIdRole = Qt::UserRole,
         TitleRole,
         SymbolNameRole,
         SelectedRole,

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,8 +35,28 @@ const char *const kSymbols[] = {
 };
 static_assert(std::size(kNames) == 49 && std::size(kSymbols) == 49);
 
+// The session bus a process was started for, as its environment names it;
+// empty when it names none. Nothing at all when the environment cannot be
+// read (another user's process, or one that has just ended).
+std::optional<QByteArray> sessionBusOf(const QString &procEntry)
+{
+    QFile file(QStringLiteral("/proc/") + procEntry + QStringLiteral("/environ"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    static const QByteArray key("DBUS_SESSION_BUS_ADDRESS=");
+    for (const QByteArray &entry : file.readAll().split('\0'))
+        if (entry.startsWith(key))
+            return entry.mid(key.size());
+    return QByteArray();
+}
+
+// Only a process of this user started for the same session bus counts: an
+// application in another session cannot hear what is sent over ours, and
+// another user's processes were never ours to command.
 bool anyProcessRuns(const QString &rawValue)
 {
+    const QByteArray ownBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const uid_t ownUser = ::getuid();
     const QDir proc(QStringLiteral("/proc"));
     const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
@@ -54,7 +75,13 @@ bool anyProcessRuns(const QString &rawValue)
             path.chop(10);
         // Exact case: the app "PelkTask" must not be confused with its
         // command-line tool "pelktask".
-        if (QFileInfo(path).fileName() == rawValue)
+        if (QFileInfo(path).fileName() != rawValue)
+            continue;
+        struct stat owner;
+        if (::stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &owner) != 0
+            || owner.st_uid != ownUser)
+            continue;
+        if (sessionBusOf(entry) == ownBus)
             return true;
     }
     return false;

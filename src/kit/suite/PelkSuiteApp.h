@@ -43,9 +43,10 @@ struct PelkSuiteApp {
     std::optional<QString> installedURL(const QStringList &applicationsDirectories) const;
     bool isInstalled() const { return installedURL().has_value(); }
 
-    // Its session-bus name has an owner, or a process runs an executable whose
-    // file name is the raw value (any letter case): an application started
-    // without a bus still counts.
+    // Its session-bus name has an owner, or a process of this user started
+    // for the same session bus runs an executable whose file name is the raw
+    // value exactly: an application started without a bus name
+    // still counts, one in another session does not.
     bool isRunning() const;
     // Running: true (activating a running application is asked through the
     // command it is sent). Otherwise starts the installed desktop entry;

@@ -1,4 +1,5 @@
 #include "views/PelkLanguageRowModel.h"
+#include "foundation/PelkModelRoles.h"
 
 QVariant PelkLanguageRowModel::data(const QModelIndex &index, int role) const
 {
@@ -17,7 +18,7 @@ QVariant PelkLanguageRowModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PelkLanguageRowModel::roleNames() const
 {
-    return {{TextRole, "text"}, {CodeRole, "code"}, {CheckedRole, "checked"}, {IsSystemRole, "isSystem"}};
+    return PelkModelRoles::roleNames<Role>();
 }
 
 void PelkLanguageRowModel::setRows(QList<PelkLanguageRow> rows)

@@ -11,7 +11,7 @@ class PelkLanguageRowModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PelkLanguagePickerState")
 public:
-    enum Role { TextRole = Qt::UserRole + 1, CodeRole, CheckedRole, IsSystemRole };
+    enum Role { TextRole = Qt::UserRole, CodeRole, CheckedRole, IsSystemRole };
     Q_ENUM(Role)
 
     explicit PelkLanguageRowModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}

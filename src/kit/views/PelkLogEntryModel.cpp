@@ -1,6 +1,7 @@
 #include "views/PelkLogEntryModel.h"
 
 #include "design/PelkGlassTokens.h"
+#include "foundation/PelkModelRoles.h"
 
 QVariant PelkLogEntryModel::data(const QModelIndex &index, int role) const
 {
@@ -21,8 +22,7 @@ QVariant PelkLogEntryModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PelkLogEntryModel::roleNames() const
 {
-    return {{EntryIdRole, "entryId"}, {TimeRole, "time"},         {LevelRole, "level"},
-            {LevelColorRole, "levelColor"}, {CategoryRole, "category"}, {MessageRole, "message"}};
+    return PelkModelRoles::roleNames<Role>();
 }
 
 void PelkLogEntryModel::setEntries(QList<PelkLogEntry> entries)

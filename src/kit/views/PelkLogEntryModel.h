@@ -13,7 +13,7 @@ class PelkLogEntryModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PelkVersionLogsViewState")
 public:
-    enum Role { EntryIdRole = Qt::UserRole + 1, TimeRole, LevelRole, LevelColorRole, CategoryRole, MessageRole };
+    enum Role { EntryIdRole = Qt::UserRole, TimeRole, LevelRole, LevelColorRole, CategoryRole, MessageRole };
     Q_ENUM(Role)
 
     explicit PelkLogEntryModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}

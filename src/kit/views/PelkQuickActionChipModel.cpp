@@ -1,6 +1,7 @@
 #include "views/PelkQuickActionChipModel.h"
 
 #include "views/PelkViewColors.h"
+#include "foundation/PelkModelRoles.h"
 
 QVariant PelkQuickActionChipModel::data(const QModelIndex &index, int role) const
 {
@@ -25,9 +26,7 @@ QVariant PelkQuickActionChipModel::data(const QModelIndex &index, int role) cons
 
 QHash<int, QByteArray> PelkQuickActionChipModel::roleNames() const
 {
-    return {{NumberRole, "number"},       {TitleRole, "title"},     {SymbolRole, "symbol"},
-            {TintRole, "tint"},           {EmphasizedRole, "emphasized"}, {TooltipRole, "tooltip"},
-            {FillRole, "fill"},           {BorderRole, "border"},   {ForegroundRole, "foreground"}};
+    return PelkModelRoles::roleNames<Role>();
 }
 
 void PelkQuickActionChipModel::setChips(QList<PelkQuickActionChip> chips)

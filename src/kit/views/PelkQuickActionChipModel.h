@@ -23,7 +23,7 @@ class PelkQuickActionChipModel : public QAbstractListModel {
     QML_UNCREATABLE("Owned by PelkSuiteQuickActionsPresenter")
 public:
     enum Role {
-        NumberRole = Qt::UserRole + 1,
+        NumberRole = Qt::UserRole,
         TitleRole,
         SymbolRole,
         TintRole,

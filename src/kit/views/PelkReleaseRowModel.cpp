@@ -1,4 +1,5 @@
 #include "views/PelkReleaseRowModel.h"
+#include "foundation/PelkModelRoles.h"
 
 QVariant PelkReleaseRowModel::data(const QModelIndex &index, int role) const
 {
@@ -19,8 +20,7 @@ QVariant PelkReleaseRowModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PelkReleaseRowModel::roleNames() const
 {
-    return {{RecordIdRole, "recordId"}, {VersionRole, "version"}, {BuildLineRole, "buildLine"},
-            {DateRole, "date"},         {SummaryRole, "summary"}, {DetailsRole, "details"}};
+    return PelkModelRoles::roleNames<Role>();
 }
 
 void PelkReleaseRowModel::setRecords(QList<PelkReleaseLogRecord> records, PelkLanguage language)

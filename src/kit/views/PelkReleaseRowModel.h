@@ -13,7 +13,7 @@ class PelkReleaseRowModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by PelkVersionLogsViewState")
 public:
-    enum Role { RecordIdRole = Qt::UserRole + 1, VersionRole, BuildLineRole, DateRole, SummaryRole, DetailsRole };
+    enum Role { RecordIdRole = Qt::UserRole, VersionRole, BuildLineRole, DateRole, SummaryRole, DetailsRole };
     Q_ENUM(Role)
 
     explicit PelkReleaseRowModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}

@@ -5,6 +5,7 @@
 
 #include "models/TaskWorkspaceSnapshot.h"
 #include "suite/PelkFocusLiveStatus.h"
+#include "util/CoreFormat.h"
 
 #include <algorithm>
 
@@ -47,6 +48,14 @@ Tally checklistTally(const PelkTaskItem &task)
 {
     return {std::count_if(task.subtasks.cbegin(), task.subtasks.cend(), [](const TaskSubtask &st) { return st.isCompleted; }),
             task.subtasks.size()};
+}
+
+QList<QVariantList> checklistRows(const PelkTaskItem &task, int maxRows)
+{
+    QList<QVariantList> rows;
+    for (const TaskSubtask &st : task.subtasks.mid(0, maxRows))
+        rows.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
+    return rows;
 }
 
 } // namespace TaskFocusReadout

@@ -4,8 +4,10 @@
 // sibling names and a task's checklist tally. One place, so the banner, the
 // docked card, the mini panel and the tray popover never drift apart.
 
+#include <QList>
 #include <QString>
 #include <QUuid>
+#include <QVariantList>
 
 #include <optional>
 
@@ -45,5 +47,9 @@ struct Tally {
     qsizetype total = 0;
 };
 Tally checklistTally(const PelkTaskItem &task);
+
+// The first `maxRows` subtasks of a task as checklist rows: key, title and
+// whether it is done.
+QList<QVariantList> checklistRows(const PelkTaskItem &task, int maxRows);
 
 } // namespace TaskFocusReadout

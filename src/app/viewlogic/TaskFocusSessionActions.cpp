@@ -1,6 +1,6 @@
 #include "TaskFocusSessionActions.h"
 
-#include "StudioPresenter.h"
+#include "presenters/StudioPresenter.h"
 #include "TaskFocusSessionControl.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"

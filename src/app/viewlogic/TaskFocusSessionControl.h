@@ -5,11 +5,21 @@
 
 #include "suite/PelkSuiteCommandKind.h"
 
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
 class TaskStudioViewModel;
 
 namespace TaskFocusSessionControl {
 
 // Nothing without a view model.
 void send(TaskStudioViewModel *viewModel, PelkSuiteCommandKind kind, bool launchIfNeeded = false);
+
+// Ticks or clears a subtask of the task as a surface drew it, so a tick lands
+// on the task whose checklist was shown; nothing without a view model, a
+// shown task or a subtask identifier.
+void toggleSubtask(TaskStudioViewModel *viewModel, const std::optional<QUuid> &shownTaskID, const QString &subtaskID);
 
 } // namespace TaskFocusSessionControl

@@ -1,6 +1,6 @@
 #include "TaskCaptureChips.h"
 
-#include "StudioPresenter.h"
+#include "presenters/StudioPresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
