@@ -21,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 using namespace PelkTest;
 
@@ -187,6 +189,46 @@ private Q_SLOTS:
         stopApp();
         QCOMPARE(blockCount(), blocksAfter);
         QVERIFY(toolsTask());
+    }
+
+    // An error while opening the file (too many open files, a network home
+    // gone stale) is not damage: the app keeps its capture unsaved, moves
+    // nothing aside, writes nothing over the file, and saves once the file
+    // can be read again. The errors are injected into the app's own opens.
+    void readErrorsLeaveTheFileAndAreRetried_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("too many open files") << int(EMFILE);
+        QTest::newRow("stale network handle") << int(ESTALE);
+    }
+    void readErrorsLeaveTheFileAndAreRetried()
+    {
+        QFETCH(int, error);
+        const QString failing = m_home->path() + QStringLiteral("/opens-fail");
+        m_environment << QStringLiteral("LD_PRELOAD=" PELK_FAILING_OPEN_PATH)
+                      << QStringLiteral("PELK_FAIL_OPEN_ERRNO=") + QString::number(error)
+                      << QStringLiteral("PELK_FAIL_OPEN_WHILE=") + failing;
+        startApp();
+        const QByteArray demo = PelkTest::readFile(workspacePath());
+        PelkTest::writeFile(failing, "");
+
+        capture(QStringLiteral("Mine during the error"));
+        // The log writes the path's slashes escaped: the reason alone is enough.
+        const auto refused = [&] {
+            const QByteArray log = PelkTest::readFile(logPath());
+            return log.contains("Could not save the workspace: Cannot read ") && log.contains(std::strerror(error));
+        };
+        QVERIFY2(waitFor(refused, 5000), PelkTest::readFile(logPath()).constData());
+        QCOMPARE(PelkTest::readFile(workspacePath()), demo);
+        QCOMPARE(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.*-*")}, QDir::Files), QStringList());
+
+        QVERIFY(QFile::remove(failing));
+        // Saved by the retry, without another change.
+        QVERIFY2(waitFor([this] { return taskCount(workspacePath()) == 31; }, 15000), qPrintable(titles(workspacePath())));
+        QCOMPARE(pythonJson(workspacePath(), QStringLiteral("d['tasks'][0]['title']")), QStringLiteral("Mine during the error"));
+        QCOMPARE(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.*-*")}, QDir::Files), QStringList());
+        stopApp();
+        QCOMPARE(taskCount(workspacePath()), 31);
     }
 
 private:

@@ -131,6 +131,8 @@ private Q_SLOTS:
     void copyMovedAsideIsNamedByAFailedWriteAndItsRetry();
     void newerFileAtStartNamesTheValue_data();
     void newerFileAtStartNamesTheValue();
+    void damagedTextCostsOnlyItself_data();
+    void damagedTextCostsOnlyItself();
 };
 
 void StudioWritePathTest::changeIsWrittenAndPublished()
@@ -681,6 +683,62 @@ void StudioWritePathTest::newerFileAtStartNamesTheValue()
     TaskStudioViewModel &vm = fixture.createViewModel();
     QCOMPARE(vm.toastMessageText(), toast.arg(fixture.workspacePath()));
     QVERIFY(vm.toastIsError());
+}
+
+// One title with bytes that are not UTF-8, at start or planted while the app
+// runs: the rest is read, the app says once which task, and its next write
+// keeps the original bytes beside the file and names the copy.
+void StudioWritePathTest::damagedTextCostsOnlyItself_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("warned");
+    QTest::addColumn<QString>("kept");
+    const QString warnedEN = QStringLiteral("The workspace file held damaged text: damaged text in task \"%1\"");
+    const QString warnedTR = QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: damaged text in task \"%1\"");
+    const QString keptEN = QStringLiteral("The workspace file with damaged text was kept as %1.");
+    const QString keptTR = QStringLiteral("Bozuk metin içeren çalışma alanı dosyası %1 olarak saklandı.");
+    QTest::newRow("at start") << true << QStringLiteral("en") << warnedEN << keptEN;
+    QTest::newRow("while running") << false << QStringLiteral("en") << warnedEN << keptEN;
+    QTest::newRow("at start, tr") << true << QStringLiteral("tr") << warnedTR << keptTR;
+}
+
+void StudioWritePathTest::damagedTextCostsOnlyItself()
+{
+    QFETCH(bool, atStart);
+    QFETCH(QString, language);
+    QFETCH(QString, warned);
+    QFETCH(QString, kept);
+    StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
+    QByteArray damaged = PelkTest::readFile(fixture.workspacePath());
+    const QByteArray title = fixture.store().loadWorkspace(false).tasks.first().title.toUtf8();
+    const qsizetype at = damaged.indexOf(QByteArray("\"" + title + "\""));
+    QVERIFY(at > 0);
+    damaged.insert(at + 1 + title.size(), "\xff");
+    const int taskCount = int(fixture.store().loadWorkspace(false).tasks.size());
+    if (atStart)
+        PelkTest::writeFile(fixture.workspacePath(), damaged);
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    if (!atStart) {
+        PelkTest::writeFile(fixture.workspacePath(), damaged);
+        vm.reloadAfterExternalChange();
+    }
+    const QString mended = QString::fromUtf8(title) + QChar(0xFFFD);
+    QCOMPARE(vm.workspace().tasks.size(), taskCount);
+    QVERIFY2(vm.toastMessageText().startsWith(warned.arg(mended)), qPrintable(vm.toastMessageText()));
+    // Told once: reading the same file again says nothing new.
+    fixture.timers().advance(3s);
+    vm.reloadAfterExternalChange();
+    QVERIFY2(!vm.toastMessage(), qPrintable(vm.toastMessageText()));
+
+    QVERIFY(vm.quickAddTask(QStringLiteral("After the damage"), TaskStatus::todo, false));
+    const QStringList copies = filesLike(fixture.workspaceDirectory(), QStringLiteral("workspace.json.damaged-*"));
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(PelkTest::readFile(fixture.workspaceDirectory() + u'/' + copies.first()), damaged);
+    QCOMPARE(vm.toastMessageText(), kept.arg(copies.first()));
+    const TaskWorkspaceSnapshot onDisk = fixture.store().loadWorkspace(false);
+    QCOMPARE(onDisk.tasks.size(), taskCount + 1);
+    QVERIFY(titles(onDisk).contains(mended));
 }
 
 QTEST_MAIN(StudioWritePathTest)

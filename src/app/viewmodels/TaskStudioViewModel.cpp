@@ -183,6 +183,22 @@ void TaskStudioViewModel::noteLoadedWorkspace()
     m_holdShutdownSave = m_environment.store->lastReadFoundUnreadableFile();
     if (m_holdShutdownSave)
         noteUnreadableFile(m_environment.store->lastReadState());
+    noteDamagedText();
+}
+
+void TaskStudioViewModel::noteDamagedText()
+{
+    const QString warning = m_environment.store->lastReadWarning();
+    if (warning.isEmpty() || warning == m_shownReadWarning)
+        return;
+    m_shownReadWarning = warning;
+    const QString path = m_environment.store->workspacePath();
+    m_logger->warn(path + QStringLiteral(": ") + warning, QStringLiteral("store"));
+    showToast(text(QStringLiteral("The workspace file held damaged text: ") + warning
+                       + QStringLiteral(". Everything else was read; the original file is kept beside it before the next save."),
+                   QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: ") + warning
+                       + QStringLiteral(". Geri kalan her şey okundu; özgün dosya bir sonraki kayıttan önce yanında saklanır.")),
+              true);
 }
 
 void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)

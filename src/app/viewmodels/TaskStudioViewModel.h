@@ -373,6 +373,7 @@ private:
     void loadWorkspaceFromStore();
     void noteLoadedWorkspace();
     void noteUnreadableFile(WorkspaceFileState state);
+    void noteDamagedText();
     bool reportWriteOutcome(bool quietFailure = false);
     void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state);
     bool saveUnsavedChanges(bool quietFailure);
@@ -475,6 +476,8 @@ private:
     // An unreadable file moved aside by a write that failed: named again once
     // a write goes through.
     QString m_keptAsideFile;
+    // The damaged-text warning last shown, so one bad string is told once.
+    QString m_shownReadWarning;
     std::unique_ptr<TaskTimer> m_saveRetryTimer;
     QString m_recoveryFilePath;
 

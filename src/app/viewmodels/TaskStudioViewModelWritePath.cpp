@@ -210,6 +210,15 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
                   false);
         return false;
     }
+    if (outcome.keptDamagedFile) {
+        const QString name = QFileInfo(*outcome.keptDamagedFile).fileName();
+        m_logger->warn(QStringLiteral("The workspace file with damaged text was kept as ") + *outcome.keptDamagedFile,
+                       QStringLiteral("store"));
+        showToast(text(QStringLiteral("The workspace file with damaged text was kept as ") + name + u'.',
+                       QStringLiteral("Bozuk metin içeren çalışma alanı dosyası ") + name + QStringLiteral(" olarak saklandı.")),
+                  false);
+        return false;
+    }
     if (foundMissing) {
         const QString path = m_environment.store->workspacePath();
         m_logger->warn(QStringLiteral("The workspace file was missing; it was written again from what the app holds: ") + path,

@@ -1,10 +1,13 @@
 // Preloaded into a program under test: opens of a path ending in
 // "/workspace.json" fail with the errno in PELK_FAIL_OPEN_ERRNO once
-// PELK_FAIL_OPEN_AFTER (default 0) of them have succeeded. The errors it
+// PELK_FAIL_OPEN_AFTER (default 0) of them have succeeded; with
+// PELK_FAIL_OPEN_WHILE, only while the file it names exists, so a test can
+// make the error pass as a real one would. The errors it
 // stands for (EMFILE, ESTALE, ETIMEDOUT...) come from a whole process's
 // limits or a network mount, which a test cannot arrange for one file.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -23,6 +26,8 @@ int failure(const char *path)
     const std::string_view p(path);
     const char *error = std::getenv("PELK_FAIL_OPEN_ERRNO");
     if (!error || p.size() < kName.size() || p.substr(p.size() - kName.size()) != kName)
+        return 0;
+    if (const char *flag = std::getenv("PELK_FAIL_OPEN_WHILE"); flag && ::access(flag, F_OK) != 0)
         return 0;
     const char *after = std::getenv("PELK_FAIL_OPEN_AFTER");
     if (g_opened.fetch_add(1) < (after ? std::atoi(after) : 0))
