@@ -278,11 +278,7 @@ private:
     void capture(const QString &text)
     {
         QVERIFY(!capturePanelVisible());
-        QVERIFY(waitFor([] {
-            PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
-            return waitFor(&capturePanelVisible, 1000);
-        }, 10000));
-        QVERIFY(waitFor(&capturePanelHasKeyboard, 15000));
+        QVERIFY(openCapturePanelWithKeyboard());
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
                      .exitCode,
                  0);

@@ -294,13 +294,7 @@ private:
     void capture(const QString &text)
     {
         QVERIFY(!capturePanelVisible());
-        QVERIFY(waitFor([] {
-            PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
-            return waitFor(&capturePanelVisible, 1000);
-        }, 10000));
-        // A machine busy with the rest of the suite can take seconds to
-        // hand the panel the keyboard.
-        QVERIFY(waitFor(&capturePanelHasKeyboard, 15000));
+        QVERIFY(openCapturePanelWithKeyboard());
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
                      .exitCode,
                  0);

@@ -61,4 +61,24 @@ inline bool capturePanelHasKeyboard()
     return panels.out.trimmed().split('\n').contains(focused.out.trimmed());
 }
 
+// Opens the capture panel with the hot key until it holds the keyboard. A
+// window that shows after it takes the keyboard from it (the studio, which
+// a loaded machine can map seconds after start): the panel is then closed
+// with the same key and opened again, as a user would.
+inline bool openCapturePanelWithKeyboard()
+{
+    const auto hotKey = [] { return runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")}).exitCode == 0; };
+    return waitFor(
+        [&] {
+            if (!capturePanelVisible() && !(hotKey() && waitFor(&capturePanelVisible, 2000)))
+                return false;
+            if (waitFor(&capturePanelHasKeyboard, 5000))
+                return true;
+            hotKey();
+            waitFor([] { return !capturePanelVisible(); }, 2000);
+            return false;
+        },
+        60000);
+}
+
 } // namespace PelkTest
