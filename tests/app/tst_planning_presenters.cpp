@@ -193,7 +193,7 @@ void PlanningPresentersTest::dropHandlers_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<bool>("movesA");
     QTest::addColumn<bool>("undoEntry");
-    for (const QString target : { QStringLiteral("board"), QStringLiteral("matrix"), QStringLiteral("hour") }) {
+    for (const QString &target : { QStringLiteral("board"), QStringLiteral("matrix"), QStringLiteral("hour") }) {
         const auto row
             = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", qPrintable(target), name) << target; };
         row("no text") << "" << false << false << false;

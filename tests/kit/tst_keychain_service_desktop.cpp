@@ -301,7 +301,7 @@ void KeychainServiceTest::refusedSaveKeepsTheEarlierSecret_data()
     QTest::addColumn<QString>("replacement");
     const QString bytesEarlier = QString::fromUtf8("sk\0earlier", 10);
     const QString bytesReplacement = QString::fromUtf8("sk\0replacement", 14);
-    for (const QString how : {QStringLiteral("locked"), QStringLiteral("no default collection")}) {
+    for (const QString &how : {QStringLiteral("locked"), QStringLiteral("no default collection")}) {
         QTest::addRow("%s, text over text", qPrintable(how)) << how << QStringLiteral("sk-earlier") << QStringLiteral("sk-replacement");
         // A change of encoding leaves two items until the old one is removed.
         QTest::addRow("%s, bytes over text", qPrintable(how)) << how << QStringLiteral("sk-earlier") << bytesReplacement;
