@@ -5,12 +5,10 @@
 // keys pressed through XTEST; what happened is read back from the file
 // (with python3's json) and the log.
 //
-// Saves are made to fail by turning the store's lock file into a folder: no
-// privilege writes past that, so the tests hold when they run as root. The
-// other writer then writes the file whole and without the lock, as a sync
+// The other writer writes the file whole and without the lock, as a sync
 // tool or a hand edit does; the app is never told of it.
 
-#include "AppProcessProbe.h"
+#include "AppProcessRun.h"
 #include "TestSupport.h"
 
 #include "services/SharedProductivityStore.h"
@@ -29,8 +27,6 @@ using namespace PelkTest;
 
 namespace {
 
-const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
-
 QString titles(const QString &path)
 {
     return pythonJson(path, QStringLiteral("[t['title'] for t in d['tasks']]"));
@@ -43,7 +39,7 @@ int taskCount(const QString &path)
 
 } // namespace
 
-class TestShellFailurePaths : public QObject {
+class TestShellFailurePaths : public PelkTest::AppProcessRun {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -52,41 +48,11 @@ private Q_SLOTS:
             QSKIP("needs a private X server and session bus");
         if (xdotool().isEmpty())
             QSKIP("needs xdotool");
-        QVERIFY(QFile::exists(appPath));
+        QVERIFY(QFile::exists(appPath()));
     }
 
-    void init()
-    {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        m_environment = {QStringLiteral("HOME=") + m_home->path(),
-                         QStringLiteral("XDG_DATA_HOME=") + dataHome(),
-                         QStringLiteral("XDG_CONFIG_HOME=") + m_home->path() + QStringLiteral("/config"),
-                         QStringLiteral("XDG_CACHE_HOME=") + m_home->path() + QStringLiteral("/cache"),
-                         QStringLiteral("XDG_DATA_DIRS=") + m_home->path() + QStringLiteral("/sysdata"),
-                         QStringLiteral("TZ=Europe/Istanbul"),
-                         QStringLiteral("LC_ALL=C.UTF-8"),
-                         QStringLiteral("QT_QPA_PLATFORM=xcb"),
-                         QStringLiteral("QT_QUICK_BACKEND=software"),
-                         QStringLiteral("XDG_SESSION_TYPE=x11"),
-                         QStringLiteral("WAYLAND_DISPLAY=")};
-        QDir().mkpath(workspaceDirectory());
-        PelkTest::writeFile(workspacePath(),
-                            PelkTest::readFile(PelkTest::testFixture(QStringLiteral("app/SharedProductivity/workspace.json"))));
-        // Started in the tray only: the studio shows only where it is asked for.
-        SharedProductivityStore store(workspaceDirectory());
-        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.startInMenuBarOnly = true; });
-    }
-
-    void cleanup()
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.kill();
-            m_app.waitForFinished();
-        }
-        QDir(lockPath()).removeRecursively();
-        m_home.reset();
-    }
+    void init() { setUpHome({QStringLiteral("XDG_SESSION_TYPE=x11"), QStringLiteral("WAYLAND_DISPLAY=")}); }
+    void cleanup() { tearDown(); }
 
     // The file deleted or renamed away while the app runs: the next capture
     // writes back the 30 tasks the app holds with the new one, and says so.
@@ -232,25 +198,11 @@ private Q_SLOTS:
     }
 
 private:
-    QString dataHome() const { return m_home->path() + QStringLiteral("/data"); }
-    QString workspaceDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SharedProductivity"); }
-    QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
-    QString lockPath() const { return workspacePath() + QStringLiteral(".lock"); }
-    QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
-    QString statusPath() const { return *PelkSuiteTelemetryBus(telemetryDirectory()).statusFilePath(PelkSuiteApp::pelkTask); }
-    QString logPath() const { return dataHome() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
-
     int blockCount() const { return pythonJson(workspacePath(), QStringLiteral("len(d['timeBlocks'])")).toInt(); }
 
     bool studioShown() const
     {
         return pythonJson(statusPath(), QStringLiteral("'studioWindowFrame' in d")) == QStringLiteral("True");
-    }
-
-    void refuseWrites()
-    {
-        QFile::remove(lockPath());
-        QVERIFY(QDir().mkpath(lockPath()));
     }
 
     // Reads the file, changes it and puts it back whole by a rename.
@@ -274,44 +226,6 @@ private:
         QCOMPARE(focused.exitCode, 0);
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), keys}).exitCode, 0);
     }
-
-    void capture(const QString &text)
-    {
-        QVERIFY(!capturePanelVisible());
-        QVERIFY(openCapturePanelWithKeyboard());
-        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
-                     .exitCode,
-                 0);
-        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
-        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
-    }
-
-    void startApp()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString &entry : std::as_const(m_environment)) {
-            const qsizetype eq = entry.indexOf(u'=');
-            env.insert(entry.left(eq), entry.mid(eq + 1));
-        }
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::SeparateChannels);
-        m_app.start(appPath, {});
-        QVERIFY(m_app.waitForStarted());
-        QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
-                 qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
-    }
-
-    void stopApp()
-    {
-        ::kill(pid_t(m_app.processId()), SIGTERM);
-        QVERIFY(m_app.waitForFinished(10000));
-        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_app.exitCode(), 0);
-    }
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    QStringList m_environment;
-    QProcess m_app;
 };
 
 QTEST_GUILESS_MAIN(TestShellFailurePaths)

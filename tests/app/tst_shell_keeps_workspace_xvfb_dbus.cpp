@@ -4,12 +4,8 @@
 // command that reloads, and a signal during a long start. Tasks are typed
 // into quick capture through XTEST; what happened is read back from the
 // files (with python3's json), the log and standard error.
-//
-// Saves are made to fail by turning the store's lock file into a folder: no
-// privilege writes past that, so the tests hold when they run as root.
 
-#include "TaskBuilder.h"
-#include "AppProcessProbe.h"
+#include "AppProcessRun.h"
 #include "TestSupport.h"
 
 #include "services/SharedProductivityStore.h"
@@ -29,8 +25,6 @@ using namespace PelkTest;
 
 namespace {
 
-const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
-
 QString titles(const QString &path)
 {
     return pythonJson(path, QStringLiteral("[t['title'] for t in d['tasks']]"));
@@ -38,7 +32,7 @@ QString titles(const QString &path)
 
 } // namespace
 
-class TestShellKeepsWorkspace : public QObject {
+class TestShellKeepsWorkspace : public PelkTest::AppProcessRun {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -47,39 +41,11 @@ private Q_SLOTS:
             QSKIP("needs a private X server and session bus");
         if (xdotool().isEmpty())
             QSKIP("needs xdotool");
-        QVERIFY(QFile::exists(appPath));
+        QVERIFY(QFile::exists(appPath()));
     }
 
-    void init()
-    {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        m_environment = {QStringLiteral("HOME=") + m_home->path(),
-                         QStringLiteral("XDG_DATA_HOME=") + dataHome(),
-                         QStringLiteral("XDG_CONFIG_HOME=") + m_home->path() + QStringLiteral("/config"),
-                         QStringLiteral("XDG_CACHE_HOME=") + m_home->path() + QStringLiteral("/cache"),
-                         QStringLiteral("XDG_DATA_DIRS=") + m_home->path() + QStringLiteral("/sysdata"),
-                         QStringLiteral("TZ=Europe/Istanbul"),
-                         QStringLiteral("LC_ALL=C.UTF-8"),
-                         QStringLiteral("QT_QPA_PLATFORM=xcb"),
-                         QStringLiteral("QT_QUICK_BACKEND=software")};
-        QDir().mkpath(workspaceDirectory());
-        PelkTest::writeFile(workspacePath(),
-                            PelkTest::readFile(PelkTest::testFixture(QStringLiteral("app/SharedProductivity/workspace.json"))));
-        // The demo workspace, started in the tray only.
-        SharedProductivityStore store(workspaceDirectory());
-        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) { w.settings.startInMenuBarOnly = true; });
-    }
-
-    void cleanup()
-    {
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.kill();
-            m_app.waitForFinished();
-        }
-        QDir(lockPath()).removeRecursively();
-        m_home.reset();
-    }
+    void init() { setUpHome(); }
+    void cleanup() { tearDown(); }
 
     // Another process empties the file or cuts it short; the next capture
     // writes the 30 tasks the app holds plus the new one, and the bad bytes
@@ -244,7 +210,7 @@ private Q_SLOTS:
         startApp(false, strace,
                  {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), trace, QStringLiteral("-P"), workspacePath(),
                   QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
-                  QStringLiteral("inject=openat:delay_enter=3000000"), appPath});
+                  QStringLiteral("inject=openat:delay_enter=3000000"), appPath()});
         // strace writes the call as it enters it, before the delay: the app
         // is then in its load, with its signal handling in place.
         qint64 appPid = 0;
@@ -264,20 +230,6 @@ private Q_SLOTS:
     }
 
 private:
-    QString dataHome() const { return m_home->path() + QStringLiteral("/data"); }
-    QString workspaceDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SharedProductivity"); }
-    QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
-    QString lockPath() const { return workspacePath() + QStringLiteral(".lock"); }
-    QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
-    QString statusPath() const { return *PelkSuiteTelemetryBus(telemetryDirectory()).statusFilePath(PelkSuiteApp::pelkTask); }
-    QString logPath() const { return dataHome() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
-
-    void refuseWrites()
-    {
-        QFile::remove(lockPath());
-        QVERIFY(QDir().mkpath(lockPath()));
-    }
-
     PelkTest::ProcessResult cliWithoutBus(const QStringList &arguments)
     {
         return PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), arguments,
@@ -290,48 +242,6 @@ private:
         QVERIFY(commands.send(PelkSuiteCommandKind::taskRefreshFromFocus, PelkSuiteApp::pelkFocus, PelkSuiteApp::pelkTask,
                               std::nullopt, std::nullopt, std::nullopt, false, false));
     }
-
-    void capture(const QString &text)
-    {
-        QVERIFY(!capturePanelVisible());
-        QVERIFY(openCapturePanelWithKeyboard());
-        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
-                     .exitCode,
-                 0);
-        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
-        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
-    }
-
-    void startApp(bool waitForLaunch = true, const QString &program = appPath, const QStringList &arguments = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString &entry : std::as_const(m_environment)) {
-            const qsizetype eq = entry.indexOf(u'=');
-            env.insert(entry.left(eq), entry.mid(eq + 1));
-        }
-        m_stderr.clear();
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::SeparateChannels);
-        m_app.start(program, arguments);
-        QVERIFY(m_app.waitForStarted());
-        if (waitForLaunch)
-            QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
-                     qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
-    }
-
-    void stopApp()
-    {
-        ::kill(pid_t(m_app.processId()), SIGTERM);
-        QVERIFY(m_app.waitForFinished(10000));
-        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_app.exitCode(), 0);
-        m_stderr = m_app.readAllStandardError();
-    }
-
-    std::unique_ptr<QTemporaryDir> m_home;
-    QStringList m_environment;
-    QProcess m_app;
-    QByteArray m_stderr;
 };
 
 QTEST_GUILESS_MAIN(TestShellKeepsWorkspace)
