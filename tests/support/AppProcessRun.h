@@ -29,12 +29,6 @@ public:
     static QString appPath() { return QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask"); }
 
 protected:
-    static bool canRun()
-    {
-        return !qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-            && !xdotool().isEmpty();
-    }
-
     void setUpHome(const QStringList &extraEnvironment = {})
     {
         m_home = std::make_unique<QTemporaryDir>();
