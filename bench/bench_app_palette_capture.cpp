@@ -19,9 +19,8 @@ using namespace StudioBench;
 void BM_PaletteKeystroke(benchmark::State &state)
 {
     Bench bench(int(state.range(0)), QDir::tempPath());
-    CommandPaletteUIState ui;
     TaskCommandPalettePresenter palette;
-    palette.setUi(&ui);
+    CommandPaletteUIState &ui = *palette.ui();
     palette.setViewModel(bench.vm.get());
     // Typing and deleting the last letter of a query that matches tasks and commands.
     const QString queries[] = {QStringLiteral("task 1"), QStringLiteral("task 12")};
@@ -35,9 +34,8 @@ void BM_PaletteKeystroke(benchmark::State &state)
 void BM_CaptureKeystroke(benchmark::State &state)
 {
     Bench bench(int(state.range(0)), QDir::tempPath());
-    QuickCaptureUIState ui;
     TaskQuickCapturePresenter capture;
-    capture.setUi(&ui);
+    QuickCaptureUIState &ui = *capture.ui();
     capture.setViewModel(bench.vm.get());
     const QString line = QStringLiteral("Deploy auth fix #Backend @security !1 ~45m today 15:00 weekl");
     const QString lines[] = {line, line + u'y'};

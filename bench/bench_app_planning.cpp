@@ -35,15 +35,13 @@ namespace
 
 using namespace StudioBench;
 
-template <typename Presenter, typename UiState> void switchTo(benchmark::State &state)
+template <typename Presenter> void switchTo(benchmark::State &state)
 {
     Bench bench(int(state.range(0)), QDir::tempPath());
     TaskStudioViewModel &vm = *bench.vm;
     bench.readEverything();
     for (auto _ : state) {
-        UiState ui;
         Presenter presenter;
-        presenter.setUi(&ui);
         presenter.setViewModel(&vm);
         benchmark::DoNotOptimize(presenter.rebuildCount());
     }
@@ -51,17 +49,17 @@ template <typename Presenter, typename UiState> void switchTo(benchmark::State &
 
 void BM_SwitchToBoard(benchmark::State &state)
 {
-    switchTo<TaskKanbanBoardPresenter, KanbanDropUIState>(state);
+    switchTo<TaskKanbanBoardPresenter>(state);
 }
 
 void BM_SwitchToMatrix(benchmark::State &state)
 {
-    switchTo<TaskMatrixPresenter, MatrixDropUIState>(state);
+    switchTo<TaskMatrixPresenter>(state);
 }
 
 void BM_SwitchToTimebox(benchmark::State &state)
 {
-    switchTo<TaskTimeboxPresenter, TimeboxUIState>(state);
+    switchTo<TaskTimeboxPresenter>(state);
 }
 
 void BM_DropMovesCard(benchmark::State &state)
@@ -69,9 +67,7 @@ void BM_DropMovesCard(benchmark::State &state)
     Bench bench(int(state.range(0)), QDir::tempPath());
     TaskStudioViewModel &vm = *bench.vm;
     bench.store->setKeepsWrittenDocument(state.range(1) != 0);
-    KanbanDropUIState ui;
     TaskKanbanBoardPresenter board;
-    board.setUi(&ui);
     board.setViewModel(&vm);
     // An open task moved back and forth between two columns.
     const QString id = CoreFormat::uuidText(vm.workspace().tasks.at(1).id);

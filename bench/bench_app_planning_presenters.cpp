@@ -23,9 +23,7 @@ void BM_SwitchToProjects(benchmark::State &state)
     Bench bench(int(state.range(0)), QDir::tempPath());
     TaskStudioViewModel &vm = *bench.vm;
     for (auto _ : state) {
-        ProjectFormUIState form;
         TaskProjectsPresenter projects;
-        projects.setUi(&form);
         projects.setViewModel(&vm);
         benchmark::DoNotOptimize(projects.dependencies()->count());
     }
@@ -39,9 +37,7 @@ void BM_SwitchToAnalytics(benchmark::State &state)
     Bench bench(int(state.range(0)), QDir::tempPath());
     TaskStudioViewModel &vm = *bench.vm;
     for (auto _ : state) {
-        AnalyticsUIState ui;
         TaskAnalyticsPresenter analytics;
-        analytics.setUi(&ui);
         analytics.setViewModel(&vm);
         benchmark::DoNotOptimize(analytics.heatmapCells()->count());
     }

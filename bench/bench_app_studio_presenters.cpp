@@ -30,9 +30,7 @@ void BM_SwitchToToday(benchmark::State &state)
         state.ResumeTiming();
         sidebar.chooseTab(QStringLiteral("today"));
         sidebar.flushPendingRebuild();
-        TodayCommandUIState ui;
         TaskTodayCommandPresenter today;
-        today.setUi(&ui);
         today.setViewModel(&vm);
         benchmark::DoNotOptimize(today.queue()->count());
     }
@@ -44,11 +42,9 @@ void BM_SearchKeystroke(benchmark::State &state)
     TaskStudioViewModel &vm = *bench.vm;
     MainTaskStudioPresenter main;
     MainTaskStudioSidebarPresenter sidebar;
-    TodayCommandUIState ui;
     TaskTodayCommandPresenter today;
     main.setViewModel(&vm);
     sidebar.setViewModel(&vm);
-    today.setUi(&ui);
     today.setViewModel(&vm);
     // Typing and deleting the last letter of a query that keeps many tasks.
     const QString queries[] = {QStringLiteral("task 1"), QStringLiteral("task 12")};

@@ -44,7 +44,6 @@ struct Studio {
     TaskStudioViewModel &vm = *bench.vm;
     MainTaskStudioPresenter main;
     MainTaskStudioSidebarPresenter sidebar;
-    TodayCommandUIState todayUi;
     TaskTodayCommandPresenter today;
     TaskInspectorDrawerPresenter inspector;
 
@@ -53,7 +52,6 @@ struct Studio {
         vm.setSelectedTaskID(idFor(2, kSelected));
         main.setViewModel(&vm);
         sidebar.setViewModel(&vm);
-        today.setUi(&todayUi);
         today.setViewModel(&vm);
         inspector.setViewModel(&vm);
     }

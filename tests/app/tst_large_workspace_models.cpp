@@ -13,13 +13,9 @@
 #include "StudioFixture.h"
 
 #include "presenters/TaskCommandPalettePresenter.h"
-#include "uistate/CommandPaletteUIState.h"
 #include "presenters/TaskKanbanBoardPresenter.h"
-#include "uistate/KanbanDropUIState.h"
-#include "uistate/MatrixDropUIState.h"
 #include "presenters/MenuBarTaskPopoverPresenter.h"
 #include "rows/PresenterRowsModel.h"
-#include "uistate/ProjectFormUIState.h"
 #include "presenters/MainTaskStudioSidebarPresenter.h"
 #include "presenters/TaskInspectorDrawerPresenter.h"
 #include "presenters/TaskMatrixPresenter.h"
@@ -27,8 +23,6 @@
 #include "presenters/TaskProjectsPresenter.h"
 #include "presenters/TaskTimeboxPresenter.h"
 #include "presenters/TaskTodayCommandPresenter.h"
-#include "uistate/TimeboxUIState.h"
-#include "uistate/TodayCommandUIState.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -167,13 +161,7 @@ bool sameRows(const Rows &a, const Rows &b)
 struct Studio {
     explicit Studio(TaskStudioViewModel &vm)
     {
-        today.setUi(&todayUi);
-        board.setUi(&boardUi);
-        matrix.setUi(&matrixUi);
-        timebox.setUi(&timeboxUi);
-        projects.setUi(&projectUi);
-        palette.setUi(&paletteUi);
-        paletteUi.setQuery(QStringLiteral("task 1"));
+        palette.ui()->setQuery(QStringLiteral("task 1"));
         for (StudioPresenter *p : std::initializer_list<StudioPresenter *>{&today, &sidebar, &board, &matrix, &timebox,
                                                                              &projects, &palette, &inspector})
             p->setViewModel(&vm);
@@ -208,12 +196,6 @@ struct Studio {
         PelkTest::settle();
     }
 
-    TodayCommandUIState todayUi;
-    KanbanDropUIState boardUi;
-    MatrixDropUIState matrixUi;
-    TimeboxUIState timeboxUi;
-    ProjectFormUIState projectUi;
-    CommandPaletteUIState paletteUi;
     TaskTodayCommandPresenter today;
     MainTaskStudioSidebarPresenter sidebar;
     TaskKanbanBoardPresenter board;

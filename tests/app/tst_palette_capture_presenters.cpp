@@ -69,7 +69,6 @@ void setHistory(TaskStudioViewModel &vm, bool undo, bool redo)
 struct Palette {
     explicit Palette(TaskStudioViewModel &vm) : dismissed(&presenter, &TaskCommandPalettePresenter::dismissRequested)
     {
-        presenter.setUi(&ui);
         presenter.setViewModel(&vm);
         tester = std::make_unique<QAbstractItemModelTester>(presenter.rows(),
                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -77,8 +76,8 @@ struct Palette {
     void type(const QString &query) { ui.setQuery(query); }
     QStringList rowIds() const { return column(*presenter.rows(), "id"); }
 
-    CommandPaletteUIState ui;
     TaskCommandPalettePresenter presenter;
+    CommandPaletteUIState &ui = *presenter.ui();
     QSignalSpy dismissed;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
@@ -86,15 +85,14 @@ struct Palette {
 struct Capture {
     explicit Capture(TaskStudioViewModel &vm) : dismissed(&presenter, &TaskQuickCapturePresenter::dismissRequested)
     {
-        presenter.setUi(&ui);
         presenter.setViewModel(&vm);
         tester = std::make_unique<QAbstractItemModelTester>(presenter.chips(),
                                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
     QStringList chipTexts() const { return column(*presenter.chips(), "text"); }
 
-    QuickCaptureUIState ui;
     TaskQuickCapturePresenter presenter;
+    QuickCaptureUIState &ui = *presenter.ui();
     QSignalSpy dismissed;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };

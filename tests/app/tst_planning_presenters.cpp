@@ -43,7 +43,6 @@ const PelkTaskItem *taskOf(const TaskStudioViewModel &vm, const QUuid &id)
 struct Board {
     explicit Board(TaskStudioViewModel &vm)
     {
-        presenter.setUi(&ui);
         presenter.setViewModel(&vm);
         for (PresenterRowsModel *m : { presenter.chips(), presenter.columns(), presenter.moveTargets() })
             testers.watch(m);
@@ -52,15 +51,14 @@ struct Board {
     }
     QVariantMap column(const QString &status) const { return rowWithKey(presenter.columns(), status); }
     QStringList titles(const QString &status) const { return ::column(presenter.cards(status), "title"); }
-    KanbanDropUIState ui;
     TaskKanbanBoardPresenter presenter;
+    KanbanDropUIState &ui = *presenter.ui();
     ModelTesters testers;
 };
 
 struct Matrix {
     explicit Matrix(TaskStudioViewModel &vm)
     {
-        presenter.setUi(&ui);
         presenter.setViewModel(&vm);
         testers.watch(presenter.quadrants());
         testers.watch(presenter.moveTargets());
@@ -68,15 +66,14 @@ struct Matrix {
             testers.watch(presenter.tasks(q.rawValue()));
     }
     QStringList titles(const QString &quadrant) const { return ::column(presenter.tasks(quadrant), "title"); }
-    MatrixDropUIState ui;
     TaskMatrixPresenter presenter;
+    MatrixDropUIState &ui = *presenter.ui();
     ModelTesters testers;
 };
 
 struct Timebox {
     explicit Timebox(TaskStudioViewModel &vm)
     {
-        presenter.setUi(&ui);
         presenter.setViewModel(&vm);
         for (PresenterRowsModel *m :
             { presenter.dayPills(), presenter.hourChoices(), presenter.unscheduled(), presenter.hours() })
@@ -91,8 +88,8 @@ struct Timebox {
             out << b.toMap().value(QStringLiteral("title")).toString();
         return out;
     }
-    TimeboxUIState ui;
     TaskTimeboxPresenter presenter;
+    TimeboxUIState &ui = *presenter.ui();
     ModelTesters testers;
 };
 

@@ -27,6 +27,13 @@ using namespace PelkTest;
 namespace
 {
 
+// The drop state a view's presenter keeps for it.
+template <typename Presenter> QObject *dropState(QQuickItem *root, const QString &presenterName)
+{
+    Presenter *presenter = namedPart<Presenter>(root, presenterName);
+    return presenter ? presenter->ui() : nullptr;
+}
+
 // What the window does with a drag from another application carrying `text`.
 class ExternalDrag
 {
@@ -147,7 +154,7 @@ void PlanningViewsTest::boardTakesExternalDrops()
     ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
     bool ran = false;
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
-        auto *ui = namedPart<QObject>(root, QStringLiteral("kanbanDropUI"));
+        QObject *ui = dropState<TaskKanbanBoardPresenter>(root, QStringLiteral("boardPresenter"));
         auto *todo = namedPart<QQuickItem>(root, QStringLiteral("column-todo"));
         auto *inProgress = namedPart<QQuickItem>(root, QStringLiteral("column-inProgress"));
         auto *blocked = namedPart<QQuickItem>(root, QStringLiteral("column-blocked"));
@@ -196,7 +203,7 @@ void PlanningViewsTest::matrixTakesExternalDrops()
     ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
     bool ran = false;
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
-        auto *ui = namedPart<QObject>(root, QStringLiteral("matrixDropUI"));
+        QObject *ui = dropState<TaskMatrixPresenter>(root, QStringLiteral("matrixPresenter"));
         auto *doNow = namedPart<QQuickItem>(root, QStringLiteral("quadrant-doNow"));
         auto *eliminate = namedPart<QQuickItem>(root, QStringLiteral("quadrant-eliminate"));
         auto *row = namedPart<QQuickItem>(root, QStringLiteral("row-") + idText(demoTaskID(2)));
@@ -315,7 +322,7 @@ void PlanningViewsTest::hourRowsTakeExternalDrops()
     bool ran = false;
     QString first;
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
-        auto *ui = namedPart<QObject>(root, QStringLiteral("timeboxUI"));
+        QObject *ui = dropState<TaskTimeboxPresenter>(root, QStringLiteral("timeboxPresenter"));
         auto *nine = namedPart<QQuickItem>(root, QStringLiteral("hour-9"));
         auto *ten = namedPart<QQuickItem>(root, QStringLiteral("hour-10"));
         auto *timebox = namedPart<TaskTimeboxPresenter>(root, QStringLiteral("timeboxPresenter"));

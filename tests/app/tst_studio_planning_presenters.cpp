@@ -64,25 +64,23 @@ void replaceWorkspace(TaskStudioViewModel &vm, const QList<TaskProject> &project
 struct ProjectsTab {
     explicit ProjectsTab(TaskStudioViewModel &vm)
     {
-        presenter.setUi(&form);
         presenter.setViewModel(&vm);
         testers.watch({presenter.swatches(), presenter.categories(), presenter.projects(),
                               presenter.templates(), presenter.dependencies()});
     }
-    ProjectFormUIState form;
     TaskProjectsPresenter presenter;
+    ProjectFormUIState &form = *presenter.ui();
     ModelTesters testers;
 };
 
 struct AnalyticsTab {
     explicit AnalyticsTab(TaskStudioViewModel &vm)
     {
-        presenter.setUi(&ui);
         presenter.setViewModel(&vm);
         testers.watch({presenter.tiles(), presenter.heatmapCells(), presenter.rollups()});
     }
-    AnalyticsUIState ui;
     TaskAnalyticsPresenter presenter;
+    AnalyticsUIState &ui = *presenter.ui();
     ModelTesters testers;
 };
 

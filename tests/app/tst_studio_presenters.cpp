@@ -35,15 +35,14 @@ struct Presenters {
     {
         main.setViewModel(&vm);
         sidebar.setViewModel(&vm);
-        today.setUi(&ui);
         today.setViewModel(&vm);
         testers.watch({sidebar.tabs(), sidebar.lenses(), sidebar.tags(), sidebar.projects(), today.queue(),
                        today.completed(), today.kpiCards(), today.previewPills()});
     }
     MainTaskStudioPresenter main;
     MainTaskStudioSidebarPresenter sidebar;
-    TodayCommandUIState ui;
     TaskTodayCommandPresenter today;
+    TodayCommandUIState &ui = *today.ui();
     ModelTesters testers;
 };
 
@@ -839,8 +838,7 @@ void StudioPresentersTest::completedTodayBounds()
     vm.clearAllFilters();
     vm.setSearchQuery(QStringLiteral("nothing matches this")); // the filters do not apply to the list
     TaskTodayCommandPresenter p;
-    TodayCommandUIState ui;
-    p.setUi(&ui);
+    TodayCommandUIState &ui = *p.ui();
     p.setViewModel(&vm);
     QCOMPARE(column(*p.completed(), "title"), (QStringList{"at midnight", "archived today", "last second"}));
     QCOMPARE(p.completedTitle(), QStringLiteral("Completed Today (3)"));

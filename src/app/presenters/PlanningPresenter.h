@@ -6,7 +6,6 @@
 
 #include "models/PelkTaskItem.h"
 
-#include <QPointer>
 #include <QString>
 #include <QUuid>
 

@@ -14,8 +14,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <initializer_list>
-#include <type_traits>
+#include <utility>
 
 class StudioPresenter : public QObject {
     Q_OBJECT
@@ -51,31 +50,6 @@ protected:
     virtual void connectInputs(TaskStudioViewModel &viewModel) = 0;
     virtual void rebuild(TaskStudioViewModel &viewModel) = 0;
     void scheduleRebuild();
-    // Takes a view's own state object in place of `held`: `onChange` (a
-    // functor, or a member function of the presenter) follows `changed` on
-    // it. False, with nothing done, when it already is the one held.
-    template <typename UI, typename Signal, typename Slot>
-    bool adoptUi(QPointer<UI> &held, UI *ui, Signal changed, Slot onChange)
-    {
-        return adoptUi(held, ui, {changed}, onChange);
-    }
-    template <typename UI, typename Signal, typename Slot>
-    bool adoptUi(QPointer<UI> &held, UI *ui, std::initializer_list<Signal> changed, Slot onChange)
-    {
-        if (ui == held)
-            return false;
-        if (held)
-            disconnect(held, nullptr, this, nullptr);
-        held = ui;
-        if (held)
-            for (const Signal signal : changed) {
-                if constexpr (std::is_member_function_pointer_v<Slot>)
-                    connect(held, signal, static_cast<typename QtPrivate::FunctionPointer<Slot>::Object *>(this), onChange);
-                else
-                    connect(held, signal, this, onChange);
-            }
-        return true;
-    }
     // Keeps a freshly built state and clock, then announces each that
     // differs from the one it replaces (the state first), so a tick that only
     // moves the clock leaves everything bound to the state alone.

@@ -10,18 +10,12 @@
 
 TaskAnalyticsPresenter::TaskAnalyticsPresenter(QObject *parent)
     : StudioPresenter(parent),
+      m_ui(new AnalyticsUIState(this)),
       m_tiles(PresenterRowsModel::forRoles<TileRole>(this)),
       m_cells(PresenterRowsModel::forRoles<CellRole>(this)),
       m_rollups(PresenterRowsModel::forRoles<RollupRole>(this))
 {
-}
-
-void TaskAnalyticsPresenter::setUi(AnalyticsUIState *ui)
-{
-    if (!adoptUi(m_ui, ui, &AnalyticsUIState::isHeatmapExpandedChanged, &TaskAnalyticsPresenter::heatmapExpandedChanged))
-        return;
-    Q_EMIT uiChanged();
-    Q_EMIT heatmapExpandedChanged();
+    connect(m_ui, &AnalyticsUIState::isHeatmapExpandedChanged, this, &TaskAnalyticsPresenter::heatmapExpandedChanged);
 }
 
 void TaskAnalyticsPresenter::connectInputs(TaskStudioViewModel &vm)
@@ -133,8 +127,7 @@ void TaskAnalyticsPresenter::rebuild(TaskStudioViewModel &vm)
 
 void TaskAnalyticsPresenter::toggleHeatmap()
 {
-    if (m_ui)
-        m_ui->setHeatmapExpanded(!m_ui->isHeatmapExpanded());
+    m_ui->setHeatmapExpanded(!m_ui->isHeatmapExpanded());
 }
 
 void TaskAnalyticsPresenter::copyMarkdown()

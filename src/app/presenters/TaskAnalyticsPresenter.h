@@ -10,13 +10,12 @@
 #include "StudioPresenter.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class TaskAnalyticsPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AnalyticsUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
+    Q_PROPERTY(AnalyticsUIState *ui READ ui CONSTANT)
 
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
@@ -58,7 +57,6 @@ public:
     static QColor focusAccent() { return studioFocusAccent(); }
 
     AnalyticsUIState *ui() const { return m_ui; }
-    void setUi(AnalyticsUIState *ui);
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
@@ -67,7 +65,7 @@ public:
     QString backupLabel() const { return m_backupLabel; }
     PresenterRowsModel *tiles() const { return m_tiles; }
     QString heatmapTitle() const { return m_heatmapTitle; }
-    bool heatmapExpanded() const { return m_ui ? m_ui->isHeatmapExpanded() : true; }
+    bool heatmapExpanded() const { return m_ui->isHeatmapExpanded(); }
     PresenterRowsModel *heatmapCells() const { return m_cells; }
     static constexpr int heatmapRows() { return 7; }
     static constexpr qreal heatmapSpacing() { return 4; }
@@ -96,7 +94,6 @@ public:
     Q_INVOKABLE void exportBackup();
 
 Q_SIGNALS:
-    void uiChanged();
     void heatmapExpandedChanged();
 
 protected:
@@ -104,7 +101,7 @@ protected:
     void rebuild(TaskStudioViewModel &viewModel) override;
 
 private:
-    QPointer<AnalyticsUIState> m_ui;
+    AnalyticsUIState *m_ui;
     PresenterRowsModel *m_tiles;
     PresenterRowsModel *m_cells;
     PresenterRowsModel *m_rollups;

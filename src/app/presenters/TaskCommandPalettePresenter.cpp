@@ -2,8 +2,10 @@
 
 TaskCommandPalettePresenter::TaskCommandPalettePresenter(QObject *parent)
     : StudioPresenter(parent),
+      m_ui(new CommandPaletteUIState(this)),
       m_rows(PresenterRowsModel::forRoles<Role>(this))
 {
+    connect(m_ui, &CommandPaletteUIState::queryChanged, this, &TaskCommandPalettePresenter::rankNow);
 }
 
 QColor TaskCommandPalettePresenter::cardTop()
@@ -14,14 +16,6 @@ QColor TaskCommandPalettePresenter::cardTop()
 QColor TaskCommandPalettePresenter::cardBottom()
 {
     return QColor::fromRgbF(13 / 255.f, 28 / 255.f, 56 / 255.f, 0.98f);
-}
-
-void TaskCommandPalettePresenter::setUi(CommandPaletteUIState *ui)
-{
-    if (!adoptUi(m_ui, ui, &CommandPaletteUIState::queryChanged, [this] { rankNow(); }))
-        return;
-    Q_EMIT uiChanged();
-    rankNow();
 }
 
 void TaskCommandPalettePresenter::connectInputs(TaskStudioViewModel &vm)
@@ -39,7 +33,7 @@ void TaskCommandPalettePresenter::rankNow()
 
 void TaskCommandPalettePresenter::rebuild(TaskStudioViewModel &vm)
 {
-    m_trimmedQuery = m_ui ? m_ui->query().trimmed() : QString();
+    m_trimmedQuery = m_ui->query().trimmed();
     m_ranked = PaletteCommandCatalogue::rank(PaletteCommandCatalogue::candidates(vm, accent(), focusAccent()),
                                              m_trimmedQuery);
     QList<PresenterRowsModel::Row> rows;
@@ -78,7 +72,7 @@ void TaskCommandPalettePresenter::run(const QString &id)
 void TaskCommandPalettePresenter::createFromQuery()
 {
     TaskStudioViewModel *vm = viewModel();
-    const QString trimmed = m_ui ? m_ui->query().trimmed() : QString();
+    const QString trimmed = m_ui->query().trimmed();
     if (!vm || trimmed.isEmpty())
         return;
     QPointer<TaskCommandPalettePresenter> self(this);

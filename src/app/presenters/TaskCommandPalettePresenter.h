@@ -18,7 +18,7 @@
 class TaskCommandPalettePresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(CommandPaletteUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
+    Q_PROPERTY(CommandPaletteUIState *ui READ ui CONSTANT)
 
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
@@ -42,7 +42,6 @@ public:
     explicit TaskCommandPalettePresenter(QObject *parent = nullptr);
 
     CommandPaletteUIState *ui() const { return m_ui; }
-    void setUi(CommandPaletteUIState *ui);
 
     static QColor accent() { return studioAccent(); }
     static QColor focusAccent() { return studioFocusAccent(); }
@@ -73,7 +72,6 @@ public:
     Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
-    void uiChanged();
     void dismissRequested();
 
 protected:
@@ -83,7 +81,7 @@ protected:
 private:
     void rankNow();
 
-    QPointer<CommandPaletteUIState> m_ui;
+    CommandPaletteUIState *m_ui;
     PresenterRowsModel *m_rows;
     QList<PaletteCommandItem> m_ranked;
     QString m_trimmedQuery;

@@ -50,12 +50,14 @@ QList<QPair<int, QVariant>> cardSelection(bool selected)
 
 TaskKanbanBoardPresenter::TaskKanbanBoardPresenter(QObject *parent)
     : PlanningPresenter(parent)
+    , m_ui(new KanbanDropUIState(this))
     , m_chips(PresenterRowsModel::forRoles<ChipRole>(this))
     , m_columns(PresenterRowsModel::forRoles<ColumnRole>(this))
     , m_moveTargets(PresenterRowsModel::forRoles<MoveRole>(this))
 {
     for (PresenterRowsModel *&cards : m_cards)
         cards = PresenterRowsModel::forRoles<CardRole>(this);
+    connect(m_ui, &DropHighlightState::targetChanged, this, &TaskKanbanBoardPresenter::refreshTargetedColumn);
 }
 
 TaskKanbanBoardPresenter::~TaskKanbanBoardPresenter() = default;
@@ -79,14 +81,6 @@ QColor TaskKanbanBoardPresenter::wipWarningFill()
     return tinted(PelkGlassTokens::warning(), 0.18);
 }
 
-void TaskKanbanBoardPresenter::setUi(KanbanDropUIState *ui)
-{
-    if (!adoptUi(m_ui, ui, &DropHighlightState::targetChanged, &TaskKanbanBoardPresenter::refreshTargetedColumn))
-        return;
-    Q_EMIT uiChanged();
-    refreshTargetedColumn();
-}
-
 PresenterRowsModel *TaskKanbanBoardPresenter::cards(const QString &status) const
 {
     const auto value = TaskStatus::fromRaw(status);
@@ -105,7 +99,7 @@ void TaskKanbanBoardPresenter::connectInputs(TaskStudioViewModel &vm)
 
 QList<QPair<int, QVariant>> TaskKanbanBoardPresenter::columnLook(const QString &key, bool overLimit) const
 {
-    const bool targeted = m_ui && !key.isEmpty() && m_ui->target() == key;
+    const bool targeted = !key.isEmpty() && m_ui->target() == key;
     const QColor accent = studioAccent();
     QColor border = PelkGlassTokens::borderSubtle();
     double width = 1.0;

@@ -13,7 +13,6 @@
 #include "engine/TaskDependencyIndex.h"
 #include "models/TaskEnums.h"
 
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -23,7 +22,7 @@ class TaskKanbanBoardPresenter : public PlanningPresenter
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(KanbanDropUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
+    Q_PROPERTY(KanbanDropUIState *ui READ ui CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY rebuilt)
     Q_PROPERTY(bool wipWarningVisible READ wipWarningVisible NOTIFY rebuilt)
     Q_PROPERTY(QString wipWarningText READ wipWarningText NOTIFY rebuilt)
@@ -91,7 +90,6 @@ public:
     ~TaskKanbanBoardPresenter() override;
 
     KanbanDropUIState *ui() const { return m_ui; }
-    void setUi(KanbanDropUIState *ui);
 
     QString title() const { return m_title; }
     bool wipWarningVisible() const { return m_wipWarningVisible; }
@@ -126,7 +124,6 @@ public:
     Q_INVOKABLE bool dropOnColumn(const QString &status, const QString &plainText);
 
 Q_SIGNALS:
-    void uiChanged();
 
 protected:
     void connectInputs(TaskStudioViewModel &viewModel) override;
@@ -137,7 +134,7 @@ private:
     void refreshTargetedColumn();
     QList<QPair<int, QVariant>> columnLook(const QString &key, bool overLimit) const;
 
-    QPointer<KanbanDropUIState> m_ui;
+    KanbanDropUIState *m_ui;
     PresenterRowsModel *m_chips;
     PresenterRowsModel *m_columns;
     PresenterRowsModel *m_moveTargets;

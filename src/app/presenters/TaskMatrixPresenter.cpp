@@ -11,19 +11,13 @@
 
 TaskMatrixPresenter::TaskMatrixPresenter(QObject *parent)
     : PlanningPresenter(parent)
+    , m_ui(new MatrixDropUIState(this))
     , m_quadrants(PresenterRowsModel::forRoles<QuadrantRole>(this))
     , m_moveTargets(PresenterRowsModel::forRoles<MoveRole>(this))
 {
     for (PresenterRowsModel *&rows : m_rows)
         rows = PresenterRowsModel::forRoles<RowRole>(this);
-}
-
-void TaskMatrixPresenter::setUi(MatrixDropUIState *ui)
-{
-    if (!adoptUi(m_ui, ui, &DropHighlightState::targetChanged, &TaskMatrixPresenter::refreshTargetedQuadrant))
-        return;
-    Q_EMIT uiChanged();
-    refreshTargetedQuadrant();
+    connect(m_ui, &DropHighlightState::targetChanged, this, &TaskMatrixPresenter::refreshTargetedQuadrant);
 }
 
 PresenterRowsModel *TaskMatrixPresenter::tasks(const QString &quadrant) const
@@ -41,7 +35,7 @@ void TaskMatrixPresenter::connectInputs(TaskStudioViewModel &vm)
 
 QList<QPair<int, QVariant>> TaskMatrixPresenter::highlight(const QString &key, const QColor &color) const
 {
-    const bool targeted = m_ui && m_ui->target() == key;
+    const bool targeted = m_ui->target() == key;
     return {
         { QuadrantTargetedRole, targeted },
         { QuadrantPlaceholderColorRole, targeted ? color : PelkGlassTokens::textMuted() },

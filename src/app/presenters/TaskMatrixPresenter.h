@@ -10,7 +10,6 @@
 #include "PlanningPresenter.h"
 #include "rows/PresenterRowsModel.h"
 
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
@@ -19,7 +18,7 @@ class TaskMatrixPresenter : public PlanningPresenter
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MatrixDropUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
+    Q_PROPERTY(MatrixDropUIState *ui READ ui CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY rebuilt)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY rebuilt)
     Q_PROPERTY(PresenterRowsModel *quadrants READ quadrants CONSTANT)
@@ -49,7 +48,6 @@ public:
     explicit TaskMatrixPresenter(QObject *parent = nullptr);
 
     MatrixDropUIState *ui() const { return m_ui; }
-    void setUi(MatrixDropUIState *ui);
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
@@ -66,7 +64,6 @@ public:
     Q_INVOKABLE bool dropOnQuadrant(const QString &quadrant, const QString &plainText);
 
 Q_SIGNALS:
-    void uiChanged();
 
 protected:
     void connectInputs(TaskStudioViewModel &viewModel) override;
@@ -76,7 +73,7 @@ private:
     void refreshTargetedQuadrant();
     QList<QPair<int, QVariant>> highlight(const QString &key, const QColor &color) const;
 
-    QPointer<MatrixDropUIState> m_ui;
+    MatrixDropUIState *m_ui;
     PresenterRowsModel *m_quadrants;
     PresenterRowsModel *m_moveTargets;
     std::array<PresenterRowsModel *, 4> m_rows {};

@@ -33,23 +33,16 @@ locale_t cLocale()
 
 TaskProjectsPresenter::TaskProjectsPresenter(QObject *parent)
     : StudioPresenter(parent),
+      m_ui(new ProjectFormUIState(this)),
       m_swatches(PresenterRowsModel::forRoles<SwatchRole>(this)),
       m_categories(PresenterRowsModel::forRoles<CategoryRole>(this)),
       m_projects(PresenterRowsModel::forRoles<ProjectRole>(this)),
       m_templates(PresenterRowsModel::forRoles<TemplateRole>(this)),
       m_dependencies(PresenterRowsModel::forRoles<DependencyRole>(this))
 {
-    refreshForm();
-}
-
-void TaskProjectsPresenter::setUi(ProjectFormUIState *ui)
-{
-    if (!adoptUi(m_ui, ui,
-                 {&ProjectFormUIState::nameChanged, &ProjectFormUIState::isBillableChanged,
-                  &ProjectFormUIState::colorHexChanged, &ProjectFormUIState::categoryChanged},
-                 &TaskProjectsPresenter::refreshForm))
-        return;
-    Q_EMIT uiChanged();
+    for (const auto signal : {&ProjectFormUIState::nameChanged, &ProjectFormUIState::isBillableChanged,
+                              &ProjectFormUIState::colorHexChanged, &ProjectFormUIState::categoryChanged})
+        connect(m_ui, signal, this, &TaskProjectsPresenter::refreshForm);
     refreshForm();
 }
 
@@ -79,18 +72,18 @@ double TaskProjectsPresenter::parseHourlyRate(const QString &typed)
 
 bool TaskProjectsPresenter::createEnabled() const
 {
-    return m_ui && !m_ui->name().trimmed().isEmpty();
+    return !m_ui->name().trimmed().isEmpty();
 }
 
 int TaskProjectsPresenter::categoryIndex() const
 {
-    const auto category = FocusCategory::fromRaw(m_ui ? m_ui->category() : QString());
+    const auto category = FocusCategory::fromRaw(m_ui->category());
     return category ? int(FocusCategory::allCases().indexOf(*category)) : 0;
 }
 
 void TaskProjectsPresenter::refreshForm()
 {
-    const quint32 chosen = m_ui ? quint32(m_ui->colorHex()) : swatchValues[0];
+    const quint32 chosen = quint32(m_ui->colorHex());
     QList<PresenterRowsModel::Row> rows;
     for (const quint32 value : swatchValues)
         rows.append(PresenterRowsModel::Row{int(value), pelkColor(value), value == chosen});
@@ -205,7 +198,7 @@ void TaskProjectsPresenter::rebuildDependencies(TaskStudioViewModel &vm)
 void TaskProjectsPresenter::create()
 {
     TaskStudioViewModel *vm = viewModel();
-    if (!vm || !m_ui)
+    if (!vm)
         return;
     // The view model's toast or sync may end this tab; the form is held here.
     QPointer<ProjectFormUIState> form = m_ui;
@@ -237,13 +230,12 @@ void TaskProjectsPresenter::archive(const QString &projectID)
 
 void TaskProjectsPresenter::chooseSwatch(int colorHex)
 {
-    if (m_ui)
-        m_ui->setColorHex(colorHex);
+    m_ui->setColorHex(colorHex);
 }
 
 void TaskProjectsPresenter::chooseCategory(const QString &category)
 {
-    if (m_ui && FocusCategory::fromRaw(category))
+    if (FocusCategory::fromRaw(category))
         m_ui->setCategory(category);
 }
 

@@ -18,7 +18,7 @@
 class TaskProjectsPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ProjectFormUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
+    Q_PROPERTY(ProjectFormUIState *ui READ ui CONSTANT)
 
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
@@ -87,7 +87,6 @@ public:
     static QColor focusAccent() { return studioFocusAccent(); }
 
     ProjectFormUIState *ui() const { return m_ui; }
-    void setUi(ProjectFormUIState *ui);
 
     QString formTitle() const { return m_formTitle; }
     QString syncLabel() const { return m_syncLabel; }
@@ -99,7 +98,7 @@ public:
     static QString ratePlaceholder() { return QStringLiteral("Rate"); }
     QString createLabel() const { return m_createLabel; }
     bool createEnabled() const;
-    bool rateEnabled() const { return !m_ui || m_ui->isBillable(); }
+    bool rateEnabled() const { return m_ui->isBillable(); }
     PresenterRowsModel *swatches() const { return m_swatches; }
     PresenterRowsModel *categories() const { return m_categories; }
     int categoryIndex() const;
@@ -136,7 +135,6 @@ public:
     Q_INVOKABLE void openTask(const QString &taskID);
 
 Q_SIGNALS:
-    void uiChanged();
     void formChanged();
 
 protected:
@@ -147,7 +145,7 @@ private:
     void refreshForm();
     void rebuildDependencies(TaskStudioViewModel &viewModel);
 
-    QPointer<ProjectFormUIState> m_ui;
+    ProjectFormUIState *m_ui;
     PresenterRowsModel *m_swatches;
     PresenterRowsModel *m_categories;
     PresenterRowsModel *m_projects;

@@ -6,8 +6,11 @@
 #include "engine/TaskNaturalLanguageParser.h"
 
 TaskQuickCapturePresenter::TaskQuickCapturePresenter(QObject *parent)
-    : StudioPresenter(parent), m_chips(PresenterRowsModel::forRoles<TaskCaptureChips::Role>(this))
+    : StudioPresenter(parent),
+      m_ui(new QuickCaptureUIState(this)),
+      m_chips(PresenterRowsModel::forRoles<TaskCaptureChips::Role>(this))
 {
+    connect(m_ui, &QuickCaptureUIState::inputTextChanged, this, &TaskQuickCapturePresenter::rebuildChips);
 }
 
 QColor TaskQuickCapturePresenter::backgroundTop()
@@ -23,14 +26,6 @@ QColor TaskQuickCapturePresenter::backgroundBottom()
 QString TaskQuickCapturePresenter::hotKeyHint()
 {
     return PelkShortcutLabel::render(u"⌥⌘T", PelkShortcutLabel::GlobalHotKey);
-}
-
-void TaskQuickCapturePresenter::setUi(QuickCaptureUIState *ui)
-{
-    if (!adoptUi(m_ui, ui, &QuickCaptureUIState::inputTextChanged, [this] { rebuildChips(); }))
-        return;
-    Q_EMIT uiChanged();
-    rebuildChips();
 }
 
 void TaskQuickCapturePresenter::connectInputs(TaskStudioViewModel &vm)
@@ -64,7 +59,7 @@ void TaskQuickCapturePresenter::rebuildChips()
     TaskStudioViewModel *vm = viewModel();
     if (!vm)
         return;
-    const QString input = m_ui ? m_ui->inputText() : QString();
+    const QString input = m_ui->inputText();
     const Calendar calendar = vm->calendar();
     m_pomodoroMinutes = vm->workspace().settings.defaultPomodoroMinutes;
     // The parser sees the line as typed; a blank one still gives priority and estimate.
@@ -78,7 +73,7 @@ void TaskQuickCapturePresenter::submit()
 {
     QPointer<TaskStudioViewModel> vm = viewModel();
     QPointer<QuickCaptureUIState> ui = m_ui;
-    if (!vm || !ui)
+    if (!vm)
         return;
     const QString trimmed = ui->inputText().trimmed();
     if (trimmed.isEmpty())

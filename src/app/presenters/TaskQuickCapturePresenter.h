@@ -16,7 +16,7 @@
 class TaskQuickCapturePresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QuickCaptureUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
+    Q_PROPERTY(QuickCaptureUIState *ui READ ui CONSTANT)
 
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
@@ -37,7 +37,6 @@ public:
     explicit TaskQuickCapturePresenter(QObject *parent = nullptr);
 
     QuickCaptureUIState *ui() const { return m_ui; }
-    void setUi(QuickCaptureUIState *ui);
 
     static QColor accent() { return studioAccent(); }
     static QColor focusAccent() { return studioFocusAccent(); }
@@ -63,7 +62,6 @@ public:
     Q_INVOKABLE void dismiss();
 
 Q_SIGNALS:
-    void uiChanged();
     void chipsChanged();
     // The panel is to close; its controller hides it and drops this view.
     void dismissRequested();
@@ -75,7 +73,7 @@ protected:
 private:
     void rebuildChips();
 
-    QPointer<QuickCaptureUIState> m_ui;
+    QuickCaptureUIState *m_ui;
     PresenterRowsModel *m_chips;
     qint64 m_pomodoroMinutes = -1;
     bool m_saveEnabled = false;

@@ -16,6 +16,7 @@
 
 TaskTimeboxPresenter::TaskTimeboxPresenter(QObject *parent)
     : PlanningPresenter(parent)
+    , m_ui(new TimeboxUIState(this))
     , m_pills(PresenterRowsModel::forRoles<PillRole>(this))
     , m_choices(PresenterRowsModel::forRoles<ChoiceRole>(this))
     , m_unscheduled(PresenterRowsModel::forRoles<UnscheduledRole>(this))
@@ -25,6 +26,8 @@ TaskTimeboxPresenter::TaskTimeboxPresenter(QObject *parent)
     for (int hour = TimeboxUIState::firstSlotHour; hour <= TimeboxUIState::lastSlotHour; ++hour)
         choices.append({ hour, hourLabel(hour) });
     m_choices->setRows(std::move(choices));
+    connect(m_ui, &TimeboxUIState::targetedHourChanged, this, &TaskTimeboxPresenter::refreshTargetedHour);
+    connect(m_ui, &TimeboxUIState::selectedHourToScheduleChanged, this, &TaskTimeboxPresenter::selectedHourLabelChanged);
 }
 
 QColor TaskTimeboxPresenter::bannerFill()
@@ -66,18 +69,7 @@ QString TaskTimeboxPresenter::hourLabel(int hour)
 
 QString TaskTimeboxPresenter::selectedHourLabel() const
 {
-    return hourLabel(m_ui ? m_ui->selectedHourToSchedule() : 10);
-}
-
-void TaskTimeboxPresenter::setUi(TimeboxUIState *ui)
-{
-    if (!adoptUi(m_ui, ui, &TimeboxUIState::targetedHourChanged, &TaskTimeboxPresenter::refreshTargetedHour))
-        return;
-    if (m_ui)
-        connect(m_ui, &TimeboxUIState::selectedHourToScheduleChanged, this, &TaskTimeboxPresenter::selectedHourLabelChanged);
-    Q_EMIT uiChanged();
-    Q_EMIT selectedHourLabelChanged();
-    refreshTargetedHour();
+    return hourLabel(m_ui->selectedHourToSchedule());
 }
 
 void TaskTimeboxPresenter::connectInputs(TaskStudioViewModel &vm)
@@ -101,7 +93,7 @@ QString TaskTimeboxPresenter::dayKeyAt(const TaskStudioViewModel &vm, int offset
 
 QList<QPair<int, QVariant>> TaskTimeboxPresenter::hourLook(int hour) const
 {
-    const bool targeted = m_ui && m_ui->targetedHour() == hour;
+    const bool targeted = m_ui->targetedHour() == hour;
     const QColor accent = studioAccent();
     const QString label = hourLabel(hour);
     return {
@@ -259,7 +251,7 @@ void TaskTimeboxPresenter::scheduleTask(const QString &taskID)
     TaskStudioViewModel *vm = viewModel();
     const auto id = CoreFormat::parseUuid(taskID);
     const PelkTaskItem *task = id ? findTask(*id) : nullptr;
-    if (!vm || !task || !m_ui)
+    if (!vm || !task)
         return;
     QPointer<TimeboxUIState> ui = m_ui;
     const int hour = ui->selectedHourToSchedule();

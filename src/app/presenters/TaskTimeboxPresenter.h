@@ -18,7 +18,7 @@ class TaskTimeboxPresenter : public PlanningPresenter
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TimeboxUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
+    Q_PROPERTY(TimeboxUIState *ui READ ui CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY rebuilt)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY rebuilt)
     Q_PROPERTY(QString autoTimeboxLabel READ autoTimeboxLabel NOTIFY rebuilt)
@@ -71,7 +71,6 @@ public:
     explicit TaskTimeboxPresenter(QObject *parent = nullptr);
 
     TimeboxUIState *ui() const { return m_ui; }
-    void setUi(TimeboxUIState *ui);
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
@@ -116,7 +115,6 @@ public:
     Q_INVOKABLE void removeBlock(const QString &blockID);
 
 Q_SIGNALS:
-    void uiChanged();
     void selectedHourLabelChanged();
 
 protected:
@@ -128,7 +126,7 @@ private:
     QList<QPair<int, QVariant>> hourLook(int hour) const;
     QString dayKeyAt(const TaskStudioViewModel &vm, int offset) const;
 
-    QPointer<TimeboxUIState> m_ui;
+    TimeboxUIState *m_ui;
     PresenterRowsModel *m_pills;
     PresenterRowsModel *m_choices;
     PresenterRowsModel *m_unscheduled;

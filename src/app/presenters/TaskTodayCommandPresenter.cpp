@@ -21,6 +21,7 @@ QList<QVariant> kpi(const QString &key, const QString &title, const QString &val
 
 TaskTodayCommandPresenter::TaskTodayCommandPresenter(QObject *parent)
     : StudioPresenter(parent),
+      m_ui(new TodayCommandUIState(this)),
       m_pills(PresenterRowsModel::forRoles<TaskCaptureChips::Role>(this)),
       m_kpis(PresenterRowsModel::forRoles<KpiRole>(this)),
       m_queue(TaskRowCard::newModel(this)),
@@ -28,6 +29,7 @@ TaskTodayCommandPresenter::TaskTodayCommandPresenter(QObject *parent)
 {
     m_context.accent = studioAccent();
     m_context.focusAccent = studioFocusAccent();
+    connect(m_ui, &TodayCommandUIState::quickAddInputChanged, this, &TaskTodayCommandPresenter::rebuildPreview);
 }
 
 TaskTodayCommandPresenter::~TaskTodayCommandPresenter() = default;
@@ -40,14 +42,6 @@ QColor TaskTodayCommandPresenter::focusButtonFill()
 QColor TaskTodayCommandPresenter::focusButtonBorder()
 {
     return StudioPresenter::tinted(studioFocusAccent(), 0.50);
-}
-
-void TaskTodayCommandPresenter::setUi(TodayCommandUIState *ui)
-{
-    if (!adoptUi(m_ui, ui, &TodayCommandUIState::quickAddInputChanged, [this] { rebuildPreview(); }))
-        return;
-    Q_EMIT uiChanged();
-    rebuildPreview();
 }
 
 void TaskTodayCommandPresenter::connectInputs(TaskStudioViewModel &vm)
@@ -218,7 +212,7 @@ void TaskTodayCommandPresenter::rebuild(TaskStudioViewModel &vm)
 void TaskTodayCommandPresenter::rebuildPreview()
 {
     TaskStudioViewModel *vm = viewModel();
-    const QString input = m_ui ? m_ui->quickAddInput() : QString();
+    const QString input = m_ui->quickAddInput();
     const bool visible = vm && !input.trimmed().isEmpty();
     QList<PresenterRowsModel::Row> pills;
     if (visible) {
@@ -236,7 +230,7 @@ void TaskTodayCommandPresenter::rebuildPreview()
 bool TaskTodayCommandPresenter::submit()
 {
     TaskStudioViewModel *vm = viewModel();
-    if (!vm || !m_ui)
+    if (!vm)
         return false;
     const QString trimmed = m_ui->quickAddInput().trimmed();
     if (trimmed.isEmpty())
@@ -324,6 +318,5 @@ void TaskTodayCommandPresenter::focusTask(const QString &taskID)
 
 void TaskTodayCommandPresenter::toggleCompletedList()
 {
-    if (m_ui)
-        m_ui->setShowCompletedToday(!m_ui->showCompletedToday());
+    m_ui->setShowCompletedToday(!m_ui->showCompletedToday());
 }

@@ -24,7 +24,7 @@
 class TaskTodayCommandPresenter : public StudioPresenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TodayCommandUIState *ui READ ui WRITE setUi NOTIFY uiChanged)
+    Q_PROPERTY(TodayCommandUIState *ui READ ui CONSTANT)
 
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
@@ -82,7 +82,6 @@ public:
     static QColor focusButtonBorder();
 
     TodayCommandUIState *ui() const { return m_ui; }
-    void setUi(TodayCommandUIState *ui);
 
     QString placeholder() const { return m_placeholder; }
     QString addLabel() const { return m_addLabel; }
@@ -130,7 +129,6 @@ public:
     Q_INVOKABLE void toggleCompletedList();
 
 Q_SIGNALS:
-    void uiChanged();
     void previewChanged();
 
 protected:
@@ -142,7 +140,7 @@ private:
     void refreshLiveState();
     void refreshContext(TaskStudioViewModel &viewModel);
 
-    QPointer<TodayCommandUIState> m_ui;
+    TodayCommandUIState *m_ui;
     PresenterRowsModel *m_pills;
     PresenterRowsModel *m_kpis;
     PresenterRowsModel *m_queue;

@@ -13,14 +13,10 @@ Item {
     property color accent
     property color focusAccent
 
-    AnalyticsUIState {
-        id: uiState
-    }
     TaskAnalyticsPresenter {
         id: analytics
         objectName: "analyticsPresenter"
         viewModel: root.viewModel
-        ui: uiState
     }
 
     Flickable {

@@ -17,14 +17,11 @@ Item {
 
     signal dismiss()
 
-    CommandPaletteUIState { id: ui }
-
     PelkOverlayFocus { target: search }
 
     TaskCommandPalettePresenter {
         id: presenter
         objectName: "palettePresenter"
-        ui: ui
         viewModel: root.viewModel
         onDismissRequested: root.dismiss()
     }
@@ -108,8 +105,8 @@ Item {
                         placeholderText: presenter.placeholder
                         font: PelkTypography.sized(15, PelkTypography.Medium)
                         verticalAlignment: TextInput.AlignVCenter
-                        text: ui.query
-                        onTextEdited: ui.query = text
+                        text: presenter.ui.query
+                        onTextEdited: presenter.ui.query = text
                         Keys.onReturnPressed: presenter.submit()
                         Keys.onEnterPressed: presenter.submit()
                         Text {

@@ -14,15 +14,10 @@ Item {
     property color accent
     property color focusAccent
 
-    KanbanDropUIState {
-        id: dropUI
-        objectName: "kanbanDropUI"
-    }
     TaskKanbanBoardPresenter {
         id: board
         objectName: "boardPresenter"
         viewModel: root.viewModel
-        ui: dropUI
     }
 
     ColumnLayout {
@@ -224,9 +219,9 @@ Item {
                             objectName: "drop-" + lane.model.key
                             anchors.fill: parent
                             keys: ["text/plain"]
-                            onEntered: dropUI.dragEntered(lane.model.key)
+                            onEntered: board.ui.dragEntered(lane.model.key)
                             // Leaving and dropping both end here (a drop reports no exit).
-                            onContainsDragChanged: if (!containsDrag) dropUI.dragLeft(lane.model.key)
+                            onContainsDragChanged: if (!containsDrag) board.ui.dragLeft(lane.model.key)
                             onDropped: drop => {
                                 if (board.dropOnColumn(lane.model.key, drop.hasText ? drop.text : ""))
                                     drop.accept(Qt.CopyAction)

@@ -16,15 +16,10 @@ Item {
     readonly property real rowHeight: 44
     readonly property real rowSpacing: 7
 
-    MatrixDropUIState {
-        id: dropUI
-        objectName: "matrixDropUI"
-    }
     TaskMatrixPresenter {
         id: matrix
         objectName: "matrixPresenter"
         viewModel: root.viewModel
-        ui: dropUI
     }
 
     Flickable {
@@ -201,8 +196,8 @@ Item {
                             objectName: "drop-" + quadrant.model.key
                             anchors.fill: parent
                             keys: ["text/plain"]
-                            onEntered: dropUI.dragEntered(quadrant.model.key)
-                            onContainsDragChanged: if (!containsDrag) dropUI.dragLeft(quadrant.model.key)
+                            onEntered: matrix.ui.dragEntered(quadrant.model.key)
+                            onContainsDragChanged: if (!containsDrag) matrix.ui.dragLeft(quadrant.model.key)
                             onDropped: drop => {
                                 if (matrix.dropOnQuadrant(quadrant.model.key, drop.hasText ? drop.text : ""))
                                     drop.accept(Qt.CopyAction)

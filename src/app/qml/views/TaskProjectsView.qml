@@ -41,14 +41,10 @@ Item {
         color: PelkGlassTokens.surface2
     }
 
-    ProjectFormUIState {
-        id: form
-    }
     TaskProjectsPresenter {
         id: projects
         objectName: "projectsPresenter"
         viewModel: root.viewModel
-        ui: form
     }
 
     ListView {
@@ -118,8 +114,8 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 placeholderText: projects.namePlaceholder
-                                text: form.name
-                                onTextEdited: form.name = text
+                                text: projects.ui.name
+                                onTextEdited: projects.ui.name = text
                                 onAccepted: if (projects.createEnabled) projects.create()
                             }
                             PelkGlassTextField {
@@ -127,16 +123,16 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 placeholderText: projects.bundlePlaceholder
-                                text: form.bundleNeedle
-                                onTextEdited: form.bundleNeedle = text
+                                text: projects.ui.bundleNeedle
+                                onTextEdited: projects.ui.bundleNeedle = text
                             }
                             PelkGlassTextField {
                                 objectName: "projectTitleField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 placeholderText: projects.titlePlaceholder
-                                text: form.titleNeedle
-                                onTextEdited: form.titleNeedle = text
+                                text: projects.ui.titleNeedle
+                                onTextEdited: projects.ui.titleNeedle = text
                             }
                             T.ComboBox {
                                 id: category
@@ -249,8 +245,8 @@ Item {
                             T.Switch {
                                 id: billable
                                 objectName: "projectBillableToggle"
-                                checked: form.isBillable
-                                onToggled: form.isBillable = checked
+                                checked: projects.ui.isBillable
+                                onToggled: projects.ui.isBillable = checked
                                 spacing: 7
                                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                                 implicitHeight: Math.max(implicitContentHeight, implicitIndicatorHeight) + topPadding + bottomPadding
@@ -290,8 +286,8 @@ Item {
                                 enabled: projects.rateEnabled
                                 opacity: enabled ? 1 : 0.45
                                 placeholderText: projects.ratePlaceholder
-                                text: form.hourlyRateText
-                                onTextEdited: form.hourlyRateText = text
+                                text: projects.ui.hourlyRateText
+                                onTextEdited: projects.ui.hourlyRateText = text
                             }
                             Item {
                                 Layout.fillWidth: true

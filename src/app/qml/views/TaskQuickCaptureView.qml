@@ -12,7 +12,7 @@ FocusScope {
     property color accent: presenter.accent
     property color focusAccent: presenter.focusAccent
     readonly property alias field: field
-    readonly property alias ui: ui
+    readonly property alias ui: presenter.ui
     readonly property alias presenter: presenter
 
     signal dismissRequested()
@@ -20,12 +20,9 @@ FocusScope {
     implicitWidth: 620
     implicitHeight: 216
 
-    QuickCaptureUIState { id: ui }
-
     TaskQuickCapturePresenter {
         id: presenter
         objectName: "quickCapturePresenter"
-        ui: ui
         viewModel: root.viewModel
         onDismissRequested: root.dismissRequested()
     }
@@ -103,8 +100,8 @@ FocusScope {
             placeholderText: presenter.placeholder
             font: PelkTypography.sized(14.5, PelkTypography.Medium)
             verticalAlignment: TextInput.AlignVCenter
-            text: ui.inputText
-            onTextEdited: ui.inputText = text
+            text: presenter.ui.inputText
+            onTextEdited: presenter.ui.inputText = text
             Keys.onReturnPressed: presenter.submit()
             Keys.onEnterPressed: presenter.submit()
 
@@ -169,8 +166,8 @@ FocusScope {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.NoFocus
-                checked: ui.startFocusImmediately
-                onToggled: ui.startFocusImmediately = checked
+                checked: presenter.ui.startFocusImmediately
+                onToggled: presenter.ui.startFocusImmediately = checked
                 implicitWidth: indicator.width + spacing + switchLabel.implicitWidth
                 implicitHeight: Math.max(indicator.height, switchLabel.implicitHeight)
                 spacing: 8

@@ -14,15 +14,10 @@ Item {
     property color accent
     property color focusAccent
 
-    TimeboxUIState {
-        id: uiState
-        objectName: "timeboxUI"
-    }
     TaskTimeboxPresenter {
         id: timebox
         objectName: "timeboxPresenter"
         viewModel: root.viewModel
-        ui: uiState
     }
 
     ColumnLayout {
@@ -133,7 +128,7 @@ Item {
                             text: timebox.selectedHourLabel
                             tint: PelkGlassTokens.textPrimary
                             targets: timebox.hourChoices
-                            onChosen: key => uiState.selectedHourToSchedule = parseInt(key)
+                            onChosen: key => timebox.ui.selectedHourToSchedule = parseInt(key)
                             background: Rectangle {
                                 radius: 7
                                 color: PelkGlassTokens.surface2
@@ -227,7 +222,7 @@ Item {
                         delegate: TaskTimeboxHourRowView {
                             width: ListView.view.width - (hourBar.visible ? hourBar.width + 4 : 0)
                             presenter: timebox
-                            dropUI: uiState
+                            dropUI: timebox.ui
                         }
                     }
                 }

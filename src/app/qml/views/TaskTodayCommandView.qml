@@ -33,14 +33,10 @@ Item {
         }
     }
 
-    TodayCommandUIState {
-        id: uiState
-    }
     TaskTodayCommandPresenter {
         id: today
         objectName: "todayPresenter"
         viewModel: root.viewModel
-        ui: uiState
     }
 
     // The page is one list over today's queue, so only the rows in view
@@ -139,8 +135,8 @@ Item {
                                 id: quickAdd
                                 objectName: "quickAddField"
                                 Layout.fillWidth: true
-                                text: uiState.quickAddInput
-                                onTextEdited: uiState.quickAddInput = text
+                                text: today.ui.quickAddInput
+                                onTextEdited: today.ui.quickAddInput = text
                                 onAccepted: today.submit()
                                 color: PelkGlassTokens.textPrimary
                                 selectionColor: PelkGlassTokens.borderStrong
@@ -476,7 +472,7 @@ Item {
                             id: disclosureRow
                             spacing: 6
                             PelkSymbol {
-                                name: uiState.showCompletedToday ? "chevron.down" : "chevron.right"
+                                name: today.ui.showCompletedToday ? "chevron.down" : "chevron.right"
                                 size: 11
                                 color: PelkGlassTokens.textMuted
                             }
@@ -500,7 +496,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         Layout.preferredHeight: Math.min(contentHeight, Math.max(page.height - 80, 200))
-                        visible: uiState.showCompletedToday
+                        visible: today.ui.showCompletedToday
                         interactive: contentHeight > height
                         boundsBehavior: Flickable.StopAtBounds
                         clip: true
