@@ -68,9 +68,11 @@ QString X11Eyes::title(quint32 window) const
     return net.isEmpty() ? property(window, "WM_NAME", XCB_ATOM_STRING) : net;
 }
 
-QList<quint32> X11Eyes::viewableChildren(quint32 window) const
+QList<quint32> X11Eyes::mappedChildren(quint32 window, bool unframedOnly) const
 {
     QList<quint32> result;
+    if (!m_connection)
+        return result;
     auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     if (!tree)
         return result;
@@ -78,9 +80,16 @@ QList<quint32> X11Eyes::viewableChildren(quint32 window) const
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         auto attributes = reply(xcb_get_window_attributes_reply(
             m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && (!unframedOnly || attributes->override_redirect))
             result.append(children[i]);
     }
+    return result;
+}
+
+QList<quint32> X11Eyes::viewableChildren(quint32 window) const
+{
+    QList<quint32> result = mappedChildren(window, false);
     std::stable_sort(result.begin(), result.end(), [this](quint32 a, quint32 b) {
         const QRect ga = geometry(a), gb = geometry(b);
         return qint64(ga.width()) * ga.height() > qint64(gb.width()) * gb.height();
@@ -90,20 +99,7 @@ QList<quint32> X11Eyes::viewableChildren(quint32 window) const
 
 QList<quint32> X11Eyes::overrideRedirectWindows() const
 {
-    QList<quint32> result;
-    if (!m_connection)
-        return result;
-    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
-    if (!tree)
-        return result;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        auto attributes = reply(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect)
-            result.append(children[i]);
-    }
-    return result;
+    return mappedChildren(m_root, true);
 }
 
 quint32 X11Eyes::findWindow(const std::function<bool(const QString &)> &matches) const

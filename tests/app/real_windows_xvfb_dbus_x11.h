@@ -42,6 +42,9 @@ public:
     void maximise(quint32 client) const;
 
 private:
+    // Viewable children of `window` in stacking order; only those the window
+    // manager does not frame when `unframedOnly`.
+    QList<quint32> mappedChildren(quint32 window, bool unframedOnly) const;
     quint32 atom(const char *name) const;
     QString property(quint32 window, const char *name, quint32 type) const;
 

@@ -18,7 +18,6 @@
 #include "real_windows_xvfb_dbus_x11.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
-#include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
 #include "viewmodels/TaskStudioTab.h"
 
@@ -29,7 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -53,6 +52,7 @@ const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketi
 constexpr double tolerance = 6.0;
 
 using PelkTest::waitFor;
+using PelkTest::missingForRealApp;
 using PelkTest::xdotool;
 
 bool press(const QString &keys)
@@ -132,11 +132,10 @@ class TestRealWindows : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs a private X server and session bus");
-        if (xdotool().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
-            || !QFile::exists(fakeTimeLibrary))
-            QSKIP("needs xdotool, openbox and libfaketime");
+        if (const QString missing = missingForRealApp(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() || !QFile::exists(fakeTimeLibrary))
+            QSKIP("needs openbox and libfaketime");
         QVERIFY(QFile::exists(appPath));
         QVERIFY(m_eyes.isConnected());
         // ... and a system tray, there before the app asks for one.
@@ -365,19 +364,25 @@ private:
         return titles;
     }
 
-    // Writes the demo's workspace back and tells the app, as the suite's
-    // other processes do after a write.
+    // Writes the demo's workspace back and tells the app, through the store
+    // and under its lock as the suite's other processes write: a write of
+    // the app's still under way (the palette pins the task it adds in a
+    // second one) lands before this, or reads it, and cannot put the added
+    // tasks back over it.
     void restoreWorkspace()
     {
-        QFile fixture(PelkTest::testFixture(QStringLiteral("app/SharedProductivity")) + QStringLiteral("/workspace.json"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
-        QSaveFile file(workspacePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(fixture.readAll());
-        QVERIFY(file.commit());
-        QVERIFY(PelkDistributedNotification::post(SharedProductivityStore::workspaceDidChangeNotification,
-                                                  QString::number(QCoreApplication::applicationPid())));
-        QVERIFY(waitFor([&] { return !workspaceTitles().isEmpty(); }, 3000));
+        QTemporaryDir demoHome;
+        QVERIFY(demoHome.isValid());
+        QVERIFY(QFile::copy(PelkTest::testFixture(QStringLiteral("app/SharedProductivity/workspace.json")),
+                            demoHome.filePath(QStringLiteral("workspace.json"))));
+        const TaskWorkspaceSnapshot demo = SharedProductivityStore(demoHome.path()).loadWorkspace(false);
+        QStringList demoTitles;
+        for (const PelkTaskItem &task : demo.tasks)
+            demoTitles << task.title;
+        QVERIFY(!demoTitles.isEmpty());
+        SharedProductivityStore store(QFileInfo(workspacePath()).absolutePath());
+        store.mutateWorkspace(false, true, [&](TaskWorkspaceSnapshot &w) { w = demo; });
+        QVERIFY(waitFor([&] { return workspaceTitles() == demoTitles; }, 3000));
     }
 
     // Presses a board card, drags it over the header, grabs the drag image's

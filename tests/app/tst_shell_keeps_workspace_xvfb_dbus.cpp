@@ -37,10 +37,8 @@ class TestShellKeepsWorkspace : public PelkTest::AppProcessRun {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs a private X server and session bus");
-        if (xdotool().isEmpty())
-            QSKIP("needs xdotool");
+        if (const QString missing = missingForRealApp(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY(QFile::exists(appPath()));
     }
 

@@ -42,10 +42,8 @@ class TestShellProcess : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs a private X server and session bus");
-        if (xdotool().isEmpty())
-            QSKIP("needs xdotool");
+        if (const QString missing = missingForRealApp(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY(QFile::exists(appPath));
         QVERIFY(m_home.isValid());
         m_environment = {QStringLiteral("HOME=") + m_home.path(),

@@ -40,6 +40,17 @@ inline QString xdotool()
     return QStandardPaths::findExecutable(QStringLiteral("xdotool"));
 }
 
+// Why the real app cannot be driven here (a test skips with it), or empty:
+// it needs a private X server and session bus, and xdotool to type into it.
+inline QString missingForRealApp()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return QStringLiteral("needs a private X server and session bus");
+    if (xdotool().isEmpty())
+        return QStringLiteral("needs xdotool");
+    return {};
+}
+
 // The capture panel is the app's one visible window named "PelkTask".
 inline bool capturePanelVisible()
 {
