@@ -21,12 +21,49 @@ set(PELK_COMMON_HEADERS
 set(PELK_TEST_HEADERS <QSignalSpy> <QTemporaryDir> <QTest> <QtTest>)
 
 # A one-off optimised build (CI) needs no debug info, and writing it is a good
-# part of compile and link time. Debug builds (the sanitizer run) keep theirs
-# for readable reports.
+# part of compile and link time. The sanitizer run keeps line tables for
+# readable reports.
 option(PELK_DEBUG_INFO "Keep debug info in RelWithDebInfo builds" ON)
 if(NOT PELK_DEBUG_INFO)
   string(REGEX REPLACE "(^| )-g[0-9]*( |$)" " " CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
 endif()
+
+# Every target defined in `dir` and the directories below it.
+function(pelk_targets_below dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    pelk_targets_below(${subdir} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Unity builds: a library's files compiled a dozen to a translation unit, so
+# the Qt and standard headers and their templates are parsed and instantiated
+# once per batch instead of once per file. Off by default: a change to one
+# file then recompiles its whole batch, and ccache keeps warm builds fast
+# anyway; the CI build, always cold, turns it on. Test and tool executables
+# are one file each and gain nothing. The libraries the CLI links stay one
+# object per file: it takes from them only the objects it needs, and a batch
+# would bring along its neighbours' Qt GUI and D-Bus dependencies.
+option(PELK_UNITY_BUILD "Compile the app's and the kit's UI libraries in batches" OFF)
+set(PELK_UNITY_BATCH_SIZE 12 CACHE STRING "Files per translation unit of a unity build")
+set(PELK_UNITY_KEEP_SEPARATE PelkFocusCore PelkKit PelkTaskCLI PelkSessionBusDBus PelkSessionBusLoaded)
+function(pelk_apply_unity_build dir)
+  if(NOT PELK_UNITY_BUILD)
+    return()
+  endif()
+  pelk_targets_below(${dir} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY)$" AND source_dir MATCHES "^${CMAKE_SOURCE_DIR}/src/"
+       AND NOT target IN_LIST PELK_UNITY_KEEP_SEPARATE)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELK_UNITY_BATCH_SIZE})
+    endif()
+  endforeach()
+endfunction()
 
 # Gives every C++ target below `dir` the common headers: the libraries each
 # their own, and the many one-file executables (tests, probes, benchmarks) the
@@ -36,7 +73,7 @@ function(pelk_apply_precompiled_headers dir)
   if(NOT PELK_PRECOMPILED_HEADERS)
     return()
   endif()
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  pelk_targets_below(${dir} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
@@ -73,9 +110,5 @@ function(pelk_apply_precompiled_headers dir)
     elseif(count GREATER 2)
       target_precompile_headers(${target} PRIVATE ${PELK_COMMON_HEADERS})
     endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir ${subdirs})
-    pelk_apply_precompiled_headers(${subdir})
   endforeach()
 endfunction()

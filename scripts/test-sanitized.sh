@@ -7,7 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${PELK_SANITIZE_BUILD_DIR:-$root/build-asan}"
 tests=("$@")
 [ ${#tests[@]} -eq 0 ] && tests=(kit_tst_lzfse kit_tst_localization_store)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELK_SANITIZE=address,undefined \
+# Line tables (-g1) are all a sanitizer report reads (function, file, line);
+# full debug info would cost a third more compile time.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPELK_SANITIZE=address,undefined \
   -DPELK_BUILD_BENCHMARKS=OFF -DPELK_BUILD_PROBES=OFF ${PELK_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "${tests[@]}"
 regex=$(IFS='|'; echo "^(${tests[*]})\$")

@@ -34,9 +34,7 @@ constexpr std::string_view kTasksEnd = "\n  ]";
 constexpr std::string_view kIdMember = "\n      \"id\" : \"";
 constexpr std::string_view kStatusMember = "\n      \"status\" : \"";
 
-// The whole-document parser stops at its depth limit; a task sits two levels
-// below the top.
-constexpr size_t kTaskDepth = simdjson::DEFAULT_MAX_DEPTH - 2;
+static_assert(WorkspaceStoredForm::taskParserDepth == simdjson::DEFAULT_MAX_DEPTH - 2);
 
 // The form's name and the contents' 128-bit digest in 32 hex digits. Labels
 // of earlier versions held a shorter hash: they never match, and such a
@@ -205,7 +203,7 @@ std::optional<Read> read(const QString &path, const RecordContext &context, View
         if (view == View::none)
             return result;
         simdjson::dom::parser parser;
-        if (parser.allocate(64 * 1024, kTaskDepth))
+        if (parser.allocate(64 * 1024, WorkspaceStoredForm::taskParserDepth))
             return std::nullopt;
         std::unordered_set<std::string_view> viewIds;
         std::vector<std::string_view> otherIds;

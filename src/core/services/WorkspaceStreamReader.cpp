@@ -27,9 +27,6 @@ namespace {
 // Small enough that the buffer's first touch, a page fault per page, costs
 // little next to the reading; each read asks for at least this much.
 constexpr size_t kChunk = size_t(64) << 10;
-// The whole-document parser stops at this depth; a task sits two levels below
-// the top, so its own parser must stop two levels earlier.
-constexpr size_t kTaskDepth = simdjson::DEFAULT_MAX_DEPTH - 2;
 
 bool isSpace(int c)
 {
@@ -280,7 +277,7 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
     }
     Input in(fd, check ? &*check : nullptr);
     simdjson::dom::parser parser;
-    if (parser.allocate(64 * 1024, kTaskDepth))
+    if (parser.allocate(64 * 1024, WorkspaceStoredForm::taskParserDepth))
         return std::nullopt;
 
     // Everything but the tasks array's elements, checked and decoded by the

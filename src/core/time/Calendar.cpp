@@ -3,11 +3,10 @@
 #include <algorithm>
 
 namespace {
-constexpr qint64 kSecsPerDay = 86400;
 
 qint64 localEpochSeconds(const QDate &date, const QTime &time)
 {
-    return (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * kSecsPerDay + time.msecsSinceStartOfDay() / 1000;
+    return (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * Calendar::secondsPerDay + time.msecsSinceStartOfDay() / 1000;
 }
 } // namespace
 
@@ -34,10 +33,10 @@ CalendarDateComponents Calendar::components(const QDateTime &instant) const
 {
     const qint64 secs = instant.toSecsSinceEpoch();
     const qint64 local = secs + offsetAt(secs);
-    qint64 days = local / kSecsPerDay;
-    qint64 rem = local % kSecsPerDay;
+    qint64 days = local / Calendar::secondsPerDay;
+    qint64 rem = local % Calendar::secondsPerDay;
     if (rem < 0) {
-        rem += kSecsPerDay;
+        rem += Calendar::secondsPerDay;
         --days;
     }
     const QDate date = QDate(1970, 1, 1).addDays(days);
@@ -88,7 +87,7 @@ QDateTime Calendar::instant(const QDate &date, const QTime &time) const
     // Candidate offsets: those in force well before and well after, and at the
     // naive guess. An instant is a valid reading of the local time when the
     // zone's offset at that instant is the one used to compute it.
-    const int candidates[3] = {offsetAt(local - 2 * kSecsPerDay), offsetAt(local), offsetAt(local + 2 * kSecsPerDay)};
+    const int candidates[3] = {offsetAt(local - 2 * Calendar::secondsPerDay), offsetAt(local), offsetAt(local + 2 * Calendar::secondsPerDay)};
     std::optional<qint64> best;
     for (int i = 0; i < 3; ++i) {
         const int o = candidates[i];

@@ -24,6 +24,8 @@ struct CalendarDateComponents {
 
 class Calendar {
 public:
+    static constexpr qint64 secondsPerDay = 86400;
+
     // Weekend days counted 1 = Sunday … 7 = Saturday.
     explicit Calendar(QTimeZone zone = QTimeZone::utc(), QList<int> weekendDays = {1, 7});
 

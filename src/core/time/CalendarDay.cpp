@@ -1,7 +1,6 @@
 #include "CalendarDay.h"
 
 namespace {
-constexpr qint64 kSecsPerDay = 86400;
 // Zone offsets stay within -12 h … +14 h; a little more is harmless.
 constexpr qint64 kOffsetMargin = 16 * 3600;
 } // namespace
@@ -9,9 +8,9 @@ constexpr qint64 kOffsetMargin = 16 * 3600;
 CalendarDay::CalendarDay(const Calendar &calendar, const QDateTime &instant)
     : m_calendar(&calendar), m_date(calendar.localDate(instant))
 {
-    const qint64 localMidnight = (m_date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * kSecsPerDay;
+    const qint64 localMidnight = (m_date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * Calendar::secondsPerDay;
     m_earliest = localMidnight - kOffsetMargin;
-    m_latest = localMidnight + kSecsPerDay + kOffsetMargin;
+    m_latest = localMidnight + Calendar::secondsPerDay + kOffsetMargin;
 }
 
 bool CalendarDay::contains(const QDateTime &instant) const

@@ -13,12 +13,7 @@
 namespace {
 
 using Canvas = PelkFlatCanvas;
-constexpr qreal pi = std::numbers::pi;
-
-QRectF R(qreal x, qreal y, qreal w, qreal h)
-{
-    return QRectF(x, y, w, h);
-}
+using namespace PelkFlatShorthand;
 
 // Text lines on a sheet fade downward: the first is the deepest.
 void cutLines(Canvas &c, qreal x, qreal y, qreal step, std::initializer_list<qreal> widths, qreal height = 4)

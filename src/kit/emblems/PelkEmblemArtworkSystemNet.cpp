@@ -11,12 +11,7 @@
 namespace {
 
 using Canvas = PelkFlatCanvas;
-constexpr qreal pi = std::numbers::pi;
-
-QRectF R(qreal x, qreal y, qreal w, qreal h)
-{
-    return QRectF(x, y, w, h);
-}
+using namespace PelkFlatShorthand;
 
 QPainterPath regularPolygon(const QPointF &centre, qreal radius, int sides, qreal startAngle)
 {

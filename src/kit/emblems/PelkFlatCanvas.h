@@ -12,6 +12,7 @@
 #include <QRectF>
 
 #include <initializer_list>
+#include <numbers>
 
 class PelkFlatCanvas {
 public:
@@ -83,3 +84,12 @@ private:
     QPainter &m_painter;
     const PelkEmblemTone &m_tone;
 };
+
+// The artwork's shorthand: pi, and a rectangle in design units.
+namespace PelkFlatShorthand {
+inline constexpr qreal pi = std::numbers::pi;
+inline QRectF R(qreal x, qreal y, qreal w, qreal h)
+{
+    return QRectF(x, y, w, h);
+}
+} // namespace PelkFlatShorthand
