@@ -27,6 +27,15 @@ option(PELK_DEBUG_INFO "Keep debug info in RelWithDebInfo builds" ON)
 if(NOT PELK_DEBUG_INFO)
   string(REGEX REPLACE "(^| )-g[0-9]*( |$)" " " CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
 endif()
+# The optimisation level of RelWithDebInfo builds. CI, which only runs the
+# tests, builds at 1: a fifth less compile time, and the sanitizer run
+# builds at 0 beside it; the app people run keeps 2.
+set(PELK_OPTIMIZATION "" CACHE STRING "Optimisation level for RelWithDebInfo builds (empty: CMake's -O2)")
+if(PELK_OPTIMIZATION MATCHES "^[0-3sg]$")
+  string(REGEX REPLACE "(^| )-O[0-3sg]?( |$)" " -O${PELK_OPTIMIZATION} " CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+elseif(PELK_OPTIMIZATION)
+  message(FATAL_ERROR "PELK_OPTIMIZATION must be one of 0 1 2 3 s g, not ${PELK_OPTIMIZATION}")
+endif()
 
 # Every target defined in `dir` and the directories below it.
 function(pelk_targets_below dir out)
