@@ -22,6 +22,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,10 +85,20 @@ QString inert(const QString &text)
     return out;
 }
 
+// The first error a write met, for the one line that says the output was
+// lost: a later flush may no longer know why.
+int g_writeFailure = 0;
+
+void put(FILE *stream, const char *data, size_t size)
+{
+    if (std::fwrite(data, 1, size, stream) != size && g_writeFailure == 0)
+        g_writeFailure = errno ? errno : EIO;
+}
+
 void write(FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    put(stream, bytes.constData(), size_t(bytes.size()));
 }
 
 // Writes JSON text with every control a terminal obeys and every
@@ -105,7 +116,7 @@ void writeJson(FILE *stream, std::string_view json)
             ++end;
         inert.clear();
         Json::appendForTerminal(inert, json.substr(0, end));
-        std::fwrite(inert.data(), 1, inert.size(), stream);
+        put(stream, inert.data(), inert.size());
         json.remove_prefix(end);
     }
 }
@@ -183,9 +194,17 @@ public:
     int list(const QStringList &rest);
     int listJson(TaskQuery::ListFilter filter);
     int done(const QStringList &rest);
+    int doneOne(const QString &prefix);
     int focus(const QStringList &rest);
     int timebox();
     int status(const QStringList &rest);
+
+    // An argument the command does not take: nothing is done.
+    int unexpected(const QString &command, const QString &argument)
+    {
+        return fail(QStringLiteral("Unexpected argument for ") + command + QStringLiteral(": ") + argument
+                    + QStringLiteral("; nothing was done."));
+    }
 
 private:
     int fail(const QString &line)
@@ -219,7 +238,9 @@ private:
     // command says why and fails (cannotRead()).
     void warnIfUnreadable()
     {
-        if (m_warned)
+        // A warning said earlier in the run says nothing of this read: a
+        // file that could not be read now is reported all the same.
+        if (m_cannotRead)
             return;
         if (const std::optional<QString> why = m_s.store.lastCannotReadMessage()) {
             m_warned = true;
@@ -227,6 +248,8 @@ private:
             write(m_err, inert(*why) + u'\n');
             return;
         }
+        if (m_warned)
+            return;
         if (const QString warning = m_s.store.lastReadWarning(); !warning.isEmpty()) {
             m_warned = true;
             write(m_err, inert(QStringLiteral("Warning: ") + m_s.store.workspacePath() + QStringLiteral(": ") + warning
@@ -300,6 +323,11 @@ int Run::add(const QStringList &rest)
 
 int Run::list(const QStringList &rest)
 {
+    static const QStringList options{QStringLiteral("--today"), QStringLiteral("--overdue"), QStringLiteral("--inbox"),
+                                     QStringLiteral("--all"), QStringLiteral("--json")};
+    for (const QString &a : rest)
+        if (!options.contains(a))
+            return unexpected(QStringLiteral("list"), a);
     const bool json = rest.contains(QStringLiteral("--json"));
     TaskQuery::ListFilter filter = TaskQuery::ListFilter::today;
     if (rest.contains(QStringLiteral("--overdue")))
@@ -454,11 +482,24 @@ int Run::listJson(TaskQuery::ListFilter filter)
     return 0;
 }
 
+// Each prefix is its own completion: one that matches nothing, or more than
+// one task, is reported and leaves the others to go ahead.
 int Run::done(const QStringList &rest)
 {
-    const QString prefix = rest.isEmpty() ? QString() : rest.first().toLower();
-    if (prefix.isEmpty())
+    if (rest.isEmpty() || std::any_of(rest.cbegin(), rest.cend(), [](const QString &p) { return p.isEmpty(); }))
         return fail(QStringLiteral("Usage: pelktask done <id-prefix>"));
+    int status = 0;
+    for (const QString &prefix : rest) {
+        if (doneOne(prefix.toLower()) != 0)
+            status = 1;
+        if (m_cannotRead)
+            break; // the file cannot be read: every other prefix would say so again
+    }
+    return status;
+}
+
+int Run::doneOne(const QString &prefix)
+{
     // The task is chosen from the very records the write starts from: one
     // read, and no other writer can slip in between choosing and completing.
     // Only open tasks can be chosen, freed or block one another (a completed
@@ -494,6 +535,17 @@ int Run::done(const QStringList &rest)
 
 int Run::focus(const QStringList &rest)
 {
+    // One target at most, first, and "--minutes" with the word after it
+    // (the first of them counts).
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest[i] == u"--minutes") {
+            ++i;
+            continue;
+        }
+        if (i == 0 && !rest[i].startsWith(QStringLiteral("--")))
+            continue;
+        return unexpected(QStringLiteral("focus"), rest[i]);
+    }
     const TaskWorkspaceSnapshot ws = load();
     if (cannotRead())
         return 1;
@@ -562,6 +614,9 @@ int Run::timebox()
 
 int Run::status(const QStringList &rest)
 {
+    for (const QString &a : rest)
+        if (a != u"--json")
+            return unexpected(QStringLiteral("status"), a);
     const bool json = rest.contains(QStringLiteral("--json"));
     // What is shown counts open tasks and tasks completed today: years of
     // completed tasks are decoded, never kept.
@@ -642,6 +697,29 @@ void prepareHeap(const QString &workspacePath)
         ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// What was written must have reached its destination (a full disk, a
+// closed pipe, a file system that fails on close): a run whose output was
+// lost fails, and says so on standard error once.
+int finishOutput(int status)
+{
+    errno = 0;
+    bool lost = std::fflush(stdout) != 0 || std::ferror(stdout);
+    int why = g_writeFailure ? g_writeFailure : errno;
+    errno = 0;
+    if (std::fclose(stdout) != 0 && !lost) {
+        lost = true;
+        why = errno;
+    }
+    if (lost) {
+        const QByteArray line = "Cannot write the output: " + QByteArray(std::strerror(why ? why : EIO)) + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        status = status ? status : 1;
+    }
+    if (std::fflush(stderr) != 0 || std::ferror(stderr))
+        status = status ? status : 1;
+    return status;
+}
+
 } // namespace
 
 QString usageText()
@@ -687,11 +765,20 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
     Services services(now, calendar);
     const QString command = arguments.first();
     const QStringList rest = arguments.mid(1);
+    // Help and the version change nothing and print what they always print;
+    // an argument after them is not used, and the user is told so.
+    const auto unused = [&] {
+        if (rest.size() > 0)
+            write(err, QStringLiteral("Unexpected argument for ") + inert(command) + QStringLiteral(": ")
+                           + inert(rest.first()) + QStringLiteral("; it was not used.\n"));
+    };
     if (command == u"--version" || command == u"-v" || command == u"version") {
+        unused();
         write(out, resolveVersionString() + u'\n');
         return 0;
     }
     if (command == u"--help" || command == u"-h" || command == u"help") {
+        unused();
         write(out, usageText());
         return 0;
     }
@@ -716,7 +803,7 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
     if (command == u"focus")
         return r.focus(rest);
     if (command == u"timebox")
-        return r.timebox();
+        return rest.isEmpty() ? r.timebox() : r.unexpected(command, rest.first());
     if (command == u"status")
         return r.status(rest);
     write(err, QStringLiteral("Unknown command: ") + inert(command) + QStringLiteral("\n\n"));
@@ -732,10 +819,8 @@ int main(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     // No application object here: only a run that reaches the session bus
     // needs one, and the bus module's loader makes it then.
-    const int status = run(arguments, stdout, stderr);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    return status;
+    int status = run(arguments, stdout, stderr);
+    return finishOutput(status);
 }
 
 } // namespace PelkTaskCLIMain

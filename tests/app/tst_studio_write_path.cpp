@@ -131,6 +131,8 @@ private Q_SLOTS:
     void copyMovedAsideIsNamedByAFailedWriteAndItsRetry();
     void newerFileAtStartNamesTheValue_data();
     void newerFileAtStartNamesTheValue();
+    void damagedValueAtStartNamesTaskAndField_data();
+    void damagedValueAtStartNamesTaskAndField();
     void damagedTextCostsOnlyItself_data();
     void damagedTextCostsOnlyItself();
 };
@@ -685,6 +687,30 @@ void StudioWritePathTest::newerFileAtStartNamesTheValue()
     QVERIFY(vm.toastIsError());
 }
 
+void StudioWritePathTest::damagedValueAtStartNamesTaskAndField_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("en") << QStringLiteral("en")
+                        << QStringLiteral("Could not read the workspace file: the status of task \"Mine\" holds damaged text "
+                                          "(\"to\uFFFDdo\"); it is left untouched.");
+    QTest::newRow("tr") << QStringLiteral("tr")
+                        << QStringLiteral("Çalışma alanı dosyası okunamadı: \"Mine\" görevinin status alanında bozuk metin var "
+                                          "(\"to\uFFFDdo\"); dosyaya dokunulmadı.");
+}
+
+// Damage in a value the app must read is never blamed on a newer version.
+void StudioWritePathTest::damagedValueAtStartNamesTaskAndField()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, toast);
+    StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
+    PelkTest::writeFile(fixture.workspacePath(), "{\"tasks\": [{\"title\": \"Mine\", \"status\": \"to\xff" "do\"}]}");
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    QCOMPARE(vm.toastMessageText(), toast);
+    QVERIFY(vm.toastIsError());
+}
+
 // One title with bytes that are not UTF-8, at start or planted while the app
 // runs: the rest is read, the app says once which task, and its next write
 // keeps the original bytes beside the file and names the copy.
@@ -695,7 +721,9 @@ void StudioWritePathTest::damagedTextCostsOnlyItself_data()
     QTest::addColumn<QString>("warned");
     QTest::addColumn<QString>("kept");
     const QString warnedEN = QStringLiteral("The workspace file held damaged text: damaged text in task \"%1\"");
-    const QString warnedTR = QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: damaged text in task \"%1\"");
+    const QString warnedTR =
+        QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: \"%1\" görevindeki bozuk metin yerine U+FFFD (\uFFFD) "
+                       "konarak okundu. Geri kalan her şey okundu;");
     const QString keptEN = QStringLiteral("The workspace file with damaged text was kept as %1.");
     const QString keptTR = QStringLiteral("Bozuk metin içeren çalışma alanı dosyası %1 olarak saklandı.");
     QTest::newRow("at start") << true << QStringLiteral("en") << warnedEN << keptEN;

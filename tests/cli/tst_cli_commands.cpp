@@ -195,6 +195,16 @@ private Q_SLOTS:
     void statusTextAndJson();
     void anyFormOfAWorkspaceReadsAsItsCanonicalForm_data();
     void anyFormOfAWorkspaceReadsAsItsCanonicalForm();
+    void symlinkedWorkspaceIsFollowed();
+    void linkThatLeadsNowhereIsRefused_data();
+    void linkThatLeadsNowhereIsRefused();
+    void unusualValuesAreKeptAsTheirText_data();
+    void unusualValuesAreKeptAsTheirText();
+    void lostOutputFailsTheRun_data();
+    void lostOutputFailsTheRun();
+    void argumentsACommandDoesNotTakeChangeNothing_data();
+    void argumentsACommandDoesNotTakeChangeNothing();
+    void doneCompletesEachPrefix();
 };
 
 void CliCommandsTest::addCapturesOneTaskFromAllWords()
@@ -250,7 +260,7 @@ void CliCommandsTest::listFilters()
     QCOMPARE(r.out, lines({qPrintable("[ ] " + overdue + "  P3  ~25m  Late report"),
                            qPrintable("[ ] " + today + "  P3  ~25m  Pinned #Home")}));
     QCOMPARE(cli({"ls", "--today"}).out, r.out);
-    QCOMPARE(cli({"list", "--bogus"}).out, r.out);
+    QCOMPARE(cli({"list", "--bogus"}).exitCode, 1);
     // Precedence: overdue over inbox over all.
     QCOMPARE(cli({"list", "--all", "--overdue"}).out, lines({qPrintable("[ ] " + overdue + "  P3  ~25m  Late report")}));
     QCOMPARE(cli({"list", "--all", "--inbox"}).out, lines({qPrintable("[ ] " + inbox + "  P3  ~25m  Someday idea")}));
@@ -794,6 +804,15 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm_data()
         << R"({"tasks":[)" + open + ',' + completed(R"("sync":[1 2])") + "]}";
     QTest::newRow("completed task this version cannot decode")
         << R"({"tasks":[)" + open + ',' + completed(R"("priority":"someday")") + "]}";
+    // Valid JSON the parser cannot hold as numbers or as a tree, in members
+    // this version does not know: kept as their very text.
+    const QByteArray openWith = R"({"id":")" + id + R"(","title":"Open","isPinnedToday":true,"future":)";
+    for (const char *value : {"123456789012345678901234567890", "-1.5E+400"})
+        QTest::addRow("unknown member %s", value)
+            << R"({"future":)" + QByteArray(value) + R"(,"tasks":[)" + openWith + value + "}," + completed(R"("f":)" + QByteArray(value)) + "]}";
+    const QByteArray deep = QByteArray(1100, '[') + "1.50" + QByteArray(1100, ']');
+    QTest::newRow("unknown member nested past the parser's limit")
+        << R"({"tasks":[)" + openWith + deep + "}," + completed(R"("f":)" + deep) + "]}";
 }
 
 // Reading never depends on the form the file is in: every command gives the
@@ -858,6 +877,328 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm()
     first.updatedAt = kPinnedNow;
     completed.updatedAt = kPinnedNow;
     QCOMPARE(afterDone, completed.encode());
+}
+
+namespace {
+
+// The text without blanks between tokens (strings as they are).
+QByteArray compact(const QByteArray &json)
+{
+    QByteArray out;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            out.append(c);
+            if (c == '\\')
+                out.append(json[++i]);
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+            out.append(c);
+        } else if (c != ' ' && c != '\n') {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// Every file in `folder` but the lock, the workspace and the link.
+QStringList strayFiles(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("workspace.json"));
+    names.removeAll(QStringLiteral("workspace.json.lock"));
+    return names;
+}
+
+} // namespace
+
+// A workspace path that is a symbolic link into a synced folder: every
+// command and the app's own write read and replace the file it leads to,
+// and the link stays a link.
+void CliCommandsTest::symlinkedWorkspaceIsFollowed()
+{
+    Cli cli;
+    const QString synced = cli.home.path() + QStringLiteral("/Sync/dotfiles");
+    QVERIFY(QDir().mkpath(synced));
+    const QString target = synced + QStringLiteral("/workspace.json");
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(kPinnedNow);
+    ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Synced task")).pinned().build());
+    PelkTest::writeFile(target, ws.encode());
+    QVERIFY(QDir().mkpath(QFileInfo(cli.workspacePath()).path()));
+    // A relative link, as dotfile managers make them.
+    QVERIFY(QFile::link(QStringLiteral("../../../Sync/dotfiles/workspace.json"), cli.workspacePath()));
+    QCOMPARE(QFileInfo(cli.workspacePath()).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+    const auto titles = [&] {
+        QStringList out;
+        const std::optional<TaskWorkspaceSnapshot> read = TaskWorkspaceSnapshot::decode(PelkTest::readFile(target), kPinnedNow);
+        if (!read)
+            return QStringList{QStringLiteral("<not a workspace>")};
+        for (const PelkTaskItem &t : read->tasks)
+            out.append(t.title + (t.status.isCompleted() ? QStringLiteral(" (done)") : QString()));
+        return out;
+    };
+    const auto stillLinked = [&] {
+        QVERIFY(QFileInfo(cli.workspacePath()).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(cli.workspacePath()), QFileInfo(target).absoluteFilePath());
+        QCOMPARE(strayFiles(QFileInfo(cli.workspacePath()).path()), QStringList());
+        QCOMPARE(strayFiles(synced), QStringList());
+    };
+
+    auto r = cli({"list"});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains("Synced task"));
+    r = cli({"add", "Second #Home"});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    stillLinked();
+    QCOMPARE(titles(), QStringList({"Second", "Synced task"}));
+    // The file is now as a store wrote it: the next change takes the short way.
+    r = cli({"add", "Third"});
+    QCOMPARE(r.exitCode, 0);
+    r = cli({"done", CoreFormat::uuidText(PelkTest::fixedId(1))});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, QByteArray("Completed: Synced task\n"));
+    stillLinked();
+    QCOMPARE(titles(), QStringList({"Third", "Second", "Synced task (done)"}));
+
+    // The app's store: it keeps what it wrote and puts what it holds under
+    // every change.
+    SharedProductivityStore app = cli.store();
+    app.setKeepsWrittenDocument(true);
+    app.setRebase([](TaskWorkspaceSnapshot &, WorkspaceFileState) {});
+    QCOMPARE(app.loadWorkspace(false).tasks.size(), 3);
+    QVERIFY(app.quickCapture(QStringLiteral("Captured in the app"), TaskStatus::todo, kPinnedNow, false));
+    QVERIFY2(app.lastWriteOutcome().ok, qPrintable(app.lastWriteOutcome().error));
+    QVERIFY(app.quickCapture(QStringLiteral("Captured again"), TaskStatus::todo, kPinnedNow, false));
+    stillLinked();
+    QCOMPARE(titles(), QStringList({"Captured again", "Captured in the app", "Third", "Second", "Synced task (done)"}));
+    r = cli({"list", "--all"});
+    QCOMPARE(r.out.count('\n'), 5);
+    QCOMPARE((QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther)), QFile::Permissions());
+}
+
+void CliCommandsTest::linkThatLeadsNowhereIsRefused_data()
+{
+    QTest::addColumn<QString>("linkTo");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("dangling") << "gone/workspace.json" << "it is a symbolic link to gone/workspace.json, which does not exist";
+    QTest::newRow("to a folder") << "folder" << "it is a symbolic link to %1/folder, which is not a regular file";
+    QTest::newRow("to itself") << "workspace.json" << "it is a symbolic link to workspace.json, which cannot be followed (%2)";
+}
+
+// A link that leads to no regular file is reported with its reason by every
+// command, and nothing is moved aside or written in its place.
+void CliCommandsTest::linkThatLeadsNowhereIsRefused()
+{
+    QFETCH(QString, linkTo);
+    QFETCH(QString, why);
+    Cli cli;
+    const QString folder = QFileInfo(cli.workspacePath()).path();
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/folder")));
+    QVERIFY(QFile::link(linkTo, cli.workspacePath()));
+    why.replace(QStringLiteral("%1"), QFileInfo(folder).canonicalFilePath())
+        .replace(QStringLiteral("%2"), QString::fromLocal8Bit(std::strerror(ELOOP)));
+    const QByteArray expected = ("Cannot read " + cli.workspacePath() + ": " + why + '\n').toUtf8();
+    for (const QStringList &args : {QStringList{"list"}, QStringList{"list", "--all", "--json"}, QStringList{"add", "New"},
+                                    QStringList{"done", "0"}, QStringList{"timebox"}, QStringList{"status"}}) {
+        const auto r = cli(args);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, expected);
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(QFile::symLinkTarget(cli.workspacePath()), QFileInfo(folder + u'/' + linkTo).absoluteFilePath());
+        QCOMPARE(strayFiles(folder), QStringList());
+    }
+    // The store says the same to the app, and refuses its writes.
+    SharedProductivityStore store = cli.store();
+    store.setKeepsWrittenDocument(true);
+    QVERIFY(store.loadWorkspace(false).tasks.isEmpty());
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::cannotOpen);
+    QCOMPARE(store.lastReadProblem(), why);
+    store.saveWorkspace(TaskWorkspaceSnapshot::empty(kPinnedNow), false);
+    QVERIFY(!store.lastWriteOutcome().ok);
+    QCOMPARE(store.lastWriteOutcome().error, "Cannot read " + cli.workspacePath() + ": " + why);
+    QCOMPARE(strayFiles(folder), QStringList());
+}
+
+void CliCommandsTest::unusualValuesAreKeptAsTheirText_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("beyond 64-bit integers") << QByteArray("123456789012345678901234567890");
+    QTest::newRow("beyond doubles") << QByteArray("1e400");
+    QTest::newRow("beyond doubles, negative") << QByteArray("-2.5E+308");
+    QTest::newRow("nested past the parser's limit")
+        << QByteArray(1500, '[') + "{\"b\":1.50,\"a\":\"x/y\"}" + QByteArray(1500, ']');
+}
+
+// Members this version does not know keep their text whatever valid JSON
+// they hold, through the CLI's whole and short ways and the app's write;
+// the same value where the store must read a number makes the file one it
+// does not understand, named in the warning.
+void CliCommandsTest::unusualValuesAreKeptAsTheirText()
+{
+    QFETCH(QByteArray, value);
+    Cli cli;
+    QByteArray file = canonicalWorkspace(2, 1);
+    file.replace("\"projects\" : [", QByteArray("\"future\" : " + value + ",\n  \"projects\" : ["));
+    file.replace("\"blockedByTaskIDs\" : [],", QByteArray("\"blockedByTaskIDs\" : [],\n      \"future\" : " + value + ','));
+    QCOMPARE(file.count(value), 4); // the root and three tasks
+    place(cli, file, false);
+    const auto kept = [&](int count) {
+        const QByteArray now = PelkTest::readFile(cli.workspacePath());
+        QCOMPARE(compact(now).count(QByteArray("\"future\":" + compact(value))), count);
+        // The scalars stay as written too.
+        QVERIFY(value.size() > 100 || now.contains(value));
+    };
+
+    auto r = cli({"list", "--all"});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out.count('\n'), 3);
+    r = cli({"add", "Whole way"});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    kept(4);
+    r = cli({"add", "Short way"});
+    QCOMPARE(r.exitCode, 0);
+    kept(4);
+    r = cli({"done", CoreFormat::uuidText(PelkTest::fixedId(1))});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    kept(4);
+    r = cli({"list", "--all", "--json"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(compact(r.out).count(QByteArray("\"future\":" + compact(value))), 3);
+
+    SharedProductivityStore app = cli.store();
+    app.setKeepsWrittenDocument(true);
+    TaskWorkspaceSnapshot held = app.loadWorkspace(false);
+    QCOMPARE(held.tasks.size(), 5);
+    held.tasks.first().title = QStringLiteral("Renamed in the app");
+    app.saveWorkspace(held, false);
+    QVERIFY(app.lastWriteOutcome().ok);
+    kept(4);
+    if (value.size() < 100) {
+        // Python reads the file as it was written: it is JSON to any reader.
+        const PelkTest::ProcessResult py = PelkTest::runProcess(
+            QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import json,sys; d=json.load(sys.stdin); print(len(d['tasks']))")},
+            {}, PelkTest::readFile(cli.workspacePath()));
+        QCOMPARE(py.out, QByteArray("5\n"));
+    }
+
+    // In a member the store reads, the value is named and nothing is written.
+    QByteArray known = canonicalWorkspace(1, 0);
+    known.replace(QRegularExpression(QStringLiteral("\"estimatedMinutes\" : [0-9]+")).match(QString::fromUtf8(known)).captured().toUtf8(),
+                  QByteArray("\"estimatedMinutes\" : " + value));
+    const Outcome o = runOn(known, {"add", "Refused"});
+    QCOMPARE(o.run.exitCode, 1);
+    QCOMPARE(o.file, known);
+    QVERIFY2(o.run.err.contains("estimatedMinutes"), o.run.err.constData());
+    QVERIFY2(value.size() > 100 || o.run.err.contains(value.left(40)), o.run.err.constData());
+}
+
+void CliCommandsTest::lostOutputFailsTheRun_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("list") << QStringList{"list", "--all"} << false;
+    QTest::newRow("list --json") << QStringList{"list", "--json"} << false;
+    QTest::newRow("list --all --json") << QStringList{"list", "--all", "--json"} << false;
+    QTest::newRow("status") << QStringList{"status"} << false;
+    QTest::newRow("status --json") << QStringList{"status", "--json"} << false;
+    QTest::newRow("add") << QStringList{"add", "Lost word"} << true;
+    QTest::newRow("timebox") << QStringList{"timebox"} << true;
+    QTest::newRow("version") << QStringList{"--version"} << false;
+    QTest::newRow("help") << QStringList{"help"} << false;
+}
+
+// Output that never reached its destination (a full disk) fails the run
+// with one line on standard error; a change the command made stays saved.
+void CliCommandsTest::lostOutputFailsTheRun()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, changes);
+    Cli cli;
+    cli.capture("Pinned task today");
+    const QByteArray before = PelkTest::readFile(cli.workspacePath());
+    const PelkTest::ProcessResult r = PelkTest::runProcess(
+        QStringLiteral("/bin/sh"),
+        QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" > /dev/full"), QStringLiteral(PELKTASK_CLI_PATH)} + args,
+        cli.env());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, "Cannot write the output: " + QByteArray(std::strerror(ENOSPC)) + '\n');
+    QCOMPARE(PelkTest::readFile(cli.workspacePath()) != before, changes);
+    // So is a closed standard output, which must not lend its number to a
+    // file the run opens. Without the clock library here: it opens a file
+    // of its own before the program starts, which takes that number.
+    QStringList env = cli.env();
+    env.removeIf([](const QString &e) { return e.startsWith(QStringLiteral("LD_PRELOAD=")); });
+    const PelkTest::ProcessResult closed = PelkTest::runProcess(
+        QStringLiteral("/bin/sh"),
+        QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"), QStringLiteral(PELKTASK_CLI_PATH)} + args,
+        env);
+    QCOMPARE(closed.exitCode, 1);
+    QVERIFY2(closed.err.startsWith("Cannot write the output: "), closed.err.constData());
+    QCOMPARE(closed.err.count('\n'), 1);
+}
+
+void CliCommandsTest::argumentsACommandDoesNotTakeChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("unexpected");
+    QTest::newRow("list, unknown option") << QStringList{"list", "--all", "--bogus"} << "list: --bogus";
+    QTest::newRow("ls, a word") << QStringList{"ls", "today"} << "list: today";
+    QTest::newRow("timebox") << QStringList{"timebox", "tomorrow"} << "timebox: tomorrow";
+    QTest::newRow("status") << QStringList{"status", "--all"} << "status: --all";
+    QTest::newRow("focus, two targets") << QStringList{"focus", "0", "1"} << "focus: 1";
+    QTest::newRow("focus, unknown option") << QStringList{"focus", "next", "--seconds"} << "focus: --seconds";
+}
+
+void CliCommandsTest::argumentsACommandDoesNotTakeChangeNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, unexpected);
+    Cli cli;
+    cli.installFocusApp();
+    cli.capture("Pinned task today");
+    const QByteArray before = PelkTest::readFile(cli.workspacePath());
+    const auto r = cli(args);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err), "Unexpected argument for " + unexpected + "; nothing was done.\n");
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(PelkTest::readFile(cli.workspacePath()), before);
+    QVERIFY(!QFile::exists(cli.commandFile()));
+    // What a command does take still works.
+    QCOMPARE(cli({"focus", "--minutes", "30"}).exitCode, 0);
+    QCOMPARE(cli({"focus", "--minutes"}).exitCode, 0);
+    // Help and the version print as always and say the word went unused.
+    const auto help = cli({"help", "add"});
+    QCOMPARE(help.exitCode, 0);
+    QCOMPARE(help.err, QByteArray("Unexpected argument for help: add; it was not used.\n"));
+}
+
+// Several prefixes: each is completed and reported in turn; one that
+// matches nothing is reported without holding back the others.
+void CliCommandsTest::doneCompletesEachPrefix()
+{
+    Cli cli;
+    const QString a = cli.capture("First");
+    const QString b = cli.capture("Second");
+    cli.capture("Third");
+    auto r = cli({"done", a, "zzzz", b});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QByteArray("Completed: First\nCompleted: Second\n"));
+    QCOMPARE(r.err, QByteArray("No open task found matching prefix 'zzzz'.\n"));
+    QStringList open;
+    for (const PelkTaskItem &t : cli.workspace().tasks)
+        if (!t.status.isCompleted())
+            open.append(t.title);
+    QCOMPARE(open, QStringList{"Third"});
+    r = cli({"done", "", a});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("Usage: pelktask done <id-prefix>\n"));
 }
 
 QTEST_GUILESS_MAIN(CliCommandsTest)

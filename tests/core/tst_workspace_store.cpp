@@ -161,6 +161,12 @@ private Q_SLOTS:
     void readErrorsAreNeverTakenForDamage();
     void damagedTextCostsOnlyItselfAndIsKept_data();
     void damagedTextCostsOnlyItselfAndIsKept();
+    void damagedValueIsNamedAndKeptOnce_data();
+    void damagedValueIsNamedAndKeptOnce();
+    void damagedMemberNameIsWarned();
+    void retriedWriteKeepsOneCopyOfTheSameDamage();
+    void valuesTheParserCannotHoldAreKeptAsText_data();
+    void valuesTheParserCannotHoldAreKeptAsText();
     void unencodableWorkspaceLeavesTheFileAsItWas_data();
     void unencodableWorkspaceLeavesTheFileAsItWas();
     void partialReadAgreesWithTheWholeRead_data();
@@ -840,6 +846,201 @@ QByteArray nested(int depth)
 
 } // namespace
 
+namespace {
+
+// Three tasks in the store's form, with `bad` spliced into the second
+// task's `field` value, `keep` bytes into its text.
+QByteArray damagedIn(const char *field, int keep, const QByteArray &bad, const QDateTime &now)
+{
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(now);
+    for (int i = 1; i <= 3; ++i)
+        ws.tasks.append(PelkTest::TaskBuilder(i, QStringLiteral("Task %1").arg(i)).due(now).build());
+    QByteArray bytes = ws.encode();
+    const qsizetype title = bytes.indexOf("\"title\" : \"Task 2\"");
+    const qsizetype start = bytes.lastIndexOf("\n    {", title);
+    const qsizetype member = bytes.indexOf(QByteArray("\n      \"" + QByteArray(field) + "\" : \""), start);
+    Q_ASSERT(member > start && member < bytes.indexOf("\n    }", start));
+    bytes.insert(member + qsizetype(std::strlen(field)) + 13 + keep, bad);
+    return bytes;
+}
+
+} // namespace
+
+void WorkspaceStoreTest::damagedValueIsNamedAndKeptOnce_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("id") << QByteArray("id");
+    QTest::newRow("status") << QByteArray("status");
+    QTest::newRow("due date") << QByteArray("dueDate");
+    QTest::newRow("creation date") << QByteArray("createdAt");
+}
+
+// Damaged text in a value the store must read is damage, not a newer
+// version: the read names the task, the field and the value; every write is
+// refused, and the first refusal keeps a byte copy that every later one, in
+// this process or another, names again.
+void WorkspaceStoreTest::damagedValueIsNamedAndKeptOnce()
+{
+    QFETCH(QByteArray, field);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    const QByteArray bytes = damagedIn(field.constData(), 2, "\xff", clock.now);
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+
+    QVERIFY(store.loadWorkspace(false).tasks.isEmpty());
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::notUnderstood);
+    const std::optional<DamagedValue> damaged = store.lastReadDamagedValue();
+    QVERIFY(damaged);
+    QCOMPARE(damaged->task, QStringLiteral("Task 2"));
+    QCOMPARE(damaged->field, QString::fromUtf8(field));
+    QVERIFY2(damaged->value.contains(QChar(0xFFFD)), qPrintable(damaged->value));
+    QCOMPARE(store.lastReadProblem(), QStringLiteral("damaged text in the ") + damaged->field
+                                          + QStringLiteral(" of task \"Task 2\": ") + damaged->value);
+
+    QVERIFY(damagedCopies(dir.path()).isEmpty()); // reading writes nothing
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 421; });
+    const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
+    QVERIFY(!outcome.ok);
+    const QString copy = dir.filePath(QStringLiteral("workspace.json.damaged-20261214T090000Z"));
+    QCOMPARE(outcome.keptDamagedFile, std::optional<QString>(copy));
+    QCOMPARE(outcome.error, store.workspacePath() + QStringLiteral(" holds ") + store.lastReadProblem()
+                                + QStringLiteral("; a copy was kept as ") + copy + QStringLiteral("; nothing was changed"));
+    QCOMPARE(PelkTest::readFile(copy), bytes);
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
+
+    // Tried again later, and by another process: the same copy.
+    clock.now = clock.now.addSecs(5);
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    QCOMPARE(store.lastWriteOutcome().keptDamagedFile, std::optional<QString>(copy));
+    SharedProductivityStore another(dir.path(), clock.fn());
+    another.saveWorkspace(TaskWorkspaceSnapshot::empty(clock.now), false);
+    QVERIFY(!another.lastWriteOutcome().ok);
+    QCOMPARE(another.lastWriteOutcome().keptDamagedFile, std::optional<QString>(copy));
+    QCOMPARE(damagedCopies(dir.path()).size(), 1);
+    // Other bytes are other damage: a copy of their own.
+    const QByteArray worse = damagedIn(field.constData(), 1, "\xfe", at("2026-12-14T09:00:00Z"));
+    QVERIFY(writeBytes(store.workspacePath(), worse));
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    QCOMPARE(damagedCopies(dir.path()).size(), 2);
+    QCOMPARE(PelkTest::readFile(*store.lastWriteOutcome().keptDamagedFile), worse);
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), worse);
+}
+
+// A damaged member name leaves the field it meant as missing: the warning
+// says so and names it, and its value is kept as it was read.
+void WorkspaceStoreTest::damagedMemberNameIsWarned()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    TaskWorkspaceSnapshot ws = TaskWorkspaceSnapshot::empty(clock.now);
+    ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Finished")).completed(clock.now).build());
+    QByteArray bytes = ws.encode();
+    QVERIFY(bytes.contains("\"status\" : \"done\""));
+    bytes.replace("\"status\" : \"done\"", "\"st\xff" "atus\" : \"done\"");
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    const TaskWorkspaceSnapshot read = store.loadWorkspace(false);
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::readable);
+    const QString name = QStringLiteral("st\uFFFDatus");
+    QVERIFY(store.lastReadDamage());
+    QCOMPARE(store.lastReadDamage()->key, name);
+    QCOMPARE(store.lastReadDamage()->task, QStringLiteral("Finished"));
+    QCOMPARE(store.lastReadWarning(),
+             QStringLiteral("damaged text in task \"Finished\" was read with U+FFFD (\uFFFD) in its place; the member \"")
+                 + name + QStringLiteral("\" is a damaged name: its value is kept as it was read, and the field it names reads as missing"));
+    QVERIFY(read.tasks.first().unknownMembers.find(name.toStdString()));
+}
+
+// While writes keep failing on the same damaged bytes (the app tries again
+// every few seconds), one copy is kept, named by every attempt.
+void WorkspaceStoreTest::retriedWriteKeepsOneCopyOfTheSameDamage()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    store.setKeepsWrittenDocument(true);
+    const QByteArray bytes = damagedIn("title", 3, "\xff", clock.now);
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    QCOMPARE(store.loadWorkspace(false).tasks.size(), qsizetype(3));
+    struct rlimit was {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = was;
+    limit.rlim_cur = rlim_t(bytes.size()) + 16; // the copy fits, the larger workspace does not
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QStringList named;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        clock.now = clock.now.addSecs(5);
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+            ws.tasks.append(PelkTest::TaskBuilder(9, QStringLiteral("A task that makes the file larger")).build());
+        });
+        named.append(store.lastWriteOutcome().keptDamagedFile.value_or(QString()));
+        QVERIFY(!store.lastWriteOutcome().ok);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, previous);
+    const QString copy = dir.filePath(QStringLiteral("workspace.json.damaged-20261214T090005Z"));
+    QCOMPARE(named, QStringList(3, copy));
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(store.lastWriteOutcome().error));
+    QCOMPARE(damagedCopies(dir.path()), QStringList{QFileInfo(copy).fileName()});
+    QCOMPARE(PelkTest::readFile(copy), bytes);
+}
+
+void WorkspaceStoreTest::valuesTheParserCannotHoldAreKeptAsText_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("written"); // at a task's level, as the file holds it
+    QTest::addColumn<int>("times");           // where the file holds that text
+    QTest::newRow("integer beyond 64 bits") << QByteArray("-123456789012345678901234567890")
+                                            << QByteArray("-123456789012345678901234567890") << 3;
+    QTest::newRow("double overflow") << QByteArray("1.0e+400") << QByteArray("1.0e+400") << 3;
+    QTest::newRow("in an array, beside plain values")
+        << QByteArray("[ 1, 1e999, {\"k\": 18446744073709551616} ]")
+        << QByteArray("[\n        1,\n        1e999,\n        {\n          \"k\" : 18446744073709551616\n        }\n      ]") << 2;
+    QTest::newRow("nested past the parser's limit")
+        << QByteArray(1030, '[') + "{\"z\":0.10,\"a\":[]}" + QByteArray(1030, ']') << QByteArray() << 0;
+}
+
+// Every valid file is read: a value the parser cannot hold, in a member
+// this version does not know, is kept as its text and written back laid out
+// as the file is, by the whole read, the partial read and the short way.
+void WorkspaceStoreTest::valuesTheParserCannotHoldAreKeptAsText()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, written);
+    QFETCH(int, times);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), [] { return istanbul(); });
+    const QByteArray bytes = "{\"tasks\":[" + taskText(1, "todo", "\"future\":" + value) + ','
+                             + taskText(2, "done", "\"future\":" + value) + "],\"future\":" + value + '}';
+    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    const TaskWorkspaceSnapshot read = store.loadWorkspace(false);
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::readable);
+    QCOMPARE(read.tasks.size(), qsizetype(2));
+    QVERIFY(read.unknownMembers.find("future"));
+    const TaskWorkspaceSnapshot partial =
+        store.loadWorkspaceKeeping([](const PelkTaskItem &t) { return !t.status.isCompleted(); });
+    QCOMPARE(partial.tasks.size(), qsizetype(1));
+    QVERIFY(partial.tasks.first() == read.tasks.first());
+
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
+    QVERIFY(store.lastWriteOutcome().ok);
+    const QByteArray first = PelkTest::readFile(store.workspacePath());
+    if (!written.isEmpty())
+        QCOMPARE(first.count(QByteArray("\"future\" : " + written)), times);
+    // Once written, the file is its own fixed point, whichever way a later
+    // change takes: the capture carries the completed task as its bytes
+    // where the file's label allows.
+    QVERIFY(store.quickCapture(QStringLiteral("Next"), TaskStatus::todo, clock.now, false));
+    QVERIFY(store.lastWriteOutcome().ok);
+    TaskWorkspaceSnapshot again = *TaskWorkspaceSnapshot::decode(PelkTest::readFile(store.workspacePath()), clock.now);
+    again.tasks.removeFirst();
+    QCOMPARE(again.encode(), first);
+}
+
 void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -887,8 +1088,8 @@ void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead_data()
         << "{\"tasks\":[" + open + ',' + taskText(2, "done", "\"flag\":tru") + "]}" << false;
     QTest::newRow("invalid UTF-8 in a completed task")
         << "{\"tasks\":[" + taskText(2, "done", "\"notes\":\"\xff\xfe\"") + "]}" << false;
-    QTest::newRow("nesting past the limit")
-        << "{\"tasks\":[" + taskText(2, "done", "\"deep\":" + nested(1022)) + "]}" << false;
+    QTest::newRow("nesting past the parser's limit")
+        << "{\"tasks\":[" + taskText(2, "done", "\"deep\":" + nested(1022)) + "]}" << true;
     QTest::newRow("completed task with an unknown status")
         << "{\"tasks\":[" + open + ',' + taskText(2, "waiting") + "]}" << false;
     QTest::newRow("completed task of the wrong type")

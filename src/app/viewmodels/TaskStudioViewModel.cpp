@@ -196,9 +196,30 @@ void TaskStudioViewModel::noteDamagedText()
     m_logger->warn(path + QStringLiteral(": ") + warning, QStringLiteral("store"));
     showToast(text(QStringLiteral("The workspace file held damaged text: ") + warning
                        + QStringLiteral(". Everything else was read; the original file is kept beside it before the next save."),
-                   QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: ") + warning
+                   QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: ")
+                       + damagedTextTurkish(m_environment.store->lastReadDamage().value_or(DamagedTextPlace{}))
                        + QStringLiteral(". Geri kalan her şey okundu; özgün dosya bir sonraki kayıttan önce yanında saklanır.")),
               true);
+}
+
+// The store's warning in Turkish, from where it found the damage.
+QString TaskStudioViewModel::damagedTextTurkish(const DamagedTextPlace &place)
+{
+    QString where;
+    if (!place.task.isNull()) {
+        where = u'"' + place.task + QStringLiteral("\" görevindeki");
+        if (place.otherTasks > 0)
+            where += QStringLiteral(" ve %1 görevdeki daha").arg(qint64(place.otherTasks));
+        if (place.elsewhere)
+            where += QStringLiteral(" ve başka yerlerdeki");
+    } else {
+        where = QStringLiteral("çalışma alanı dosyasındaki");
+    }
+    QString said = where + QStringLiteral(" bozuk metin yerine U+FFFD (\uFFFD) konarak okundu");
+    if (!place.key.isEmpty())
+        said += QStringLiteral("; \"") + place.key
+                + QStringLiteral("\" üye adı bozuk: değeri okunduğu gibi saklanır, adlandırdığı alan ise yokmuş gibi okunur");
+    return said;
 }
 
 void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
@@ -214,6 +235,26 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
         return;
     }
     const QString problem = m_environment.store->lastReadProblem();
+    if (const std::optional<DamagedValue> damaged = m_environment.store->lastReadDamagedValue();
+        state == WorkspaceFileState::notUnderstood && damaged) {
+        // Damage, not a newer version: which task, which field, and that the
+        // file stays as it is (a refused save keeps a copy of it and names it).
+        m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem,
+                        QStringLiteral("store"));
+        const bool inTask = !damaged->task.isNull();
+        showToast(text(QStringLiteral("Could not read the workspace file: ")
+                           + (inTask ? QStringLiteral("the ") + damaged->field + QStringLiteral(" of task \"") + damaged->task
+                                           + QStringLiteral("\" holds damaged text (")
+                                     : damaged->field + QStringLiteral(" holds damaged text ("))
+                           + damaged->value + QStringLiteral("); it is left untouched."),
+                       QStringLiteral("Çalışma alanı dosyası okunamadı: ")
+                           + (inTask ? u'"' + damaged->task + QStringLiteral("\" görevinin ") + damaged->field
+                                           + QStringLiteral(" alanında bozuk metin var (")
+                                     : damaged->field + QStringLiteral(" içinde bozuk metin var ("))
+                           + damaged->value + QStringLiteral("); dosyaya dokunulmadı.")),
+                  true);
+        return;
+    }
     if (state == WorkspaceFileState::notUnderstood && !problem.isEmpty()) {
         // Named as a refused save names it: the value, then where it lies.
         const QString why = path + QStringLiteral(" holds ") + problem + QStringLiteral(" that this version does not understand");

@@ -374,6 +374,7 @@ private:
     void noteLoadedWorkspace();
     void noteUnreadableFile(WorkspaceFileState state);
     void noteDamagedText();
+    static QString damagedTextTurkish(const DamagedTextPlace &place);
     bool reportWriteOutcome(bool quietFailure = false);
     void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state);
     bool saveUnsavedChanges(bool quietFailure);

@@ -3,11 +3,15 @@
 #include "time/IsoDate.h"
 #include "util/CoreFormat.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Json {
 
@@ -21,6 +25,30 @@ namespace {
 QString fromView(std::string_view v)
 {
     return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+// What starts a string that stands for a value kept as its text (see
+// parseValid): a noncharacter and a number drawn once per process, so no
+// string a file holds can be taken for one.
+const std::string &rawMarker()
+{
+    static const std::string marker = [] {
+        std::string m = "\xEF\xB7\x90";
+        char buf[17];
+        const auto r = std::to_chars(buf, buf + 16, QRandomGenerator::system()->generate64() | (quint64(1) << 63), 16);
+        m.append(buf, r.ptr);
+        m += ':';
+        return m;
+    }();
+    return marker;
+}
+
+// The kept text of a marked string, or nothing for any other string.
+std::optional<std::string_view> rawOf(std::string_view string)
+{
+    if (string.empty() || static_cast<unsigned char>(string[0]) != 0xEF || !string.starts_with(rawMarker()))
+        return std::nullopt;
+    return string.substr(rawMarker().size());
 }
 
 } // namespace
@@ -77,7 +105,7 @@ bool Value::isInteger() const
 std::string_view Value::stringView() const
 {
     std::string_view v;
-    if (m_e.get_string().get(v))
+    if (m_e.get_string().get(v) || rawOf(v))
         mismatch("String");
     return v;
 }
@@ -164,8 +192,12 @@ Node Value::toNode() const
         return Node::unsignedInteger(m_e.get_uint64().value_unsafe());
     case simdjson::dom::element_type::DOUBLE:
         return Node(m_e.get_double().value_unsafe());
-    case simdjson::dom::element_type::STRING:
-        return Node(std::string(m_e.get_string().value_unsafe()));
+    case simdjson::dom::element_type::STRING: {
+        const std::string_view text = m_e.get_string().value_unsafe();
+        if (const std::optional<std::string_view> raw = rawOf(text))
+            return Node::raw(*raw);
+        return Node(std::string(text));
+    }
     case simdjson::dom::element_type::BOOL:
         return Node(m_e.get_bool().value_unsafe());
     case simdjson::dom::element_type::NULL_VALUE:
@@ -176,7 +208,9 @@ Node Value::toNode() const
 
 std::string Value::shortText(size_t limit) const
 {
-    std::string text = simdjson::minify(m_e);
+    std::string_view string;
+    const std::optional<std::string_view> raw = m_e.get_string().get(string) ? std::nullopt : rawOf(string);
+    std::string text = raw ? std::string(*raw) : simdjson::minify(m_e);
     if (text.size() > limit) {
         // Cut on a character boundary.
         size_t cut = limit;
@@ -403,13 +437,12 @@ bool Document::parse(const char *data, size_t size)
     char *buf = m_slot->buffer.get();
     std::memcpy(buf, data, size);
     std::memset(buf + size, 0, simdjson::SIMDJSON_PADDING);
-    auto result = m_slot->parser.parse(reinterpret_cast<const uint8_t *>(buf), size, false);
-    if (result.error()) {
-        m_error = QString::fromUtf8(simdjson::error_message(result.error()));
+    const simdjson::error_code error = parseValid(m_slot->parser, {buf, size}, true, m_root);
+    if (error) {
+        m_error = QString::fromUtf8(simdjson::error_message(error));
         m_root = simdjson::dom::element();
         return false;
     }
-    m_root = result.value_unsafe();
     m_error.clear();
     return true;
 }
@@ -417,6 +450,336 @@ bool Document::parse(const char *data, size_t size)
 Value Document::root() const
 {
     return Value(m_root);
+}
+
+// ---------------------------------------------------------------- values the parser cannot hold
+
+namespace {
+
+// Nesting from this depth on is kept as text: far below the parser's limit,
+// far beyond anything the records hold.
+constexpr size_t kKeptAsTextDepth = 512;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Past the string that opens at `i`, or npos for one that is not JSON (a
+// raw control character, a bad escape, no end). UTF-8 is left to the parser.
+size_t skipString(std::string_view text, size_t i)
+{
+    for (++i; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"')
+            return i + 1;
+        if (c < 0x20)
+            return std::string_view::npos;
+        if (c != '\\')
+            continue;
+        if (++i >= text.size())
+            return std::string_view::npos;
+        const char e = text[i];
+        if (e == 'u') {
+            for (int k = 0; k < 4; ++k)
+                if (++i >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])))
+                    return std::string_view::npos;
+        } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
+            return std::string_view::npos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Past the number that starts at `i`, or npos for one that is not JSON;
+// `fits` says whether the parser holds it: an integer within 64 bits, a
+// fraction or exponent within doubles (one too small to tell from zero
+// reads as zero, as the parser reads it).
+size_t skipNumber(std::string_view text, size_t i, bool &fits)
+{
+    const size_t start = i;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (i >= text.size() || !isDigit(text[i]))
+        return std::string_view::npos;
+    const size_t intStart = i;
+    if (text[i] == '0')
+        ++i;
+    else
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+    const size_t intEnd = i;
+    bool integral = true;
+    if (i < text.size() && text[i] == '.') {
+        integral = false;
+        if (++i >= text.size() || !isDigit(text[i]))
+            return std::string_view::npos;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+    }
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        integral = false;
+        ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            negative = text[i++] == '-';
+        if (i >= text.size() || !isDigit(text[i]))
+            return std::string_view::npos;
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            exponent = std::min<long long>(exponent * 10 + (text[i] - '0'), 1000000);
+        if (negative)
+            exponent = -exponent;
+    }
+    const std::string_view token = text.substr(start, i - start);
+    if (integral) {
+        long long s;
+        unsigned long long u;
+        fits = std::from_chars(token.data(), token.data() + token.size(), s).ec == std::errc()
+               || std::from_chars(token.data(), token.data() + token.size(), u).ec == std::errc();
+        return i;
+    }
+    double d;
+    const auto r = std::from_chars(token.data(), token.data() + token.size(), d);
+    if (r.ec == std::errc()) {
+        fits = std::isfinite(d);
+    } else {
+        // Out of range one way or the other: the place of the first
+        // significant digit tells too large from too small.
+        long long magnitude = 0;
+        size_t k = intStart;
+        while (k < intEnd && text[k] == '0')
+            ++k;
+        if (k < intEnd) {
+            magnitude = (long long)(intEnd - k);
+        } else {
+            k = intEnd + 1;
+            while (k < text.size() && text[k] == '0')
+                ++k, --magnitude;
+        }
+        fits = magnitude + exponent <= 0;
+    }
+    return i;
+}
+
+// The text without blanks between tokens.
+std::string compacted(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '"') {
+            const size_t end = std::min(skipString(text, i), text.size());
+            out.append(text.substr(i, end - i));
+            i = end;
+        } else {
+            if (!isBlank(text[i]))
+                out.push_back(text[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+void appendMarked(std::string &out, std::string_view compact)
+{
+    std::string marked = rawMarker();
+    marked.append(compact);
+    appendEscaped(out, marked, false);
+}
+
+// Valid JSON text with each value the parser cannot hold replaced by a
+// marked string of its compact text; nothing when the text is not JSON or
+// holds no such value.
+std::optional<std::string> markedText(std::string_view text, size_t depth)
+{
+    enum class Next { value, valueOrEnd, keyOrEnd, key, colon, commaOrEnd };
+    std::string out;
+    std::vector<char> open;
+    size_t copied = 0;
+    size_t keptFrom = std::string_view::npos; // the container kept as text
+    size_t keptLevel = 0;
+    bool marked = false;
+    bool done = false;
+    Next next = Next::value;
+    const auto replace = [&](size_t from, size_t to, std::string_view compact) {
+        out.append(text.substr(copied, from - copied));
+        appendMarked(out, compact);
+        copied = to;
+        marked = true;
+    };
+    const auto afterValue = [&] {
+        next = Next::commaOrEnd;
+        done = open.empty();
+    };
+    for (size_t i = 0;;) {
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        if (done)
+            return std::nullopt; // more after the root value
+        const char c = text[i];
+        const auto close = [&] {
+            open.pop_back();
+            ++i;
+            if (keptFrom != std::string_view::npos && open.size() == keptLevel) {
+                replace(keptFrom, i, compacted(text.substr(keptFrom, i - keptFrom)));
+                keptFrom = std::string_view::npos;
+            }
+            afterValue();
+        };
+        switch (next) {
+        case Next::valueOrEnd:
+            if (c == ']') {
+                close();
+                continue;
+            }
+            [[fallthrough]];
+        case Next::value:
+            if (c == '{' || c == '[') {
+                if (keptFrom == std::string_view::npos && depth + open.size() >= kKeptAsTextDepth) {
+                    keptFrom = i;
+                    keptLevel = open.size();
+                }
+                open.push_back(c);
+                next = c == '{' ? Next::keyOrEnd : Next::valueOrEnd;
+                ++i;
+            } else if (c == '"') {
+                i = skipString(text, i);
+                if (i == std::string_view::npos)
+                    return std::nullopt;
+                afterValue();
+            } else if (c == '-' || isDigit(c)) {
+                bool fits = true;
+                const size_t end = skipNumber(text, i, fits);
+                if (end == std::string_view::npos)
+                    return std::nullopt;
+                if (!fits && keptFrom == std::string_view::npos)
+                    replace(i, end, text.substr(i, end - i));
+                i = end;
+                afterValue();
+            } else {
+                bool literal = false;
+                for (const std::string_view word : {"true", "false", "null"})
+                    if (text.substr(i, word.size()) == word) {
+                        i += word.size();
+                        literal = true;
+                        break;
+                    }
+                if (!literal)
+                    return std::nullopt;
+                afterValue();
+            }
+            continue;
+        case Next::keyOrEnd:
+            if (c == '}') {
+                close();
+                continue;
+            }
+            [[fallthrough]];
+        case Next::key:
+            if (c != '"')
+                return std::nullopt;
+            i = skipString(text, i);
+            if (i == std::string_view::npos)
+                return std::nullopt;
+            next = Next::colon;
+            continue;
+        case Next::colon:
+            if (c != ':')
+                return std::nullopt;
+            ++i;
+            next = Next::value;
+            continue;
+        case Next::commaOrEnd:
+            if (c == ',') {
+                next = open.back() == '{' ? Next::key : Next::value;
+                ++i;
+            } else if (c == (open.back() == '{' ? '}' : ']')) {
+                close();
+            } else {
+                return std::nullopt;
+            }
+            continue;
+        }
+    }
+    if (!done || !marked)
+        return std::nullopt;
+    out.append(text.substr(copied));
+    return out;
+}
+
+} // namespace
+
+simdjson::error_code parseValid(simdjson::dom::parser &parser, std::string_view text, bool padded,
+                                simdjson::dom::element &root, size_t depth)
+{
+    const simdjson::error_code error =
+        parser.parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), !padded).get(root);
+    if (error != simdjson::NUMBER_ERROR && error != simdjson::DEPTH_ERROR)
+        return error;
+    const std::optional<std::string> marked = markedText(text, depth);
+    if (!marked)
+        return error;
+    // The parser copies the strings it reads: the marked text may go.
+    return parser.parse(marked->data(), marked->size(), true).get(root);
+}
+
+void appendLaidOut(std::string &out, std::string_view compact, bool pretty, size_t level)
+{
+    if (!pretty) {
+        out.append(compact);
+        return;
+    }
+    const auto newline = [&] {
+        out.push_back('\n');
+        out.append(level * 2, ' ');
+    };
+    for (size_t i = 0; i < compact.size();) {
+        const char c = compact[i];
+        switch (c) {
+        case '"': {
+            const size_t end = std::min(skipString(compact, i), compact.size());
+            out.append(compact.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        case '{':
+        case '[':
+            out.push_back(c);
+            if (i + 1 < compact.size() && (compact[i + 1] == '}' || compact[i + 1] == ']')) {
+                out.push_back(compact[i + 1]);
+                i += 2;
+                continue;
+            }
+            ++level;
+            newline();
+            break;
+        case '}':
+        case ']':
+            --level;
+            newline();
+            out.push_back(c);
+            break;
+        case ',':
+            out.push_back(',');
+            newline();
+            break;
+        case ':':
+            out += " : ";
+            break;
+        default:
+            out.push_back(c);
+            break;
+        }
+        ++i;
+    }
 }
 
 // ---------------------------------------------------------------- Node
@@ -581,6 +944,9 @@ void writeNode(std::string &out, const Node &n, const WriteOptions &o, int level
     }
     case Node::Type::String:
         appendEscaped(out, n.stringValue(), o.escapeSlashes);
+        return;
+    case Node::Type::Raw:
+        appendLaidOut(out, n.rawText(), o.pretty, size_t(level));
         return;
     case Node::Type::Array: {
         const auto &els = n.elements();

@@ -226,6 +226,20 @@ private:
     QString m_error;
 };
 
+// Parses `text` as parser.parse does (`padded`: readable padding follows
+// it), and also valid JSON the parser cannot hold: a number beyond 64-bit
+// integers or doubles, nesting deeper than its limit. Each such value is
+// then read as a string only this process can tell apart, which decoders
+// take for a value of the wrong type and Value::toNode for a Node::raw of
+// its exact text. `depth` is how deep `text` lies in the document it is
+// part of, so that a part parsed alone reads as it does in the whole.
+simdjson::error_code parseValid(simdjson::dom::parser &parser, std::string_view text, bool padded,
+                                simdjson::dom::element &root, size_t depth = 0);
+
+// Appends compact JSON text (no space between tokens, as Node::raw holds)
+// laid out as the writers lay out their output at `level`.
+void appendLaidOut(std::string &out, std::string_view compact, bool pretty, size_t level);
+
 // Runs `decode(Value)` over the parsed text and returns nothing when the text
 // is not JSON or the decoder throws. The single place that turns decode
 // errors into "no record".
@@ -249,7 +263,10 @@ auto decodeBytes(const QByteArray &bytes, F &&decode) -> std::optional<decltype(
 
 class Node {
 public:
-    enum class Type : uint8_t { Null, Bool, Integer, Unsigned, Double, String, Array, Object };
+    // Raw: a value kept as its own JSON text, without space between tokens
+    // (a number beyond 64-bit integers or doubles, nesting deeper than the
+    // parser goes); written as that text, laid out as the output is.
+    enum class Type : uint8_t { Null, Bool, Integer, Unsigned, Double, String, Array, Object, Raw };
 
     Node() = default;
     Node(std::nullptr_t) {}
@@ -264,6 +281,13 @@ public:
         Node n;
         n.m_type = Type::Unsigned;
         n.m_int = qint64(u);
+        return n;
+    }
+    static Node raw(std::string_view json)
+    {
+        Node n;
+        n.m_type = Type::Raw;
+        n.m_string = std::string(json);
         return n;
     }
     Node(double d) : m_type(Type::Double), m_double(d) {}
@@ -312,6 +336,7 @@ public:
     quint64 unsignedValue() const { return quint64(m_int); }
     double doubleValue() const { return m_double; }
     const std::string &stringValue() const { return m_string; }
+    const std::string &rawText() const { return m_string; }
 
     bool operator==(const Node &) const = default;
 

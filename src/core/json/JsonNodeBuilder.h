@@ -20,6 +20,7 @@ public:
     void string(QStringView text) override;
     void date(const QDateTime &instant) override;
     void uuid(const QUuid &uuid) override;
+    void raw(std::string_view compactJson) override;
 
 protected:
     void doBeginObject() override;

@@ -51,6 +51,9 @@ void Sink::value(const Node &node)
     case Node::Type::String:
         string(std::string_view(node.stringValue()));
         return;
+    case Node::Type::Raw:
+        raw(node.rawText());
+        return;
     case Node::Type::Array:
         beginArray();
         for (const Node &e : node.elements())

@@ -194,6 +194,12 @@ size_t StreamWriter::gap()
     return m_out.size();
 }
 
+void StreamWriter::raw(std::string_view compactJson)
+{
+    beforeValue();
+    appendLaidOut(m_out, compactJson, m_options.pretty, m_frames.size());
+}
+
 void StreamWriter::null()
 {
     beforeValue();

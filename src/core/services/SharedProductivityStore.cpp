@@ -16,12 +16,16 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <charconv>
 #include <cstring>
 #include <span>
 #include <vector>
 #include <cerrno>
 
+#include <cstdlib>
+
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const QString SharedProductivityStore::workspaceDidChangeNotification =
@@ -142,38 +146,147 @@ std::vector<std::pair<size_t, size_t>> taskSpans(std::string_view text)
     return spans;
 }
 
-// `Damaged text in task "Write report" ...`: the first task a mended
-// sequence lies in, and how many more there are.
-QString damagedTextWarning(std::string_view mended, const std::vector<size_t> &at,
-                           const QList<PelkTaskItem> &tasks)
+// The string that holds the offset `at` of valid JSON text: its text
+// (quotes left out) and whether it is a member's name.
+std::pair<std::string_view, bool> stringAround(std::string_view text, size_t at)
+{
+    // Within a string a quote is escaped by an odd run of backslashes.
+    size_t begin = at;
+    for (;;) {
+        begin = text.rfind('"', begin == 0 ? 0 : begin - 1);
+        if (begin == std::string_view::npos)
+            return {{}, false};
+        size_t slashes = 0;
+        while (begin > slashes && text[begin - 1 - slashes] == '\\')
+            ++slashes;
+        if (slashes % 2 == 0)
+            break;
+    }
+    size_t end = at;
+    for (; end < text.size() && text[end] != '"'; ++end)
+        if (text[end] == '\\')
+            ++end;
+    if (end >= text.size())
+        return {{}, false};
+    size_t after = end + 1;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\n' || text[after] == '\r' || text[after] == '\t'))
+        ++after;
+    return {text.substr(begin + 1, end - begin - 1), after < text.size() && text[after] == ':'};
+}
+
+// Where the mended sequences lie: the first task, how many more, and a
+// member name among them.
+DamagedTextPlace damagedTextPlace(std::string_view mended, const std::vector<size_t> &at,
+                                  const QList<PelkTaskItem> &tasks)
 {
     const std::vector<std::pair<size_t, size_t>> spans = taskSpans(mended);
     std::vector<qsizetype> hit;
-    bool outsideTasks = false;
+    DamagedTextPlace place;
     for (const size_t offset : at) {
+        if (place.key.isEmpty()) {
+            const auto [string, isKey] = stringAround(mended, offset);
+            if (isKey)
+                place.key = QString::fromUtf8(string.data(), qsizetype(string.size()));
+        }
         const auto it = std::upper_bound(spans.cbegin(), spans.cend(), offset,
                                          [](size_t o, const std::pair<size_t, size_t> &s) { return o < s.first; });
         if (it == spans.cbegin() || offset >= std::prev(it)->second) {
-            outsideTasks = true;
+            place.elsewhere = true;
             continue;
         }
         const qsizetype index = std::prev(it) - spans.cbegin();
         if (hit.empty() || hit.back() != index)
             hit.push_back(index);
     }
-    QString where;
     if (!hit.empty() && spans.size() == size_t(tasks.size())) {
-        where = QStringLiteral("task \"") + tasks[hit.front()].title + u'"';
-        if (hit.size() > 1)
+        place.task = tasks[hit.front()].title;
+        place.otherTasks = qsizetype(hit.size()) - 1;
+    } else {
+        place.elsewhere = true;
+    }
+    return place;
+}
+
+// `damaged text in task "Write report" ...`: the first task a mended
+// sequence lies in, and how many more there are.
+QString damagedTextWarning(const DamagedTextPlace &place)
+{
+    QString where;
+    if (!place.task.isNull()) {
+        where = QStringLiteral("task \"") + place.task + u'"';
+        if (place.otherTasks > 0)
             where += QStringLiteral(" and %1 more task%2")
-                         .arg(qint64(hit.size() - 1))
-                         .arg(hit.size() > 2 ? QStringLiteral("s") : QString());
-        if (outsideTasks)
+                         .arg(qint64(place.otherTasks))
+                         .arg(place.otherTasks > 1 ? QStringLiteral("s") : QString());
+        if (place.elsewhere)
             where += QStringLiteral(" and elsewhere");
     } else {
         where = QStringLiteral("the workspace file");
     }
-    return QStringLiteral("damaged text in ") + where + QStringLiteral(" was read with U+FFFD (\uFFFD) in its place");
+    QString warning = QStringLiteral("damaged text in ") + where + QStringLiteral(" was read with U+FFFD (\uFFFD) in its place");
+    if (!place.key.isEmpty())
+        warning += QStringLiteral("; the member \"") + place.key
+                   + QStringLiteral("\" is a damaged name: its value is kept as it was read, and the field it names reads as missing");
+    return warning;
+}
+
+// For a decoding failure on mended text that lies in damaged text: the
+// task (by its title as read), the field and the value.
+std::optional<DamagedValue> damagedValue(const Json::DecodeError &e, simdjson::dom::element root)
+{
+    const std::string &path = e.path();
+    const std::string_view replacement = "\xEF\xBF\xBD";
+    if (e.valueText().find(replacement) == std::string::npos && path.find(replacement) == std::string::npos)
+        return std::nullopt;
+    DamagedValue damaged;
+    damaged.field = QString::fromStdString(path);
+    damaged.value = QString::fromStdString(e.valueText());
+    size_t index = 0;
+    const char *digits = path.data() + 6;
+    if (path.starts_with("tasks[")) {
+        const auto [end, error] = std::from_chars(digits, path.data() + path.size(), index);
+        std::string_view title;
+        if (error == std::errc() && *end == ']' && !root["tasks"].at(index)["title"].get(title)) {
+            damaged.task = QString::fromUtf8(title.data(), qsizetype(title.size()));
+            damaged.field = QString::fromUtf8(end + 1 + (end[1] == '.' ? 1 : 0));
+        }
+    }
+    return damaged;
+}
+
+// The workspace path may be a symbolic link (a dotfile set-up, a folder a
+// sync tool keeps): the file it leads to is the workspace, read and replaced
+// in its own folder, and the link stays a link. A link that leads nowhere,
+// or to anything but a regular file, is no workspace to read or replace; it
+// is reported, never moved aside or written over.
+struct FileTarget {
+    QString path;
+    QString problem; // why the link cannot be followed; empty when it can
+};
+
+FileTarget followLink(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {path, {}};
+    // Named as the link names it: that is what the user wrote.
+    char link[4096];
+    const ssize_t length = ::readlink(name.constData(), link, sizeof link);
+    const QString said = length > 0 ? QFile::decodeName(QByteArray(link, qsizetype(length))) : path;
+    char *real = ::realpath(name.constData(), nullptr);
+    if (!real) {
+        const int failure = errno;
+        return {path, QStringLiteral("it is a symbolic link to ") + said + QStringLiteral(", which ")
+                          + (failure == ENOENT ? QStringLiteral("does not exist")
+                                               : QStringLiteral("cannot be followed (")
+                                                     + QString::fromLocal8Bit(std::strerror(failure)) + u')')};
+    }
+    const QString target = QFile::decodeName(real);
+    std::free(real);
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {path, QStringLiteral("it is a symbolic link to ") + target + QStringLiteral(", which is not a regular file")};
+    return {target, {}};
 }
 
 // Stores whose mutex the current thread holds: a change that calls back into
@@ -260,7 +373,17 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     RecordContext context = RecordContext::at(current);
     context.calendar = calendar();
     ReadResult result;
-    if (m_kept && fileHolds(m_workspacePath, m_kept->size, m_kept->digest)) {
+    const FileTarget file = followLink(m_workspacePath);
+    if (!file.problem.isEmpty()) {
+        result.state = WorkspaceFileState::cannotOpen;
+        result.problem = file.problem;
+        noteRead(result.state, result.problem, {});
+        result.fellBack = true;
+        result.snapshot = seedStarterIfMissing ? TaskWorkspaceSnapshot::seededStarterWorkspace(context)
+                                               : TaskWorkspaceSnapshot::empty(current);
+        return result;
+    }
+    if (m_kept && fileHolds(file.path, m_kept->size, m_kept->digest)) {
         // Exactly what this store last wrote or decoded: decoding it would
         // give the kept workspace back.
         result.snapshot = m_kept->snapshot;
@@ -269,11 +392,11 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
         return result;
     }
     int failure = 0;
-    const std::optional<QByteArray> bytes = AtomicFile::read(m_workspacePath, simdjson::SIMDJSON_PADDING, &failure);
+    const std::optional<QByteArray> bytes = AtomicFile::read(file.path, simdjson::SIMDJSON_PADDING, &failure);
     // Decodes `text` (followed by the parser's padding) into the result.
-    const auto decode = [&](std::string_view text) {
+    const auto decode = [&](std::string_view text, bool mended) {
         simdjson::dom::element root;
-        if (workspaceParser().parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), false).get(root))
+        if (Json::parseValid(workspaceParser(), text, true, root))
             return false;
         try {
             TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(Json::Value(root), context);
@@ -287,6 +410,8 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
         } catch (const Json::DecodeError &e) {
             result.state = WorkspaceFileState::notUnderstood;
             result.problem = describeProblem(e);
+            if (mended)
+                result.damagedValue = damagedValue(e, root);
         } catch (const simdjson::simdjson_error &e) {
             result.state = WorkspaceFileState::notUnderstood;
             result.problem = QString::fromUtf8(e.what());
@@ -294,13 +419,14 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
         return true;
     };
     QString warning;
+    std::optional<DamagedTextPlace> place;
     if (!bytes && AtomicFile::isAccessFailure(failure)) {
         // Nothing was read whole: the file says nothing about its content.
         result.state = WorkspaceFileState::cannotOpen;
         result.problem = QString::fromLocal8Bit(std::strerror(failure));
     } else if (bytes) {
         const std::string_view text(bytes->constData(), size_t(bytes->size()));
-        if (decode(text)) {
+        if (decode(text, false)) {
             if (result.state == WorkspaceFileState::readable && m_keepWritten)
                 result.decoded.emplace(bytes->size(), ContentDigest::of({&text, 1}));
         } else {
@@ -312,18 +438,30 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
             if (mended) {
                 mended->append(simdjson::SIMDJSON_PADDING, '\0');
                 const std::string_view mendedText(mended->data(), mended->size() - simdjson::SIMDJSON_PADDING);
-                if (decode(mendedText) && result.state == WorkspaceFileState::readable) {
+                if (decode(mendedText, true) && result.state == WorkspaceFileState::readable) {
                     result.damagedOriginal = *bytes;
-                    warning = damagedTextWarning(mendedText, mendedAt, result.snapshot.tasks);
+                    place = damagedTextPlace(mendedText, mendedAt, result.snapshot.tasks);
+                    warning = damagedTextWarning(*place);
+                } else if (result.damagedValue) {
+                    // Damage, not a newer version: the message says which
+                    // task and field, and a refused write keeps a copy.
+                    result.damagedOriginal = *bytes;
+                    result.problem = QStringLiteral("damaged text in ")
+                                     + (result.damagedValue->task.isNull()
+                                            ? result.damagedValue->field
+                                            : QStringLiteral("the ") + result.damagedValue->field
+                                                  + QStringLiteral(" of task \"") + result.damagedValue->task + u'"')
+                                     + QStringLiteral(": ") + result.damagedValue->value;
                 }
             }
             if (result.state == WorkspaceFileState::missing)
                 result.state = WorkspaceFileState::notJson;
         }
-    } else if (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink()) {
+    } else if (QFileInfo::exists(file.path) || QFileInfo(file.path).isSymLink()) {
         result.state = WorkspaceFileState::notJson;
     }
     noteRead(result.state, result.problem, warning);
+    noteDamage(place, result.damagedValue);
     if (result.state == WorkspaceFileState::readable)
         return result;
     result.fellBack = true;
@@ -338,6 +476,54 @@ void SharedProductivityStore::noteRead(WorkspaceFileState state, const QString &
     m_lastReadState = state;
     m_lastReadProblem = problem;
     m_lastReadWarning = warning;
+    m_lastReadDamage.reset();
+    m_lastReadDamagedValue.reset();
+}
+
+void SharedProductivityStore::noteDamage(const std::optional<DamagedTextPlace> &place,
+                                         const std::optional<DamagedValue> &value) const
+{
+    std::lock_guard guard(m_readMutex);
+    m_lastReadDamage = place;
+    m_lastReadDamagedValue = value;
+}
+
+std::optional<DamagedTextPlace> SharedProductivityStore::lastReadDamage() const
+{
+    std::lock_guard guard(m_readMutex);
+    return m_lastReadDamage;
+}
+
+std::optional<DamagedValue> SharedProductivityStore::lastReadDamagedValue() const
+{
+    std::lock_guard guard(m_readMutex);
+    return m_lastReadDamagedValue;
+}
+
+std::optional<QString> SharedProductivityStore::keepDamagedCopy(const QString &file, const QByteArray &bytes)
+{
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    const ContentDigest::Value digest = ContentDigest::of({&text, 1});
+    // A write tried again on the same bytes (the app retries every few
+    // seconds while writes fail) keeps the one copy it made.
+    if (m_damagedCopy && m_damagedCopy->first == digest
+        && fileHolds(m_damagedCopy->second, bytes.size(), digest))
+        return m_damagedCopy->second;
+    // So does another run that finds a copy of these bytes beside the file.
+    const QFileInfo info(file);
+    const QStringList copies = QDir(info.path()).entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files,
+                                                           QDir::Name);
+    for (const QString &name : copies) {
+        const QString path = info.path() + u'/' + name;
+        if (QFileInfo(path).size() == bytes.size() && fileHolds(path, bytes.size(), digest)) {
+            m_damagedCopy.emplace(digest, path);
+            return path;
+        }
+    }
+    std::optional<QString> kept = AtomicFile::keepCopy(file, bytes, QStringLiteral(".damaged-"), now());
+    if (kept)
+        m_damagedCopy.emplace(digest, *kept);
+    return kept;
 }
 
 QString SharedProductivityStore::lastReadWarning() const
@@ -369,8 +555,11 @@ QString cannotRead(const QString &path, const QString &reason)
 
 std::optional<QString> SharedProductivityStore::cannotReadMessage() const
 {
+    const FileTarget file = followLink(m_workspacePath);
+    if (!file.problem.isEmpty())
+        return cannotRead(m_workspacePath, file.problem);
     int failure = 0;
-    const int fd = AtomicFile::openForReading(m_workspacePath, nullptr, &failure);
+    const int fd = AtomicFile::openForReading(file.path, nullptr, &failure);
     if (fd >= 0)
         ::close(fd);
     if (!AtomicFile::isAccessFailure(failure))
@@ -392,12 +581,14 @@ void SharedProductivityStore::setRebase(Rebase rebase)
     m_rebase = std::move(rebase);
 }
 
-void SharedProductivityStore::removeStaleTemporaryFiles() const
+void SharedProductivityStore::removeStaleTemporaryFiles(const QString &file) const
 {
     // Only called under the lock: every temporary file of this workspace is
-    // then left over from a writer that died mid-write.
-    const QByteArray folder = QFile::encodeName(m_baseDirectory);
-    const QByteArray prefix = QByteArrayLiteral(".") + QFile::encodeName(workspaceFileName) + QByteArrayLiteral(".tmp-");
+    // then left over from a writer that died mid-write. They lie beside the
+    // file a link leads to, named after it.
+    const QFileInfo info(file);
+    const QByteArray folder = QFile::encodeName(info.path());
+    const QByteArray prefix = QByteArrayLiteral(".") + QFile::encodeName(info.fileName()) + QByteArrayLiteral(".tmp-");
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
@@ -429,20 +620,32 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     m_kept.reset();
     if (!turn.locked())
         return refuse(turn.lockError());
+    if (onDisk.state == WorkspaceFileState::notUnderstood && onDisk.damagedValue && onDisk.damagedOriginal) {
+        // Damage, not a newer version: a copy of the bytes as they were read
+        // is kept, and named, before the refusal.
+        outcome.keptDamagedFile = keepDamagedCopy(followLink(m_workspacePath).path, *onDisk.damagedOriginal);
+        return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
+                      + (outcome.keptDamagedFile ? QStringLiteral("; a copy was kept as ") + *outcome.keptDamagedFile
+                                                 : QString())
+                      + QStringLiteral("; nothing was changed"));
+    }
     if (onDisk.state == WorkspaceFileState::notUnderstood)
         return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
                       + QStringLiteral(" that this version does not understand; nothing was changed"));
     // What cannot be read cannot be kept aside either: it stays untouched.
     if (onDisk.state == WorkspaceFileState::cannotOpen)
         return refuse(cannotRead(m_workspacePath, onDisk.problem));
+    const FileTarget target = followLink(m_workspacePath);
+    if (!target.problem.isEmpty())
+        return refuse(cannotRead(m_workspacePath, target.problem));
+    const QString &file = target.path;
     QDir().mkpath(m_baseDirectory);
     // The file is written from pieces handed over as they are made; the
     // label and the kept digest are taken from the same pieces on the way.
     const auto put = [&](const std::function<void(const AtomicFile::Sink &)> &produce) {
-        removeStaleTemporaryFiles();
+        removeStaleTemporaryFiles(file);
         if (onDisk.damagedOriginal) {
-            outcome.keptDamagedFile = AtomicFile::keepCopy(m_workspacePath, *onDisk.damagedOriginal,
-                                                           QStringLiteral(".damaged-"), now());
+            outcome.keptDamagedFile = keepDamagedCopy(file, *onDisk.damagedOriginal);
             if (!outcome.keptDamagedFile) {
                 // Writing would lose the only copy of the damaged text.
                 outcome.ok = false;
@@ -452,9 +655,8 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
             }
         }
         if (onDisk.state == WorkspaceFileState::notJson) {
-            outcome.keptUnreadableFile = AtomicFile::keepUnreadable(m_workspacePath, now());
-            if (!outcome.keptUnreadableFile
-                && (QFileInfo::exists(m_workspacePath) || QFileInfo(m_workspacePath).isSymLink())) {
+            outcome.keptUnreadableFile = AtomicFile::keepUnreadable(file, now());
+            if (!outcome.keptUnreadableFile && (QFileInfo::exists(file) || QFileInfo(file).isSymLink())) {
                 // Could not keep the unreadable file: writing would destroy it.
                 outcome.ok = false;
                 outcome.error = QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched.");
@@ -470,7 +672,7 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
             });
         };
         // The workspace holds private data: owner-only.
-        if (!AtomicFile::writeProduced(m_workspacePath, hashed, 0600, &outcome.error,
+        if (!AtomicFile::writeProduced(file, hashed, 0600, &outcome.error,
                                        [&] { return WorkspaceStoredForm::label(digest.value()); })) {
             outcome.ok = false;
             return;
@@ -517,8 +719,11 @@ bool SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
         return false;
     RecordContext context = RecordContext::at(now());
     context.calendar = calendar();
+    const FileTarget file = followLink(m_workspacePath);
+    if (!file.problem.isEmpty())
+        return false;
     std::optional<WorkspaceStoredForm::Read> read = WorkspaceStoredForm::read(
-        m_workspacePath, context,
+        file.path, context,
         shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
     if (!read)
         return false;
@@ -590,8 +795,11 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
     if (!m_kept) {
         RecordContext context = RecordContext::at(now());
         context.calendar = calendar();
-        if (std::optional<TaskWorkspaceSnapshot> read =
-                WorkspaceStreamReader::read(m_workspacePath, context, keep, take, restart)) {
+        const FileTarget file = followLink(m_workspacePath);
+        std::optional<TaskWorkspaceSnapshot> read;
+        if (file.problem.isEmpty())
+            read = WorkspaceStreamReader::read(file.path, context, keep, take, restart);
+        if (read) {
             noteRead(WorkspaceFileState::readable, {}, {});
             return std::move(*read);
         }

@@ -71,6 +71,24 @@ struct WorkspaceWriteOutcome {
     std::optional<QString> keptDamagedFile;
 };
 
+// Where a read found text it had to mend (see lastReadWarning).
+struct DamagedTextPlace {
+    QString task;             // the title of the first task that held it; empty when none is known
+    qsizetype otherTasks = 0; // how many more tasks held some
+    bool elsewhere = false;   // some lay outside the tasks (or could not be placed)
+    // A member name that held it, as read: its value is kept as it was read
+    // but not used, so the field it was meant for reads as missing.
+    QString key;
+};
+
+// A value the store must understand (an id, a status, a date) that holds
+// damaged text: the file cannot be read, and is never replaced.
+struct DamagedValue {
+    QString task;  // the title of its task; empty outside the tasks
+    QString field; // within the task ("status", "subtasks[0].id"), or where in the file
+    QString value; // as read, each bad sequence as U+FFFD
+};
+
 // What the most recent read found at the workspace path.
 enum class WorkspaceFileState {
     missing,        // no file: the empty (or starter) workspace
@@ -217,6 +235,11 @@ public:
     // For a file read with bad text mended: `damaged text in task "Title"
     // was read with U+FFFD (\uFFFD) in its place`. Empty otherwise.
     QString lastReadWarning() const;
+    // Where that damaged text lay; nothing when the read mended none.
+    std::optional<DamagedTextPlace> lastReadDamage() const;
+    // For a file that is not understood because damaged text fell in a value
+    // the store must understand: which; nothing otherwise.
+    std::optional<DamagedValue> lastReadDamagedValue() const;
 
     static QString standardDirectory();
 
@@ -229,8 +252,10 @@ private:
         QString problem;
         // Size and digest of the bytes decoded, for a store that keeps them.
         std::optional<std::pair<qsizetype, std::array<quint64, 2>>> decoded;
-        // The bytes read, when they were decoded only once bad text was mended.
+        // The bytes read, when they were decoded only once bad text was mended,
+        // or when mending left a value the store must understand damaged.
         std::optional<QByteArray> damagedOriginal;
+        std::optional<DamagedValue> damagedValue;
     };
     // What this store last wrote: the bytes' size and 128-bit digest (the
     // bytes themselves would cost the file's size for as long as the studio
@@ -242,6 +267,10 @@ private:
     };
     ReadResult readDocument(bool seedStarterIfMissing) const;
     void noteRead(WorkspaceFileState state, const QString &problem, const QString &warning) const;
+    void noteDamage(const std::optional<DamagedTextPlace> &place, const std::optional<DamagedValue> &value) const;
+    // A byte copy of damaged bytes beside `file`: the copy an earlier attempt
+    // made of the same bytes when it is still there, a new one otherwise.
+    std::optional<QString> keepDamagedCopy(const QString &file, const QByteArray &bytes);
     // One turn's read and write with only some tasks decoded; false when the
     // file or this store does not allow it, before anything is changed.
     bool changeShown(const Turn &turn, TasksShown shown, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
@@ -253,7 +282,7 @@ private:
     bool writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk,
                        const WorkspaceStoredForm::Read *carried = nullptr);
     void recordOutcome(WorkspaceWriteOutcome outcome);
-    void removeStaleTemporaryFiles() const;
+    void removeStaleTemporaryFiles(const QString &file) const;
     void postChange() const;
     QDateTime now() const;
     Calendar calendar() const;
@@ -276,4 +305,8 @@ private:
     mutable WorkspaceFileState m_lastReadState = WorkspaceFileState::missing;
     mutable QString m_lastReadProblem;
     mutable QString m_lastReadWarning;
+    mutable std::optional<DamagedTextPlace> m_lastReadDamage;
+    mutable std::optional<DamagedValue> m_lastReadDamagedValue;
+    // Guarded by m_mutex: the last copy kept of damaged bytes.
+    std::optional<std::pair<std::array<quint64, 2>, QString>> m_damagedCopy;
 };

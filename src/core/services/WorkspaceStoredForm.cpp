@@ -217,7 +217,7 @@ std::optional<Read> read(const QString &path, const RecordContext &context, View
                 continue;
             }
             simdjson::dom::element element;
-            if (parser.parse(task.data(), task.size(), true).get(element))
+            if (Json::parseValid(parser, task, false, element, WorkspaceStoredForm::taskDepth))
                 return std::nullopt;
             e.inView = result.snapshot.tasks.size();
             result.snapshot.tasks.append(PelkTaskItem::fromJson(Json::Value(element), context));

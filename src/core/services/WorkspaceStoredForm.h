@@ -33,7 +33,8 @@ namespace WorkspaceStoredForm {
 // The whole-document parser stops at its depth limit (simdjson's default,
 // 1024); a task sits two levels below the top, so a parser of one task must
 // stop two levels earlier.
-inline constexpr size_t taskParserDepth = 1024 - 2;
+inline constexpr size_t taskDepth = 2;
+inline constexpr size_t taskParserDepth = 1024 - taskDepth;
 
 // Which tasks a change is shown; the others are only carried.
 enum class View {

@@ -244,7 +244,7 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
             in.dropMark();
         } else {
             simdjson::dom::element element;
-            if (parser.parse(text.data(), text.size(), true).get(element))
+            if (Json::parseValid(parser, text, false, element, WorkspaceStoredForm::taskDepth))
                 return false;
             PelkTaskItem task = PelkTaskItem::fromJson(Json::Value(element), context);
             in.dropMark();
