@@ -242,16 +242,16 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem,
                         QStringLiteral("store"));
         const bool inTask = !damaged->task.isNull();
-        showToast(text(QStringLiteral("Could not read the workspace file: ")
-                           + (inTask ? QStringLiteral("the ") + damaged->field + QStringLiteral(" of task \"") + damaged->task
-                                           + QStringLiteral("\" holds damaged text (")
-                                     : damaged->field + QStringLiteral(" holds damaged text ("))
-                           + damaged->value + QStringLiteral("); it is left untouched."),
-                       QStringLiteral("Çalışma alanı dosyası okunamadı: ")
-                           + (inTask ? u'"' + damaged->task + QStringLiteral("\" görevinin ") + damaged->field
-                                           + QStringLiteral(" alanında bozuk metin var (")
-                                     : damaged->field + QStringLiteral(" içinde bozuk metin var ("))
-                           + damaged->value + QStringLiteral("); dosyaya dokunulmadı.")),
+        const QString whereEN = inTask ? QString(QStringLiteral("the ") + damaged->field + QStringLiteral(" of task \"")
+                                                 + damaged->task + QStringLiteral("\" holds damaged text ("))
+                                       : QString(damaged->field + QStringLiteral(" holds damaged text ("));
+        const QString whereTR = inTask ? QString(u'"' + damaged->task + QStringLiteral("\" görevinin ") + damaged->field
+                                                 + QStringLiteral(" alanında bozuk metin var ("))
+                                       : QString(damaged->field + QStringLiteral(" içinde bozuk metin var ("));
+        showToast(text(QStringLiteral("Could not read the workspace file: ") + whereEN + damaged->value
+                           + QStringLiteral("); it is left untouched."),
+                       QStringLiteral("Çalışma alanı dosyası okunamadı: ") + whereTR + damaged->value
+                           + QStringLiteral("); dosyaya dokunulmadı.")),
                   true);
         return;
     }

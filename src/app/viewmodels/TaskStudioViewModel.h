@@ -51,6 +51,7 @@
 class PelkAppLogger;
 class PelkDistributedNotification;
 enum class WorkspaceFileState;
+struct DamagedTextPlace;
 
 
 class TaskStudioViewModel final : public QObject {
