@@ -810,7 +810,7 @@ void CliCommandsTest::anyFormOfAWorkspaceReadsAsItsCanonicalForm_data()
     for (const char *value : {"123456789012345678901234567890", "-1.5E+400"})
         QTest::addRow("unknown member %s", value)
             << R"({"future":)" + QByteArray(value) + R"(,"tasks":[)" + openWith + value + "}," + completed(R"("f":)" + QByteArray(value)) + "]}";
-    const QByteArray deep = QByteArray(1100, '[') + "1.50" + QByteArray(1100, ']');
+    const QByteArray deep = QByteArray(1030, '[') + "1.50" + QByteArray(1030, ']');
     QTest::newRow("unknown member nested past the parser's limit")
         << R"({"tasks":[)" + openWith + deep + "}," + completed(R"("f":)" + deep) + "]}";
 }
@@ -1031,7 +1031,7 @@ void CliCommandsTest::unusualValuesAreKeptAsTheirText_data()
     QTest::newRow("beyond doubles") << QByteArray("1e400");
     QTest::newRow("beyond doubles, negative") << QByteArray("-2.5E+308");
     QTest::newRow("nested past the parser's limit")
-        << QByteArray(1500, '[') + "{\"b\":1.50,\"a\":\"x/y\"}" + QByteArray(1500, ']');
+        << QByteArray(1030, '[') + "{\"b\":1.50,\"a\":\"x/y\"}" + QByteArray(1030, ']');
 }
 
 // Members this version does not know keep their text whatever valid JSON

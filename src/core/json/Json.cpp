@@ -731,57 +731,6 @@ simdjson::error_code parseValid(simdjson::dom::parser &parser, std::string_view 
     return parser.parse(marked->data(), marked->size(), true).get(root);
 }
 
-void appendLaidOut(std::string &out, std::string_view compact, bool pretty, size_t level)
-{
-    if (!pretty) {
-        out.append(compact);
-        return;
-    }
-    const auto newline = [&] {
-        out.push_back('\n');
-        out.append(level * 2, ' ');
-    };
-    for (size_t i = 0; i < compact.size();) {
-        const char c = compact[i];
-        switch (c) {
-        case '"': {
-            const size_t end = std::min(skipString(compact, i), compact.size());
-            out.append(compact.substr(i, end - i));
-            i = end;
-            continue;
-        }
-        case '{':
-        case '[':
-            out.push_back(c);
-            if (i + 1 < compact.size() && (compact[i + 1] == '}' || compact[i + 1] == ']')) {
-                out.push_back(compact[i + 1]);
-                i += 2;
-                continue;
-            }
-            ++level;
-            newline();
-            break;
-        case '}':
-        case ']':
-            --level;
-            newline();
-            out.push_back(c);
-            break;
-        case ',':
-            out.push_back(',');
-            newline();
-            break;
-        case ':':
-            out += " : ";
-            break;
-        default:
-            out.push_back(c);
-            break;
-        }
-        ++i;
-    }
-}
-
 // ---------------------------------------------------------------- Node
 
 Node::Node(const QDateTime &date) : m_type(Type::String)
@@ -946,7 +895,7 @@ void writeNode(std::string &out, const Node &n, const WriteOptions &o, int level
         appendEscaped(out, n.stringValue(), o.escapeSlashes);
         return;
     case Node::Type::Raw:
-        appendLaidOut(out, n.rawText(), o.pretty, size_t(level));
+        out += n.rawText();
         return;
     case Node::Type::Array: {
         const auto &els = n.elements();

@@ -236,10 +236,6 @@ private:
 simdjson::error_code parseValid(simdjson::dom::parser &parser, std::string_view text, bool padded,
                                 simdjson::dom::element &root, size_t depth = 0);
 
-// Appends compact JSON text (no space between tokens, as Node::raw holds)
-// laid out as the writers lay out their output at `level`.
-void appendLaidOut(std::string &out, std::string_view compact, bool pretty, size_t level);
-
 // Runs `decode(Value)` over the parsed text and returns nothing when the text
 // is not JSON or the decoder throws. The single place that turns decode
 // errors into "no record".
@@ -265,7 +261,8 @@ class Node {
 public:
     // Raw: a value kept as its own JSON text, without space between tokens
     // (a number beyond 64-bit integers or doubles, nesting deeper than the
-    // parser goes); written as that text, laid out as the output is.
+    // parser goes); written as that text, on one line: laid out, nesting
+    // without end would grow the file by its square.
     enum class Type : uint8_t { Null, Bool, Integer, Unsigned, Double, String, Array, Object, Raw };
 
     Node() = default;

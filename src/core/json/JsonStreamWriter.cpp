@@ -197,7 +197,7 @@ size_t StreamWriter::gap()
 void StreamWriter::raw(std::string_view compactJson)
 {
     beforeValue();
-    appendLaidOut(m_out, compactJson, m_options.pretty, m_frames.size());
+    m_out.append(compactJson);
 }
 
 void StreamWriter::null()
