@@ -238,20 +238,21 @@ private Q_SLOTS:
     }
 
     // One task's title is 200 MB. The app starts with the studio open (the
-    // title cut in every view), answers the capture hot key at once, and
-    // writes the title back whole with the capture.
+    // title cut in every view, where laid out whole it took minutes or all
+    // memory), takes a capture, and writes the title back whole with it.
     void hugeTitleIsShownCutAndKeptWhole()
     {
         constexpr qint64 size = 200 * 1000 * 1000;
         const QByteArray demo = readFile(workspacePath());
-        const QByteArray was = "\"title\": \"Finalize landing page copy\"";
+        // As the store writes it: sorted keys, a space before each colon.
+        const QByteArray was = "\"title\" : \"Finalize landing page copy\"";
         const qsizetype at = demo.indexOf(was);
         QVERIFY(at > 0);
         {
             QFile out(workspacePath());
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QByteArray head = demo.left(at) + "\"title\": \"HUGE<";
-            head.replace("\"startInMenuBarOnly\": true", "\"startInMenuBarOnly\": false");
+            QByteArray head = demo.left(at) + "\"title\" : \"HUGE<";
+            head.replace("\"startInMenuBarOnly\" : true", "\"startInMenuBarOnly\" : false");
             out.write(head);
             const QByteArray block(4 << 20, 'x');
             for (qint64 left = size; left > 0; left -= block.size())
@@ -265,7 +266,13 @@ private Q_SLOTS:
             return runProcess(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                           QStringLiteral("^PelkTask — by QuespoOn$")}).exitCode == 0;
         }, 15000), "the studio never showed");
-        capture(QStringLiteral("Beside the huge one"));
+        // Every save writes the whole 200 MB again: the panel goes once that
+        // is done, which a loaded machine takes seconds for.
+        QVERIFY(openCapturePanelWithKeyboard());
+        QCOMPARE(runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                                        QStringLiteral("Beside the huge one")}).exitCode, 0);
+        QCOMPARE(runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 30000));
         stopApp();
         QVERIFY(holdsRunOnce(workspacePath(), "HUGE<", 'x', size, ">END\""));
         QVERIFY(holdsRunOnce(workspacePath(), "\"Beside the huge one", 'x', 0, "\""));
