@@ -58,12 +58,7 @@ bool holdsRunOnce(const QString &path, const QByteArray &head, char fill, qint64
 class TestShellNeverDrops : public PelkTest::AppProcessRun {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (const QString missing = missingForRealApp(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QVERIFY(QFile::exists(appPath()));
-    }
+    void initTestCase() { requireRealApp(); }
 
     void init() { setUpHome({QStringLiteral("XDG_SESSION_TYPE=x11"), QStringLiteral("WAYLAND_DISPLAY=")}); }
     void cleanup()
