@@ -158,6 +158,10 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
         m_startState = state;
     const bool unreadable = m_environment.store->lastReadFoundUnreadableFile();
     noteFileTakenAway();
+    // A file that replaced ours whole (a sync tool) is read as any other
+    // writer's change; only another writer's new start is told apart.
+    if (m_fileTakenAway && state == WorkspaceFileState::readable && !isNewStart(read))
+        m_fileTakenAway = false;
     if (!first && m_heldFromFile && (state == WorkspaceFileState::missing || m_fileTakenAway)) {
         // Gone while the app runs, or replaced by another writer's new
         // file: what the app holds is written back at once (beside what

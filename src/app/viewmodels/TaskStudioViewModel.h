@@ -404,6 +404,9 @@ private:
     void workspaceFileTakenAway();
     void noteFileTakenAway();
     void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state);
+    // Whether a file found in place of ours holds none of the records ours
+    // held: another writer's new start rather than our file replaced whole.
+    bool isNewStart(const TaskWorkspaceSnapshot &found) const;
     bool saveUnsavedChanges(bool quietFailure);
     bool keepRecoveryCopy();
     void noteEarlierRecoveryCopies();

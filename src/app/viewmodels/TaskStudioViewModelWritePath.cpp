@@ -94,6 +94,21 @@ TaskWorkspaceSnapshot mergeWorkspaces(const TaskWorkspaceSnapshot &base, const T
 
 } // namespace
 
+bool TaskStudioViewModel::isNewStart(const TaskWorkspaceSnapshot &found) const
+{
+    QSet<QUuid> known;
+    for (const PelkTaskItem &t : m_persistedWorkspace.tasks)
+        known.insert(t.id);
+    for (const TaskProject &p : m_persistedWorkspace.projects)
+        known.insert(p.id);
+    for (const TimeBlockSlot &b : m_persistedWorkspace.timeBlocks)
+        known.insert(b.id);
+    const auto sharesOne = [&known](const auto &records) {
+        return std::any_of(records.cbegin(), records.cend(), [&known](const auto &r) { return known.contains(r.id); });
+    };
+    return !sharesOne(found.tasks) && !sharesOne(found.projects) && !sharesOne(found.timeBlocks);
+}
+
 void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state)
 {
     // Should this turn's write fail, what it read is what the file holds:
@@ -104,11 +119,12 @@ void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileS
     switch (state) {
     case WorkspaceFileState::readable:
         m_turnBase = read;
-        if (m_fileTakenAway && m_heldFromFile) {
+        if (std::exchange(m_fileTakenAway, false) && m_heldFromFile && isNewStart(read)) {
             // Our file went away and another writer started a new one in
             // its place: it knows nothing of what we hold, so all of it is
-            // ours to put beside what it holds.
-            m_fileTakenAway = false;
+            // ours to put beside what it holds. (A file that holds records
+            // of ours is our file replaced whole, as a sync tool does: the
+            // merge below keeps what it changed and removed.)
             QSet<QUuid> theirs;
             for (const PelkTaskItem &t : std::as_const(read.tasks))
                 theirs.insert(t.id);
