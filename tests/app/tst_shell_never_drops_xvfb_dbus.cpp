@@ -256,11 +256,15 @@ private Q_SLOTS:
         }
         QVERIFY(holdsRunOnce(workspacePath(), "HUGE<", 'x', size, ">END\""));
 
-        startApp();
+        // Reading 200 MB of JSON takes seconds of its own, more on a loaded
+        // machine: the start is given longer than the other tests give it.
+        startApp(false);
+        QVERIFY2(waitFor([this] { return readFile(logPath()).contains("launched"); }, 60000),
+                 qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
         QVERIFY2(waitFor([] {
             return runProcess(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                           QStringLiteral("^PelkTask — by QuespoOn$")}).exitCode == 0;
-        }, 15000), "the studio never showed");
+        }, 30000), "the studio never showed");
         // Every save writes the whole 200 MB again: the panel goes once that
         // is done, which a loaded machine takes seconds for.
         QVERIFY(openCapturePanelWithKeyboard());
