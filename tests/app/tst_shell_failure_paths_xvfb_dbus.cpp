@@ -42,12 +42,7 @@ int taskCount(const QString &path)
 class TestShellFailurePaths : public PelkTest::AppProcessRun {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (const QString missing = missingForRealApp(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QVERIFY(QFile::exists(appPath()));
-    }
+    void initTestCase() { requireRealApp(); }
 
     void init() { setUpHome({QStringLiteral("XDG_SESSION_TYPE=x11"), QStringLiteral("WAYLAND_DISPLAY=")}); }
     void cleanup() { tearDown(); }

@@ -35,12 +35,7 @@ QString titles(const QString &path)
 class TestShellKeepsWorkspace : public PelkTest::AppProcessRun {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (const QString missing = missingForRealApp(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QVERIFY(QFile::exists(appPath()));
-    }
+    void initTestCase() { requireRealApp(); }
 
     void init() { setUpHome(); }
     void cleanup() { tearDown(); }

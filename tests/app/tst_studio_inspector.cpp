@@ -9,6 +9,7 @@
 #include "TaskBuilder.h"
 
 #include "presenters/TaskInspectorDrawerPresenter.h"
+#include "rows/TaskDisplayText.h"
 
 #include "design/PelkGlassTokens.h"
 #include "util/CoreFormat.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void fixedTextsFollowLanguage();
 
     void titleKeystrokesEachWriteOnce();
+    void textTooLongToShowIsCutAndNotEdited();
     void failedWritesWhileTypingShowOneToast();
     void fieldEditsReachTheFile();
     void pickerWritesOnlyADifferentChoice();
@@ -628,6 +630,41 @@ void StudioInspectorTest::externalChangeRepublishesOnlyWhatChanged()
     QCOMPARE(in.presenter.notes(), QStringLiteral("New"));
     QCOMPARE(title.count() + heading.count() + metadata.count(), 0);
     QCOMPARE(in.presenter.rebuildCount(), rebuilds + 2);
+}
+
+// A title or note too long to show whole is shown cut, on a character
+// boundary, and the drawer does not edit it: an edit would write the cut
+// text over the whole one. A text at the limit is shown and edited as ever.
+void StudioInspectorTest::textTooLongToShowIsCutAndNotEdited()
+{
+    Inspector in;
+    // A surrogate pair straddles the title's limit: the cut keeps it whole or not at all.
+    const QString longTitle = QString(TaskDisplayText::titleLimit - 1, u'a') + QStringLiteral("\U0001F600") + QString(50, u'b');
+    const QString longNotes = QString(TaskDisplayText::noteLimit + 1, u'n');
+    const QString atLimit = QString(TaskDisplayText::titleLimit, u'c');
+    in.replaceTasks({TaskBuilder(1, longTitle).notes(longNotes).build(), TaskBuilder(2, atLimit).build()});
+    in.select(fixedId(1));
+    settle();
+    QCOMPARE(in.presenter.title(), QString(TaskDisplayText::titleLimit - 1, u'a') + QChar(0x2026));
+    QCOMPARE(in.presenter.notes(), QString(TaskDisplayText::noteLimit, u'n') + QChar(0x2026));
+    QVERIFY(!in.presenter.titleEditable());
+    QVERIFY(!in.presenter.notesEditable());
+    RenameCounter writes(in.fixture.workspaceDirectory(), QStringLiteral("workspace.json"));
+    in.presenter.editTitle(QStringLiteral("short"));
+    in.presenter.editNotes(QStringLiteral("short"));
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(in.stored(fixedId(1)).title, longTitle);
+    QCOMPARE(in.stored(fixedId(1)).notes, longNotes);
+
+    QSignalSpy editable(&in.presenter, &TaskInspectorDrawerPresenter::editableChanged);
+    in.select(fixedId(2));
+    settle();
+    QCOMPARE(in.presenter.title(), atLimit);
+    QVERIFY(in.presenter.titleEditable());
+    QVERIFY(in.presenter.notesEditable());
+    QCOMPARE(editable.count(), 1);
+    in.presenter.editTitle(QStringLiteral("Edited"));
+    QCOMPARE(in.stored(fixedId(2)).title, QStringLiteral("Edited"));
 }
 
 QTEST_MAIN(StudioInspectorTest)

@@ -3,6 +3,7 @@
 // its rate, the project grid and effort table, templates, the dependency
 // overview, the tiles and the 84-day heatmap, in English and Turkish.
 
+#include "DeniedRead.h"
 #include "PresenterHarness.h"
 #include "PresenterModelColumns.h"
 #include "StudioFixture.h"
@@ -145,6 +146,8 @@ private Q_SLOTS:
     void heatmapCellsFillTheWidth_data();
     void heatmapCellsFillTheWidth();
     void withoutFocusData();
+    void unreadableHistoryIsSaidNotZeroed_data();
+    void unreadableHistoryIsSaidNotZeroed();
     void appearanceRefreshesOnceAndHeatmapStartsOpen();
     void exportsReachTheViewModel();
 };
@@ -750,6 +753,58 @@ void StudioPlanningPresentersTest::withoutFocusData()
     // Level fills outside the engine's range take the nearer end.
     QCOMPARE(TaskAnalyticsPresenter::levelFill(-3, Qt::red), pelkColor(0xFFFFFF, 0.08));
     QCOMPARE(TaskAnalyticsPresenter::levelFill(9, Qt::red), QColor(Qt::red));
+}
+
+// A focus history the app could not read is said so, in place of totals
+// that would read as no focus at all; once it reads again the totals return.
+void StudioPlanningPresentersTest::unreadableHistoryIsSaidNotZeroed_data()
+{
+    QTest::addColumn<bool>("denied");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("not understood") << false << QStringLiteral("en")
+                                    << QStringLiteral("The PelkFocus session history could not be read (");
+    QTest::newRow("may not be read") << true << QStringLiteral("en")
+                                     << QStringLiteral("The PelkFocus session history could not be read (Permission denied): "
+                                                       "the streak, heatmap and totals leave it out.");
+    QTest::newRow("may not be read, tr") << true << QStringLiteral("tr")
+                                         << QStringLiteral("PelkFocus oturum geçmişi okunamadı (Permission denied): seri, "
+                                                           "ısı haritası ve toplamlar onu içermiyor.");
+}
+
+void StudioPlanningPresentersTest::unreadableHistoryIsSaidNotZeroed()
+{
+    QFETCH(bool, denied);
+    QFETCH(QString, language);
+    QFETCH(QString, notice);
+    StudioFixture f({.language = *PelkLanguage::fromRaw(language)});
+    const QString history = f.focusDirectory() + QStringLiteral("/completed-sessions.json");
+    const QByteArray readable = PelkTest::readFile(history);
+    if (!denied)
+        PelkTest::writeFile(history, R"([{"endedAt":"2025-03-11T10:00:00Z","goalText":42}])");
+    const QByteArray before = PelkTest::readFile(history);
+    {
+        std::optional<DeniedRead> deny;
+        std::optional<DeniedRead::OnThisThread> asUser;
+        if (denied) {
+            deny.emplace(history);
+            asUser.emplace();
+        }
+        AnalyticsTab tab(f.viewModel());
+        QVERIFY2(tab.presenter.historyNotice().startsWith(notice), qPrintable(tab.presenter.historyNotice()));
+        QVERIFY(tab.presenter.historyNoticeVisible());
+        QVERIFY(!tab.presenter.totalsVisible());
+        QCOMPARE(TaskAnalyticsPresenter::historyNoticeColor(), PelkGlassTokens::warning());
+    }
+    QCOMPARE(PelkTest::readFile(history), before);
+
+    PelkTest::writeFile(history, readable);
+    AnalyticsTab tab(f.viewModel());
+    f.viewModel().refreshFocusAnalytics();
+    settle();
+    QCOMPARE(tab.presenter.historyNotice(), QString());
+    QVERIFY(!tab.presenter.historyNoticeVisible());
+    QVERIFY(tab.presenter.totalsVisible());
 }
 
 void StudioPlanningPresentersTest::appearanceRefreshesOnceAndHeatmapStartsOpen()

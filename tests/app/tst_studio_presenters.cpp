@@ -15,6 +15,7 @@
 #include "design/PelkGlassTokens.h"
 #include "util/CoreFormat.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void headerTexts_data();
     void headerTexts();
     void undoRedoStates();
+    void unsavedMarkStaysUntilSaved_data();
+    void unsavedMarkStaysUntilSaved();
     void drawerAcrossTabs();
 
     void sidebarBadgesFollowOnlyTodayFilters();
@@ -168,6 +171,50 @@ void StudioPresentersTest::undoRedoStates()
     p.clearSearch();
     QCOMPARE(vm.searchQuery(), QString());
     QVERIFY(!p.clearSearchVisible());
+}
+
+// The header says a change is unsaved for as long as it is, not only in a
+// toast that passes: through failed retries, until a save goes through.
+void StudioPresentersTest::unsavedMarkStaysUntilSaved_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("en") << "en" << "Unsaved"
+                        << "Changes are kept in the app but not yet in the workspace file. Saving is tried again every "
+                           "few seconds and at quit.";
+    QTest::newRow("tr") << "tr" << "Kaydedilmedi"
+                        << "Değişiklikler uygulamada tutuluyor ama henüz çalışma alanı dosyasında değil. Kaydetme "
+                           "birkaç saniyede bir ve çıkışta yeniden deneniyor.";
+}
+
+void StudioPresentersTest::unsavedMarkStaysUntilSaved()
+{
+    QFETCH(QString, language);
+    StudioFixture f({.language = *PelkLanguage::fromRaw(language)});
+    TaskStudioViewModel &vm = f.viewModel();
+    MainTaskStudioPresenter p;
+    p.setViewModel(&vm);
+    QTEST(p.unsavedLabel(), "label");
+    QTEST(p.unsavedTooltip(), "tooltip");
+    QCOMPARE(p.unsavedTint(), PelkGlassTokens::warning());
+    QVERIFY(!p.unsavedVisible());
+    QSignalSpy header(&p, &MainTaskStudioPresenter::headerStateChanged);
+
+    // Writes refused: the lock file is a folder.
+    const QString lock = f.workspacePath() + QStringLiteral(".lock");
+    QVERIFY(QDir().mkpath(lock));
+    QVERIFY(vm.quickAddTask(QStringLiteral("Waits unsaved"), TaskStatus::todo, false));
+    QVERIFY(p.unsavedVisible());
+    QVERIFY(header.count() >= 1);
+    // The toast passes; the mark stays, through a retry that fails too.
+    f.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(!vm.toastMessage());
+    QVERIFY(p.unsavedVisible());
+
+    QVERIFY(QDir(lock).removeRecursively());
+    f.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(!p.unsavedVisible());
 }
 
 void StudioPresentersTest::drawerAcrossTabs()

@@ -5,7 +5,10 @@
 #include "DeniedRead.h"
 #include "StudioFixture.h"
 
+#include "util/FileLock.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
@@ -135,6 +138,13 @@ private Q_SLOTS:
     void damagedValueAtStartNamesTaskAndField();
     void damagedTextCostsOnlyItself_data();
     void damagedTextCostsOnlyItself();
+    void lockHeldByAnotherWriterIsNeverWaitedFor();
+    void takenAwayFileIsWrittenBackWhenTheWatchSeesIt_data();
+    void takenAwayFileIsWrittenBackWhenTheWatchSeesIt();
+    void newFileInItsPlaceKeepsTheirsAndOurs_data();
+    void newFileInItsPlaceKeepsTheirsAndOurs();
+    void recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges_data();
+    void recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges();
 };
 
 void StudioWritePathTest::changeIsWrittenAndPublished()
@@ -767,6 +777,209 @@ void StudioWritePathTest::damagedTextCostsOnlyItself()
     const TaskWorkspaceSnapshot onDisk = fixture.store().loadWorkspace(false);
     QCOMPARE(onDisk.tasks.size(), taskCount + 1);
     QVERIFY(titles(onDisk).contains(mended));
+}
+
+// Another process holds the workspace lock. A change never waits for it:
+// it stays unsaved (and says so through hasUnsavedChanges), is tried again
+// soon and quietly, is told as a failure only when the lock stays taken,
+// and lands once the lock is let go. The quit waits a moment only.
+void StudioWritePathTest::lockHeldByAnotherWriterIsNeverWaitedFor()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QSignalSpy unsaved(&vm, &TaskStudioViewModel::unsavedChangesChanged);
+    const QByteArray before = PelkTest::readFile(fixture.workspacePath());
+    QString error;
+    FileLock held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms, &error);
+    QVERIFY2(held.isHeld(), qPrintable(error));
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(vm.quickAddTask(QStringLiteral("Behind the lock"), TaskStatus::todo, false));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(vm.hasUnsavedChanges());
+    QCOMPARE(unsaved.count(), 1);
+    QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Behind the lock"));
+    QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
+    // The quiet tries, then the one failure toast.
+    for (int i = 0; i < TaskStudioViewModel::quietLockRetries; ++i) {
+        QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
+        fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::lockRetryMilliseconds));
+    }
+    QVERIFY(vm.toastIsError());
+    QVERIFY2(vm.toastMessageText().contains(QStringLiteral("another program holds the lock")), qPrintable(vm.toastMessageText()));
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), before);
+
+    held.release();
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(!vm.hasUnsavedChanges());
+    QCOMPARE(unsaved.count(), 2);
+    QCOMPARE(fixture.store().loadWorkspace(false).tasks.first().title, QStringLiteral("Behind the lock"));
+
+    // Held again at quit: a short wait, then the recovery copy.
+    held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms, &error);
+    QVERIFY(held.isHeld());
+    QVERIFY(vm.quickAddTask(QStringLiteral("Still behind it"), TaskStatus::todo, false));
+    clock.restart();
+    vm.prepareForShutdown();
+    QVERIFY2(clock.elapsed() < TaskStudioViewModel::shutdownLockWaitMilliseconds + 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!vm.recoveryFilePath().isEmpty());
+    const auto kept = TaskWorkspaceSnapshot::decode(PelkTest::readFile(vm.recoveryFilePath()), PelkTest::demoNow());
+    QVERIFY(kept);
+    QCOMPARE(kept->tasks.first().title, QStringLiteral("Still behind it"));
+    QCOMPARE(kept->tasks.size(), 32);
+    QVERIFY(!vm.shutdownLostChanges());
+}
+
+// The file, or its folder, goes and nothing else happens: the watch writes
+// back what the view model holds, without waiting for a change.
+void StudioWritePathTest::takenAwayFileIsWrittenBackWhenTheWatchSeesIt_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("deleted") << QStringLiteral("deleted");
+    QTest::newRow("renamed away") << QStringLiteral("renamed");
+    QTest::newRow("folder removed") << QStringLiteral("folder");
+    QTest::newRow("folder renamed away") << QStringLiteral("folder renamed");
+}
+
+void StudioWritePathTest::takenAwayFileIsWrittenBackWhenTheWatchSeesIt()
+{
+    QFETCH(QString, how);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QStringList held = titles(vm.workspace());
+    const QString folder = fixture.workspaceDirectory();
+    if (how == u"deleted")
+        QVERIFY(QFile::remove(fixture.workspacePath()));
+    else if (how == u"renamed")
+        QVERIFY(QFile::rename(fixture.workspacePath(), folder + QStringLiteral("/old.json")));
+    else if (how == u"folder")
+        QVERIFY(QDir(folder).removeRecursively());
+    else
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral("-away")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.workspacePath()), 5000);
+    QCOMPARE(titles(fixture.store().loadWorkspace(false)), held);
+    QVERIFY(!vm.hasUnsavedChanges());
+    QCOMPARE(vm.toastMessageText(),
+             QStringLiteral("The workspace file was missing; it was written again with the 30 tasks the app holds."));
+
+    // Watched again where it is now: a second loss is seen too.
+    fixture.timers().advance(3s);
+    QVERIFY(QFile::remove(fixture.workspacePath()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.workspacePath()), 5000);
+    QCOMPARE(titles(fixture.store().loadWorkspace(false)), held);
+}
+
+// The file goes and another writer starts a new one in its place before the
+// view model hears of it: what the new file holds and all the view model
+// holds are both kept, whichever comes first, the change notice or a change.
+void StudioWritePathTest::newFileInItsPlaceKeepsTheirsAndOurs_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("toast");
+    const QString en = QStringLiteral("The workspace file was replaced by a new one; the 30 tasks the app held were written back beside its 1.");
+    QTest::newRow("a capture") << QStringLiteral("change") << QStringLiteral("en") << en;
+    QTest::newRow("the change notice") << QStringLiteral("reload") << QStringLiteral("en") << en;
+    QTest::newRow("the change notice, tr")
+        << QStringLiteral("reload") << QStringLiteral("tr")
+        << QStringLiteral("Çalışma alanı dosyasının yerine yenisi yazılmış; uygulamadaki 30 görev, yeni dosyanın 1 görevinin yanına geri yazıldı.");
+}
+
+void StudioWritePathTest::newFileInItsPlaceKeepsTheirsAndOurs()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, language);
+    QFETCH(QString, toast);
+    StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QStringList held = titles(vm.workspace());
+    QVERIFY(QFile::remove(fixture.workspacePath()));
+    const auto other = otherWriter(fixture);
+    other->mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
+        SharedProductivityStore::captureTask(w, QStringLiteral("From the tool"), TaskStatus::todo, PelkTest::demoNow(),
+                                             PelkTest::demoCalendar());
+    });
+
+    QStringList expected = held + QStringList{QStringLiteral("From the tool")};
+    if (then == u"change") {
+        QVERIFY(vm.quickAddTask(QStringLiteral("Mine after it"), TaskStatus::todo, false));
+        expected.prepend(QStringLiteral("Mine after it"));
+    } else {
+        vm.reloadAfterExternalChange();
+    }
+    QCOMPARE(vm.toastMessageText(), toast);
+    QVERIFY(!vm.hasUnsavedChanges());
+    const TaskWorkspaceSnapshot stored = fixture.store().loadWorkspace(false);
+    QStringList storedTitles = titles(stored);
+    QCOMPARE(storedTitles.size(), expected.size());
+    storedTitles.sort();
+    expected.sort();
+    QCOMPARE(storedTitles, expected);
+    QCOMPARE(titles(vm.workspace()), titles(stored));
+
+    // The file is the app's again: the next change says nothing more of it.
+    fixture.timers().advance(3s);
+    QVERIFY(vm.quickAddTask(QStringLiteral("Next"), TaskStatus::todo, false));
+    QVERIFY2(vm.toastMessageText().contains(QStringLiteral("Next")), qPrintable(vm.toastMessageText()));
+}
+
+// The start met a file this version could not read, so what the app holds
+// are only the changes made since. When they cannot be saved at quit, the
+// copy says so by its name and in every message, and the next start never
+// invites moving it over the file, which holds more.
+void StudioWritePathTest::recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges_data()
+{
+    QTest::addColumn<bool>("denied");
+    QTest::newRow("a newer version's file") << false;
+    QTest::newRow("a file that may not be read") << true;
+}
+
+void StudioWritePathTest::recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges()
+{
+    QFETCH(bool, denied);
+    StudioFixture fixture({.createViewModel = false});
+    if (!denied) {
+        QByteArray newer = PelkTest::readFile(fixture.workspacePath());
+        newer.replace("\"schemaVersion\": 1,", "\"schemaVersion\": 99,");
+        QVERIFY(newer.contains("\"schemaVersion\": 99,"));
+        PelkTest::writeFile(fixture.workspacePath(), newer);
+    }
+    const QByteArray original = PelkTest::readFile(fixture.workspacePath());
+    QString copy;
+    {
+        std::optional<PelkTest::DeniedRead> deny;
+        std::optional<PelkTest::DeniedRead::OnThisThread> asUser;
+        if (denied) {
+            deny.emplace(fixture.workspacePath());
+            asUser.emplace();
+        }
+        TaskStudioViewModel &vm = fixture.createViewModel();
+        QVERIFY(vm.workspace().tasks.isEmpty());
+        QVERIFY(vm.quickAddTask(QStringLiteral("Only this"), TaskStatus::todo, false));
+        vm.prepareForShutdown();
+        copy = vm.recoveryFilePath();
+    }
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), original);
+    QCOMPARE(QFileInfo(copy).fileName(),
+             QStringLiteral("workspace.json.recovered-changes-")
+                 + fixture.timers().now().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+    const auto kept = TaskWorkspaceSnapshot::decode(PelkTest::readFile(copy), PelkTest::demoNow());
+    QVERIFY(kept);
+    QCOMPARE(titles(*kept), QStringList{QStringLiteral("Only this")});
+    // The log of the denied run was written as the other user, who may not
+    // write the test's log folder: the newer file's run says it for both.
+    if (!denied) {
+        const QString log = fixture.logger().exportPlainText(50, PelkLogLevel::debug);
+        QVERIFY2(log.contains(QStringLiteral("only the changes made since the app started were kept")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("never move the copy over it")), qPrintable(log));
+    }
+
+    TaskStudioViewModel &next = fixture.createViewModel();
+    const QString told = next.toastMessageText();
+    QVERIFY2(told.startsWith(QStringLiteral("Only the changes made in an earlier session, not the whole workspace, are kept in ") + copy),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("never move it over workspace.json")), qPrintable(told));
 }
 
 QTEST_MAIN(StudioWritePathTest)

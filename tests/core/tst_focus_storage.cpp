@@ -4,7 +4,11 @@
 #include "time/IsoDate.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 QDateTime at(const char *iso)
@@ -37,6 +41,10 @@ private Q_SLOTS:
     void sessionDecoding_data();
     void sessionDecoding();
     void appendKeepsAYearAndKeepsUnreadableFiles();
+    void historyStatesAreToldApart_data();
+    void historyStatesAreToldApart();
+    void historyThatCannotBeReadIsNeverWrittenOver_data();
+    void historyThatCannotBeReadIsNeverWrittenOver();
 };
 
 void FocusStorageTest::settingsFallBackAndRoundTrip()
@@ -134,6 +142,98 @@ void FocusStorageTest::appendKeepsAYearAndKeepsUnreadableFiles()
     QCOMPARE(kept.size(), 1);
     QCOMPARE(PelkTest::readFile(dir.filePath(kept.first())), broken);
     QCOMPARE(storage.lastKeptUnreadableFile(), std::optional<QString>(dir.filePath(kept.first())));
+}
+
+void FocusStorageTest::historyStatesAreToldApart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("sessions");
+    QTest::newRow("missing") << QByteArray() << int(FocusHistoryState::missing) << 0;
+    QTest::newRow("read") << QByteArray(R"([{"endedAt":"2026-12-01T10:00:00Z"}])") << int(FocusHistoryState::readable) << 1;
+    QTest::newRow("empty list") << QByteArray("[]") << int(FocusHistoryState::readable) << 0;
+    QTest::newRow("cut short") << QByteArray(R"([{"endedAt":"2026-12)") << int(FocusHistoryState::notJson) << 0;
+    QTest::newRow("not understood") << QByteArray(R"([{"endedAt":"2026-12-01T10:00:00Z","goalText":42}])")
+                                    << int(FocusHistoryState::notUnderstood) << 0;
+}
+
+void FocusStorageTest::historyStatesAreToldApart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, state);
+    QFETCH(int, sessions);
+    QTemporaryDir dir;
+    if (!bytes.isNull())
+        QVERIFY(writeBytes(dir.filePath("completed-sessions.json"), bytes));
+    FocusStorageService storage(dir.path());
+    QCOMPARE(storage.loadCompletedSessions().size(), sessions);
+    QCOMPARE(int(storage.lastHistoryState()), state);
+    QCOMPARE(storage.lastHistoryUnreadable(),
+             state != int(FocusHistoryState::missing) && state != int(FocusHistoryState::readable));
+}
+
+// Opens of the history fail (the errors a whole process's limits or a
+// network home give, injected by the preload the app's tests use) while a
+// flag file exists. A session finished meanwhile is held, never written over
+// the history, and written beside it once the file can be read again. The
+// test runs itself again under the preload.
+void FocusStorageTest::historyThatCannotBeReadIsNeverWrittenOver_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::newRow("too many open files") << int(EMFILE);
+    QTest::newRow("input/output error") << int(EIO);
+    QTest::newRow("stale network handle") << int(ESTALE);
+}
+
+void FocusStorageTest::historyThatCannotBeReadIsNeverWrittenOver()
+{
+    QFETCH(int, error);
+    const QString flag = qEnvironmentVariable("PELK_FAIL_OPEN_WHILE");
+    if (flag.isEmpty()) {
+        QTemporaryDir home;
+        QProcess self;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PELK_FAILING_OPEN_PATH));
+        env.insert(QStringLiteral("PELK_FAIL_OPEN_NAME"), QStringLiteral("/completed-sessions.json"));
+        env.insert(QStringLiteral("PELK_FAIL_OPEN_ERRNO"), QString::number(error));
+        env.insert(QStringLiteral("PELK_FAIL_OPEN_WHILE"), home.filePath(QStringLiteral("opens-fail")));
+        self.setProcessEnvironment(env);
+        self.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("historyThatCannotBeReadIsNeverWrittenOver:") + QString::fromLatin1(QTest::currentDataTag())});
+        QVERIFY(self.waitForFinished(30000));
+        QVERIFY2(self.exitCode() == 0, self.readAllStandardOutput().constData());
+        return;
+    }
+
+    QTemporaryDir dir;
+    const QDateTime now = at("2026-12-14T12:00:00Z");
+    FocusStorageService storage(dir.path(), [&] { return now; }, [] { return Calendar(); });
+    QVERIFY(storage.saveCompletedSessions({session(now.addDays(-3)), session(now.addDays(-2))}));
+    const QString history = dir.filePath(QStringLiteral("completed-sessions.json"));
+    const QByteArray before = PelkTest::readFile(history);
+
+    PelkTest::writeFile(flag, "");
+    QVERIFY(storage.loadCompletedSessions().isEmpty());
+    QCOMPARE(storage.lastHistoryState(), FocusHistoryState::cannotOpen);
+    QCOMPARE(storage.lastHistoryProblem(), QString::fromLocal8Bit(std::strerror(error)));
+    const CompletedFocusSession finished = session(now);
+    // Held and shown, not written over what could not be read.
+    QCOMPARE(storage.appendCompletedSession(finished), QList<CompletedFocusSession>{finished});
+    QCOMPARE(storage.pendingSessionCount(), 1);
+    QVERIFY(!storage.writePendingSessions());
+    QVERIFY(!storage.saveCompletedSessions({}));
+    QCOMPARE(storage.pendingSessionCount(), 1);
+    QVERIFY(QFile::remove(flag));
+    QCOMPARE(PelkTest::readFile(history), before);
+    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("completed-sessions.json.*")}).isEmpty());
+
+    // Readable again: the held session goes in beside the other two.
+    QVERIFY(storage.writePendingSessions());
+    QCOMPARE(storage.pendingSessionCount(), 0);
+    const QList<CompletedFocusSession> stored = storage.loadCompletedSessions();
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored.last(), finished);
+    QCOMPARE(storage.lastHistoryState(), FocusHistoryState::readable);
 }
 
 QTEST_GUILESS_MAIN(FocusStorageTest)

@@ -1,6 +1,7 @@
 #include "json/Json.h"
 #include "models/PelkTaskItem.h"
 #include "models/TaskProject.h"
+#include "models/TaskWorkspaceEncoding.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "models/TimeBlockSlot.h"
 
@@ -64,6 +65,7 @@ class TaskRecordsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fullDocumentRoundTrips();
+    void hugeTextIsStreamedInPieces();
     void emptyObjectsDecodeToDefaults();
     void badValueFailsWholeDocument_data();
     void badValueFailsWholeDocument();
@@ -583,6 +585,29 @@ void TaskRecordsTest::equalRecordsHashEqually()
     b.tasks.first().tags.append(QStringLiteral("x"));
     QVERIFY(!(a == b));
     QVERIFY(qHash(a.tasks.first()) != qHash(b.tasks.first()));
+}
+
+// A title of megabytes goes out in pieces no larger than a few hundred
+// kilobytes, never as one piece its own size, and the pieces are byte for
+// byte what the tree writer writes, multi-byte characters and escapes cut
+// anywhere included.
+void TaskRecordsTest::hugeTextIsStreamedInPieces()
+{
+    TaskWorkspaceSnapshot doc = fullDocument();
+    QString title;
+    for (int i = 0; i < 300000; ++i)
+        title += QStringLiteral("ab\"\\ç€\U0001F600\n");
+    doc.tasks.first().title = title;
+    QByteArray streamed;
+    size_t largest = 0;
+    TaskWorkspaceEncoding::stream(doc, [&](std::string_view piece) {
+        largest = std::max(largest, piece.size());
+        streamed.append(piece.data(), qsizetype(piece.size()));
+    });
+    QVERIFY(streamed.size() > 5 * 1000 * 1000);
+    QVERIFY2(largest < 1024 * 1024, qPrintable(QString::number(largest)));
+    QCOMPARE(streamed, Json::writeBytes(doc.toJson()));
+    QCOMPARE(TaskWorkspaceSnapshot::decode(streamed, fixedContext())->tasks.first().title, title);
 }
 
 QTEST_GUILESS_MAIN(TaskRecordsTest)

@@ -29,6 +29,14 @@ public:
     static QString appPath() { return QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask"); }
 
 protected:
+    // For initTestCase: skips where the real app cannot be driven.
+    void requireRealApp()
+    {
+        if (const QString missing = missingForRealApp(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QVERIFY(QFile::exists(appPath()));
+    }
+
     void setUpHome(const QStringList &extraEnvironment = {})
     {
         m_home = std::make_unique<QTemporaryDir>();

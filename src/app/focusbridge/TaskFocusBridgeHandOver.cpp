@@ -2,6 +2,8 @@
 // its shield.
 #include "TaskFocusBridgeCoordinator.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "localization/PelkLocalizationStore.h"
 #include "models/FocusTaskStartPayload.h"
 
@@ -49,10 +51,10 @@ void TaskFocusBridgeCoordinator::startFocus(const PelkTaskItem &task, const std:
             // The sibling runs the session now; a built-in one in progress
             // is dropped unrecorded.
             stopStandaloneTimer();
-            log(u"Dispatched task '" + task.title + u"' (" + minutesText + u"m) to PelkFocus");
-            feedback(pelkText(u"Started " + quoted(task.title) + u" (" + minutesText
+            log(u"Dispatched task '" + TaskDisplayText::shown(task.title) + u"' (" + minutesText + u"m) to PelkFocus");
+            feedback(pelkText(u"Started " + quoted(TaskDisplayText::shown(task.title)) + u" (" + minutesText
                                   + QString::fromUtf8("m) in PelkFocus — HUD & Shield active!"),
-                              quoted(task.title) + u" (" + minutesText
+                              quoted(TaskDisplayText::shown(task.title)) + u" (" + minutesText
                                   + QString::fromUtf8(" dk) PelkFocus üzerinde başlatıldı — HUD & Kalkan aktif!"),
                               language),
                      false);
@@ -61,8 +63,8 @@ void TaskFocusBridgeCoordinator::startFocus(const PelkTaskItem &task, const std:
     }
 
     startStandaloneTimer(task.id, task.title, minutes, settings);
-    feedback(pelkText(u"Started built-in focus timer (" + minutesText + u"m) for " + quoted(task.title) + u'.',
-                      quoted(task.title) + QString::fromUtf8(" için dahili odak sayacı (") + minutesText
+    feedback(pelkText(u"Started built-in focus timer (" + minutesText + u"m) for " + quoted(TaskDisplayText::shown(task.title)) + u'.',
+                      quoted(TaskDisplayText::shown(task.title)) + QString::fromUtf8(" için dahili odak sayacı (") + minutesText
                           + QString::fromUtf8(" dk) başlatıldı."),
                       language),
              false);

@@ -1,8 +1,11 @@
 #include "MainTaskStudioPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "PelkTaskBuildInfo.h"
 #include "TaskProjectsPresenter.h"
 
+#include "design/PelkGlassTokens.h"
 #include "design/PelkShortcutLabel.h"
 #include "util/CoreFormat.h"
 
@@ -14,7 +17,8 @@ void MainTaskStudioPresenter::connectInputs(TaskStudioViewModel &vm)
     connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
             &MainTaskStudioPresenter::scheduleRebuild);
     for (const auto signal : {&TaskStudioViewModel::canUndoChanged, &TaskStudioViewModel::canRedoChanged,
-                              &TaskStudioViewModel::searchQueryChanged, &TaskStudioViewModel::activeTabChanged})
+                              &TaskStudioViewModel::searchQueryChanged, &TaskStudioViewModel::activeTabChanged,
+                              &TaskStudioViewModel::unsavedChangesChanged})
         connect(&vm, signal, this, &MainTaskStudioPresenter::headerStateChanged);
     for (const auto signal : {&TaskStudioViewModel::selectedTaskIDChanged, &TaskStudioViewModel::activeTabChanged,
                               &TaskStudioViewModel::workspaceChanged})
@@ -40,6 +44,11 @@ void MainTaskStudioPresenter::rebuild(TaskStudioViewModel &vm)
     m_focusLabel = vm.focusBridge()->isPelkFocusInstalled()
                        ? text(QStringLiteral("Focus Next"), QStringLiteral("Sıradakine Odaklan"))
                        : text(QStringLiteral("Start Focus"), QStringLiteral("Odağı Başlat"));
+    m_unsavedLabel = text(QStringLiteral("Unsaved"), QStringLiteral("Kaydedilmedi"));
+    m_unsavedTooltip = text(QStringLiteral("Changes are kept in the app but not yet in the workspace file. Saving is tried "
+                                           "again every few seconds and at quit."),
+                            QStringLiteral("Değişiklikler uygulamada tutuluyor ama henüz çalışma alanı dosyasında değil. "
+                                           "Kaydetme birkaç saniyede bir ve çıkışta yeniden deneniyor."));
     // A new view model changes every header state at once.
     Q_EMIT headerStateChanged();
     refreshDrawer();
@@ -53,7 +62,7 @@ void MainTaskStudioPresenter::refreshDrawer()
         if (const auto selected = vm->selectedTask()) {
             task = {
                 {QStringLiteral("id"), CoreFormat::uuidText(selected->id)},
-                {QStringLiteral("title"), selected->title},
+                {QStringLiteral("title"), TaskDisplayText::shown(selected->title)},
                 {QStringLiteral("status"), selected->status.rawValue()},
                 {QStringLiteral("priority"), selected->priority.rawValue()},
             };
@@ -78,6 +87,16 @@ bool MainTaskStudioPresenter::clearSearchVisible() const
 bool MainTaskStudioPresenter::undoRedoVisible() const
 {
     return viewModel() && (viewModel()->canUndo() || viewModel()->canRedo());
+}
+
+bool MainTaskStudioPresenter::unsavedVisible() const
+{
+    return viewModel() && viewModel()->hasUnsavedChanges();
+}
+
+QColor MainTaskStudioPresenter::unsavedTint()
+{
+    return PelkGlassTokens::warning();
 }
 
 bool MainTaskStudioPresenter::undoEnabled() const

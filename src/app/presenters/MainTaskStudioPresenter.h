@@ -30,6 +30,15 @@ class MainTaskStudioPresenter : public StudioPresenter {
     Q_PROPERTY(QString addLabel READ addLabel NOTIFY rebuilt)
     Q_PROPERTY(QString addTooltip READ addTooltip NOTIFY rebuilt)
     Q_PROPERTY(QString focusLabel READ focusLabel NOTIFY rebuilt)
+    // Shown for as long as a change waits unsaved in the app (its save
+    // failed and is tried again), so the user never takes a passing toast
+    // for the whole story.
+    Q_PROPERTY(bool unsavedVisible READ unsavedVisible NOTIFY headerStateChanged)
+    Q_PROPERTY(QString unsavedLabel READ unsavedLabel NOTIFY rebuilt)
+    Q_PROPERTY(QString unsavedTooltip READ unsavedTooltip NOTIFY rebuilt)
+    Q_PROPERTY(QColor unsavedTint READ unsavedTint CONSTANT)
+    Q_PROPERTY(QColor unsavedFill READ unsavedFill CONSTANT)
+    Q_PROPERTY(QColor unsavedBorder READ unsavedBorder CONSTANT)
     // The active tab's text form; chooses the content view.
     Q_PROPERTY(QString activeTab READ activeTab NOTIFY headerStateChanged)
     Q_PROPERTY(bool drawerVisible READ drawerVisible NOTIFY drawerChanged)
@@ -59,6 +68,12 @@ public:
     QString addLabel() const { return m_addLabel; }
     QString addTooltip() const { return m_addTooltip; }
     QString focusLabel() const { return m_focusLabel; }
+    bool unsavedVisible() const;
+    QString unsavedLabel() const { return m_unsavedLabel; }
+    QString unsavedTooltip() const { return m_unsavedTooltip; }
+    static QColor unsavedTint();
+    static QColor unsavedFill() { return tinted(unsavedTint(), 0.16); }
+    static QColor unsavedBorder() { return tinted(unsavedTint(), 0.45); }
     QString activeTab() const;
     bool drawerVisible() const { return !m_drawerTask.isEmpty(); }
     QVariantMap drawerTask() const { return m_drawerTask; }
@@ -97,5 +112,7 @@ private:
     QString m_addLabel;
     QString m_addTooltip;
     QString m_focusLabel;
+    QString m_unsavedLabel;
+    QString m_unsavedTooltip;
     QVariantMap m_drawerTask;
 };

@@ -1,5 +1,7 @@
 #include "MenuBarTaskPopoverPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "StudioPresenter.h"
 #include "design/PelkGlassTokens.h"
 
@@ -65,7 +67,7 @@ void MenuBarTaskPopoverPresenter::refreshRows()
     QList<PresenterRowsModel::Row> rows;
     if (viewModel()) {
         for (const PelkTaskItem &task : viewModel()->todayTasksOfFiltered().mid(0, maxRows))
-            rows.append({CoreFormat::uuidText(task.id), task.title,
+            rows.append({CoreFormat::uuidText(task.id), TaskDisplayText::shown(task.title),
                          QStringLiteral("%1 · ~%2m").arg(task.priority.shortCode()).arg(task.remainingEstimatedMinutes()),
                          QVariant::fromValue(QColor::fromRgb(QRgb(task.priority.colorHex())))});
     }

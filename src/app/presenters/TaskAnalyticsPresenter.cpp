@@ -16,6 +16,7 @@ TaskAnalyticsPresenter::TaskAnalyticsPresenter(QObject *parent)
       m_rollups(PresenterRowsModel::forRoles<RollupRole>(this))
 {
     connect(m_ui, &AnalyticsUIState::isHeatmapExpandedChanged, this, &TaskAnalyticsPresenter::heatmapExpandedChanged);
+    connect(m_ui, &AnalyticsUIState::isHeatmapExpandedChanged, this, &TaskAnalyticsPresenter::totalsVisibleChanged);
 }
 
 void TaskAnalyticsPresenter::connectInputs(TaskStudioViewModel &vm)
@@ -30,6 +31,11 @@ void TaskAnalyticsPresenter::connectInputs(TaskStudioViewModel &vm)
                               &TaskStudioViewModel::focusSummaryChanged, &TaskStudioViewModel::languageChanged,
                               &TaskStudioViewModel::currencySymbolChanged})
         connect(&vm, signal, this, &TaskAnalyticsPresenter::scheduleRebuild);
+}
+
+QColor TaskAnalyticsPresenter::historyNoticeColor()
+{
+    return PelkGlassTokens::warning();
 }
 
 QColor TaskAnalyticsPresenter::levelFill(int level, const QColor &focusAccent)
@@ -108,6 +114,17 @@ void TaskAnalyticsPresenter::rebuild(TaskStudioViewModel &vm)
                             + QStringLiteral(" Pomodoro sessions"),
                         QStringLiteral("Toplam Odak (84g): ") + hours + QStringLiteral(" saat · ") + sessions
                             + QStringLiteral(" Pomodoro oturumu"));
+    m_historyNotice.clear();
+    if (const std::optional<QString> &problem = vm.focusHistoryProblem()) {
+        const QString why = problem->isEmpty() ? QString() : QStringLiteral(" (") + *problem + u')';
+        m_historyNotice = text(QStringLiteral("The PelkFocus session history could not be read") + why
+                                   + QStringLiteral(": the streak, heatmap and totals leave it out. It was left as it is; "
+                                                    "sessions finished meanwhile are kept and written once it can be read."),
+                               QStringLiteral("PelkFocus oturum geçmişi okunamadı") + why
+                                   + QStringLiteral(": seri, ısı haritası ve toplamlar onu içermiyor. Dosyaya dokunulmadı; "
+                                                    "bu arada biten oturumlar tutuluyor ve okunabildiğinde yazılacak."));
+    }
+    Q_EMIT totalsVisibleChanged();
 
     // Project table.
     const QString doneWord = text(QStringLiteral("done"), QStringLiteral("bitti"));

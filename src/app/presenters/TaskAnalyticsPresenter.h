@@ -32,6 +32,12 @@ class TaskAnalyticsPresenter : public StudioPresenter {
     Q_PROPERTY(int heatmapRows READ heatmapRows CONSTANT)
     Q_PROPERTY(qreal heatmapSpacing READ heatmapSpacing CONSTANT)
     Q_PROPERTY(QString totalsText READ totalsText NOTIFY rebuilt)
+    // Said instead of totals and a heatmap of zeros when the focus history
+    // could not be read; empty otherwise.
+    Q_PROPERTY(QString historyNotice READ historyNotice NOTIFY rebuilt)
+    Q_PROPERTY(bool historyNoticeVisible READ historyNoticeVisible NOTIFY rebuilt)
+    Q_PROPERTY(bool totalsVisible READ totalsVisible NOTIFY totalsVisibleChanged)
+    Q_PROPERTY(QColor historyNoticeColor READ historyNoticeColor CONSTANT)
     Q_PROPERTY(QString tableTitle READ tableTitle NOTIFY rebuilt)
     Q_PROPERTY(PresenterRowsModel *rollups READ rollups CONSTANT)
 
@@ -78,6 +84,10 @@ public:
     static constexpr qreal heatmapMaxCellHeight() { return 24; }
     Q_INVOKABLE static qreal heatmapCellHeight(qreal cellWidth);
     QString totalsText() const { return m_totalsText; }
+    QString historyNotice() const { return m_historyNotice; }
+    bool historyNoticeVisible() const { return !m_historyNotice.isEmpty(); }
+    bool totalsVisible() const { return heatmapExpanded() && m_historyNotice.isEmpty(); }
+    static QColor historyNoticeColor();
     QString tableTitle() const { return m_tableTitle; }
     PresenterRowsModel *rollups() const { return m_rollups; }
 
@@ -95,6 +105,7 @@ public:
 
 Q_SIGNALS:
     void heatmapExpandedChanged();
+    void totalsVisibleChanged();
 
 protected:
     void connectInputs(TaskStudioViewModel &viewModel) override;
@@ -113,5 +124,6 @@ private:
     QString m_backupLabel;
     QString m_heatmapTitle;
     QString m_totalsText;
+    QString m_historyNotice;
     QString m_tableTitle;
 };

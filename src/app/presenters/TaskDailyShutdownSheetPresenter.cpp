@@ -1,5 +1,7 @@
 #include "TaskDailyShutdownSheetPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
 #include "util/CoreFormat.h"
@@ -89,7 +91,7 @@ void TaskDailyShutdownSheetPresenter::rebuild(TaskStudioViewModel &vm)
     QList<PresenterRowsModel::Row> rows;
     for (const PelkTaskItem &task : summary.unfinishedTodayOrOverdue.mid(0, maximumRows))
         rows.append({CoreFormat::uuidText(task.id), task.priority.shortCode(), pelkColor(task.priority.colorHex()),
-                     task.title, QStringLiteral("~%1m").arg(task.remainingEstimatedMinutes())});
+                     TaskDisplayText::shown(task.title), QStringLiteral("~%1m").arg(task.remainingEstimatedMinutes())});
     m_rows->setRows(std::move(rows));
 
     m_rolloverLabel = text(QStringLiteral("Rollover All to Tomorrow"), QStringLiteral("Hepsini Yarına Aktar"));

@@ -1,5 +1,7 @@
 #include "TaskDockedFocusCardPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "StudioPresenter.h"
 #include "viewlogic/TaskFocusSessionControl.h"
 
@@ -124,9 +126,9 @@ void TaskDockedFocusCardPresenter::refresh()
 
         const PelkTaskItem *active = TaskFocusReadout::siblingActiveTask(*viewModel()->focusBridge(), workspace);
         if (active)
-            s.title = active->title;
+            s.title = TaskDisplayText::shown(active->title);
         else if (live && live->activeTaskTitle)
-            s.title = *live->activeTaskTitle;
+            s.title = TaskDisplayText::shown(*live->activeTaskTitle);
         else if (live && !live->currentIntention.isEmpty())
             s.title = live->currentIntention;
         else

@@ -1,5 +1,7 @@
 #include "TaskInspectorDrawerPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "design/PelkGlassTokens.h"
 #include "models/TaskProject.h"
 #include "util/CoreFormat.h"
@@ -142,10 +144,16 @@ void TaskInspectorDrawerPresenter::rebuild(TaskStudioViewModel &vm)
     if (hadTask != bool(task))
         Q_EMIT hasTaskChanged();
 
-    if (assign(m_title, task ? task->title : QString()))
+    // Text too long to show whole is shown cut, and cannot be edited here:
+    // an edit would write the cut form over the whole text.
+    if (assign(m_title, task ? TaskDisplayText::shown(task->title) : QString()))
         Q_EMIT titleChanged();
-    if (assign(m_notes, task ? task->notes : QString()))
+    if (assign(m_notes, task ? TaskDisplayText::shown(task->notes, TaskDisplayText::noteLimit) : QString()))
         Q_EMIT notesChanged();
+    const bool titleEditable = !task || !TaskDisplayText::isCut(task->title);
+    const bool notesEditable = !task || !TaskDisplayText::isCut(task->notes, TaskDisplayText::noteLimit);
+    if (assign(m_titleEditable, titleEditable) | assign(m_notesEditable, notesEditable))
+        Q_EMIT editableChanged();
     if (assign(m_isPinnedToday, task && task->isPinnedToday))
         Q_EMIT isPinnedTodayChanged();
 
@@ -224,7 +232,7 @@ void TaskInspectorDrawerPresenter::rebuildChecklist(const PelkTaskItem *task)
         for (const TaskSubtask &s : task->subtasks) {
             done += s.isCompleted ? 1 : 0;
             rows << PresenterRowsModel::Row{
-                CoreFormat::uuidText(s.id), s.title, s.isCompleted,
+                CoreFormat::uuidText(s.id), TaskDisplayText::shown(s.title), s.isCompleted,
                 s.isCompleted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                 s.isCompleted ? PelkGlassTokens::success() : PelkGlassTokens::textMuted(),
                 s.isCompleted ? PelkGlassTokens::textMuted() : PelkGlassTokens::textPrimary()};
@@ -271,7 +279,7 @@ void TaskInspectorDrawerPresenter::rebuildPrerequisites(TaskStudioViewModel &vm,
             if (!blocker) // a prerequisite that no longer exists shows nothing
                 continue;
             const bool done = blocker->status.isCompleted();
-            rows << PresenterRowsModel::Row{CoreFormat::uuidText(id), blocker->title, done,
+            rows << PresenterRowsModel::Row{CoreFormat::uuidText(id), TaskDisplayText::shown(blocker->title), done,
                                             done ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("lock.fill"),
                                             done ? PelkGlassTokens::success() : PelkGlassTokens::danger()};
         }
@@ -289,7 +297,7 @@ void TaskInspectorDrawerPresenter::rebuildPrerequisites(TaskStudioViewModel &vm,
     QList<PresenterRowsModel::Row> candidates;
     if (task)
         for (const PelkTaskItem *c : prerequisiteCandidates(*task, tasks, candidateLimit))
-            candidates << PresenterRowsModel::Row{CoreFormat::uuidText(c->id), c->title};
+            candidates << PresenterRowsModel::Row{CoreFormat::uuidText(c->id), TaskDisplayText::shown(c->title)};
     m_candidates->setRows(std::move(candidates));
     if (assign(m_linkMenuVisible, m_candidates->count() > 0))
         Q_EMIT linkMenuVisibleChanged();
@@ -320,7 +328,7 @@ void TaskInspectorDrawerPresenter::setPinnedToday(bool pinned)
 
 void TaskInspectorDrawerPresenter::editTitle(const QString &text)
 {
-    if (m_task && m_task->title != text)
+    if (m_task && m_titleEditable && m_task->title != text)
         updateTask([&text](PelkTaskItem &t) { t.title = text; });
 }
 
@@ -441,6 +449,6 @@ void TaskInspectorDrawerPresenter::removePrerequisite(const QString &taskID)
 
 void TaskInspectorDrawerPresenter::editNotes(const QString &text)
 {
-    if (m_task && m_task->notes != text)
+    if (m_task && m_notesEditable && m_task->notes != text)
         updateTask([&text](PelkTaskItem &t) { t.notes = text; });
 }

@@ -34,6 +34,9 @@ class TaskInspectorDrawerPresenter : public StudioPresenter {
     Q_PROPERTY(QVariantMap labels READ labels NOTIFY labelsChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString notes READ notes NOTIFY notesChanged)
+    // False while the text is too long to show whole (it is shown cut).
+    Q_PROPERTY(bool titleEditable READ titleEditable NOTIFY editableChanged)
+    Q_PROPERTY(bool notesEditable READ notesEditable NOTIFY editableChanged)
     Q_PROPERTY(bool isPinnedToday READ isPinnedToday NOTIFY isPinnedTodayChanged)
     Q_PROPERTY(QString focusButtonText READ focusButtonText NOTIFY focusButtonTextChanged)
     Q_PROPERTY(QString completionSymbol READ completionSymbol NOTIFY completionChanged)
@@ -100,6 +103,8 @@ public:
     QVariantMap labels() const { return m_labels; }
     QString title() const { return m_title; }
     QString notes() const { return m_notes; }
+    bool titleEditable() const { return m_titleEditable; }
+    bool notesEditable() const { return m_notesEditable; }
     bool isPinnedToday() const { return m_isPinnedToday; }
     QString focusButtonText() const { return m_focusButtonText; }
     QString completionSymbol() const { return m_completionSymbol; }
@@ -146,6 +151,7 @@ public:
     Q_INVOKABLE void editNotes(const QString &text);
 
 Q_SIGNALS:
+    void editableChanged();
     void hasTaskChanged();
     void taskIdChanged();
     void labelsChanged();
@@ -190,6 +196,8 @@ private:
     QVariantMap m_labels;
     QString m_title;
     QString m_notes;
+    bool m_titleEditable = true;
+    bool m_notesEditable = true;
     bool m_isPinnedToday = false;
     QString m_focusButtonText;
     QString m_completionSymbol;

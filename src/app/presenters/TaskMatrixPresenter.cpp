@@ -1,5 +1,7 @@
 #include "TaskMatrixPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "viewlogic/TaskDragPayload.h"
 
 #include "design/PelkGlassTokens.h"
@@ -65,7 +67,7 @@ void TaskMatrixPresenter::rebuild(TaskStudioViewModel &vm)
         QList<PresenterRowsModel::Row> rows;
         rows.reserve(qsizetype(bucket.size()));
         for (const PelkTaskItem *task : bucket)
-            rows.append({ TaskDragPayload::text(task->id), task->title,
+            rows.append({ TaskDragPayload::text(task->id), TaskDisplayText::shown(task->title),
                 QString(task->priority.shortCode() + QStringLiteral(" · ~") + minutesText(task->remainingEstimatedMinutes())) });
         const qint64 count = qint64(rows.size());
         m_rows[size_t(quadrant.value)]->setRows(std::move(rows));

@@ -1,5 +1,7 @@
 #include "TaskMiniCompanionPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "StudioPresenter.h"
 #include "viewlogic/TaskFocusSessionControl.h"
 
@@ -133,7 +135,7 @@ void TaskMiniCompanionPresenter::refresh()
         const QList<PelkTaskItem> &today = vm.todayTasksOfFiltered();
         s.countText = QString::number(today.size()) + QLatin1Char(' ') + text(QStringLiteral("tasks"), QStringLiteral("görev"));
         const auto &next = vm.nextBestTask();
-        s.nextTitle = next ? next->title : text(QStringLiteral("All clear for today!"), QStringLiteral("Bugün tertemiz!"));
+        s.nextTitle = next ? TaskDisplayText::shown(next->title) : text(QStringLiteral("All clear for today!"), QStringLiteral("Bugün tertemiz!"));
         s.pillPlaySymbol = live && live->isRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
         c.countdown = TaskFocusReadout::siblingCountdownBadge(bridge).value_or(QString());
 
@@ -157,7 +159,7 @@ void TaskMiniCompanionPresenter::refresh()
                 const auto tally = TaskFocusReadout::checklistTally(task);
                 checklistText = QStringLiteral("☑%1/%2").arg(tally.done).arg(tally.total);
             }
-            rows.append({CoreFormat::uuidText(task.id), task.title, task.status.isCompleted(),
+            rows.append({CoreFormat::uuidText(task.id), TaskDisplayText::shown(task.title), task.status.isCompleted(),
                          QVariant::fromValue(QColor::fromRgb(QRgb(task.priority.colorHex()))), task.priority.shortCode(),
                          QStringLiteral("~%1 %2").arg(task.remainingEstimatedMinutes()).arg(minutes), checklistText,
                          link.isFocusing(task.id)});

@@ -1,5 +1,7 @@
 #include "TaskPelkFocusBridgeBannerPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "StudioPresenter.h"
 
 #include "design/PelkGlassTokens.h"
@@ -77,7 +79,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             if (shield)
                 s.lockCountText = TaskFocusReadout::lockCountText(*live);
             if (live && live->activeTaskTitle)
-                s.title = *live->activeTaskTitle;
+                s.title = TaskDisplayText::shown(*live->activeTaskTitle);
             else if (live && !live->currentIntention.isEmpty())
                 s.title = live->currentIntention;
             else
@@ -94,7 +96,7 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             c = TaskFocusReadout::clock(bridge.standaloneRemainingSeconds(), bridge.standaloneTotalSeconds());
             s.ringSymbol = QStringLiteral("timer");
             s.stateLabel = text(QStringLiteral("PELKFOCUS CORE ENGINE"), QStringLiteral("PELKFOCUS ÇEKİRDEK SAYACI"));
-            s.title = bridge.standaloneTaskTitle();
+            s.title = TaskDisplayText::shown(bridge.standaloneTaskTitle());
             s.playSymbol = bridge.isStandaloneTimerRunning() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
             s.ambientActive = bridge.isStandaloneAmbientPlaying();
             s.ambientSymbol = s.ambientActive ? QStringLiteral("water.waves") : QStringLiteral("speaker.slash");

@@ -1,5 +1,7 @@
 #include "TaskProjectsPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "TaskAnalyticsPresenter.h"
 
 #include "design/PelkGlassTokens.h"
@@ -185,9 +187,9 @@ void TaskProjectsPresenter::rebuildDependencies(TaskStudioViewModel &vm)
         QStringList titles;
         titles.reserve(open.size());
         for (const PelkTaskItem &blocker : open)
-            titles << blocker.title;
+            titles << TaskDisplayText::shown(blocker.title);
         const bool waiting = !open.isEmpty();
-        rows.append(PresenterRowsModel::Row{CoreFormat::uuidText(task.id), task.title,
+        rows.append(PresenterRowsModel::Row{CoreFormat::uuidText(task.id), TaskDisplayText::shown(task.title),
                      waiting ? waitingPrefix + titles.join(QStringLiteral(", ")) : ready,
                      waiting ? QStringLiteral("lock.fill") : QStringLiteral("lock.open.fill"),
                      waiting ? PelkGlassTokens::danger() : PelkGlassTokens::success(), waiting});

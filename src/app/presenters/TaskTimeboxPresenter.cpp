@@ -1,5 +1,7 @@
 #include "TaskTimeboxPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "viewlogic/TaskDragPayload.h"
 
 #include "design/PelkGlassTokens.h"
@@ -151,7 +153,7 @@ void TaskTimeboxPresenter::rebuild(TaskStudioViewModel &vm)
     for (const PelkTaskItem &task : TaskSchedulingEngine::rankedActionableQueue(workspace.tasks, false, now, calendar)) {
         if (scheduled.contains(task.id))
             continue;
-        rows.append({ TaskDragPayload::text(task.id), task.title, pelkColor(task.priority.colorHex()),
+        rows.append({ TaskDragPayload::text(task.id), TaskDisplayText::shown(task.title), pelkColor(task.priority.colorHex()),
             QString(u'~' + minutesText(task.remainingEstimatedMinutes()) + QStringLiteral(" · ") + task.priority.shortCode()) });
     }
     const QString count = QString::number(rows.size()) + u')';
@@ -181,7 +183,7 @@ void TaskTimeboxPresenter::rebuild(TaskStudioViewModel &vm)
                 }
             hourBlocks.append(QVariantMap {
                 { QStringLiteral("blockId"), CoreFormat::uuidText(block.id) },
-                { QStringLiteral("title"), block.title },
+                { QStringLiteral("title"), TaskDisplayText::shown(block.title) },
                 { QStringLiteral("completed"), block.isCompleted },
                 { QStringLiteral("titleColor"), block.isCompleted ? PelkGlassTokens::textMuted() : QColor(Qt::white) },
                 { QStringLiteral("tint"), tint },

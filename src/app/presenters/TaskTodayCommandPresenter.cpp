@@ -1,5 +1,7 @@
 #include "TaskTodayCommandPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "viewlogic/TaskCaptureChips.h"
 
 #include "design/PelkGlassTokens.h"
@@ -174,7 +176,7 @@ void TaskTodayCommandPresenter::rebuild(TaskStudioViewModel &vm)
             {QStringLiteral("projectText"), projectText},
             {QStringLiteral("projectColor"), projectColor},
             {QStringLiteral("projectFill"), StudioPresenter::tinted(projectColor, 0.16)},
-            {QStringLiteral("title"), task.title},
+            {QStringLiteral("title"), TaskDisplayText::shown(task.title)},
             {QStringLiteral("minutesText"), QStringLiteral("~%1 %2").arg(task.remainingEstimatedMinutes()).arg(unit)},
             {QStringLiteral("pomodoroText"),
              QStringLiteral("%1/%2 🍅").arg(task.completedPomodoros).arg(task.estimatedPomodoros())},

@@ -1,5 +1,7 @@
 #include "TaskRowCard.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "PresenterRowsModel.h"
 #include "presenters/StudioPresenter.h"
 
@@ -72,7 +74,7 @@ QList<QVariant> row(const PelkTaskItem &task, const Context &context)
     QList<QVariant> values(int(FocusTooltipRole) - int(Qt::UserRole) + 1);
     const auto set = [&](Role role, QVariant value) { values[int(role) - int(Qt::UserRole)] = std::move(value); };
     set(TaskIdRole, CoreFormat::uuidText(task.id));
-    set(TitleRole, task.title);
+    set(TitleRole, TaskDisplayText::shown(task.title));
     set(CompletedRole, completed);
     set(BlockedRole, isBlocked(task, context));
     set(ToggleSymbolRole, completed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"));

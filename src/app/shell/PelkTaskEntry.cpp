@@ -144,7 +144,10 @@ int pelkTaskMain(int argc, char **argv)
     });
     const int status = app.exec();
     running = nullptr;
+    // A quit that could keep the unsaved changes nowhere says so by its
+    // status too, for a session manager or script that only looks at that.
+    const bool lost = viewModel->shutdownLostChanges();
     delegate.reset();
     viewModel.reset();
-    return status;
+    return lost && status == 0 ? 1 : status;
 }

@@ -1,5 +1,7 @@
 #include "PaletteCommandCatalogue.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "viewmodels/TaskStudioViewModel.h"
 
 #include "design/PelkGlassTokens.h"
@@ -128,7 +130,7 @@ QList<PaletteCommandCandidate> candidates(const TaskStudioViewModel &vm, const Q
         if (task.status.isCompleted())
             continue;
         ++taskEntries;
-        list.append({kTaskPrefix + CoreFormat::uuidText(task.id), task.title, taskSubtitle(task, vm.project(task.projectID)),
+        list.append({kTaskPrefix + CoreFormat::uuidText(task.id), TaskDisplayText::shown(task.title), taskSubtitle(task, vm.project(task.projectID)),
                      QStringLiteral("checkmark.circle"), pelkColor(task.priority.colorHex()), QString()});
     }
     return list;

@@ -1,5 +1,7 @@
 #include "TaskFocusReadout.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "TaskFocusLink.h"
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
@@ -54,7 +56,7 @@ QList<QVariantList> checklistRows(const PelkTaskItem &task, int maxRows)
 {
     QList<QVariantList> rows;
     for (const TaskSubtask &st : task.subtasks.mid(0, maxRows))
-        rows.append({CoreFormat::uuidText(st.id), st.title, st.isCompleted});
+        rows.append({CoreFormat::uuidText(st.id), TaskDisplayText::shown(st.title), st.isCompleted});
     return rows;
 }
 

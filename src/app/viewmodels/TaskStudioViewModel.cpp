@@ -9,6 +9,7 @@
 #include "services/FocusStorageService.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
+#include "support/WorkspaceFileWatch.h"
 
 #include <QPointer>
 
@@ -35,6 +36,9 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     // The studio writes the workspace many times a session; a turn that finds
     // its own last write on disk need not decode it again.
     m_environment.store->setKeepsWrittenDocument(true);
+    // Everything here runs on the UI thread: a save never waits for another
+    // writer's lock; one refused for it stays unsaved and is tried again.
+    m_environment.store->setLockTimeout(std::chrono::milliseconds(0));
     if (!m_environment.clock)
         m_environment.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_environment.calendar)
@@ -57,6 +61,14 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     // file cannot give it, and keeps our unsaved changes on top.
     m_environment.store->setRebase([this](TaskWorkspaceSnapshot &read, WorkspaceFileState state) {
         rebaseOnto(read, state);
+    });
+
+    // Watched from before the first read: a file taken away right after it
+    // is still seen.
+    QPointer<TaskStudioViewModel> watcher(this);
+    m_fileWatch = std::make_unique<WorkspaceFileWatch>(m_environment.store->workspacePath(), [watcher] {
+        if (watcher)
+            watcher->workspaceFileTakenAway();
     });
 
     // Start from the workspace as the file holds it, so the first metrics and
@@ -142,11 +154,19 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
     const WorkspaceFileState state = m_environment.store->lastReadState();
     const bool first = !m_loadedOnce;
     m_loadedOnce = true;
+    if (first)
+        m_startState = state;
     const bool unreadable = m_environment.store->lastReadFoundUnreadableFile();
-    if (!first && state == WorkspaceFileState::missing && m_heldFromFile) {
-        // Gone while the app runs: what it holds is written back at once,
-        // and the toast says so.
-        m_unsaved = true;
+    noteFileTakenAway();
+    // A file that replaced ours whole (a sync tool) is read as any other
+    // writer's change; only another writer's new start is told apart.
+    if (m_fileTakenAway && state == WorkspaceFileState::readable && !isNewStart(read))
+        m_fileTakenAway = false;
+    if (!first && m_heldFromFile && (state == WorkspaceFileState::missing || m_fileTakenAway)) {
+        // Gone while the app runs, or replaced by another writer's new
+        // file: what the app holds is written back at once (beside what
+        // the new file holds), and the toast says so.
+        setUnsaved(true);
         saveUnsavedChanges(false);
         return;
     }
@@ -169,7 +189,7 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
     if (state == WorkspaceFileState::notJson && !m_holdShutdownSave) {
         // Written at once: the bad bytes are moved aside and the toast names
         // the copy.
-        m_unsaved = true;
+        setUnsaved(true);
         saveUnsavedChanges(false);
         return;
     }
@@ -268,6 +288,30 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
     m_logger->error(QStringLiteral("The workspace file could not be read: ") + path, QStringLiteral("store"));
     showToast(text(QStringLiteral("Could not read the workspace file."), QStringLiteral("Çalışma alanı dosyası okunamadı.")),
               true);
+}
+
+void TaskStudioViewModel::noteFileTakenAway()
+{
+    if (m_fileWatch && m_fileWatch->takeTakenAway())
+        m_fileTakenAway = true;
+}
+
+void TaskStudioViewModel::workspaceFileTakenAway()
+{
+    m_fileTakenAway = true;
+    // Nothing of the file is held when it was never read (or could not be).
+    if (!m_heldFromFile)
+        return;
+    setUnsaved(true);
+    saveUnsavedChanges(false);
+}
+
+void TaskStudioViewModel::setUnsaved(bool unsaved)
+{
+    if (unsaved == m_unsaved)
+        return;
+    m_unsaved = unsaved;
+    Q_EMIT unsavedChangesChanged();
 }
 
 void TaskStudioViewModel::setWorkspace(TaskWorkspaceSnapshot workspace)

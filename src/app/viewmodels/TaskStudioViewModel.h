@@ -50,6 +50,7 @@
 
 class PelkAppLogger;
 class PelkDistributedNotification;
+class WorkspaceFileWatch;
 enum class WorkspaceFileState;
 struct DamagedTextPlace;
 
@@ -89,6 +90,8 @@ class TaskStudioViewModel final : public QObject {
     Q_PROPERTY(TaskFocusBridgeCoordinator *focusBridge READ focusBridge CONSTANT)
     // Money prefix of the sibling's settings as the last analytics refresh read them.
     Q_PROPERTY(QString currencySymbol READ currencySymbol NOTIFY currencySymbolChanged)
+    // Memory holds changes the workspace file lacks (see hasUnsavedChanges).
+    Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY unsavedChangesChanged)
 
 public:
     static constexpr qint64 undoLimit = 40;
@@ -97,6 +100,14 @@ public:
     static constexpr qint64 defaultNextBestTaskMinutes = 25;
     // While a change waits unsaved, saving is tried again this often.
     static constexpr int saveRetryMilliseconds = 5000;
+    // A save that found the lock taken by another writer is tried again this
+    // soon, quietly, this many times before the user is told as of any
+    // failed save: an honest writer holds it for a moment only.
+    static constexpr int lockRetryMilliseconds = 250;
+    static constexpr int quietLockRetries = 1;
+    // The save at quit may wait this long for another writer's lock; the
+    // UI thread never waits for it while the app runs.
+    static constexpr int shutdownLockWaitMilliseconds = 1500;
 
     // Loads the workspace (never seeding, never writing), refreshes the focus
     // analytics, publishes the live status and tile and starts observing the
@@ -156,6 +167,10 @@ public:
 
     const QList<ActivitySlice> &todayFocusSlices() const { return m_todayFocusSlices; }
     const QList<CompletedFocusSession> &completedFocusSessions() const { return m_completedFocusSessions; }
+    // Set when the last refresh could not read the sibling's focus history
+    // (the sessions above then leave it out): the system's reason, or what
+    // could not be decoded, possibly empty.
+    const std::optional<QString> &focusHistoryProblem() const { return m_focusHistoryProblem; }
     const std::optional<FocusSummary> &focusSummary() const { return m_focusSummary; }
     const FocusStreakSummary &heatmapSummary() const { return m_heatmapSummary; }
     const CombinedProductivityMetrics &metrics() const { return m_metrics; }
@@ -215,6 +230,13 @@ public:
     bool hasUnsavedChanges() const { return m_unsaved; }
     // A quit whose save failed kept the workspace here; empty otherwise.
     const QString &recoveryFilePath() const { return m_recoveryFilePath; }
+    // A quit whose save failed could keep no recovery copy anywhere: the
+    // unsaved changes are lost, and the program says so by its exit status.
+    bool shutdownLostChanges() const { return m_shutdownLostChanges; }
+    // Where a recovery copy goes when neither the workspace's folder nor the
+    // app's own folder takes it: a folder of the user's own on another file
+    // system ($XDG_RUNTIME_DIR, else the temporary folder), made owner-only.
+    static QStringList fallbackRecoveryFolders();
 
     // ---- Write path, undo and toasts --------------------------------------
     // Lets the store re-read the file, apply `change`, write and notify; the
@@ -235,8 +257,10 @@ public:
     Q_INVOKABLE void showToast(const QString &message, bool isError);
     // Stops the built-in timer and ambient sound, saves unsaved changes (a
     // save that fails keeps them in "workspace.json.recovered-<UTC time>"
-    // beside the file, or in the app's own folder when that one refuses),
-    // and removes the live files. Safe to call twice.
+    // beside the file, or in the app's own folder, or in a fallback folder
+    // when those refuse; "recovered-changes-" when what the app holds are
+    // only the changes made since it started, over a file it could not
+    // read), and removes the live files. Safe to call twice.
     Q_INVOKABLE void prepareForShutdown();
 
     // ---- Task operations --------------------------------------------------
@@ -369,6 +393,7 @@ Q_SIGNALS:
     void derivedValuesChanged();
     // The local day changed (the view model noticed midnight).
     void dayChanged();
+    void unsavedChangesChanged();
 
 private:
     void loadWorkspaceFromStore();
@@ -377,9 +402,15 @@ private:
     void noteDamagedText();
     static QString damagedTextTurkish(const DamagedTextPlace &place);
     bool reportWriteOutcome(bool quietFailure = false);
+    void setUnsaved(bool unsaved);
+    void workspaceFileTakenAway();
+    void noteFileTakenAway();
     void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state);
+    // Whether a file found in place of ours holds none of the records ours
+    // held: another writer's new start rather than our file replaced whole.
+    bool isNewStart(const TaskWorkspaceSnapshot &found) const;
     bool saveUnsavedChanges(bool quietFailure);
-    void keepRecoveryCopy();
+    bool keepRecoveryCopy();
     void noteEarlierRecoveryCopies();
     void restoreHistoryEntry(bool forward);
     static QString idText(const std::optional<QUuid> &id);
@@ -437,6 +468,7 @@ private:
     bool m_isPresentingDailyShutdown = false;
     QList<ActivitySlice> m_todayFocusSlices;
     QList<CompletedFocusSession> m_completedFocusSessions;
+    std::optional<QString> m_focusHistoryProblem;
     std::optional<FocusSummary> m_focusSummary;
     FocusStreakSummary m_heatmapSummary;
     CombinedProductivityMetrics m_metrics;
@@ -482,6 +514,22 @@ private:
     QString m_shownReadWarning;
     std::unique_ptr<TaskTimer> m_saveRetryTimer;
     QString m_recoveryFilePath;
+    bool m_shutdownLostChanges = false;
+    // What the first load found at the workspace path: a file it could not
+    // read means that what is held are only the changes made since.
+    WorkspaceFileState m_startState{};
+    // What the last failed turn found at the workspace path.
+    std::optional<WorkspaceFileState> m_failedTurnState;
+    // Saves in a row refused because another writer held the lock.
+    int m_lockBusyTries = 0;
+    // Watches the workspace file being taken away while the app runs.
+    std::unique_ptr<WorkspaceFileWatch> m_fileWatch;
+    // The file went away since what is held was read or written: a file in
+    // its place now is another writer's new start, and all we hold is ours.
+    bool m_fileTakenAway = false;
+    // Set by the rebase of the turn under way when it found such a new
+    // file: how many of our tasks it put beside how many of theirs.
+    std::optional<std::pair<qsizetype, qsizetype>> m_turnFoundReplaced;
 
     mutable Cached<QList<PelkTaskItem>> m_filteredTasks;
     mutable Cached<QList<qint64>> m_lensCounts;

@@ -2,6 +2,8 @@
 
 #include "TaskStudioViewModel.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "engine/TaskSchedulingEngine.h"
 #include "services/FocusStorageService.h"
 
@@ -115,7 +117,7 @@ void TaskStudioViewModel::addManualTimeBlock(const PelkTaskItem &task, int start
     if (!mutateWorkspace(QStringLiteral("Schedule time block"), QStringLiteral("Zaman bloğu ekle"),
                          [&](TaskWorkspaceSnapshot &w) { w.timeBlocks.append(block); }))
         return;
-    const QString title = u'"' + task.title + u'"';
+    const QString title = u'"' + TaskDisplayText::shown(task.title) + u'"';
     showToast(text(QStringLiteral("Scheduled ") + title + QStringLiteral(" at ") + block.formattedRange() + u'.',
                    title + u' ' + block.formattedRange() + QStringLiteral(" aralığına yerleştirildi.")),
               false);

@@ -22,7 +22,12 @@ void TaskStudioViewModel::refreshFocusAnalytics()
     const QString today = FocusStorageService::dayKey(at, cal);
     QList<ActivitySlice> todaySlices = storage.loadSlices(today);
     const FocusSettings settings = storage.loadSettings();
+    // Sessions finished while the history could not be read go in first,
+    // when it can be read again.
+    storage.writePendingSessions();
     QList<CompletedFocusSession> sessions = storage.loadCompletedSessions();
+    m_focusHistoryProblem = storage.lastHistoryUnreadable() ? std::optional<QString>(storage.lastHistoryProblem())
+                                                            : std::nullopt;
     const QList<ActivitySlice> history = storage.loadSlicesForLast(heatmapDays, at, cal);
 
     m_focusSummary = FocusReportExporter::summarize(todaySlices, settings);

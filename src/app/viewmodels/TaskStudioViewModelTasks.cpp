@@ -3,6 +3,8 @@
 
 #include "TaskStudioViewModel.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "engine/TaskSchedulingEngine.h"
 #include "models/TaskSubtask.h"
 #include "services/SharedProductivityStore.h"
@@ -50,9 +52,9 @@ std::optional<PelkTaskItem> TaskStudioViewModel::quickAddTask(const QString &raw
     if (clean) {
         const QString p = task->priority.shortCode();
         const QString m = QString::number(task->estimatedMinutes);
-        showToast(text(QStringLiteral("Added ") + quoted(task->title) + QStringLiteral(" (") + p + QStringLiteral(" · ~") +
+        showToast(text(QStringLiteral("Added ") + quoted(TaskDisplayText::shown(task->title)) + QStringLiteral(" (") + p + QStringLiteral(" · ~") +
                             m + QStringLiteral("m)."),
-                        quoted(task->title) + QStringLiteral(" eklendi (") + p + QStringLiteral(" · ~") + m +
+                        quoted(TaskDisplayText::shown(task->title)) + QStringLiteral(" eklendi (") + p + QStringLiteral(" · ~") + m +
                             QStringLiteral(" dk).")),
                   false);
     }
@@ -101,7 +103,7 @@ void TaskStudioViewModel::completeTask(const QUuid &id)
     });
     if (!result.completed || !clean)
         return;
-    const QString title = quoted(result.completed->title);
+    const QString title = quoted(TaskDisplayText::shown(result.completed->title));
     if (result.nextRecurrence) {
         const TaskRecurrenceRule rule = result.nextRecurrence->recurrence;
         showToast(text(QStringLiteral("Completed ") + title + QStringLiteral(" — scheduled next ") + rule.labelEN() +

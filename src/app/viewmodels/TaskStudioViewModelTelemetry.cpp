@@ -2,6 +2,8 @@
 
 #include "TaskStudioViewModel.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "suite/PelkSuiteTelemetryBus.h"
@@ -27,7 +29,7 @@ PelkTaskLiveStatus TaskStudioViewModel::buildLiveStatus() const
         now(), m_environment.pid, todayTasksOfFiltered().size(), m_metrics.completedTodayCount, m_metrics.overdueCount,
         inProgressCount(), m_metrics.plannedMinutesToday, m_metrics.dailyCapacityMinutes,
         next ? std::optional<QString>(idText(next->id)) : std::nullopt,
-        next ? std::optional<QString>(next->title) : std::nullopt,
+        next ? std::optional<QString>(TaskDisplayText::shown(next->title)) : std::nullopt,
         next ? next->remainingEstimatedMinutes() : defaultNextBestTaskMinutes, liveFrame(m_liveMiniPanelFrame),
         liveFrame(m_liveStudioWindowFrame), m_focusBridge->isFocusDockedInside());
 }
@@ -41,8 +43,9 @@ PelkLiveActivityTile TaskStudioViewModel::buildLiveTile() const
     const QString secondary = overdue >= 1 ? QStringLiteral("!") + QString::number(overdue)
                                            : QString::number(m_metrics.capacityUtilizationPercent) + QStringLiteral("%");
     return PelkLiveActivityTile(
-        PelkSuiteApp::pelkTask, now(), m_environment.pid, next ? next->title : QStringLiteral("Today's Tasks"),
-        next ? next->title : QStringLiteral("Bugünün Görevleri"),
+        PelkSuiteApp::pelkTask, now(), m_environment.pid,
+        next ? TaskDisplayText::shown(next->title) : QStringLiteral("Today's Tasks"),
+        next ? TaskDisplayText::shown(next->title) : QStringLiteral("Bugünün Görevleri"),
         QString::number(completed) + u'/' + QString::number(completed + open), secondary,
         double(completed) / double(std::max<qint64>(1, completed + open)), QStringLiteral("checklist.checked"),
         overdue >= 1 ? PelkLiveActivityTile::Tone::warning : PelkLiveActivityTile::Tone::active,

@@ -6,8 +6,10 @@
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "foundation/PelkAppLogger.h"
+#include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteTelemetryBus.h"
+#include "support/WorkspaceFileWatch.h"
 
 #include "util/AtomicFile.h"
 #include "util/UserDataFolder.h"
@@ -18,8 +20,12 @@
 #include <QPointer>
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,14 +94,49 @@ TaskWorkspaceSnapshot mergeWorkspaces(const TaskWorkspaceSnapshot &base, const T
 
 } // namespace
 
+bool TaskStudioViewModel::isNewStart(const TaskWorkspaceSnapshot &found) const
+{
+    QSet<QUuid> known;
+    for (const PelkTaskItem &t : m_persistedWorkspace.tasks)
+        known.insert(t.id);
+    for (const TaskProject &p : m_persistedWorkspace.projects)
+        known.insert(p.id);
+    for (const TimeBlockSlot &b : m_persistedWorkspace.timeBlocks)
+        known.insert(b.id);
+    const auto sharesOne = [&known](const auto &records) {
+        return std::any_of(records.cbegin(), records.cend(), [&known](const auto &r) { return known.contains(r.id); });
+    };
+    return !sharesOne(found.tasks) && !sharesOne(found.projects) && !sharesOne(found.timeBlocks);
+}
+
 void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state)
 {
     // Should this turn's write fail, what it read is what the file holds:
     // only what we hold beyond that is ours to put on top later.
     m_turnFoundMissing = false;
+    m_turnFoundReplaced.reset();
+    noteFileTakenAway();
     switch (state) {
     case WorkspaceFileState::readable:
         m_turnBase = read;
+        if (std::exchange(m_fileTakenAway, false) && m_heldFromFile && isNewStart(read)) {
+            // Our file went away and another writer started a new one in
+            // its place: it knows nothing of what we hold, so all of it is
+            // ours to put beside what it holds. (A file that holds records
+            // of ours is our file replaced whole, as a sync tool does: the
+            // merge below keeps what it changed and removed.)
+            QSet<QUuid> theirs;
+            for (const PelkTaskItem &t : std::as_const(read.tasks))
+                theirs.insert(t.id);
+            qsizetype putBack = 0;
+            for (const PelkTaskItem &t : std::as_const(m_workspace.tasks))
+                putBack += theirs.contains(t.id) ? 0 : 1;
+            const qsizetype theirCount = read.tasks.size();
+            read = mergeWorkspaces(TaskWorkspaceSnapshot::empty(QDateTime()), m_workspace, std::move(read));
+            if (putBack > 0)
+                m_turnFoundReplaced = std::make_pair(putBack, theirCount);
+            return;
+        }
         if (m_unsaved)
             read = mergeWorkspaces(m_persistedWorkspace, m_workspace, std::move(read));
         return;
@@ -105,12 +146,14 @@ void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileS
         // is all there is, and all of it is ours to write back.
         m_turnBase = TaskWorkspaceSnapshot::empty(QDateTime());
         m_turnFoundMissing = m_heldFromFile;
+        m_fileTakenAway = false;
         if (m_unsaved || m_heldFromFile)
             read = m_workspace;
         return;
     case WorkspaceFileState::notJson:
         // Moved aside before the write: nothing of the file stays.
         m_turnBase = TaskWorkspaceSnapshot::empty(QDateTime());
+        m_fileTakenAway = false;
         read = m_workspace;
         return;
     case WorkspaceFileState::notUnderstood:
@@ -155,6 +198,10 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
 {
     const WorkspaceWriteOutcome outcome = m_environment.store->lastWriteOutcome();
     const bool foundMissing = std::exchange(m_turnFoundMissing, false);
+    const std::optional<std::pair<qsizetype, qsizetype>> foundReplaced = std::exchange(m_turnFoundReplaced, std::nullopt);
+    // Our own move of an unreadable file aside is no file taken away.
+    if (outcome.keptUnreadableFile && m_fileWatch)
+        m_fileWatch->discardQueued();
     // A copy moved aside by a write that then failed is named again once a
     // write goes through: until then nothing at the file's place says so.
     if (outcome.keptUnreadableFile)
@@ -164,16 +211,31 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         if (std::optional<TaskWorkspaceSnapshot> base = std::exchange(m_turnBase, std::nullopt))
             m_persistedWorkspace = std::move(*base);
         // The change stays in memory and is tried again: on the next change,
-        // on the retry timer and at quit.
+        // on the retry timer and at quit. A lock another writer holds is
+        // usually let go within moments: tried again soon, and told only
+        // when it stays taken.
+        m_failedTurnState = m_environment.store->lastReadState();
         const bool first = !m_unsaved;
-        m_unsaved = true;
-        if (!m_saveRetryTimer->isActive()) {
+        setUnsaved(true);
+        m_lockBusyTries = outcome.lockBusy ? m_lockBusyTries + 1 : 0;
+        const bool quietLockRetry = outcome.lockBusy && m_lockBusyTries <= quietLockRetries;
+        if (quietLockRetry || !m_saveRetryTimer->isActive()) {
             QPointer<TaskStudioViewModel> self(this);
-            m_saveRetryTimer->start(std::chrono::milliseconds(saveRetryMilliseconds), true, [self] {
-                if (self)
-                    self->saveUnsavedChanges(true);
-            });
+            m_saveRetryTimer->start(std::chrono::milliseconds(quietLockRetry ? lockRetryMilliseconds : saveRetryMilliseconds),
+                                    true, [self] {
+                                        if (self)
+                                            self->saveUnsavedChanges(true);
+                                    });
         }
+        if (quietLockRetry) {
+            if (first)
+                m_logger->info(QStringLiteral("The workspace is locked by another writer; saving again shortly: ") + outcome.error,
+                               QStringLiteral("store"));
+            return false;
+        }
+        // Said once, when the quiet retries are over.
+        if (outcome.lockBusy && m_lockBusyTries == quietLockRetries + 1)
+            quietFailure = false;
         const QString aside = outcome.keptUnreadableFile ? QFileInfo(*outcome.keptUnreadableFile).fileName() : QString();
         if (first || !quietFailure || outcome.keptUnreadableFile)
             m_logger->error(QStringLiteral("Could not save the workspace: ") + outcome.error
@@ -199,8 +261,13 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
     m_persistedWorkspace = m_workspace;
     m_holdShutdownSave = false;
     m_heldFromFile = true;
-    m_unsaved = false;
+    m_lockBusyTries = 0;
+    m_failedTurnState.reset();
+    setUnsaved(false);
     m_saveRetryTimer->stop();
+    // The folder may have been made anew by this write.
+    if (m_fileWatch)
+        m_fileWatch->rearm();
     if (!m_keptAsideFile.isEmpty()) {
         const QString path = std::exchange(m_keptAsideFile, QString());
         const QString name = QFileInfo(path).fileName();
@@ -216,6 +283,21 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
                        QStringLiteral("store"));
         showToast(text(QStringLiteral("The workspace file with damaged text was kept as ") + name + u'.',
                        QStringLiteral("Bozuk metin içeren çalışma alanı dosyası ") + name + QStringLiteral(" olarak saklandı.")),
+                  false);
+        return false;
+    }
+    if (foundReplaced) {
+        const QString path = m_environment.store->workspacePath();
+        const QString ours = QString::number(foundReplaced->first);
+        const QString theirs = QString::number(foundReplaced->second);
+        m_logger->warn(QStringLiteral("The workspace file was replaced by a new one while the app ran; the ") + ours
+                           + QStringLiteral(" tasks the app held were written back beside its ") + theirs
+                           + QStringLiteral(": ") + path,
+                       QStringLiteral("store"));
+        showToast(text(QStringLiteral("The workspace file was replaced by a new one; the ") + ours
+                           + QStringLiteral(" tasks the app held were written back beside its ") + theirs + u'.',
+                       QStringLiteral("Çalışma alanı dosyasının yerine yenisi yazılmış; uygulamadaki ") + ours
+                           + QStringLiteral(" görev, yeni dosyanın ") + theirs + QStringLiteral(" görevinin yanına geri yazıldı.")),
                   false);
         return false;
     }
@@ -343,12 +425,34 @@ void TaskStudioViewModel::prepareForShutdown()
 
     // Only changes the file lacks are written (a view may have put one in
     // memory through setWorkspace): a quit never puts what it holds over a
-    // file it could not read. What cannot be written is kept.
+    // file it could not read. What cannot be written is kept. A file taken
+    // away since it was read or written lacks everything.
+    noteFileTakenAway();
+    if (m_heldFromFile && (m_fileTakenAway || !m_environment.store->hasPersistedWorkspace()))
+        setUnsaved(true);
     if (!m_unsaved && !m_holdShutdownSave && !(m_workspace == m_persistedWorkspace))
-        m_unsaved = true;
-    if (m_unsaved && !saveUnsavedChanges(true))
-        keepRecoveryCopy();
+        setUnsaved(true);
+    if (m_unsaved) {
+        // Quitting, the app may wait a moment for another writer's lock, but
+        // no more: a logout ends it soon after asking.
+        m_environment.store->setLockTimeout(std::chrono::milliseconds(shutdownLockWaitMilliseconds));
+        const bool saved = saveUnsavedChanges(true);
+        m_environment.store->setLockTimeout(std::chrono::milliseconds(0));
+        if (!saved && !keepRecoveryCopy())
+            m_shutdownLostChanges = true;
+    }
     m_saveRetryTimer->stop();
+    // Focus sessions finished while the history could not be read get a
+    // last try; what still cannot be written is said, not dropped quietly.
+    FocusStorageService &focus = *m_environment.focusStorage;
+    if (const qsizetype waiting = focus.pendingSessionCount(); waiting > 0 && !focus.writePendingSessions()) {
+        const QString line = QString::number(waiting) + QStringLiteral(" finished focus session(s) could not be written to ")
+                             + focus.baseDirectory() + QStringLiteral("/completed-sessions.json: ")
+                             + focus.lastHistoryProblem();
+        m_logger->error(line, QStringLiteral("focus"));
+        std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
     m_environment.telemetryBus->clearStatus(PelkSuiteApp::pelkTask);
     m_environment.telemetryBus->clearLiveTile(PelkSuiteApp::pelkTask);
 }
@@ -358,30 +462,77 @@ void TaskStudioViewModel::prepareForShutdown()
 namespace {
 
 const QString kRecoveredInfix = QStringLiteral(".recovered-");
+// What a copy holds when the app never held the file's own content.
+const QString kChangesOnlyTag = QStringLiteral("changes-");
 
-// Beside the workspace first; the app's own folder when that one refuses.
+// A folder of the user's own under a shared parent: made owner-only, and
+// refused when it is someone else's or a link planted there.
+bool ownPrivateFolder(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+// Beside the workspace first; the app's own folder when that one refuses;
+// then, as both lie on the same file system, which may be full, folders
+// on another one.
 QStringList recoveryFolders(const QString &workspacePath)
 {
-    return {QFileInfo(workspacePath).absolutePath(), UserDataFolder::path() + QStringLiteral("/QuespoOn/PelkTask")};
+    return QStringList{QFileInfo(workspacePath).absolutePath(), UserDataFolder::path() + QStringLiteral("/QuespoOn/PelkTask")}
+        + TaskStudioViewModel::fallbackRecoveryFolders();
 }
 
 } // namespace
 
-void TaskStudioViewModel::keepRecoveryCopy()
+QStringList TaskStudioViewModel::fallbackRecoveryFolders()
+{
+    QStringList folders;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        folders.append(QDir::cleanPath(runtime) + QStringLiteral("/PelkTask"));
+    folders.append(QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/PelkTask-") + QString::number(::getuid()));
+    return folders;
+}
+
+bool TaskStudioViewModel::keepRecoveryCopy()
 {
     QByteArray bytes;
     try {
         bytes = m_workspace.encode();
     } catch (const Json::EncodeError &e) {
-        m_logger->error(QStringLiteral("Could not keep the unsaved workspace: ") + QString::fromUtf8(e.what()),
-                        QStringLiteral("store"));
-        return;
+        const QString line = QStringLiteral("Could not keep the unsaved workspace: ") + QString::fromUtf8(e.what());
+        m_logger->error(line, QStringLiteral("store"));
+        std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return false;
     }
+    // What the app holds came from no file: the start found one it could
+    // not read, and no write went through since. It is then only what was
+    // done since the start, and the file may well hold more.
+    const bool changesOnly = !m_heldFromFile && m_startState != WorkspaceFileState::missing
+                             && m_startState != WorkspaceFileState::readable;
+    // The file at its place now is one this version could not read: it may
+    // hold more than any copy of what the app holds.
+    const bool fileUnread = m_failedTurnState
+                            && (*m_failedTurnState == WorkspaceFileState::notUnderstood
+                                || *m_failedTurnState == WorkspaceFileState::cannotOpen);
     const QString fileName = SharedProductivityStore::workspaceFileName + kRecoveredInfix
+                             + (changesOnly ? kChangesOnlyTag : QString())
                              + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString changesOnlyLine = QStringLiteral("The workspace could not be saved; only the changes made since the app "
+                                                   "started were kept, in %1. The workspace file could not be read and was "
+                                                   "left as it is: it holds more than this copy, so never move the copy over it");
+    const QStringList fallbacks = fallbackRecoveryFolders();
     QString error;
     for (const QString &folder : recoveryFolders(m_environment.store->workspacePath())) {
-        QDir().mkpath(folder);
+        const bool fallback = fallbacks.contains(folder);
+        if (fallback ? !ownPrivateFolder(folder) : !QDir().mkpath(folder))
+            continue;
         QString path = folder + u'/' + fileName;
         for (int i = 2; QFileInfo::exists(path); ++i)
             path = folder + u'/' + fileName + u'-' + QString::number(i);
@@ -389,37 +540,62 @@ void TaskStudioViewModel::keepRecoveryCopy()
         if (AtomicFile::write(path, bytes, 0600, &error)) {
             m_recoveryFilePath = path;
             // Kept: a second call at the same quit writes no second copy.
-            m_unsaved = false;
+            setUnsaved(false);
             m_holdShutdownSave = true;
-            const QString line = QStringLiteral("The workspace could not be saved; the unsaved workspace was kept in ") + path;
+            QString line = changesOnly ? changesOnlyLine.arg(path)
+                                       : QStringLiteral("The workspace could not be saved; the unsaved workspace was kept in ") + path;
+            if (!changesOnly && fileUnread)
+                line += QStringLiteral(". The workspace file could not be read and was left as it is: it may hold more "
+                                       "than this copy, so never move the copy over it");
+            if (fallback)
+                line += QStringLiteral(". This folder may be emptied at logout or restart: move the copy somewhere safe");
             m_logger->error(line, QStringLiteral("store"));
             std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
             std::fflush(stderr);
-            return;
+            return true;
         }
     }
     const QString line = QStringLiteral("The workspace could not be saved, and no recovery copy could be written: ") + error;
     m_logger->error(line, QStringLiteral("store"));
     std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
+    return false;
 }
 
 void TaskStudioViewModel::noteEarlierRecoveryCopies()
 {
-    QStringList found;
+    QStringList whole;
+    QStringList changesOnly;
+    const QString prefix = SharedProductivityStore::workspaceFileName + kRecoveredInfix;
     for (const QString &folder : recoveryFolders(m_environment.store->workspacePath())) {
         const QDir dir(folder);
-        const QStringList names = dir.entryList({SharedProductivityStore::workspaceFileName + kRecoveredInfix + u'*'},
-                                                QDir::Files | QDir::Hidden, QDir::Name);
+        const QStringList names = dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
         for (const QString &name : names)
-            found.append(dir.filePath(name));
+            (name.startsWith(prefix + kChangesOnlyTag) ? changesOnly : whole).append(dir.filePath(name));
     }
-    if (found.isEmpty())
+    QString en;
+    QString tr;
+    if (!whole.isEmpty()) {
+        const QString names = whole.join(QStringLiteral(", "));
+        en = QStringLiteral("Unsaved changes of an earlier session are kept in ") + names + u'.';
+        tr = QStringLiteral("Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ") + names + u'.';
+    }
+    if (!changesOnly.isEmpty()) {
+        // Never an invitation to put it in the file's place: the file it
+        // could not read holds more.
+        const QString names = changesOnly.join(QStringLiteral(", "));
+        en += (en.isEmpty() ? QString() : QStringLiteral(" "))
+              + QStringLiteral("Only the changes made in an earlier session, not the whole workspace, are kept in ") + names
+              + QStringLiteral("; never move it over workspace.json, which holds more: add what you need from it again.");
+        tr += (tr.isEmpty() ? QString() : QStringLiteral(" "))
+              + QStringLiteral("Önceki bir oturumda yapılan değişiklikler (yalnızca onlar, çalışma alanının tamamı değil) "
+                               "şurada saklanıyor: ")
+              + names
+              + QStringLiteral("; bu dosyayı asla workspace.json'un üzerine taşımayın, o daha fazlasını içeriyor: "
+                               "gerekenleri ondan yeniden ekleyin.");
+    }
+    if (en.isEmpty())
         return;
-    m_logger->warn(QStringLiteral("Unsaved changes of an earlier session are kept in ") + found.join(QStringLiteral(", ")),
-                   QStringLiteral("store"));
-    const QString names = found.join(QStringLiteral(", "));
-    showToast(text(QStringLiteral("Unsaved changes of an earlier session are kept in ") + names + u'.',
-                   QStringLiteral("Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ") + names + u'.'),
-              true);
+    m_logger->warn(en, QStringLiteral("store"));
+    showToast(text(en, tr), true);
 }

@@ -13,8 +13,9 @@ namespace {
 
 // UTF-16 → UTF-8 with JSON escaping in one pass, through a stack buffer so
 // the output string grows in a few bulk appends. Unpaired surrogates become
-// '?', as QString::toUtf8 writes them.
-void appendEscapedUtf16(std::string &out, QStringView text, bool escapeSlashes)
+// '?', as QString::toUtf8 writes them. `spill` (when given) may take what
+// the output holds after each bulk append.
+void appendEscapedUtf16(std::string &out, QStringView text, bool escapeSlashes, const std::function<void()> *spill)
 {
     static const char hex[] = "0123456789abcdef";
     char buf[512];
@@ -26,6 +27,8 @@ void appendEscapedUtf16(std::string &out, QStringView text, bool escapeSlashes)
         if (n > sizeof buf - 8) {
             out.append(buf, n);
             n = 0;
+            if (spill)
+                (*spill)();
         }
         char32_t c = *p++;
         if (c < 0x80) {
@@ -99,6 +102,15 @@ constexpr size_t kMaxIndentLevel = 32;
 StreamWriter::StreamWriter(std::string &out, WriteOptions options) : m_out(out), m_options(options)
 {
     m_frames.reserve(8);
+}
+
+void StreamWriter::setDrain(size_t threshold, std::function<void()> drain)
+{
+    m_drain = std::move(drain);
+    m_spill = [this, threshold] {
+        if (m_out.size() >= threshold)
+            m_drain();
+    };
 }
 
 void StreamWriter::newline(size_t level)
@@ -247,7 +259,7 @@ void StreamWriter::string(std::string_view utf8)
 void StreamWriter::string(QStringView text)
 {
     beforeValue();
-    appendEscapedUtf16(m_out, text, m_options.escapeSlashes);
+    appendEscapedUtf16(m_out, text, m_options.escapeSlashes, m_drain ? &m_spill : nullptr);
 }
 
 void StreamWriter::date(const QDateTime &instant)

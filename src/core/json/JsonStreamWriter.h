@@ -11,6 +11,7 @@
 #include "json/Json.h"
 #include "json/JsonSink.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     // the returned offset of the output is where its text belongs.
     size_t gap();
 
+    // For a caller that hands the output on in pieces (and never uses gap()):
+    // `drain` is also called from within a long string once the output holds
+    // `threshold` bytes or more, so that one huge text never makes the
+    // output as large as itself. It takes the output and leaves it empty.
+    void setDrain(size_t threshold, std::function<void()> drain);
+
 protected:
     void doBeginObject() override;
     void doEndObject() override;
@@ -56,6 +63,8 @@ private:
 
     std::string &m_out;
     WriteOptions m_options;
+    std::function<void()> m_drain;
+    std::function<void()> m_spill;
     std::vector<Frame> m_frames;
     bool m_afterKey = false;
 };

@@ -119,6 +119,11 @@ void TaskWorkspaceEncoding::stream(const TaskWorkspaceSnapshot &workspace,
     piece.clear();
     piece.reserve(kPiece + 64 * 1024);
     Json::StreamWriter writer(piece, Json::prettySorted());
+    // A text of hundreds of megabytes goes in pieces too.
+    writer.setDrain(kPiece, [&] {
+        put(piece);
+        piece.clear();
+    });
     workspace.writeJson(writer, [&] {
         for (const PelkTaskItem &t : workspace.tasks) {
             t.writeJson(writer);

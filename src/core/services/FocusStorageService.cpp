@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+#include <exception>
+#include <utility>
+
 namespace {
 
 const QString kSettings = QStringLiteral("settings.json");
@@ -147,44 +151,99 @@ QList<ActivitySlice> FocusStorageService::loadSlicesForLast(qint64 days, const Q
 
 std::optional<QList<CompletedFocusSession>> FocusStorageService::readSessions() const
 {
-    const auto bytes = AtomicFile::read(path(kSessions));
-    if (!bytes)
+    m_historyProblem.clear();
+    int failure = 0;
+    const auto bytes = AtomicFile::read(path(kSessions), 0, &failure);
+    if (!bytes) {
+        if (AtomicFile::isAccessFailure(failure)) {
+            // Nothing was read whole: the file says nothing about its content.
+            m_historyState = FocusHistoryState::cannotOpen;
+            m_historyProblem = QString::fromLocal8Bit(std::strerror(failure));
+            return std::nullopt;
+        }
+        m_historyState = FocusHistoryState::missing;
         return QList<CompletedFocusSession>();
+    }
+    Json::Document document;
+    if (!document.parse(*bytes)) {
+        m_historyState = FocusHistoryState::notJson;
+        return std::nullopt;
+    }
     RecordContext context = RecordContext::at(now());
-    return decodeList<CompletedFocusSession>(
-        *bytes, [&](const Json::Value &v) { return CompletedFocusSession::fromJson(v, context); });
+    try {
+        QList<CompletedFocusSession> out;
+        const Json::Array a = document.root().toArray();
+        out.reserve(qsizetype(a.size()));
+        for (Json::Value e : a)
+            out.append(CompletedFocusSession::fromJson(e, context));
+        m_historyState = FocusHistoryState::readable;
+        return out;
+    } catch (const std::exception &e) {
+        m_historyState = FocusHistoryState::notUnderstood;
+        m_historyProblem = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
 }
 
 QList<CompletedFocusSession> FocusStorageService::loadCompletedSessions() const
 {
-    return readSessions().value_or(QList<CompletedFocusSession>());
+    return readSessions().value_or(QList<CompletedFocusSession>()) + m_pendingSessions;
 }
 
-void FocusStorageService::saveCompletedSessions(const QList<CompletedFocusSession> &sessions)
+bool FocusStorageService::writeSessions(QList<CompletedFocusSession> sessions, bool append,
+                                        QList<CompletedFocusSession> *written)
 {
-    const bool unreadable = !readSessions().has_value();
-    try {
-        writeFile(kSessions, encodeList(sessions), unreadable);
-    } catch (const Json::EncodeError &) {
+    const auto existing = readSessions();
+    // What could not be read is never written over: it stays as it is.
+    if (m_historyState == FocusHistoryState::cannotOpen)
+        return false;
+    QList<CompletedFocusSession> list = append ? existing.value_or(QList<CompletedFocusSession>()) : QList<CompletedFocusSession>();
+    list += m_pendingSessions;
+    list += std::move(sessions);
+    if (append) {
+        const Calendar cal = m_calendar ? m_calendar() : Calendar::current();
+        const QDateTime cutoff = cal.addingDays(now(), -366);
+        list.removeIf([&](const CompletedFocusSession &s) { return cutoff.isValid() && s.endedAt < cutoff; });
     }
+    try {
+        // What could be read but not decoded is kept aside first.
+        const bool undecodable =
+            m_historyState == FocusHistoryState::notJson || m_historyState == FocusHistoryState::notUnderstood;
+        if (!writeFile(kSessions, encodeList(list), undecodable))
+            return false;
+    } catch (const Json::EncodeError &) {
+        return false;
+    }
+    m_pendingSessions.clear();
+    m_historyState = FocusHistoryState::readable;
+    if (written)
+        *written = std::move(list);
+    return true;
+}
+
+bool FocusStorageService::saveCompletedSessions(const QList<CompletedFocusSession> &sessions)
+{
+    // A replacement holds what the caller wants, not what waited.
+    const QList<CompletedFocusSession> waiting = std::exchange(m_pendingSessions, {});
+    if (writeSessions(sessions, false))
+        return true;
+    m_pendingSessions = waiting;
+    return false;
 }
 
 QList<CompletedFocusSession> FocusStorageService::appendCompletedSession(const CompletedFocusSession &session)
 {
-    const auto existing = readSessions();
-    QList<CompletedFocusSession> list = existing.value_or(QList<CompletedFocusSession>());
-    list.append(session);
-    const Calendar cal = m_calendar ? m_calendar() : Calendar::current();
-    const QDateTime cutoff = cal.addingDays(now(), -366);
-    QList<CompletedFocusSession> kept;
-    kept.reserve(list.size());
-    for (const CompletedFocusSession &s : list) {
-        if (!cutoff.isValid() || s.endedAt >= cutoff)
-            kept.append(s);
-    }
-    try {
-        writeFile(kSessions, encodeList(kept), !existing.has_value());
-    } catch (const Json::EncodeError &) {
-    }
-    return kept;
+    QList<CompletedFocusSession> written;
+    if (writeSessions({session}, true, &written))
+        return written;
+    // Held until the file can be read again, and shown meanwhile.
+    m_pendingSessions.append(session);
+    return m_pendingSessions;
+}
+
+bool FocusStorageService::writePendingSessions()
+{
+    if (m_pendingSessions.isEmpty())
+        return true;
+    return writeSessions({}, true);
 }

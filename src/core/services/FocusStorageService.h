@@ -3,8 +3,17 @@
 // per-day "activity-<day key>.json" and "completed-sessions.json". Nothing is
 // cached or locked; every call reads or writes its file anew. Errors are
 // swallowed (loads fall back to defaults; only the settings write reports
-// its outcome), but a file that exists and cannot be decoded is moved aside
+// its outcome), but a file that exists and is not JSON is moved aside
 // before this service writes over it.
+//
+// The focus history ("completed-sessions.json") is told apart as the
+// workspace store tells its file: missing, read, not JSON, JSON this
+// version cannot decode, or there but not readable right now (permission,
+// too many open files, an I/O error, a network home gone stale). A file
+// that reads but cannot be decoded is moved aside before the next write; one
+// that cannot be read is never written over: a session completed meanwhile
+// is held here and written by the first append or writePendingSessions()
+// that can read the file again.
 
 #include "models/ActivitySlice.h"
 #include "models/CompletedFocusSession.h"
@@ -18,6 +27,15 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+
+// What the last read of the focus history found.
+enum class FocusHistoryState {
+    missing,
+    readable,
+    notJson,
+    notUnderstood,
+    cannotOpen,
+};
 
 class FocusStorageService final {
 public:
@@ -40,10 +58,30 @@ public:
     void saveSlices(const QList<ActivitySlice> &slices, const QString &dayKey);
     // The days from referenceDate − (days − 1) to referenceDate, oldest first.
     QList<ActivitySlice> loadSlicesForLast(qint64 days, const QDateTime &referenceDate, const Calendar &calendar) const;
+    // The history as the file holds it, with the sessions still waiting to
+    // be written after it; empty when the file cannot be read, as
+    // lastHistoryState() then says.
     QList<CompletedFocusSession> loadCompletedSessions() const;
-    void saveCompletedSessions(const QList<CompletedFocusSession> &sessions);
-    // Appends, drops sessions that ended more than 366 calendar days ago, writes.
+    // Replaces the history; refused (false) while the file cannot be read.
+    bool saveCompletedSessions(const QList<CompletedFocusSession> &sessions);
+    // Appends, drops sessions that ended more than 366 calendar days ago,
+    // writes. While the file cannot be read, the session is held and the
+    // result is what is held.
     QList<CompletedFocusSession> appendCompletedSession(const CompletedFocusSession &session);
+    // Writes the held sessions once the file can be read; true when none
+    // are left waiting.
+    bool writePendingSessions();
+    qsizetype pendingSessionCount() const { return m_pendingSessions.size(); }
+    FocusHistoryState lastHistoryState() const { return m_historyState; }
+    // For a file that could not be opened, the system's reason; for one not
+    // understood, what could not be decoded. Empty otherwise.
+    QString lastHistoryProblem() const { return m_historyProblem; }
+    // The last read found a history it could not give: not readable, not
+    // JSON or not understood (and so read as no sessions).
+    bool lastHistoryUnreadable() const
+    {
+        return m_historyState != FocusHistoryState::missing && m_historyState != FocusHistoryState::readable;
+    }
 
     static QString dayKey(const QDateTime &instant, const Calendar &calendar);
 
@@ -60,11 +98,16 @@ private:
     QString path(const QString &name) const { return m_baseDirectory + u'/' + name; }
     bool writeFile(const QString &name, const QByteArray &bytes, bool existingIsUnreadable, QString *error = nullptr);
     std::optional<QList<CompletedFocusSession>> readSessions() const;
+    // Appends `sessions`, drops old ones and writes, when the file allows.
+    bool writeSessions(QList<CompletedFocusSession> sessions, bool append, QList<CompletedFocusSession> *written = nullptr);
     QDateTime now() const;
 
     QString m_baseDirectory;
     Clock m_clock;
     CalendarSource m_calendar;
     std::optional<QString> m_keptUnreadable;
+    QList<CompletedFocusSession> m_pendingSessions;
+    mutable FocusHistoryState m_historyState = FocusHistoryState::missing;
+    mutable QString m_historyProblem;
     mutable std::atomic<bool> m_lastReadUnreadable{false};
 };

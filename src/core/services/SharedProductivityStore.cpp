@@ -309,7 +309,7 @@ public:
         t_heldStore = &store;
         if (crossProcess) {
             QDir().mkpath(store.m_baseDirectory);
-            m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockError);
+            m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockError, &m_lockBusy);
         }
     }
     ~Turn()
@@ -321,12 +321,14 @@ public:
 
     bool locked() const { return m_lock.isHeld(); }
     const QString &lockError() const { return m_lockError; }
+    bool lockBusy() const { return m_lockBusy; }
 
 private:
     SharedProductivityStore &m_store;
     const SharedProductivityStore *m_previous = nullptr;
     FileLock m_lock;
     QString m_lockError;
+    bool m_lockBusy = false;
 };
 
 QString SharedProductivityStore::standardDirectory()
@@ -618,8 +620,10 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     };
     // Whatever happens below, the file no longer holds the kept bytes for sure.
     m_kept.reset();
-    if (!turn.locked())
+    if (!turn.locked()) {
+        outcome.lockBusy = turn.lockBusy();
         return refuse(turn.lockError());
+    }
     if (onDisk.state == WorkspaceFileState::notUnderstood && onDisk.damagedValue && onDisk.damagedOriginal) {
         // Damage, not a newer version: a copy of the bytes as they were read
         // is kept, and named, before the refusal.

@@ -69,6 +69,8 @@ struct WorkspaceWriteOutcome {
     std::optional<QString> keptUnreadableFile;
     // Set when a file with damaged text was copied before being replaced.
     std::optional<QString> keptDamagedFile;
+    // The write was refused only because another process held the lock.
+    bool lockBusy = false;
 };
 
 // Where a read found text it had to mend (see lastReadWarning).
@@ -121,7 +123,9 @@ public:
     static SharedProductivityStore &shared();
 
     // How long a write waits for another process's write to finish before it
-    // gives up and reports the failure.
+    // gives up and reports the failure. Zero: a write that cannot take the
+    // lock at once is refused at once (lastWriteOutcome().lockBusy), for a
+    // caller that must never block (the app's UI thread).
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
     std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
 

@@ -142,8 +142,10 @@ void FileLock::release()
     }
 }
 
-FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeout, QString *error)
+FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeout, QString *error, bool *busy)
 {
+    if (busy)
+        *busy = false;
     const auto fail = [&](const QString &why) {
         if (error)
             *error = why;
@@ -169,6 +171,12 @@ FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeou
         ::close(fd);
         return fail(QStringLiteral("cannot lock %1: %2").arg(path, systemError(code)));
     }
+    if (timeout <= std::chrono::milliseconds(0)) {
+        ::close(fd);
+        if (busy)
+            *busy = true;
+        return fail(QStringLiteral("another program holds the lock on %1").arg(path));
+    }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     Wait wait = wakeHandlerInstalled() ? waitBlocking(fd, deadline) : Wait::unavailable;
     if (wait == Wait::unavailable)
@@ -178,6 +186,8 @@ FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeou
     const int code = errno;
     ::close(fd);
     if (wait == Wait::timedOut) {
+        if (busy)
+            *busy = true;
         const auto seconds = std::chrono::duration<double>(timeout).count();
         return fail(QStringLiteral("another program held the lock on %1 for more than %2 s")
                         .arg(path, QString::number(seconds, 'g', 3)));

@@ -20,9 +20,11 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
     // Creates the lock file (owner-only) when missing and waits up to
-    // `timeout` for the lock. On failure the result is not held and `error`
-    // says why.
-    static FileLock acquire(const QString &path, std::chrono::milliseconds timeout, QString *error);
+    // `timeout` for the lock; a timeout of zero tries once and never waits.
+    // On failure the result is not held, `error` says why and `busy` (when
+    // given) whether another holder was all that stood in the way.
+    static FileLock acquire(const QString &path, std::chrono::milliseconds timeout, QString *error,
+                            bool *busy = nullptr);
 
     bool isHeld() const { return m_fd >= 0; }
     void release();

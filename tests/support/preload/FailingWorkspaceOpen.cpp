@@ -1,5 +1,6 @@
 // Preloaded into a program under test: opens of a path ending in
-// "/workspace.json" fail with the errno in PELK_FAIL_OPEN_ERRNO once
+// "/workspace.json" (or in PELK_FAIL_OPEN_NAME, e.g.
+// "/completed-sessions.json") fail with the errno in PELK_FAIL_OPEN_ERRNO once
 // PELK_FAIL_OPEN_AFTER (default 0) of them have succeeded; with
 // PELK_FAIL_OPEN_WHILE, only while the file it names exists, so a test can
 // make the error pass as a real one would. The errors it
@@ -22,7 +23,8 @@ std::atomic<int> g_opened{0};
 
 int failure(const char *path)
 {
-    constexpr std::string_view kName = "/workspace.json";
+    const char *named = std::getenv("PELK_FAIL_OPEN_NAME");
+    const std::string_view kName = named && *named ? named : "/workspace.json";
     const std::string_view p(path);
     const char *error = std::getenv("PELK_FAIL_OPEN_ERRNO");
     if (!error || p.size() < kName.size() || p.substr(p.size() - kName.size()) != kName)

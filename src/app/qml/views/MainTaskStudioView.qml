@@ -149,6 +149,44 @@ Item {
             Row {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 7
+                // Stays while a change waits unsaved.
+                Rectangle {
+                    id: unsavedPill
+                    objectName: "unsavedIndicator"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: presenter.unsavedVisible
+                    implicitWidth: unsavedRow.implicitWidth + 16
+                    implicitHeight: 24
+                    radius: height / 2
+                    color: presenter.unsavedFill
+                    border.width: 1
+                    border.color: presenter.unsavedBorder
+                    Row {
+                        id: unsavedRow
+                        anchors.centerIn: parent
+                        spacing: 5
+                        PelkSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "exclamationmark.triangle.fill"
+                            size: 10.5
+                            color: presenter.unsavedTint
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: presenter.unsavedLabel
+                            color: presenter.unsavedTint
+                            font: PelkTypography.sized(11, PelkTypography.Bold)
+                            textFormat: Text.PlainText
+                        }
+                    }
+                    HoverHandler {
+                        id: unsavedHover
+                    }
+                    StudioToolTip {
+                        visible: unsavedHover.hovered
+                        text: presenter.unsavedTooltip
+                    }
+                }
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4

@@ -196,9 +196,19 @@ Item {
                         }
                     }
                     Text {
+                        objectName: "historyNotice"
+                        Layout.fillWidth: true
+                        visible: analytics.historyNoticeVisible
+                        text: analytics.historyNotice
+                        color: analytics.historyNoticeColor
+                        font: PelkTypography.sized(11)
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                    }
+                    Text {
                         objectName: "heatmapTotals"
                         Layout.fillWidth: true
-                        visible: analytics.heatmapExpanded
+                        visible: analytics.totalsVisible
                         text: analytics.totalsText
                         color: PelkGlassTokens.textSecondary
                         font: PelkTypography.sized(11, PelkTypography.Regular, PelkTypography.Monospaced)

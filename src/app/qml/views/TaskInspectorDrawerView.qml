@@ -294,6 +294,7 @@ Item {
                         text = inspector.title
                 }
                 Component.onCompleted: syncFromPresenter()
+                readOnly: !inspector.titleEditable
                 onTextEdited: inspector.editTitle(text)
                 Connections {
                     target: inspector
@@ -667,6 +668,7 @@ Item {
                     selectedTextColor: PelkGlassTokens.textPrimary
                     font: PelkTypography.sized(12)
                     textFormat: TextEdit.PlainText
+                    readOnly: !inspector.notesEditable
                     // TextArea has no textEdited: the text set from the presenter
                     // goes through this one guarded function, and only changes
                     // made while the guard is down are written.

@@ -1,0 +1,285 @@
+// PelkTask as a real process on a private X server, session bus and home,
+// over the 30-task demo workspace, where what it holds has nowhere to go:
+// the file taken away with nothing else to write, another writer starting a
+// new file in its place, a lock another process never lets go, a full disk
+// at quit, and a title of 200 MB. Tasks are typed into quick capture through XTEST; what
+// happened is read back from the files (python3's json), the log, standard
+// error and the exit status.
+
+#include "AppProcessRun.h"
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <string_view>
+#include <sys/stat.h>
+
+using namespace PelkTest;
+
+namespace {
+
+int taskCount(const QString &path)
+{
+    return pythonJson(path, QStringLiteral("len(d['tasks'])")).toInt();
+}
+
+QString titles(const QString &path)
+{
+    return pythonJson(path, QStringLiteral("[t['title'] for t in d['tasks']]"));
+}
+
+// Whether the file holds `head` once, followed by exactly `count` bytes
+// `fill` and then `tail`. The file is mapped, not read: the test never holds
+// a copy of it.
+bool holdsRunOnce(const QString &path, const QByteArray &head, char fill, qint64 count, const QByteArray &tail)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return false;
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return false;
+    const std::string_view text(reinterpret_cast<const char *>(mapped), size_t(file.size()));
+    const std::string_view h(head.constData(), size_t(head.size()));
+    const size_t at = text.find(h);
+    if (at == std::string_view::npos || text.find(h, at + 1) != std::string_view::npos)
+        return false;
+    const size_t start = at + h.size();
+    const size_t end = text.find_first_not_of(fill, start);
+    return end != std::string_view::npos && qint64(end - start) == count
+        && text.substr(end, size_t(tail.size())) == std::string_view(tail.constData(), size_t(tail.size()));
+}
+
+} // namespace
+
+class TestShellNeverDrops : public PelkTest::AppProcessRun {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { requireRealApp(); }
+
+    void init() { setUpHome({QStringLiteral("XDG_SESSION_TYPE=x11"), QStringLiteral("WAYLAND_DISPLAY=")}); }
+    void cleanup()
+    {
+        if (m_lockHolder.state() != QProcess::NotRunning) {
+            m_lockHolder.kill();
+            m_lockHolder.waitForFinished();
+        }
+        tearDown();
+    }
+
+    // The file (or its folder) goes while the app runs and nothing else
+    // happens: the app writes its 30 tasks back as soon as it notices, says
+    // so once, and a logout's SIGTERM right after leaves them in the file.
+    void fileTakenAwayIsWrittenBackAtOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted") << QStringLiteral("deleted");
+        QTest::newRow("renamed away") << QStringLiteral("renamed");
+        QTest::newRow("folder removed") << QStringLiteral("folder");
+    }
+    void fileTakenAwayIsWrittenBackAtOnce()
+    {
+        QFETCH(QString, how);
+        startApp();
+        const QString away = dataHome() + QStringLiteral("/workspace.json.synced-away");
+        if (how == u"deleted")
+            QVERIFY(QFile::remove(workspacePath()));
+        else if (how == u"renamed")
+            QVERIFY(QFile::rename(workspacePath(), away));
+        else
+            QVERIFY(QDir(workspaceDirectory()).removeRecursively());
+
+        QVERIFY2(waitFor([this] { return QFile::exists(workspacePath()) && taskCount(workspacePath()) == 30; }, 5000),
+                 QFile::exists(workspacePath()) ? qPrintable(titles(workspacePath())) : "no workspace file");
+        QVERIFY(waitFor([this] { return readFile(logPath()).contains("The workspace file was missing"); }, 2000));
+        stopApp();
+        QCOMPARE(taskCount(workspacePath()), 30);
+        QCOMPARE(readFile(logPath()).count("The workspace file was missing"), 1);
+        if (how == u"renamed")
+            QCOMPARE(taskCount(away), 30);
+    }
+
+    // The file goes, the command-line tool starts a new one with its own
+    // task before the app notices (the app is stopped meanwhile, as a busy
+    // machine can hold it), then the user captures: the file keeps the
+    // tool's task, the 30 the app held and the capture.
+    void newFileInItsPlaceKeepsBoth()
+    {
+        startApp();
+        const pid_t pid = pid_t(m_app.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        QVERIFY(QFile::remove(workspacePath()));
+        const ProcessResult add = runProcess(QStringLiteral(PELKTASK_CLI_PATH),
+                                             {QStringLiteral("add"), QStringLiteral("From the tool")}, m_environment);
+        QCOMPARE(add.exitCode, 0);
+        QCOMPARE(taskCount(workspacePath()), 1);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+
+        capture(QStringLiteral("Mine after it"));
+        const auto whole = [this] {
+            const QString all = titles(workspacePath());
+            return taskCount(workspacePath()) == 32 && all.contains(QStringLiteral("From the tool"))
+                && all.contains(QStringLiteral("Mine after it"));
+        };
+        QVERIFY2(waitFor(whole, 5000), qPrintable(titles(workspacePath())));
+        QVERIFY(waitFor([this] { return readFile(logPath()).contains("replaced by a new one"); }, 2000));
+        stopApp();
+        QVERIFY2(whole(), qPrintable(titles(workspacePath())));
+    }
+
+    // Another process takes the workspace lock and never lets it go. A
+    // capture leaves the panel at once (the UI thread never waits for the
+    // lock), the file is never touched, and SIGTERM ends the app within a
+    // few seconds with the capture in a recovery copy.
+    void stuckLockNeverHoldsTheApp()
+    {
+        startApp();
+        const QByteArray before = readFile(workspacePath());
+        m_lockHolder.start(QStringLiteral("python3"),
+                           {QStringLiteral("-c"),
+                            QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'a')\nfcntl.flock(f,fcntl.LOCK_EX)\n"
+                                           "print('held',flush=True)\ntime.sleep(600)"),
+                            lockPath()});
+        QVERIFY(m_lockHolder.waitForReadyRead(10000));
+
+        capture(QStringLiteral("Behind the stuck lock"));
+        // Still answering: the panel opens and closes again at once.
+        capture(QStringLiteral("Second behind it"));
+        QVERIFY(waitFor([this] { return readFile(logPath()).contains("another program holds the lock"); }, 5000));
+        QCOMPARE(readFile(workspacePath()), before);
+
+        QElapsedTimer ending;
+        ending.start();
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        QVERIFY(m_app.waitForFinished(10000));
+        QVERIFY2(ending.elapsed() < 5000, qPrintable(QString::number(ending.elapsed())));
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
+        QCOMPARE(readFile(workspacePath()), before);
+        const QStringList kept = QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.recovered-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(pythonJson(workspaceDirectory() + u'/' + kept.first(), QStringLiteral("(len(d['tasks']), d['tasks'][0]['title'])")),
+                 QStringLiteral("(32, 'Second behind it')"));
+    }
+
+    // The disk of the data home is full when the user quits with an unsaved
+    // capture: the recovery copy goes to the runtime folder (another file
+    // system), owner-only, named on standard error and at the next start;
+    // when that and the temporary folder are full too, the exit status says
+    // the change is lost.
+    void fullDiskAtQuit_data()
+    {
+        QTest::addColumn<bool>("runtimeFull");
+        QTest::newRow("the runtime folder takes the copy") << false;
+        QTest::newRow("nowhere to keep it") << true;
+    }
+    void fullDiskAtQuit()
+    {
+        QFETCH(bool, runtimeFull);
+        const QString runtime = m_home->path() + QStringLiteral("/run");
+        const QString temporary = m_home->path() + QStringLiteral("/tmp");
+        QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(temporary));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString full = m_home->path() + QStringLiteral("/disk-full");
+        QStringList folders{dataHome()};
+        if (runtimeFull)
+            folders << runtime << temporary;
+        m_environment << QStringLiteral("LD_PRELOAD=" PELK_FULL_DISK_PATH)
+                      << QStringLiteral("PELK_FULL_DISK=") + folders.join(u':')
+                      << QStringLiteral("PELK_FULL_DISK_WHILE=") + full << QStringLiteral("XDG_RUNTIME_DIR=") + runtime
+                      << QStringLiteral("TMPDIR=") + temporary;
+        startApp();
+        const QByteArray before = readFile(workspacePath());
+        writeFile(full, "");
+
+        capture(QStringLiteral("Kept despite the full disk"));
+        QTest::qWait(500);
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        QVERIFY(m_app.waitForFinished(10000));
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        const QByteArray err = m_app.readAllStandardError();
+        QCOMPARE(readFile(workspacePath()), before);
+        const QStringList kept = QDir(runtime + QStringLiteral("/PelkTask")).entryList({QStringLiteral("workspace.json.recovered-*")}, QDir::Files);
+        if (runtimeFull) {
+            QVERIFY2(m_app.exitCode() != 0, err.constData());
+            QVERIFY2(err.contains("no recovery copy could be written"), err.constData());
+            QVERIFY(kept.isEmpty());
+            return;
+        }
+        QCOMPARE(m_app.exitCode(), 0);
+        QCOMPARE(kept.size(), 1);
+        const QString copy = runtime + QStringLiteral("/PelkTask/") + kept.first();
+        QVERIFY2(err.contains(copy.toUtf8()), err.constData());
+        QCOMPARE(pythonJson(copy, QStringLiteral("(len(d['tasks']), d['tasks'][0]['title'])")),
+                 QStringLiteral("(31, 'Kept despite the full disk')"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        QCOMPARE(::stat(QFile::encodeName(runtime + QStringLiteral("/PelkTask")).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+
+        // The disk has room again: the next start names the copy.
+        QVERIFY(QFile::remove(full));
+        QFile::remove(logPath());
+        startApp();
+        QVERIFY(waitFor([&] {
+            const QByteArray log = readFile(logPath());
+            return log.contains("Unsaved changes of an earlier session are kept in ") && log.contains(kept.first().toUtf8());
+        }, 5000));
+        stopApp();
+    }
+
+    // One task's title is 200 MB. The app starts with the studio open (the
+    // title cut in every view, where laid out whole it took minutes or all
+    // memory), takes a capture, and writes the title back whole with it.
+    void hugeTitleIsShownCutAndKeptWhole()
+    {
+        constexpr qint64 size = 200 * 1000 * 1000;
+        const QByteArray demo = readFile(workspacePath());
+        // As the store writes it: sorted keys, a space before each colon.
+        const QByteArray was = "\"title\" : \"Finalize landing page copy\"";
+        const qsizetype at = demo.indexOf(was);
+        QVERIFY(at > 0);
+        {
+            QFile out(workspacePath());
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QByteArray head = demo.left(at) + "\"title\" : \"HUGE<";
+            head.replace("\"startInMenuBarOnly\" : true", "\"startInMenuBarOnly\" : false");
+            out.write(head);
+            const QByteArray block(4 << 20, 'x');
+            for (qint64 left = size; left > 0; left -= block.size())
+                QVERIFY(out.write(block.constData(), std::min<qint64>(left, block.size())) > 0);
+            out.write(QByteArray(">END\"") + demo.mid(at + was.size()));
+        }
+        QVERIFY(holdsRunOnce(workspacePath(), "HUGE<", 'x', size, ">END\""));
+
+        // Reading 200 MB of JSON takes seconds of its own, more on a loaded
+        // machine: the start is given longer than the other tests give it.
+        startApp(false);
+        QVERIFY2(waitFor([this] { return readFile(logPath()).contains("launched"); }, 60000),
+                 qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        QVERIFY2(waitFor([] {
+            return runProcess(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                          QStringLiteral("^PelkTask — by QuespoOn$")}).exitCode == 0;
+        }, 30000), "the studio never showed");
+        // Every save writes the whole 200 MB again: the panel goes once that
+        // is done, which a loaded machine takes seconds for.
+        QVERIFY(openCapturePanelWithKeyboard());
+        QCOMPARE(runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                                        QStringLiteral("Beside the huge one")}).exitCode, 0);
+        QCOMPARE(runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 30000));
+        stopApp();
+        QVERIFY(holdsRunOnce(workspacePath(), "HUGE<", 'x', size, ">END\""));
+        QVERIFY(holdsRunOnce(workspacePath(), "\"Beside the huge one", 'x', 0, "\""));
+    }
+
+private:
+    QProcess m_lockHolder;
+};
+
+QTEST_GUILESS_MAIN(TestShellNeverDrops)
+#include "tst_shell_never_drops_xvfb_dbus.moc"
