@@ -150,14 +150,22 @@ void TaskStudioWindowController::show()
 {
     if (!m_window)
         createWindow();
+    // Minimised as the window system knows it, or only as the widget does:
+    // either way it comes back, and is then raised and activated.
+    QWindow *handle = m_window->windowHandle();
+    const bool minimized = m_window->isMinimized() || (handle && handle->windowStates().testFlag(Qt::WindowMinimized));
     if (m_window->isMinimized())
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    if (handle && handle->windowStates().testFlag(Qt::WindowMinimized))
+        handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
     // Already in front with the keyboard (a menu key pressed in the studio):
     // activating again would have the window manager focus the frame, and
     // the keys typed next would reach the frame, not the scene, until the
-    // scene is focused again.
+    // scene is focused again. A focus the application still remembers from
+    // before it was minimised does not count.
     QWindow *focused = QGuiApplication::focusWindow();
-    const bool inFront = m_window->isVisible() && focused && (focused == m_scene || focused == m_window->windowHandle());
+    const bool inFront = !minimized && m_window->isVisible() && focused
+        && (focused == m_scene || focused == m_window->windowHandle());
     m_window->show();
     if (!inFront) {
         m_window->raise();
