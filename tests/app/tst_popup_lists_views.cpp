@@ -1,7 +1,7 @@
 // Every popup list of the studio opened by a real click, at the smallest
 // window and the default one, in English and Turkish: the list lies inside
 // the window and clear of the control that opened it, and nothing is
-// printed while it opens.
+// printed while it opens. And a prerequisite linked by clicks.
 
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
@@ -130,6 +130,50 @@ private Q_SLOTS:
             QVERIFY2(!shots.isEmpty() && shots.first().ok(),
                      qPrintable(control.name + QStringLiteral(": ") + shots.first().problems.join(u'\n')));
         }
+    }
+
+    // "+ Link" and a click on a candidate: the task is linked, the
+    // inspector lists it at once, and the handler prints nothing (a
+    // handler that loses its context on the way throws, and the harness
+    // fails on what it prints).
+    void linkingByClickShowsAtOnce()
+    {
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        const QUuid selected = vm.workspace().tasks.first().id;
+        vm.setSelectedTaskID(selected);
+        QString candidate;
+        bool listed = false;
+        ViewRequest request;
+        request.url = QUrl(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+        request.size = QSize(1320, 820);
+        request.languages = {QStringLiteral("en")};
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            auto *link = qobject_cast<QQuickItem *>(findNamed(root, QStringLiteral("linkButton")));
+            QVERIFY(link);
+            if (!QRectF(QPointF(0, 0), QSizeF(request.size)).contains(sceneRect(link))) {
+                scrollIntoView(link);
+                drawTwice(window);
+            }
+            QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(link).center().toPoint());
+            QHash<QString, QQuickItem *> candidates;
+            QVERIFY(QTest::qWaitFor([&] { return !(candidates = namedLike(window->contentItem(), QStringLiteral("linkCandidate:"))).isEmpty(); }, 2000));
+            candidate = candidates.keys().first().section(u':', 1);
+            QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(candidates.value(candidates.keys().first())).center().toPoint());
+            drawTwice(window);
+            listed = findNamed(root, QStringLiteral("prerequisiteRow:") + candidate) != nullptr;
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY(!candidate.isEmpty());
+        QVERIFY2(listed, "the linked task is not in the inspector's list");
+        const auto task = std::find_if(vm.workspace().tasks.cbegin(), vm.workspace().tasks.cend(),
+                                       [&](const PelkTaskItem &t) { return t.id == selected; });
+        QVERIFY(task != vm.workspace().tasks.cend());
+        QVERIFY(std::any_of(task->blockedByTaskIDs.cbegin(), task->blockedByTaskIDs.cend(),
+                            [&](const QUuid &id) { return id == QUuid::fromString(candidate); }));
     }
 };
 
