@@ -8,7 +8,10 @@
 // <screenshots>/real-<surface>-<language>.png for people to look at.
 // The palette is driven by keys alone, right after start, as a new user
 // would; a board card is dragged and the image under the pointer is read
-// from its own window. One app start per language and renderer.
+// from its own window. One app start per language and renderer, and one
+// more in which popup lists are picked from by mouse in the managed window
+// (pickers, a prerequisite, the interface language) and the minimised
+// studio is shown again from the tray's glance and the mini companion.
 
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
