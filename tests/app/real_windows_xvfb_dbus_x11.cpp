@@ -104,20 +104,27 @@ QList<quint32> X11Eyes::overrideRedirectWindows() const
 
 quint32 X11Eyes::findWindow(const std::function<bool(const QString &)> &matches) const
 {
+    const QList<quint32> found = findWindows(matches);
+    return found.isEmpty() ? 0 : found.first();
+}
+
+QList<quint32> X11Eyes::findWindows(const std::function<bool(const QString &)> &matches) const
+{
+    QList<quint32> found;
     if (!m_connection)
-        return 0;
+        return found;
     // Breadth first: a window manager's frame holds the client one level down.
     QList<quint32> level = viewableChildren(m_root);
     for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
         QList<quint32> next;
         for (quint32 window : level) {
             if (matches(title(window)))
-                return window;
+                found.append(window);
             next += viewableChildren(window);
         }
         level = next;
     }
-    return 0;
+    return found;
 }
 
 QRect X11Eyes::geometry(quint32 window) const
@@ -161,6 +168,43 @@ void X11Eyes::maximise(quint32 client) const
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(m_connection);
+}
+
+QList<quint32> X11Eyes::values(quint32 window, const char *name) const
+{
+    QList<quint32> result;
+    if (!m_connection)
+        return result;
+    auto r = reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
+    if (!r || r->type == XCB_ATOM_NONE || r->format != 32)
+        return result;
+    const auto *data = static_cast<const quint32 *>(xcb_get_property_value(r.get()));
+    for (int i = 0; i < xcb_get_property_value_length(r.get()) / 4; ++i)
+        result.append(data[i]);
+    return result;
+}
+
+bool X11Eyes::isManaged(quint32 client) const
+{
+    if (!m_connection || values(client, "WM_STATE").isEmpty())
+        return false;
+    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, client), nullptr));
+    return tree && tree->parent != m_root;
+}
+
+bool X11Eyes::isIconic(quint32 client) const
+{
+    constexpr quint32 iconicState = 3;
+    const QList<quint32> wmState = values(client, "WM_STATE");
+    return (!wmState.isEmpty() && wmState.first() == iconicState)
+        || values(client, "_NET_WM_STATE").contains(atom("_NET_WM_STATE_HIDDEN"));
+}
+
+quint32 X11Eyes::activeWindow() const
+{
+    const QList<quint32> active = values(m_root, "_NET_ACTIVE_WINDOW");
+    return active.isEmpty() ? 0 : active.first();
 }
 
 double meanChannelDifference(const QImage &a, const QImage &b, const QList<QRect> &masked)

@@ -28,6 +28,8 @@ public:
 
     // The first viewable window below the root whose title matches; 0 if none.
     quint32 findWindow(const std::function<bool(const QString &title)> &matches) const;
+    // Every such window, in the same order.
+    QList<quint32> findWindows(const std::function<bool(const QString &title)> &matches) const;
     // Viewable children of `window`, largest first.
     QList<quint32> viewableChildren(quint32 window) const;
     // Viewable top-level windows the window manager does not frame (drag
@@ -40,6 +42,13 @@ public:
     QImage grab(quint32 window) const;
     // _NET_WM_STATE maximised, both ways, through the window manager.
     void maximise(quint32 client) const;
+    // Whether a window manager manages `client`: it reparented it into a
+    // frame of its own and keeps its WM_STATE.
+    bool isManaged(quint32 client) const;
+    // Minimised: WM_STATE iconic, or _NET_WM_STATE_HIDDEN.
+    bool isIconic(quint32 client) const;
+    // The window the window manager calls active (_NET_ACTIVE_WINDOW).
+    quint32 activeWindow() const;
 
 private:
     // Viewable children of `window` in stacking order; only those the window
@@ -47,6 +56,8 @@ private:
     QList<quint32> mappedChildren(quint32 window, bool unframedOnly) const;
     quint32 atom(const char *name) const;
     QString property(quint32 window, const char *name, quint32 type) const;
+    // A property's 32-bit values; empty when the window has none.
+    QList<quint32> values(quint32 window, const char *name) const;
 
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;

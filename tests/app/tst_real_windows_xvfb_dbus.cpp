@@ -8,7 +8,10 @@
 // <screenshots>/real-<surface>-<language>.png for people to look at.
 // The palette is driven by keys alone, right after start, as a new user
 // would; a board card is dragged and the image under the pointer is read
-// from its own window. One app start per language and renderer.
+// from its own window. One app start per language and renderer, and one
+// more in which popup lists are picked from by mouse in the managed window
+// (pickers, a prerequisite, the interface language) and the minimised
+// studio is shown again from the tray's glance and the mini companion.
 
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
@@ -17,7 +20,9 @@
 #include "TestSupport.h"
 #include "real_windows_xvfb_dbus_x11.h"
 
+#include "controllers/TaskStudioWindowController.h"
 #include "presenters/MainTaskStudioPresenter.h"
+#include "localization/PelkLanguage.h"
 #include "services/SharedProductivityStore.h"
 #include "viewmodels/TaskStudioTab.h"
 
@@ -32,6 +37,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -330,14 +336,8 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return m_eyes.findWindow([](const QString &t) { return t == studioTitle; }) != 0; }, 5000));
 
         // The tray item's popover, opened as the tray host opens it.
-        QVERIFY2(waitFor([&] { return !m_tray.item().isEmpty(); }, 3000), "the tray item never registered");
-        QDBusMessage activate = QDBusMessage::createMethodCall(m_tray.item(), QStringLiteral("/StatusNotifierItem"),
-                                                               QStringLiteral("org.kde.StatusNotifierItem"),
-                                                               QStringLiteral("Activate"));
-        activate << 1500 << 10;
-        QCOMPARE(QDBusConnection::sessionBus().call(activate, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
-        quint32 popover = 0;
-        QVERIFY(waitFor([&] { return (popover = panel()) != 0; }, 5000));
+        const quint32 popover = openGlance();
+        QVERIFY2(popover, "no popover from the tray item");
         compareWindow(popover, {QStringLiteral("tray-popover"), QUrl(QStringLiteral("qrc:/PelkTask/Views/MenuBarTaskPopoverView.qml")),
                                 expanded},
                       suffix, language);
@@ -345,7 +345,297 @@ private Q_SLOTS:
         stopApp();
     }
 
+    // Popup lists in the managed window, by mouse as a user picks: a press
+    // on an entry must choose it, not close the list under it. Then the
+    // studio minimised and shown again from the tray's glance.
+    void popupsTakeAClick()
+    {
+        const QString language = QStringLiteral("en");
+        const QString suffix = QStringLiteral("en-popups");
+        startApp(language, QStringLiteral("default"));
+        const quint32 client = waitForWindow([](const QString &title) { return title == studioTitle; });
+        QVERIFY2(client, qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        QVERIFY2(waitFor([&] { return m_eyes.isManaged(client); }, 5000), "openbox does not manage the studio window");
+        // Maximised: the controls below sit within the page without scrolling
+        // it, and the lists still meet the window's bottom edge.
+        m_eyes.maximise(client);
+        QVERIFY(waitFor([&] {
+            const QRect window = m_eyes.geometry(client), scene = m_eyes.geometry(studioScene(client));
+            return window.width() > TaskStudioWindowController::defaultWidth && scene.width() == window.width()
+                && scene.bottom() == window.bottom();
+        }, 5000));
+        const QUrl studio(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
+        // Settled where the window manager put it: the scene as designed.
+        compareStudio(client, {QStringLiteral("studio-today"), studio, [](TaskStudioViewModel &) {}}, suffix, language);
+
+        PelkTest::StudioFixture fixture({.language = PelkLanguage::en});
+        const QUuid selected = clickFirstTodayTask(client, fixture.viewModel(), studio);
+        QVERIFY(!selected.isNull());
+        const auto inspecting = [selected](TaskStudioViewModel &m) { m.setSelectedTaskID(selected); };
+        compareStudio(client, {QStringLiteral("studio-inspector"), studio, inspecting}, suffix, language);
+        QVERIFY(taskField(selected, QStringLiteral("priority")) != QStringLiteral("medium"));
+        QVERIFY(taskField(selected, QStringLiteral("status")) != QStringLiteral("review"));
+
+        // The inspector's pickers.
+        const auto entryTitled = [](const QString &title) {
+            return [title](QQuickItem *item) { return item->inherits("QQuickText") && item->property("text").toString() == title; };
+        };
+        pickByMouse(client, studio, inspecting, language, QStringLiteral("priorityPicker"), entryTitled(QStringLiteral("P3 · Medium")));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("priority")) == QStringLiteral("medium"); }, 5000),
+                 qPrintable(QStringLiteral("\"P3 · Medium\" clicked; the task's priority is still ")
+                            + taskField(selected, QStringLiteral("priority"))));
+        const auto medium = [selected](TaskStudioViewModel &m) {
+            m.setSelectedTaskID(selected);
+            m.mutateWorkspace(std::nullopt, std::nullopt, [selected](TaskWorkspaceSnapshot &w) {
+                for (PelkTaskItem &task : w.tasks)
+                    if (task.id == selected)
+                        task.priority = TaskPriority::medium;
+            });
+        };
+        pickByMouse(client, studio, medium, language, QStringLiteral("statusPicker"), entryTitled(QStringLiteral("Review")));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("status")) == QStringLiteral("review"); }, 5000),
+                 qPrintable(QStringLiteral("\"Review\" clicked; the task's status is still ")
+                            + taskField(selected, QStringLiteral("status"))));
+
+        // A prerequisite linked from "+ Link": the first candidate.
+        const auto reviewed = [selected, medium](TaskStudioViewModel &m) {
+            medium(m);
+            m.mutateWorkspace(std::nullopt, std::nullopt, [selected](TaskWorkspaceSnapshot &w) {
+                for (PelkTaskItem &task : w.tasks)
+                    if (task.id == selected)
+                        task.status = TaskStatus::review;
+            });
+        };
+        QString candidate;
+        pickByMouse(client, studio, reviewed, language, QStringLiteral("linkButton"), [&](QQuickItem *item) {
+            if (!item->objectName().startsWith(QStringLiteral("linkCandidate:")))
+                return false;
+            candidate = item->objectName().section(u':', 1);
+            return true;
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!candidate.isEmpty());
+        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("blockedByTaskIDs")).contains(candidate, Qt::CaseInsensitive); },
+                         5000),
+                 qPrintable(QStringLiteral("a candidate clicked; the task's prerequisites are still ")
+                            + taskField(selected, QStringLiteral("blockedByTaskIDs"))));
+
+        // The interface language, from the end of its list in Settings.
+        QVERIFY(press(QStringLiteral("ctrl+comma")));
+        const auto settings = [](TaskStudioViewModel &m) { m.setActiveTab(TaskStudioTab::settings); };
+        compareStudio(client, {QStringLiteral("studio-settings"), studio, settings}, suffix, language);
+        pickByMouse(
+            client, studio, settings, language, QStringLiteral("languagePicker"),
+            [](QQuickItem *item) {
+                return item->inherits("QQuickText") && item->property("text").toString().startsWith(QStringLiteral("Türkçe"));
+            },
+            true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitFor([&] { return storedLanguage() == QStringLiteral("tr"); }, 5000),
+                 qPrintable(QStringLiteral("\"Türkçe\" clicked; the stored language is \"%1\"").arg(storedLanguage())));
+
+        // Minimised from the Window menu, then shown from the glance's
+        // Studio button, and again from the mini companion's: each time in
+        // front again, not minimised.
+        const QUrl glance(QStringLiteral("qrc:/PelkTask/Views/MenuBarTaskPopoverView.qml"));
+        const QUrl mini(QStringLiteral("qrc:/PelkTask/Views/TaskMiniCompanionView.qml"));
+        const auto plain = [](TaskStudioViewModel &) {};
+        const QString turkish = QStringLiteral("tr");
+        const auto studioInFront = [&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; };
+        const auto where = [&] {
+            return QStringLiteral("the studio came back %1, active window %2 (the studio is %3)")
+                .arg(m_eyes.isIconic(client) ? QStringLiteral("minimised") : QStringLiteral("shown"))
+                .arg(m_eyes.activeWindow())
+                .arg(client);
+        };
+        for (const bool throughCompanion : {false, true}) {
+            QVERIFY(press(QStringLiteral("ctrl+m")));
+            QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }, 5000), "Window ▸ Minimize left the studio as it was");
+            const quint32 popover = openGlance();
+            QVERIFY(popover);
+            // Drawn before it is clicked.
+            compareWindow(popover, {QStringLiteral("tray-popover"), glance, plain}, suffix, turkish);
+            if (!throughCompanion) {
+                QVERIFY(clickItem(popover, glance, plain, turkish, QStringLiteral("popoverStudioButton")));
+            } else {
+                QVERIFY(clickItem(popover, glance, plain, turkish, QStringLiteral("popoverMiniButton")));
+                // The companion: the app's panel that is not the glance.
+                quint32 companion = 0;
+                QVERIFY(waitFor([&] {
+                    for (quint32 window : m_eyes.findWindows([](const QString &t) { return t == QStringLiteral("PelkTask"); }))
+                        if (window != popover)
+                            companion = window;
+                    return companion != 0;
+                }, 5000));
+                // Drawn before it is clicked.
+                compareWindow(companion, {QStringLiteral("mini-expanded"), mini, plain}, suffix, turkish);
+                QVERIFY(clickItem(companion, mini, plain, turkish, QStringLiteral("miniStudioButton")));
+            }
+            QVERIFY2(waitFor(studioInFront, 5000), qPrintable(where()));
+        }
+        stopApp();
+    }
+
 private:
+    // The tray item's popover, opened as the tray host opens it; 0 when the
+    // item never registered or no popover came up.
+    quint32 openGlance()
+    {
+        if (!waitFor([&] { return !m_tray.item().isEmpty(); }, 3000))
+            return 0;
+        QDBusMessage activate = QDBusMessage::createMethodCall(m_tray.item(), QStringLiteral("/StatusNotifierItem"),
+                                                               QStringLiteral("org.kde.StatusNotifierItem"),
+                                                               QStringLiteral("Activate"));
+        activate << 1500 << 10;
+        if (QDBusConnection::sessionBus().call(activate, QDBus::Block, 5000).type() != QDBusMessage::ReplyMessage)
+            return 0;
+        quint32 popover = 0;
+        waitFor([&] { return (popover = panel()) != 0; }, 5000);
+        return popover;
+    }
+
+    // Scrolls the list under the middle of `area` (scene coordinates) down
+    // by the mouse wheel until it goes no further.
+    bool wheelToTheEnd(quint32 sceneWindow, const QRect &area)
+    {
+        const QPoint middle = m_eyes.geometry(sceneWindow).topLeft() + area.center();
+        if (!mouse({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y())}))
+            return false;
+        // Still once two looks a moment apart agree.
+        QImage last;
+        return waitFor([&] {
+            if (!mouse({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("6"), QStringLiteral("--delay"),
+                        QStringLiteral("15"), QStringLiteral("5")}))
+                return false;
+            QTest::qWait(250);
+            const QImage look = m_eyes.grab(sceneWindow).copy(area);
+            const bool still = !last.isNull() && PelkTest::meanChannelDifference(look, last) == 0;
+            last = look;
+            return still;
+        }, 8000);
+    }
+
+    // One stored field of a task in the workspace file, as JSON text for
+    // a list.
+    QString taskField(const QUuid &id, const QString &field) const
+    {
+        QFile file(workspacePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonArray tasks = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("tasks")).toArray();
+        for (const QJsonValue &task : tasks) {
+            const QJsonObject object = task.toObject();
+            if (QUuid::fromString(object.value(QStringLiteral("id")).toString()) != id)
+                continue;
+            const QJsonValue value = object.value(field);
+            return value.isArray() ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
+                                   : value.toString();
+        }
+        return {};
+    }
+
+    // The interface language the app stored in its settings.
+    QString storedLanguage() const
+    {
+        QSettings settings(m_home->path() + QStringLiteral("/config/QuespoOn/PelkTask.conf"), QSettings::IniFormat);
+        return settings.value(QLatin1String(PelkLanguage::defaultsKey)).toString();
+    }
+
+    // Opens, by a click in the real window, the popup of the control named
+    // `control` and clicks the entry `entry` matches, both where the harness
+    // draws them in the same state and size. With `toTheEnd` the list is
+    // first scrolled to its end by the mouse wheel, as far as it goes.
+    void pickByMouse(quint32 client, const QUrl &url, const std::function<void(TaskStudioViewModel &)> &state,
+                     const QString &language, const QString &control, const std::function<bool(QQuickItem *)> &entry,
+                     bool toTheEnd = false)
+    {
+        const quint32 sceneWindow = studioScene(client);
+        const QRect scene = m_eyes.geometry(sceneWindow);
+        PelkTest::StudioFixture fixture(
+            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
+        state(fixture.viewModel());
+        std::optional<QPoint> controlPoint, entryPoint;
+        QRect popupRect;
+        QStringList notes;
+        PelkTest::ViewRequest request;
+        request.url = url;
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
+        request.size = scene.size();
+        request.languages = {language};
+        request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+            QQuickItem *named = findItem(root, [&](QQuickItem *i) { return i->objectName() == control; });
+            if (!named) {
+                notes << control + QStringLiteral(" is not shown");
+                return;
+            }
+            controlPoint = named->mapToScene(QPointF(named->width() / 2, named->height() / 2)).toPoint();
+            // A picker's own list, or a popup the control holds.
+            QObject *popup = nullptr;
+            if (QQuickItem *picker = findItem(named, [](QQuickItem *i) { return i->inherits("QQuickComboBox"); }))
+                popup = picker->property("popup").value<QObject *>();
+            if (!popup)
+                for (QObject *child : named->findChildren<QObject *>())
+                    if (child->inherits("QQuickPopup"))
+                        popup = child;
+            if (!popup) {
+                notes << control + QStringLiteral(" holds no popup");
+                return;
+            }
+            QMetaObject::invokeMethod(popup, "open");
+            if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000)) {
+                notes << control + QStringLiteral("'s popup never opened");
+                return;
+            }
+            auto *content = popup->property("contentItem").value<QQuickItem *>();
+            QQuickItem *frame = content ? content->parentItem() : nullptr;
+            if (!frame)
+                return;
+            popupRect = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height())).toAlignedRect();
+            if (toTheEnd)
+                QMetaObject::invokeMethod(content, "positionViewAtEnd");
+            // The list makes its rows as it is laid out.
+            QQuickItem *found = nullptr;
+            if (QTest::qWaitFor([&] { return (found = findItem(frame, entry)) != nullptr; }, 2000)) {
+                const QPointF centre = found->mapToScene(QPointF(found->width() / 2, found->height() / 2));
+                if (popupRect.contains(centre.toPoint()))
+                    entryPoint = centre.toPoint();
+                else
+                    notes << QStringLiteral("the entry lies outside its list");
+            } else {
+                QStringList texts;
+                findItem(frame, [&](QQuickItem *i) {
+                    if (i->inherits("QQuickText"))
+                        texts << i->property("text").toString();
+                    return false;
+                });
+                notes << QStringLiteral("no such entry in the list of %1: %2").arg(control, texts.join(QStringLiteral(" | ")));
+            }
+        };
+        PelkTest::showView(request);
+        QVERIFY2(controlPoint && entryPoint, qPrintable(notes.join(u'\n')));
+        QVERIFY2(QRect(QPoint(), scene.size()).contains(popupRect),
+                 qPrintable(QStringLiteral("%1's list runs past the window").arg(control)));
+
+        // The list is up once where it opens shows something else.
+        const QImage before = m_eyes.grab(sceneWindow).copy(popupRect);
+        QVERIFY(clickAt(scene.topLeft() + *controlPoint));
+        QVERIFY2(waitFor([&] {
+            return PelkTest::meanChannelDifference(m_eyes.grab(sceneWindow).copy(popupRect), before) > 8;
+        }, 5000),
+                 qPrintable(control + QStringLiteral(": no list opened on a click at %1,%2 (list at %3,%4 %5x%6)")
+                                          .arg(controlPoint->x()).arg(controlPoint->y())
+                                          .arg(popupRect.x()).arg(popupRect.y()).arg(popupRect.width()).arg(popupRect.height())));
+        if (toTheEnd)
+            QVERIFY2(wheelToTheEnd(sceneWindow, popupRect), qPrintable(control + QStringLiteral("'s list did not scroll")));
+        QVERIFY(clickAt(scene.topLeft() + *entryPoint));
+    }
+
     QString workspacePath() const
     {
         return m_home->path() + QStringLiteral("/data/QuespoOn/SharedProductivity/workspace.json");

@@ -4,6 +4,7 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include "appshell/PelkMnemonicText.h"
 #include "emblems/PelkAppIdentity.h"
 #include "emblems/PelkEmblemRenderer.h"
 
@@ -75,10 +76,11 @@ MenuBarTaskController::~MenuBarTaskController()
 
 void MenuBarTaskController::retitleMenu()
 {
-    m_studioAction->setText(m_viewModel.text(QStringLiteral("Studio"), QStringLiteral("Stüdyo")));
+    using PelkMnemonicText::literal;
+    m_studioAction->setText(literal(m_viewModel.text(QStringLiteral("Studio"), QStringLiteral("Stüdyo"))));
     m_captureAction->setText(
-        m_viewModel.text(QStringLiteral("Quick Capture Task…"), QStringLiteral("Hızlı Görev Yakala…")));
-    m_quitAction->setText(m_viewModel.text(QStringLiteral("Quit"), QStringLiteral("Çıkış")));
+        literal(m_viewModel.text(QStringLiteral("Quick Capture Task…"), QStringLiteral("Hızlı Görev Yakala…"))));
+    m_quitAction->setText(literal(m_viewModel.text(QStringLiteral("Quit"), QStringLiteral("Çıkış"))));
 }
 
 void MenuBarTaskController::refreshButtonTitle()

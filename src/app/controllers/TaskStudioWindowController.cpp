@@ -109,6 +109,9 @@ void TaskStudioWindowController::createWindow()
     // same moment took the focus, which then goes back to the studio. The
     // scene is focused only when the window system has focused the studio.
     m_view->installEventFilter(this);
+    // The scene keeps its focus while the window system hands the keyboard
+    // to the studio's own frame (see eventFilter).
+    m_scene->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
         if (!focused || !m_window || focused != m_window->windowHandle())
             return;
@@ -119,6 +122,17 @@ void TaskStudioWindowController::createWindow()
                 giveSceneTheKeyboard();
         });
     });
+}
+
+bool TaskStudioWindowController::keepsSceneFocus(const QWindow *newFocus) const
+{
+    // A window manager focuses the frame's client, the main window, on every
+    // click into it (its own button grab, before the press reaches the
+    // scene), and the focus goes back to the scene right after. To the scene
+    // that is no loss of focus: taken as one, its active item would lose the
+    // focus and every open picker list close under the press meant for one
+    // of its entries, the press then landing on the control underneath.
+    return newFocus && m_window && newFocus == m_window->windowHandle();
 }
 
 void TaskStudioWindowController::giveSceneTheKeyboard()
@@ -136,14 +150,22 @@ void TaskStudioWindowController::show()
 {
     if (!m_window)
         createWindow();
+    // Minimised as the window system knows it, or only as the widget does:
+    // either way it comes back, and is then raised and activated.
+    QWindow *handle = m_window->windowHandle();
+    const bool minimized = m_window->isMinimized() || (handle && handle->windowStates().testFlag(Qt::WindowMinimized));
     if (m_window->isMinimized())
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    if (handle && handle->windowStates().testFlag(Qt::WindowMinimized))
+        handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
     // Already in front with the keyboard (a menu key pressed in the studio):
     // activating again would have the window manager focus the frame, and
     // the keys typed next would reach the frame, not the scene, until the
-    // scene is focused again.
+    // scene is focused again. A focus the application still remembers from
+    // before it was minimised does not count.
     QWindow *focused = QGuiApplication::focusWindow();
-    const bool inFront = m_window->isVisible() && focused && (focused == m_scene || focused == m_window->windowHandle());
+    const bool inFront = !minimized && m_window->isVisible() && focused
+        && (focused == m_scene || focused == m_window->windowHandle());
     m_window->show();
     if (!inFront) {
         m_window->raise();
@@ -188,6 +210,8 @@ bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::FocusIn)
         return true; // see createWindow: the scene's focus follows the window system's
+    if (watched == m_scene && event->type() == QEvent::FocusOut && keepsSceneFocus(QGuiApplication::focusWindow()))
+        return true;
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         // Settles 0.14 s after the last move or resize: X11 reports no end
         // of a live resize.

@@ -24,6 +24,7 @@
 class QMenuBar;
 class QQmlEngine;
 class QSettings;
+class QWindow;
 class TaskStudioViewModel;
 
 class TaskStudioMainWindow final : public QMainWindow {
@@ -85,6 +86,9 @@ protected:
 private:
     void createWindow();
     void giveSceneTheKeyboard();
+    // Whether the scene keeps its focus when `newFocus` takes the window
+    // system's focus from it.
+    bool keepsSceneFocus(const QWindow *newFocus) const;
     void recordFrame();
     void clearFrame();
     void saveGeometry();

@@ -8,6 +8,7 @@
 #include "controllers/TaskStudioWindowController.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include "appshell/PelkAlertBox.h"
 #include "design/PelkEngineSetup.h"
 #include "desktop/PelkGlobalHotkeyManager.h"
 #include "desktop/PelkHotkeyDescriptor.h"
@@ -21,9 +22,7 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProcessEnvironment>
-#include <QPushButton>
 #include <QQmlEngine>
 #include <QSystemTrayIcon>
 #include <QUuid>
@@ -42,18 +41,7 @@ std::optional<QUuid> uuidPayload(const std::optional<QString> &payload)
 
 int standardAlert(const QString &message, const QString &informative, const QStringList &buttons)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("PelkTask"), message);
-    box.setInformativeText(informative);
-    QList<QAbstractButton *> added;
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        QPushButton *button = box.addButton(buttons[i], i == buttons.size() - 1 ? QMessageBox::RejectRole
-                                                                                 : QMessageBox::AcceptRole);
-        if (i == 0)
-            box.setDefaultButton(button);
-        added.append(button);
-    }
-    box.exec();
-    return int(added.indexOf(box.clickedButton()));
+    return PelkAlertBox::run(QStringLiteral("PelkTask"), message, informative, buttons);
 }
 
 } // namespace

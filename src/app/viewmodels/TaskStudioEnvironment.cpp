@@ -1,5 +1,6 @@
 #include "TaskStudioEnvironment.h"
 
+#include "appshell/PelkDialogFolder.h"
 #include "foundation/PelkLaunchAtLogin.h"
 
 #include <QClipboard>
@@ -25,18 +26,20 @@ TaskStudioEnvironment TaskStudioEnvironment::standard(SharedProductivityStore &s
         dialog.setNameFilters(nameFilters);
         dialog.setDefaultSuffix(QFileInfo(proposedName).suffix());
         dialog.selectFile(proposedName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const QStringList chosen = PelkDialogFolder::run(dialog);
+        if (chosen.isEmpty())
             return std::nullopt;
-        return dialog.selectedFiles().constFirst();
+        return chosen.constFirst();
     };
     e.chooseOpenFile = [](const QString &title, const QStringList &nameFilters) -> std::optional<QString> {
         QFileDialog dialog(nullptr, title);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(nameFilters);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const QStringList chosen = PelkDialogFolder::run(dialog);
+        if (chosen.isEmpty())
             return std::nullopt;
-        return dialog.selectedFiles().constFirst();
+        return chosen.constFirst();
     };
     e.copyToClipboard = [](const QString &text) {
         if (QClipboard *clipboard = QGuiApplication::clipboard())

@@ -2,6 +2,7 @@
 
 #include "PelkAppWindowService.h"
 #include "PelkMenuShortcut.h"
+#include "PelkMnemonicText.h"
 #include "design/PelkTypography.h"
 
 #include "feedback/PelkFeedbackDesktop.h"
@@ -34,11 +35,10 @@ QPointer<QObject> &lastFocusObject()
     return last;
 }
 
-// Menus read a single "&" as a mnemonic marker; the suite's titles mean it
-// literally ("Send Feedback & Ideas…").
-QString menuText(QString text)
+// The suite's titles mean "&" literally ("Send Feedback & Ideas…").
+QString menuText(const QString &text)
 {
-    return text.replace(u'&', QStringLiteral("&&"));
+    return PelkMnemonicText::literal(text);
 }
 
 // Menus are windows of their own and inherit no font: each one is set in

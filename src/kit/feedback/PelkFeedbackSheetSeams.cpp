@@ -1,6 +1,7 @@
 #include "PelkFeedbackSheetSeams.h"
 
 #include "PelkFeedbackDesktop.h"
+#include "appshell/PelkDialogFolder.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -42,9 +43,7 @@ QStringList pickImageFiles()
     QFileDialog dialog;
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(imageNameFilters());
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    return PelkDialogFolder::run(dialog);
 }
 
 } // namespace

@@ -49,17 +49,23 @@ T.AbstractButton {
         id: menuComponent
         T.Menu {
             id: menu
-            y: root.height + 4
-            margins: 8
+            readonly property rect placed: PelkPopupPlacement.place(
+                root, Math.max(170, menuList.contentWidthHint + leftPadding + rightPadding),
+                menuList.contentHeight + topPadding + bottomPadding, PelkPopupPlacement.AlignLeft, visible)
+            x: placed.x
+            y: placed.y
+            width: placed.width
+            height: placed.height
+            margins: PelkPopupPlacement.windowMargin
             padding: 5
-            implicitWidth: Math.max(170, menuList.contentWidthHint + leftPadding + rightPadding)
-            implicitHeight: menuList.contentHeight + topPadding + bottomPadding
 
             contentItem: ListView {
                 id: menuList
                 property real contentWidthHint: 0
                 implicitHeight: contentHeight
-                interactive: false
+                // Scrolls only when the window leaves it less than its rows.
+                interactive: contentHeight > height
+                clip: true
                 model: root.targets
                 delegate: T.AbstractButton {
                     id: entry
@@ -70,9 +76,13 @@ T.AbstractButton {
                     hoverEnabled: true
                     leftPadding: 10
                     rightPadding: 10
+                    // The move may take away the card that holds this menu:
+                    // the key is taken first and the move reported last.
                     onClicked: {
+                        const key = entry.model.key
+                        const button = root
                         menu.close()
-                        root.chosen(entry.model.key)
+                        button.chosen(key)
                     }
                     Component.onCompleted: menuList.contentWidthHint = Math.max(menuList.contentWidthHint, entryText.implicitWidth + 20)
                     contentItem: Text {

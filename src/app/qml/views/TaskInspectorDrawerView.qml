@@ -77,9 +77,12 @@ Item {
         property color labelColor: PelkGlassTokens.textPrimary
         signal userToggled(bool on)
         checked: stored
+        // The switch may sit in rows the change rebuilds: it springs back
+        // to the stored value first and reports the toggle last.
         onToggled: {
-            storedSwitch.userToggled(checked)
+            const on = checked
             checked = Qt.binding(() => storedSwitch.stored)
+            storedSwitch.userToggled(on)
         }
         spacing: 8
         implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
@@ -129,9 +132,13 @@ Item {
         model: entries
         currentIndex: shownIndex
         displayText: shownText
+        // The choice may rebuild the rows this picker lives in: the shown
+        // entry is bound back first, the presenter told last.
         onActivated: index => {
-            inspector.choose(picker.key, index)
+            const key = picker.key
+            const presenter = inspector
             picker.currentIndex = Qt.binding(() => picker.shownIndex)
+            presenter.choose(key, index)
         }
         // A long entry (the Turkish quadrants) takes a second line rather
         // than losing its end.
@@ -197,10 +204,14 @@ Item {
             }
         }
         popup: T.Popup {
-            y: picker.height + 3
-            x: picker.width - width
-            width: Math.max(picker.width, 230)
-            implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+            readonly property rect placed: PelkPopupPlacement.place(picker, Math.max(picker.width, 230),
+                                                                    contentItem.implicitHeight + topPadding + bottomPadding,
+                                                                    PelkPopupPlacement.AlignRight, visible)
+            x: placed.x
+            y: placed.y
+            width: placed.width
+            height: placed.height
+            margins: PelkPopupPlacement.windowMargin
             padding: 4
             contentItem: ListView {
                 clip: true
@@ -553,11 +564,15 @@ Item {
                         T.Popup {
                             id: linkMenu
                             objectName: "linkMenu"
-                            y: linkButton.height + 4
-                            x: linkButton.width - width
-                            width: 260
+                            readonly property rect placed: PelkPopupPlacement.place(linkButton, 260,
+                                                                                    contentItem.implicitHeight + topPadding + bottomPadding,
+                                                                                    PelkPopupPlacement.AlignRight, visible)
+                            x: placed.x
+                            y: placed.y
+                            width: placed.width
+                            height: placed.height
+                            margins: PelkPopupPlacement.windowMargin
                             padding: 4
-                            implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
                             contentItem: ListView {
                                 objectName: "linkCandidates"
                                 clip: true
@@ -573,10 +588,14 @@ Item {
                                     leftPadding: 8
                                     rightPadding: 8
                                     text: model.title
+                                    // Closing the menu drops its rows, this one included:
+                                    // everything the handler needs is taken first.
                                     onClicked: {
                                         const key = candidateItem.model.key
-                                        linkMenu.close()
-                                        inspector.linkPrerequisite(key)
+                                        const presenter = inspector
+                                        const menu = linkMenu
+                                        presenter.linkPrerequisite(key)
+                                        menu.close()
                                     }
                                     contentItem: Text {
                                         text: candidateItem.text

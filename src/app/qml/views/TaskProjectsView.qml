@@ -145,9 +145,13 @@ Item {
                                 textRole: "label"
                                 valueRole: "key"
                                 currentIndex: projects.categoryIndex
+                                // The presenter is told last: what it changes may
+                                // rebuild the form this picker sits in.
                                 onActivated: index => {
-                                    projects.chooseCategory(currentValue)
+                                    const key = category.valueAt(index)
+                                    const presenter = projects
                                     category.currentIndex = Qt.binding(() => projects.categoryIndex)
+                                    presenter.chooseCategory(key)
                                 }
                                 contentItem: Text {
                                     text: category.displayText
@@ -191,9 +195,14 @@ Item {
                                     }
                                 }
                                 popup: T.Popup {
-                                    y: category.height + 4
-                                    width: category.width
-                                    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+                                    readonly property rect placed: PelkPopupPlacement.place(
+                                        category, category.width, contentItem.implicitHeight + topPadding + bottomPadding,
+                                        PelkPopupPlacement.AlignLeft, visible)
+                                    x: placed.x
+                                    y: placed.y
+                                    width: placed.width
+                                    height: placed.height
+                                    margins: PelkPopupPlacement.windowMargin
                                     padding: 4
                                     contentItem: ListView {
                                         clip: true

@@ -56,9 +56,11 @@ Item {
         signal switched(bool on)
         Layout.fillWidth: true
         checked: stored
+        // Reported last: the change may rebuild the rows the switch sits in.
         onToggled: {
-            toggle.switched(checked)
+            const on = checked
             checked = Qt.binding(() => toggle.stored)
+            toggle.switched(on)
         }
         spacing: 12
         implicitHeight: Math.max(labelText.implicitHeight, track.implicitHeight)

@@ -65,12 +65,16 @@ T.AbstractButton {
 
     T.Menu {
         id: menu
-        y: root.height + 4
         // Kept inside the window: the rows scroll once they no longer fit.
-        margins: 8
+        readonly property rect placed: PelkPopupPlacement.place(
+            root, 340, Math.min(contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + topPadding + bottomPadding,
+            root.mirrored ? PelkPopupPlacement.AlignRight : PelkPopupPlacement.AlignLeft, visible)
+        x: placed.x
+        y: placed.y
+        width: placed.width
+        height: placed.height
+        margins: PelkPopupPlacement.windowMargin
         padding: 5
-        implicitWidth: 340
-        implicitHeight: Math.min(contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + topPadding + bottomPadding
 
         // The current choice is in view when the list opens.
         onOpened: menuList.positionViewAtIndex(root.pickerState.checkedIndex, ListView.Center)
@@ -87,9 +91,14 @@ T.AbstractButton {
             T.ScrollIndicator.vertical: PelkScrollIndicator {}
             delegate: PelkLanguageRowDelegate {
                 width: ListView.view.width
+                // A new language may rebuild what the button sits in:
+                // what the handler needs is taken first.
                 onClicked: {
-                    menu.close()
-                    root.pickerState.choose(model.index)
+                    const state = root.pickerState
+                    const chosen = model.index
+                    const list = menu
+                    state.choose(chosen)
+                    list.close()
                 }
             }
         }

@@ -44,9 +44,12 @@ T.Control {
             model: root.pickerState.rows
             textRole: "text"
             currentIndex: root.pickerState.checkedIndex
+            // A new language may rebuild the view the picker sits in: the
+            // shown entry is bound back first, the choice reported last.
             onActivated: index => {
-                root.pickerState.choose(index)
+                const state = root.pickerState
                 combo.currentIndex = Qt.binding(() => root.pickerState.checkedIndex)
+                state.choose(index)
             }
             Accessible.name: root.pickerState.resolvedTitle
 
@@ -85,9 +88,15 @@ T.Control {
                 highlighted: combo.highlightedIndex === model.index
             }
             popup: T.Popup {
-                y: combo.height + 4
-                width: Math.max(combo.width, 340)
-                height: Math.min(contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + topPadding + bottomPadding
+                readonly property rect placed: PelkPopupPlacement.place(
+                    combo, Math.max(combo.width, 340),
+                    Math.min(contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + topPadding + bottomPadding,
+                    combo.mirrored ? PelkPopupPlacement.AlignRight : PelkPopupPlacement.AlignLeft, visible)
+                x: placed.x
+                y: placed.y
+                width: placed.width
+                height: placed.height
+                margins: PelkPopupPlacement.windowMargin
                 padding: 5
                 contentItem: ListView {
                     clip: true

@@ -1,0 +1,26 @@
+#pragma once
+// The folder a file dialog opens in: the folder the last dialog of this
+// process was used in, else the user's home; never the process's working
+// folder, which for an application started from the desktop is wherever its
+// launcher happened to be.
+
+#include <QString>
+#include <QStringList>
+
+class QFileDialog;
+
+namespace PelkDialogFolder {
+
+// The folder to open in now. A remembered folder that is gone since falls
+// back to the home folder.
+QString start();
+// Remembers the folder of `chosenPath`, a file picked in a dialog.
+void remember(const QString &chosenPath);
+// Forgets what was remembered (for tests).
+void reset();
+
+// Opens `dialog` in start(), runs it modally and, when a file was chosen,
+// remembers its folder. The chosen paths; empty when cancelled.
+QStringList run(QFileDialog &dialog);
+
+} // namespace PelkDialogFolder

@@ -1,0 +1,10 @@
+#include "PelkMnemonicText.h"
+
+namespace PelkMnemonicText {
+
+QString literal(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace PelkMnemonicText
