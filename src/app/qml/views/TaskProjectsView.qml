@@ -31,7 +31,8 @@ Item {
             Layout.fillWidth: true
             color: PelkGlassTokens.white
             font: PelkTypography.sized(14.5, PelkTypography.Bold)
-            elide: Text.ElideRight
+            // A narrow card reads its title on two lines, whole.
+            wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }
     }
@@ -91,14 +92,20 @@ Item {
                     cornerRadius: 16
                     ColumnLayout {
                         spacing: 12
-                        RowLayout {
+                        // The title with the sync button beside it, or above it when narrow.
+                        GridLayout {
                             Layout.fillWidth: true
+                            columns: width >= formTitle.implicitWidth + syncButton.implicitWidth + columnSpacing ? 2 : 1
+                            columnSpacing: 8
+                            rowSpacing: 8
                             CardTitle {
+                                id: formTitle
                                 Layout.fillWidth: true
                                 symbol: "folder.badge.plus"
                                 text: projects.formTitle
                             }
                             PelkGlassButton {
+                                id: syncButton
                                 objectName: "syncProjectsButton"
                                 symbol: "arrow.triangle.2.circlepath"
                                 text: projects.syncLabel
@@ -106,13 +113,17 @@ Item {
                                 onClicked: projects.syncAll()
                             }
                         }
-                        RowLayout {
+                        // The fields in one row, or two to a row when the card is
+                        // narrow; alike preferred widths share the room evenly.
+                        GridLayout {
                             Layout.fillWidth: true
-                            spacing: 8
+                            columns: width >= 620 ? 4 : 2
+                            columnSpacing: 8
+                            rowSpacing: 8
                             PelkGlassTextField {
                                 objectName: "projectNameField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                Layout.preferredWidth: 145
                                 placeholderText: projects.namePlaceholder
                                 text: projects.ui.name
                                 onTextEdited: projects.ui.name = text
@@ -121,7 +132,7 @@ Item {
                             PelkGlassTextField {
                                 objectName: "projectBundleField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                Layout.preferredWidth: 145
                                 placeholderText: projects.bundlePlaceholder
                                 text: projects.ui.bundleNeedle
                                 onTextEdited: projects.ui.bundleNeedle = text
@@ -129,7 +140,7 @@ Item {
                             PelkGlassTextField {
                                 objectName: "projectTitleField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                Layout.preferredWidth: 145
                                 placeholderText: projects.titlePlaceholder
                                 text: projects.ui.titleNeedle
                                 onTextEdited: projects.ui.titleNeedle = text
@@ -211,9 +222,14 @@ Item {
                                 }
                             }
                         }
-                        RowLayout {
+                        // Swatches, billing and the create button in one row, or
+                        // the button on a row of its own when the card is narrow.
+                        GridLayout {
+                            id: formActions
                             Layout.fillWidth: true
-                            spacing: 12
+                            columns: width >= 560 ? 5 : 3
+                            columnSpacing: 12
+                            rowSpacing: 10
                             Row {
                                 spacing: 6
                                 Repeater {
@@ -290,6 +306,7 @@ Item {
                                 onTextEdited: projects.ui.hourlyRateText = text
                             }
                             Item {
+                                visible: formActions.columns === 5
                                 Layout.fillWidth: true
                             }
                             PelkPrimaryButton {
