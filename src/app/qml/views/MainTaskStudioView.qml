@@ -169,6 +169,7 @@ Item {
                     }
                 }
                 HeaderButton {
+                    objectName: "paletteButton"
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "command"
                     text: presenter.paletteLabel
@@ -246,6 +247,7 @@ Item {
                     height: parent.height
                 }
                 Loader {
+                    objectName: "inspectorDrawer"
                     x: 1
                     width: 340
                     height: parent.height
@@ -333,6 +335,7 @@ Item {
 
     Loader {
         id: paletteLayer
+        objectName: "paletteLayer"
         anchors.fill: parent
         z: 20
         // Built at each opening and dropped at once on closing, so a quick
@@ -348,6 +351,7 @@ Item {
 
     Loader {
         id: shutdownLayer
+        objectName: "shutdownLayer"
         anchors.fill: parent
         z: 21
         opacity: root.viewModel.isPresentingDailyShutdown ? 1 : 0
