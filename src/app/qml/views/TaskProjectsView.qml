@@ -31,8 +31,7 @@ Item {
             Layout.fillWidth: true
             color: PelkGlassTokens.white
             font: PelkTypography.sized(14.5, PelkTypography.Bold)
-            // A narrow card reads its title on two lines, whole.
-            wrapMode: Text.Wrap
+            elide: Text.ElideRight
             textFormat: Text.PlainText
         }
     }
@@ -92,20 +91,14 @@ Item {
                     cornerRadius: 16
                     ColumnLayout {
                         spacing: 12
-                        // The title with the sync button beside it, or above it when narrow.
-                        GridLayout {
+                        RowLayout {
                             Layout.fillWidth: true
-                            columns: width >= formTitle.implicitWidth + syncButton.implicitWidth + columnSpacing ? 2 : 1
-                            columnSpacing: 8
-                            rowSpacing: 8
                             CardTitle {
-                                id: formTitle
                                 Layout.fillWidth: true
                                 symbol: "folder.badge.plus"
                                 text: projects.formTitle
                             }
                             PelkGlassButton {
-                                id: syncButton
                                 objectName: "syncProjectsButton"
                                 symbol: "arrow.triangle.2.circlepath"
                                 text: projects.syncLabel
@@ -113,17 +106,13 @@ Item {
                                 onClicked: projects.syncAll()
                             }
                         }
-                        // The fields in one row, or two to a row when the card is
-                        // narrow; alike preferred widths share the room evenly.
-                        GridLayout {
+                        RowLayout {
                             Layout.fillWidth: true
-                            columns: width >= 620 ? 4 : 2
-                            columnSpacing: 8
-                            rowSpacing: 8
+                            spacing: 8
                             PelkGlassTextField {
                                 objectName: "projectNameField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 145
+                                Layout.preferredWidth: 1
                                 placeholderText: projects.namePlaceholder
                                 text: projects.ui.name
                                 onTextEdited: projects.ui.name = text
@@ -132,7 +121,7 @@ Item {
                             PelkGlassTextField {
                                 objectName: "projectBundleField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 145
+                                Layout.preferredWidth: 1
                                 placeholderText: projects.bundlePlaceholder
                                 text: projects.ui.bundleNeedle
                                 onTextEdited: projects.ui.bundleNeedle = text
@@ -140,7 +129,7 @@ Item {
                             PelkGlassTextField {
                                 objectName: "projectTitleField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 145
+                                Layout.preferredWidth: 1
                                 placeholderText: projects.titlePlaceholder
                                 text: projects.ui.titleNeedle
                                 onTextEdited: projects.ui.titleNeedle = text
@@ -222,14 +211,9 @@ Item {
                                 }
                             }
                         }
-                        // Swatches, billing and the create button in one row, or
-                        // the button on a row of its own when the card is narrow.
-                        GridLayout {
-                            id: formActions
+                        RowLayout {
                             Layout.fillWidth: true
-                            columns: width >= 560 ? 5 : 3
-                            columnSpacing: 12
-                            rowSpacing: 10
+                            spacing: 12
                             Row {
                                 spacing: 6
                                 Repeater {
@@ -306,7 +290,6 @@ Item {
                                 onTextEdited: projects.ui.hourlyRateText = text
                             }
                             Item {
-                                visible: formActions.columns === 5
                                 Layout.fillWidth: true
                             }
                             PelkPrimaryButton {
