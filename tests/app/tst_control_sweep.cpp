@@ -365,9 +365,11 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
         TaskStudioTab tab = TaskStudioTab::today;
         std::optional<QUuid> selected;
         bool palette = false, shutdown = false;
+        PelkLanguage language = PelkLanguage::en;
     } baseline;
     if (!surface.kitView)
-        baseline = {vm.activeTab(), vm.selectedTaskID(), vm.isPresentingCommandPalette(), vm.isPresentingDailyShutdown()};
+        baseline = {vm.activeTab(), vm.selectedTaskID(), vm.isPresentingCommandPalette(), vm.isPresentingDailyShutdown(),
+                    vm.language()};
     const auto scopeRoot = [&]() -> QQuickItem * {
         if (surface.scope.isEmpty())
             return root;
@@ -393,6 +395,12 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
             }
             if (vm.activeTab() != baseline.tab) {
                 vm.setActiveTab(baseline.tab);
+                changed = true;
+            }
+            // An entry of the language list changes every label: back to the
+            // surface's language, so the list's control is found again.
+            if (vm.language() != baseline.language) {
+                vm.setLanguage(baseline.language);
                 changed = true;
             }
             if (vm.selectedTaskID() != baseline.selected) {
