@@ -98,6 +98,11 @@ void PelkOverlayFocus::giveBack()
     m_previous = nullptr;
     if (!m_window || !previous || !previous->isVisible() || !previous->isEnabled() || previous->window() != m_window)
         return;
+    // The whole scene leaving a window that is being destroyed (its root
+    // has left it already): moving the focus now would signal from a half
+    // destroyed window.
+    if (!m_window->contentItem() || m_window->contentItem()->window() != m_window)
+        return;
     QList<const QQuickItem *> scopes;
     for (const QPointer<QQuickItem> &scope : std::as_const(m_scopes)) {
         if (scope)

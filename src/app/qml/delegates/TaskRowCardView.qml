@@ -106,20 +106,26 @@ T.AbstractButton {
                     }
                 }
             }
-            Row {
+            // The details wrap onto another line rather than lose the tags at the end.
+            Flow {
+                id: metaLine
                 Layout.fillWidth: true
-                clip: true
                 spacing: 8
-                Meta { text: root.card.priorityCode; color: root.card.priorityColor }
+                Meta { id: priorityMeta; text: root.card.priorityCode; color: root.card.priorityColor }
                 Meta { visible: text !== ""; text: root.card.projectText; color: root.card.projectColor }
                 Meta { text: root.card.minutesText; color: PelkGlassTokens.textMuted }
                 Meta { visible: text !== ""; text: root.card.checklistText; color: PelkGlassTokens.textSecondary }
-                PelkSymbol {
-                    anchors.verticalCenter: parent.verticalCenter
+                Item {
                     visible: root.card.recurring
-                    name: "repeat"
-                    size: 10.5
-                    color: PelkGlassTokens.accentCyan
+                    implicitWidth: repeatSymbol.implicitWidth
+                    implicitHeight: priorityMeta.implicitHeight
+                    PelkSymbol {
+                        id: repeatSymbol
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "repeat"
+                        size: 10.5
+                        color: PelkGlassTokens.accentCyan
+                    }
                 }
                 Repeater {
                     model: root.card.tags

@@ -21,6 +21,7 @@ Rectangle {
     component TabRow: T.AbstractButton {
         id: tabRow
         required property var row
+        objectName: "sidebarTab-" + row.key
         leftPadding: 10
         rightPadding: 10
         topPadding: 7
@@ -110,16 +111,31 @@ Rectangle {
         spacing: 10
 
         Flickable {
+            id: sidebarScroll
             objectName: "sidebarScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentHeight: scrolled.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // More projects and tags than the column holds: a thin bar says
+            // so, and every wheel or touchpad step moves the column by what
+            // it gives (the flick of a plain Flickable left the lower rows
+            // out of reach).
+            T.ScrollBar.vertical: StudioScrollBar { id: sidebarBar }
+            WheelHandler {
+                orientation: Qt.Vertical
+                onWheel: event => {
+                    const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 40
+                    const lowest = sidebarScroll.originY + Math.max(0, sidebarScroll.contentHeight - sidebarScroll.height)
+                    sidebarScroll.contentY = Math.max(sidebarScroll.originY, Math.min(lowest, sidebarScroll.contentY - step))
+                }
+            }
 
             ColumnLayout {
                 id: scrolled
-                width: parent.width
+                // Rows give way to the bar rather than run under it.
+                width: sidebarScroll.width - (sidebarBar.visible ? sidebarBar.width + 2 : 0)
                 spacing: 12
 
                 ColumnLayout {
@@ -306,6 +322,7 @@ Rectangle {
 
         // The sibling focus application's card.
         Rectangle {
+            objectName: "sidebarFocusCard"
             Layout.fillWidth: true
             implicitHeight: companion.implicitHeight + 20
             radius: 11

@@ -207,6 +207,7 @@ Item {
                     }
                 }
                 HeaderButton {
+                    objectName: "paletteButton"
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "command"
                     text: presenter.paletteLabel
@@ -284,6 +285,7 @@ Item {
                     height: parent.height
                 }
                 Loader {
+                    objectName: "inspectorDrawer"
                     x: 1
                     width: 340
                     height: parent.height
@@ -371,6 +373,7 @@ Item {
 
     Loader {
         id: paletteLayer
+        objectName: "paletteLayer"
         anchors.fill: parent
         z: 20
         // Built at each opening and dropped at once on closing, so a quick
@@ -386,6 +389,7 @@ Item {
 
     Loader {
         id: shutdownLayer
+        objectName: "shutdownLayer"
         anchors.fill: parent
         z: 21
         opacity: root.viewModel.isPresentingDailyShutdown ? 1 : 0

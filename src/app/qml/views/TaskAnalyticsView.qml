@@ -46,7 +46,8 @@ Item {
                         text: analytics.title
                         color: PelkGlassTokens.white
                         font: PelkTypography.sized(16, PelkTypography.Bold)
-                        elide: Text.ElideRight
+                        // A narrow column reads the title on two lines, whole.
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                     }
                     Text {
@@ -82,10 +83,12 @@ Item {
                 }
             }
 
-            // Metric tiles.
-            RowLayout {
+            // Metric tiles: four across, two when the column is narrow.
+            GridLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                columns: width >= 4 * 150 + 3 * columnSpacing ? 4 : 2
+                columnSpacing: 12
+                rowSpacing: 12
                 Repeater {
                     model: analytics.tiles
                     PelkGlassCard {

@@ -62,7 +62,9 @@ Item {
             GridLayout {
                 id: grid
                 Layout.fillWidth: true
-                columns: 2
+                // Two quadrants across; one when the column is too narrow
+                // for a quadrant's heading (the inspector open in a small window).
+                columns: width >= 2 * 300 + columnSpacing ? 2 : 1
                 columnSpacing: 14
                 rowSpacing: 14
 

@@ -24,13 +24,18 @@ Item {
         anchors.fill: parent
         spacing: 14
 
-        // Header row.
-        RowLayout {
+        // Header row: the title beside the day's buttons, or above them
+        // when the column is too narrow for both (the inspector open in a
+        // small window).
+        GridLayout {
+            id: header
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.topMargin: 16
-            spacing: 12
+            columns: width >= 260 + headerButtons.implicitWidth + columnSpacing ? 2 : 1
+            columnSpacing: 12
+            rowSpacing: 10
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
@@ -39,7 +44,8 @@ Item {
                     text: timebox.title
                     color: PelkGlassTokens.white
                     font: PelkTypography.sized(16, PelkTypography.Bold)
-                    elide: Text.ElideRight
+                    // A narrow column reads the title on two lines, whole.
+                    wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                 }
                 Text {
@@ -54,49 +60,60 @@ Item {
                 }
             }
             Row {
-                spacing: 6
-                Repeater {
-                    model: timebox.dayPills
-                    PelkGlassButton {
-                        required property var model
-                        objectName: "dayPill-" + model.key
-                        text: model.label
-                        isActive: model.active
-                        onClicked: timebox.selectDay(model.key)
+                id: headerButtons
+                spacing: 12
+                Row {
+                    spacing: 6
+                    Repeater {
+                        model: timebox.dayPills
+                        PelkGlassButton {
+                            required property var model
+                            objectName: "dayPill-" + model.key
+                            text: model.label
+                            isActive: model.active
+                            onClicked: timebox.selectDay(model.key)
+                        }
                     }
                 }
-            }
-            PelkPrimaryButton {
-                objectName: "autoTimeboxButton"
-                symbol: "wand.and.stars"
-                text: timebox.autoTimeboxLabel
-                onClicked: timebox.autoTimebox()
-            }
-            PelkGlassButton {
-                id: clearButton
-                objectName: "clearDayButton"
-                symbol: "trash"
-                hoverEnabled: true
-                onClicked: timebox.clearDay()
-                StudioToolTip {
-                    visible: clearButton.hovered
-                    text: timebox.clearTooltip
+                PelkPrimaryButton {
+                    objectName: "autoTimeboxButton"
+                    symbol: "wand.and.stars"
+                    text: timebox.autoTimeboxLabel
+                    onClicked: timebox.autoTimebox()
+                }
+                PelkGlassButton {
+                    id: clearButton
+                    objectName: "clearDayButton"
+                    symbol: "trash"
+                    hoverEnabled: true
+                    onClicked: timebox.clearDay()
+                    StudioToolTip {
+                        visible: clearButton.hovered
+                        text: timebox.clearTooltip
+                    }
                 }
             }
         }
 
-        // Body row: the sidebar and the hour grid.
-        RowLayout {
+        // Body row: the sidebar and the hour grid; the sidebar above the
+        // grid when the column is too narrow for the grid to show its blocks.
+        GridLayout {
+            id: body
+            readonly property bool stacked: width < 300 + columnSpacing + 320
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.bottomMargin: 20
-            spacing: 16
+            columns: stacked ? 1 : 2
+            columnSpacing: 16
+            rowSpacing: 14
 
             PelkGlassCard {
-                Layout.preferredWidth: 300
-                Layout.fillHeight: true
+                Layout.preferredWidth: body.stacked ? -1 : 300
+                Layout.fillWidth: body.stacked
+                Layout.fillHeight: !body.stacked
+                Layout.preferredHeight: body.stacked ? 200 : -1
                 padding: 14
                 cornerRadius: 14
                 ColumnLayout {

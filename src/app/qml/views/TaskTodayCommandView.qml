@@ -189,10 +189,14 @@ Item {
                     }
                 }
 
-                // KPI row.
-                RowLayout {
+                // KPI row: three across, two when the column is narrow (the
+                // inspector open in the smallest window) so each value reads whole.
+                GridLayout {
+                    id: kpiRow
                     Layout.fillWidth: true
-                    spacing: 12
+                    columns: Math.max(1, Math.min(3, Math.floor((width + columnSpacing) / (190 + columnSpacing))))
+                    columnSpacing: 12
+                    rowSpacing: 12
                     Repeater {
                         model: today.kpiCards
                         PelkGlassCard {
@@ -290,12 +294,19 @@ Item {
                     visible: today.heroVisible
                     padding: 16
                     cornerRadius: 16
-                    RowLayout {
-                        spacing: 14
+                    // The buttons beside the task, or under it when the card
+                    // is too narrow for both.
+                    GridLayout {
+                        id: heroGrid
+                        // The title may end in an ellipsis; the line of badges and the details may not.
+                        columns: width >= Math.max(heroBadges.implicitWidth, heroDetails.implicitWidth) + heroButtons.implicitWidth + columnSpacing ? 2 : 1
+                        columnSpacing: 14
+                        rowSpacing: 12
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 6
                             RowLayout {
+                                id: heroBadges
                                 spacing: 8
                                 Row {
                                     spacing: 5
@@ -335,6 +346,7 @@ Item {
                                 textFormat: Text.PlainText
                             }
                             Row {
+                                id: heroDetails
                                 spacing: 12
                                 Detail { symbol: "clock"; text: today.hero.minutesText ?? "" }
                                 Detail { symbol: "flame.fill"; text: today.hero.pomodoroText ?? "" }
@@ -342,6 +354,7 @@ Item {
                             }
                         }
                         Row {
+                            id: heroButtons
                             spacing: 8
                             PelkGlassButton {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -367,31 +380,45 @@ Item {
                     Layout.topMargin: page.queuePadding
                     Layout.bottomMargin: today.queueEmpty ? 0 : page.queueSpacing
                     spacing: page.queueSpacing
-                    RowLayout {
+                    // The heading with its two buttons beside it, or above
+                    // them when the card is too narrow for all three.
+                    GridLayout {
+                        id: queueHeader
                         Layout.fillWidth: true
-                        spacing: 8
-                        PelkSymbol {
-                            name: "checklist"
-                            size: 14
-                            color: PelkGlassTokens.textPrimary
-                        }
-                        Text {
+                        columns: width >= queueHeading.implicitWidth + queueButtons.implicitWidth + columnSpacing ? 2 : 1
+                        columnSpacing: 8
+                        rowSpacing: 8
+                        RowLayout {
+                            id: queueHeading
                             Layout.fillWidth: true
-                            text: today.queueTitle
-                            color: PelkGlassTokens.textPrimary
-                            font: PelkTypography.sized(14, PelkTypography.Bold)
-                            elide: Text.ElideRight
-                            textFormat: Text.PlainText
+                            spacing: 8
+                            PelkSymbol {
+                                name: "checklist"
+                                size: 14
+                                color: PelkGlassTokens.textPrimary
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: today.queueTitle
+                                color: PelkGlassTokens.textPrimary
+                                font: PelkTypography.sized(14, PelkTypography.Bold)
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                            }
                         }
-                        PelkGlassButton {
-                            symbol: "moon.stars.fill"
-                            text: today.shutdownLabel
-                            onClicked: today.openDailyShutdown()
-                        }
-                        PelkGlassButton {
-                            symbol: "wand.and.stars"
-                            text: today.autoTimeboxLabel
-                            onClicked: today.autoTimeboxDay()
+                        Row {
+                            id: queueButtons
+                            spacing: 8
+                            PelkGlassButton {
+                                symbol: "moon.stars.fill"
+                                text: today.shutdownLabel
+                                onClicked: today.openDailyShutdown()
+                            }
+                            PelkGlassButton {
+                                symbol: "wand.and.stars"
+                                text: today.autoTimeboxLabel
+                                onClicked: today.autoTimeboxDay()
+                            }
                         }
                     }
                     ColumnLayout {
