@@ -101,37 +101,22 @@ QVariantMap surfaceProperties(const SweepSurface &surface, StudioFixture &f, con
 }
 
 // Messages of warning level and above while a control is pressed, each with
-// the control that caused it. The one fault another change mends is let
-// through as expected, by its text, and counted.
+// the control that caused it.
 struct MessageLog {
     QMutex lock;
     QString current;
     QStringList problems;
-    QStringList expected;
     QtMessageHandler previous = nullptr;
 };
 MessageLog *gLog = nullptr;
 
-// The "+ Link" entry's handler reads its context after closing the popup
-// that owns its delegate; that handler is being mended on its own.
-bool isKnownLinkFault(const QString &message)
-{
-    return message.contains(QLatin1String("ReferenceError: inspector is not defined"));
-}
-
 void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    bool passOn = true;
     if (gLog && type != QtDebugMsg && type != QtInfoMsg && !message.startsWith(QLatin1String("  OpenType support missing for"))) {
         QMutexLocker locker(&gLog->lock);
-        if (isKnownLinkFault(message)) {
-            gLog->expected << gLog->current + QStringLiteral(": ") + message;
-            passOn = false;
-        } else {
-            gLog->problems << gLog->current + QStringLiteral(": ") + message;
-        }
+        gLog->problems << gLog->current + QStringLiteral(": ") + message;
     }
-    if (passOn && gLog && gLog->previous)
+    if (gLog && gLog->previous)
         gLog->previous(type, context, message);
 }
 
@@ -584,8 +569,7 @@ void ControlSweepTest::everyControlTakesAClick()
             engineWarnings = QObject::connect(engine, &QQmlEngine::warnings, engine, [&log](const QList<QQmlError> &warnings) {
                 for (const QQmlError &warning : warnings) {
                     QMutexLocker locker(&log.lock);
-                    (isKnownLinkFault(warning.toString()) ? log.expected : log.problems)
-                        << log.current + QStringLiteral(": ") + warning.toString();
+                    log.problems << log.current + QStringLiteral(": ") + warning.toString();
                 }
             });
         count = sweep(window, root ? root : window->contentItem(), s, vm, log);
@@ -594,18 +578,7 @@ void ControlSweepTest::everyControlTakesAClick()
     const QList<ViewShot> shots = showView(request);
     qInfo("%s %s: %d controls, %d popup entries swept (%d scrolled away, %d past the window)", qPrintable(language),
           qPrintable(s.name), count.controls, count.entries, count.skipped, int(count.outOfReach.size()));
-    // The link menu's list opens below the window's edge; its placement is
-    // being mended with its handler.
-    QStringList pastTheWindow;
-    for (const QString &entry : std::as_const(count.outOfReach)) {
-        if (entry.contains(QLatin1String("linkCandidates/")))
-            log.expected << entry + QStringLiteral(": past the window");
-        else
-            pastTheWindow << entry;
-    }
-    if (!log.expected.isEmpty())
-        qInfo("%d presses met the link menu's known fault (mended apart), first: %s", int(log.expected.size()),
-              qPrintable(log.expected.first()));
+    const QStringList &pastTheWindow = count.outOfReach;
     QVERIFY2(log.problems.isEmpty(), qPrintable(log.problems.join(u'\n')));
     QVERIFY2(pastTheWindow.isEmpty(), qPrintable(QStringLiteral("entries past the window:\n") + pastTheWindow.join(u'\n')));
     // What the harness saw besides: loading and drawing (the warnings of the
@@ -613,8 +586,8 @@ void ControlSweepTest::everyControlTakesAClick()
     QCOMPARE(shots.size(), 1);
     QVERIFY2(!shots.first().image.isNull(), "nothing was drawn");
     for (const QString &problem : shots.first().problems)
-        QVERIFY2(isKnownLinkFault(problem) || std::any_of(log.problems.cbegin(), log.problems.cend(),
-                                                           [&](const QString &seen) { return seen.endsWith(problem); }),
+        QVERIFY2(std::any_of(log.problems.cbegin(), log.problems.cend(),
+                             [&](const QString &seen) { return seen.endsWith(problem); }),
                  qPrintable(problem));
     QVERIFY2(count.controls > 0, "nothing to press: the surface did not load");
 }
