@@ -221,11 +221,6 @@ void SmallestWindowTest::everyTabFits()
         problems = layoutProblems(root, window, userTexts(vm));
     };
     PELK_VERIFY_VIEW(request);
-    // Not mended yet: the new-project form keeps its fields in one row, wider
-    // than the projects tab beside the open inspector (a form that wraps made
-    // the page jump under the pointer after a project was created).
-    if (tab == QLatin1String("projects") && inspector)
-        QEXPECT_FAIL("", "the new-project form is wider than the tab beside the inspector", Continue);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 

@@ -90,15 +90,26 @@ Item {
                     padding: 16
                     cornerRadius: 16
                     ColumnLayout {
+                        id: form
+                        // The form's rows fold by the room the page gives the card,
+                        // never by their own laid-out widths: a row that refolds as
+                        // its layout settles changes the page's height under the pointer.
+                        readonly property real room: upper.width - 32
                         spacing: 12
-                        RowLayout {
+                        // The title with the sync button beside it, or above it when narrow.
+                        GridLayout {
                             Layout.fillWidth: true
+                            columns: form.room >= formTitle.implicitWidth + syncButton.implicitWidth + columnSpacing ? 2 : 1
+                            columnSpacing: 8
+                            rowSpacing: 8
                             CardTitle {
+                                id: formTitle
                                 Layout.fillWidth: true
                                 symbol: "folder.badge.plus"
                                 text: projects.formTitle
                             }
                             PelkGlassButton {
+                                id: syncButton
                                 objectName: "syncProjectsButton"
                                 symbol: "arrow.triangle.2.circlepath"
                                 text: projects.syncLabel
@@ -106,13 +117,17 @@ Item {
                                 onClicked: projects.syncAll()
                             }
                         }
-                        RowLayout {
+                        // The fields in one row, or two to a row when the card is
+                        // narrow; alike preferred widths share the room evenly.
+                        GridLayout {
                             Layout.fillWidth: true
-                            spacing: 8
+                            columns: form.room >= 620 ? 4 : 2
+                            columnSpacing: 8
+                            rowSpacing: 8
                             PelkGlassTextField {
                                 objectName: "projectNameField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                Layout.preferredWidth: 145
                                 placeholderText: projects.namePlaceholder
                                 text: projects.ui.name
                                 onTextEdited: projects.ui.name = text
@@ -121,7 +136,7 @@ Item {
                             PelkGlassTextField {
                                 objectName: "projectBundleField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                Layout.preferredWidth: 145
                                 placeholderText: projects.bundlePlaceholder
                                 text: projects.ui.bundleNeedle
                                 onTextEdited: projects.ui.bundleNeedle = text
@@ -129,7 +144,7 @@ Item {
                             PelkGlassTextField {
                                 objectName: "projectTitleField"
                                 Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                Layout.preferredWidth: 145
                                 placeholderText: projects.titlePlaceholder
                                 text: projects.ui.titleNeedle
                                 onTextEdited: projects.ui.titleNeedle = text
@@ -220,9 +235,14 @@ Item {
                                 }
                             }
                         }
-                        RowLayout {
+                        // Swatches, billing and the create button in one row, or
+                        // the button on a row of its own when the card is narrow.
+                        GridLayout {
+                            id: formActions
                             Layout.fillWidth: true
-                            spacing: 12
+                            columns: form.room >= 560 ? 5 : 3
+                            columnSpacing: 12
+                            rowSpacing: 10
                             Row {
                                 spacing: 6
                                 Repeater {
@@ -299,6 +319,7 @@ Item {
                                 onTextEdited: projects.ui.hourlyRateText = text
                             }
                             Item {
+                                visible: formActions.columns === 5
                                 Layout.fillWidth: true
                             }
                             PelkPrimaryButton {
