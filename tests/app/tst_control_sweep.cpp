@@ -411,6 +411,17 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
     const auto popupEntries = [&]() {
         QStringList keys;
         for (QQuickItem *popup : openPopups(window)) {
+            // A list opens scrolled to its chosen entry: read from the top.
+            QQuickItem *scrolled = nullptr;
+            walkItems(popup, [&](QQuickItem *item) {
+                if (!scrolled && isScrollArea(item))
+                    scrolled = item;
+                return !scrolled;
+            });
+            if (scrolled) {
+                scrolled->setProperty("contentY", scrolled->property("originY"));
+                settle(window);
+            }
             for (int page = 0; page < 20; ++page) {
                 for (const FoundControl &c : collectControls(popup))
                     if (!keys.contains(c.key))
@@ -481,10 +492,18 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
             const QStringList entries = popupEntries();
             for (const QString &entryKey : entries) {
                 if (openPopups(window).isEmpty()) {
+                    // Back to the surface's state first: an entry of the
+                    // language list may have relabelled every control (a
+                    // language the app has no texts for shows English).
+                    restore();
                     // Open it again from its control, found afresh.
                     auto control = findByKey(scopeRoot(), next->key);
-                    if (!control || !control->item || !bringIntoView(window, control->item))
+                    if (!control || !control->item || !bringIntoView(window, control->item)) {
+                        // The rest of its entries would go unswept unseen.
+                        QMutexLocker locker(&log.lock);
+                        log.problems << label + QStringLiteral(": not found again to open its list for ") + entryKey;
                         break;
+                    }
                     setCurrent(log, label);
                     operate(window, *control);
                     settle(window);
