@@ -657,10 +657,6 @@ private:
             {QStringLiteral("ctrl+comma"), TaskStudioTab::settings}};
         for (const auto &[keys, tab] : tabs) {
             QVERIFY(press(keys));
-            // Not compared yet: shrunk from a wider window, the timebox's
-            // subtitle keeps one line (cut) where a fresh layout wraps it on two.
-            if (tab == TaskStudioTab::timebox)
-                continue;
             compareStudio(client, {QStringLiteral("studio-smallest-") + tab.rawValue(), studio,
                                    [tab, inspecting](TaskStudioViewModel &m) {
                                        inspecting(m);

@@ -107,9 +107,16 @@ QStringList layoutProblems(QQuickItem *root, QQuickWindow *window, const QSet<QS
             // A field's placeholder is an example, and a text the design
             // gives a number of lines (two, three) ends in an ellipsis there.
             const bool placeholder = item->parentItem() && controlKind(item->parentItem()) == ControlKind::TextField;
-            const bool lineLimited = item->property("maximumLineCount").toInt() > 1
-                && item->property("wrapMode").toInt() != 0 /* Text.NoWrap */;
-            if (placeholder || lineLimited)
+            const int maximumLines = item->property("maximumLineCount").toInt();
+            const bool lineLimited = maximumLines > 1 && item->property("wrapMode").toInt() != 0 /* Text.NoWrap */;
+            // Cut before the lines it may use: its row gave it the height of
+            // a wider layout and never asked again.
+            if (lineLimited && item->property("lineCount").toInt() < maximumLines)
+                problems << QStringLiteral("cut at %1 of its %2 lines: ")
+                                .arg(item->property("lineCount").toInt())
+                                .arg(maximumLines)
+                            + describe(item);
+            else if (placeholder || lineLimited)
                 ;
             else if (!userTexts.contains(text))
                 problems << QStringLiteral("cut short: ") + describe(item);
@@ -190,13 +197,20 @@ void SmallestWindowTest::everyTabFits_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("tab");
     QTest::addColumn<bool>("inspector");
+    QTest::addColumn<bool>("switched");
     for (const char *language : {"en", "tr"})
         for (const TaskStudioTab tab : TaskStudioTab::allCases())
             for (const bool inspector : {false, true}) {
                 if (inspector && tab == TaskStudioTab::settings)
                     continue; // the settings tab hides the inspector
                 QTest::addRow("%s %s%s", language, qPrintable(tab.rawValue()), inspector ? " inspector" : "")
-                    << QString::fromLatin1(language) << tab.rawValue() << inspector;
+                    << QString::fromLatin1(language) << tab.rawValue() << inspector << false;
+                // Reached as a user does, from the Today tab of a studio
+                // already laid out at this size: the page is made inside a
+                // settled window, not with it.
+                if (inspector && tab != TaskStudioTab::today)
+                    QTest::addRow("%s %s inspector, switched to", language, qPrintable(tab.rawValue()))
+                        << QString::fromLatin1(language) << tab.rawValue() << inspector << true;
             }
 }
 
@@ -205,19 +219,25 @@ void SmallestWindowTest::everyTabFits()
     QFETCH(QString, language);
     QFETCH(QString, tab);
     QFETCH(bool, inspector);
+    QFETCH(bool, switched);
     StudioFixture f({.language = *PelkLanguage::fromRaw(language)});
     TaskStudioViewModel &vm = f.viewModel();
-    vm.setActiveTab(*TaskStudioTab::fromRaw(tab));
+    vm.setActiveTab(switched ? TaskStudioTab(TaskStudioTab::today) : *TaskStudioTab::fromRaw(tab));
     if (inspector)
         vm.setSelectedTaskID(demoTaskID(1));
     ViewRequest request = studioViewRequest(vm, language);
     request.size = kSmallest;
-    request.name = QStringLiteral("smallest-") + tab + (inspector ? QStringLiteral("-inspector") : QString());
+    request.name = QStringLiteral("smallest-") + tab + (inspector ? QStringLiteral("-inspector") : QString())
+        + (switched ? QStringLiteral("-switched") : QString());
     QStringList problems;
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
         // The drawer slides in.
         QTest::qWait(250);
         QVERIFY(drawTwice(window));
+        if (switched) {
+            vm.setActiveTab(*TaskStudioTab::fromRaw(tab));
+            QVERIFY(drawTwice(window));
+        }
         problems = layoutProblems(root, window, userTexts(vm));
     };
     PELK_VERIFY_VIEW(request);

@@ -36,11 +36,15 @@ Item {
             columns: width >= 260 + headerButtons.implicitWidth + columnSpacing ? 2 : 1
             columnSpacing: 12
             rowSpacing: 10
-            ColumnLayout {
+            // A positioner, not a layout: the subtitle's lines follow the
+            // width the row gives it, and a layout does not ask again for a
+            // height that changed while it was handing out widths (the page
+            // made inside a settled window kept one cut line of two).
+            Column {
                 Layout.fillWidth: true
                 spacing: 2
                 Text {
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: timebox.title
                     color: PelkGlassTokens.white
                     font: PelkTypography.sized(16, PelkTypography.Bold)
@@ -49,7 +53,7 @@ Item {
                     textFormat: Text.PlainText
                 }
                 Text {
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: timebox.subtitle
                     color: PelkGlassTokens.textSecondary
                     font: PelkTypography.sized(11.5)
