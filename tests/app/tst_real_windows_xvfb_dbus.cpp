@@ -428,9 +428,37 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("a candidate clicked; the task's prerequisites are still ")
                             + taskField(selected, QStringLiteral("blockedByTaskIDs"))));
 
+        // The new-project form's category, then the project made with it.
+        const QUuid prerequisite = QUuid::fromString(candidate);
+        const auto onProjects = [selected, reviewed, prerequisite](TaskStudioViewModel &m) {
+            reviewed(m);
+            m.mutateWorkspace(std::nullopt, std::nullopt, [selected, prerequisite](TaskWorkspaceSnapshot &w) {
+                for (PelkTaskItem &task : w.tasks)
+                    if (task.id == selected)
+                        task.blockedByTaskIDs.append(prerequisite);
+            });
+            m.setActiveTab(TaskStudioTab::projects);
+        };
+        QVERIFY(press(QStringLiteral("ctrl+5")));
+        pickByMouse(client, studio, onProjects, language, QStringLiteral("projectCategoryPicker"),
+                    entryTitled(QStringLiteral("Research & Docs")));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(clickItem(studioScene(client), studio, onProjects, language, QStringLiteral("projectNameField")));
+        QVERIFY(type(QStringLiteral("Field notes")));
+        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return projectCategory(QStringLiteral("Field notes")) == QStringLiteral("research"); }, 5000),
+                 qPrintable(QStringLiteral("\"Research & Docs\" clicked; the project was made with \"%1\"")
+                                .arg(projectCategory(QStringLiteral("Field notes")))));
+
         // The interface language, from the end of its list in Settings.
         QVERIFY(press(QStringLiteral("ctrl+comma")));
-        const auto settings = [](TaskStudioViewModel &m) { m.setActiveTab(TaskStudioTab::settings); };
+        const auto settings = [onProjects](TaskStudioViewModel &m) {
+            onProjects(m);
+            m.createProject(QStringLiteral("Field notes"), QString(), 0x5CC4FF, QStringLiteral("folder.fill"), false, 0,
+                            FocusCategory::research, QString(), QString());
+            m.setActiveTab(TaskStudioTab::settings);
+        };
         compareStudio(client, {QStringLiteral("studio-settings"), studio, settings}, suffix, language);
         pickByMouse(
             client, studio, settings, language, QStringLiteral("languagePicker"),
@@ -540,6 +568,20 @@ private:
             return value.isArray() ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
                                    : value.toString();
         }
+        return {};
+    }
+
+    // The focus category of the project named `name` in the workspace file;
+    // empty while there is no such project.
+    QString projectCategory(const QString &name) const
+    {
+        QFile file(workspacePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonArray projects = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("projects")).toArray();
+        for (const QJsonValue &project : projects)
+            if (project.toObject().value(QStringLiteral("name")).toString() == name)
+                return project.toObject().value(QStringLiteral("focusCategory")).toString();
         return {};
     }
 
