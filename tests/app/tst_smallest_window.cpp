@@ -16,7 +16,9 @@
 
 #include "util/CoreFormat.h"
 
+#include <QFontMetricsF>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QQuickWindow>
 #include <QSet>
 #include <QWheelEvent>
@@ -101,6 +103,19 @@ QStringList layoutProblems(QQuickItem *root, QQuickWindow *window, const QSet<QS
             }
             if (!sideways && !inside(rect, windowRect, !scrolled))
                 problems << QStringLiteral("runs past the window: ") + describe(item);
+        }
+        // An app's own text wraps between words, never inside one (a column
+        // squeezed narrower than a word by the buttons beside it).
+        if (isText && item->property("wrapMode").toInt() != 0 /* Text.NoWrap */) {
+            const QString text = item->property("text").toString();
+            if (!userTexts.contains(text)) {
+                const QFontMetricsF metrics(item->property("font").value<QFont>());
+                for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    if (metrics.horizontalAdvance(word) > item->width() + 1) {
+                        problems << QStringLiteral("breaks the word \"%1\": ").arg(word) + describe(item);
+                        break;
+                    }
+            }
         }
         if (isText && isTextCut(item)) {
             const QString text = item->property("text").toString();

@@ -34,15 +34,21 @@ Item {
             width: page.width - 40
             spacing: 18
 
-            // Title and exports.
-            RowLayout {
+            // Title and exports: side by side, or the exports under the
+            // title when the column is too narrow for both (the inspector open
+            // in a small window), so the title never breaks inside a word.
+            GridLayout {
                 Layout.fillWidth: true
-                spacing: 12
-                ColumnLayout {
+                columns: width >= 260 + exports.implicitWidth + columnSpacing ? 2 : 1
+                columnSpacing: 12
+                rowSpacing: 10
+                // A positioner: a layout would keep the height of the title's
+                // lines at a width it no longer has.
+                Column {
                     Layout.fillWidth: true
                     spacing: 2
                     Text {
-                        Layout.fillWidth: true
+                        width: parent.width
                         text: analytics.title
                         color: PelkGlassTokens.white
                         font: PelkTypography.sized(16, PelkTypography.Bold)
@@ -51,7 +57,7 @@ Item {
                         textFormat: Text.PlainText
                     }
                     Text {
-                        Layout.fillWidth: true
+                        width: parent.width
                         text: analytics.subtitle
                         color: PelkGlassTokens.textSecondary
                         font: PelkTypography.sized(11.5)
@@ -60,6 +66,7 @@ Item {
                     }
                 }
                 Row {
+                    id: exports
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 8
                     PelkGlassButton {
