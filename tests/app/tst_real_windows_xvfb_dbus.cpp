@@ -872,9 +872,11 @@ private:
         const QImage &expected = shots.first().image;
 
         // The app reaches the state in its own time (a key on its way, a
-        // drawer or sheet animating in): look again until it matches or the
-        // time is up.
+        // drawer or sheet animating in): look again until it matches and has
+        // come to rest, or the time is up. A drawer half way out can already
+        // be within the tolerance; the grab kept must be the settled window.
         double difference = -1;
+        QImage previous;
         QElapsedTimer clock;
         clock.start();
         do {
@@ -884,7 +886,11 @@ private:
             if (!look.isNull())
                 real = look;
             difference = PelkTest::meanChannelDifference(look, expected);
-            if (difference >= 0 && difference <= tolerance)
+            // At rest: as the look before, but for a caret's blink.
+            const double moved = previous.isNull() ? -1 : PelkTest::meanChannelDifference(look, previous);
+            if (!look.isNull())
+                previous = look;
+            if (difference >= 0 && difference <= tolerance && moved >= 0 && moved < 0.2)
                 break;
             QTest::qWait(200);
         } while (clock.elapsed() < 5000);
