@@ -1027,20 +1027,26 @@ void CliCommandsTest::linkThatLeadsNowhereIsRefused()
 void CliCommandsTest::unusualValuesAreKeptAsTheirText_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::newRow("beyond 64-bit integers") << QByteArray("123456789012345678901234567890");
-    QTest::newRow("beyond doubles") << QByteArray("1e400");
-    QTest::newRow("beyond doubles, negative") << QByteArray("-2.5E+308");
+    // Where the store reads a number: refused, or read as the parser reads it.
+    QTest::addColumn<bool>("refusedWhereRead");
+    QTest::newRow("beyond 64-bit integers") << QByteArray("123456789012345678901234567890") << true;
+    QTest::newRow("beyond doubles") << QByteArray("1e400") << true;
+    QTest::newRow("beyond doubles, negative") << QByteArray("-2.5E+308") << true;
+    QTest::newRow("below doubles") << QByteArray("1e-400") << false;
+    QTest::newRow("below doubles, negative") << QByteArray("-0.0000025E-0399") << false;
     QTest::newRow("nested past the parser's limit")
-        << QByteArray(1030, '[') + "{\"b\":1.50,\"a\":\"x/y\"}" + QByteArray(1030, ']');
+        << QByteArray(1030, '[') + "{\"b\":1.50,\"a\":\"x/y\"}" + QByteArray(1030, ']') << true;
 }
 
 // Members this version does not know keep their text whatever valid JSON
 // they hold, through the CLI's whole and short ways and the app's write;
 // the same value where the store must read a number makes the file one it
-// does not understand, named in the warning.
+// does not understand, named in the warning (but for a number too small to
+// tell from zero, which reads as zero there).
 void CliCommandsTest::unusualValuesAreKeptAsTheirText()
 {
     QFETCH(QByteArray, value);
+    QFETCH(bool, refusedWhereRead);
     Cli cli;
     QByteArray file = canonicalWorkspace(2, 1);
     file.replace("\"projects\" : [", QByteArray("\"future\" : " + value + ",\n  \"projects\" : ["));
@@ -1093,6 +1099,13 @@ void CliCommandsTest::unusualValuesAreKeptAsTheirText()
     known.replace(QRegularExpression(QStringLiteral("\"estimatedMinutes\" : [0-9]+")).match(QString::fromUtf8(known)).captured().toUtf8(),
                   QByteArray("\"estimatedMinutes\" : " + value));
     const Outcome o = runOn(known, {"add", "Refused"});
+    if (!refusedWhereRead) {
+        // Too small to tell from zero: read as zero minutes, as any reader
+        // takes it, and written back as the store writes a zero estimate.
+        QCOMPARE(o.run.exitCode, 0);
+        QVERIFY2(o.file.contains("Refused") && !o.file.contains(value), o.file.constData());
+        return;
+    }
     QCOMPARE(o.run.exitCode, 1);
     QCOMPARE(o.file, known);
     QVERIFY2(o.run.err.contains("estimatedMinutes"), o.run.err.constData());

@@ -51,6 +51,45 @@ std::optional<std::string_view> rawOf(std::string_view string)
     return string.substr(rawMarker().size());
 }
 
+// A number kept as its text because it is too small to tell from zero, read
+// as the zero of its sign, as the parser reads it; nothing for any other
+// element (a number too large stays a mismatch where one is asked for).
+std::optional<double> tinyNumber(const simdjson::dom::element &e)
+{
+    std::string_view string;
+    if (e.get_string().get(string))
+        return std::nullopt;
+    const std::optional<std::string_view> raw = rawOf(string);
+    if (!raw || raw->empty())
+        return std::nullopt;
+    std::string_view digits = *raw;
+    const bool negative = digits.front() == '-';
+    if (negative)
+        digits.remove_prefix(1);
+    // The place of the first significant digit, plus the exponent.
+    const size_t mark = digits.find_first_of("eE");
+    const std::string_view mantissa = digits.substr(0, mark);
+    long long exponent = 0;
+    if (mark != std::string_view::npos) {
+        std::string_view e10 = digits.substr(mark + 1);
+        const bool down = !e10.empty() && e10.front() == '-';
+        if (!e10.empty() && (e10.front() == '-' || e10.front() == '+'))
+            e10.remove_prefix(1);
+        for (const char c : e10)
+            exponent = std::min<long long>(exponent * 10 + (c - '0'), 1000000);
+        if (down)
+            exponent = -exponent;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t firstNonZero = mantissa.find_first_not_of("0.");
+    if (firstNonZero == std::string_view::npos)
+        return negative ? -0.0 : 0.0;
+    const long long place = firstNonZero < point ? (long long)(point - firstNonZero) : -(long long)(firstNonZero - point - 1);
+    if (place + exponent > 0)
+        return std::nullopt;
+    return negative ? -0.0 : 0.0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- DecodeError
@@ -98,8 +137,14 @@ bool Value::isInteger() const
         return std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
     }
     default:
-        return false;
+        // Too small to tell from zero: zero, as the parser would read it.
+        return tinyNumber(m_e).has_value();
     }
+}
+
+bool Value::isNumber() const
+{
+    return m_e.is_number() || tinyNumber(m_e);
 }
 
 std::string_view Value::stringView() const
@@ -124,8 +169,10 @@ qint64 Value::toInteger() const
         return m_e.get_int64().value_unsafe();
     case simdjson::dom::element_type::UINT64:
         return qint64(m_e.get_uint64().value_unsafe());
-    default:
+    case simdjson::dom::element_type::DOUBLE:
         return qint64(m_e.get_double().value_unsafe());
+    default:
+        return 0; // too small to tell from zero
     }
 }
 
@@ -139,6 +186,8 @@ double Value::toDouble() const
     case simdjson::dom::element_type::DOUBLE:
         return m_e.get_double().value_unsafe();
     default:
+        if (const std::optional<double> tiny = tinyNumber(m_e))
+            return *tiny;
         mismatch("Double");
     }
 }
@@ -497,9 +546,9 @@ size_t skipString(std::string_view text, size_t i)
 }
 
 // Past the number that starts at `i`, or npos for one that is not JSON;
-// `fits` says whether the parser holds it: an integer within 64 bits, a
-// fraction or exponent within doubles (one too small to tell from zero
-// reads as zero, as the parser reads it).
+// `fits` says whether the parser holds it as written: an integer within 64
+// bits, a fraction or exponent within doubles (not one so small that it
+// reads as zero).
 size_t skipNumber(std::string_view text, size_t i, bool &fits)
 {
     const size_t start = i;
@@ -507,13 +556,11 @@ size_t skipNumber(std::string_view text, size_t i, bool &fits)
         ++i;
     if (i >= text.size() || !isDigit(text[i]))
         return std::string_view::npos;
-    const size_t intStart = i;
     if (text[i] == '0')
         ++i;
     else
         while (i < text.size() && isDigit(text[i]))
             ++i;
-    const size_t intEnd = i;
     bool integral = true;
     if (i < text.size() && text[i] == '.') {
         integral = false;
@@ -522,19 +569,15 @@ size_t skipNumber(std::string_view text, size_t i, bool &fits)
         while (i < text.size() && isDigit(text[i]))
             ++i;
     }
-    long long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         integral = false;
         ++i;
-        bool negative = false;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            negative = text[i++] == '-';
+            ++i;
         if (i >= text.size() || !isDigit(text[i]))
             return std::string_view::npos;
-        for (; i < text.size() && isDigit(text[i]); ++i)
-            exponent = std::min<long long>(exponent * 10 + (text[i] - '0'), 1000000);
-        if (negative)
-            exponent = -exponent;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
     }
     const std::string_view token = text.substr(start, i - start);
     if (integral) {
@@ -545,25 +588,10 @@ size_t skipNumber(std::string_view text, size_t i, bool &fits)
         return i;
     }
     double d;
-    const auto r = std::from_chars(token.data(), token.data() + token.size(), d);
-    if (r.ec == std::errc()) {
-        fits = std::isfinite(d);
-    } else {
-        // Out of range one way or the other: the place of the first
-        // significant digit tells too large from too small.
-        long long magnitude = 0;
-        size_t k = intStart;
-        while (k < intEnd && text[k] == '0')
-            ++k;
-        if (k < intEnd) {
-            magnitude = (long long)(intEnd - k);
-        } else {
-            k = intEnd + 1;
-            while (k < text.size() && text[k] == '0')
-                ++k, --magnitude;
-        }
-        fits = magnitude + exponent <= 0;
-    }
+    // Out of range either way, too large or too small to tell from zero:
+    // the parser would read the second as zero and it would be written back
+    // so; kept as its text, it goes back as it came.
+    fits = std::from_chars(token.data(), token.data() + token.size(), d).ec == std::errc() && std::isfinite(d);
     return i;
 }
 
@@ -715,6 +743,25 @@ std::optional<std::string> markedText(std::string_view text, size_t depth)
     return out;
 }
 
+// Whether the text has an exponent of -300 or less somewhere (in a string
+// too: that only costs the closer look), where a number may read as zero.
+bool mayHoldTinyNumber(std::string_view text)
+{
+    for (size_t at = text.find('-'); at != std::string_view::npos; at = text.find('-', at + 1)) {
+        if (at == 0 || (text[at - 1] != 'e' && text[at - 1] != 'E'))
+            continue;
+        size_t digits = at + 1;
+        while (digits < text.size() && text[digits] == '0')
+            ++digits;
+        size_t end = digits;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        if (end - digits > 3 || (end - digits == 3 && text[digits] >= '3'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 simdjson::error_code parseValid(simdjson::dom::parser &parser, std::string_view text, bool padded,
@@ -722,7 +769,11 @@ simdjson::error_code parseValid(simdjson::dom::parser &parser, std::string_view 
 {
     const simdjson::error_code error =
         parser.parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), !padded).get(root);
-    if (error != simdjson::NUMBER_ERROR && error != simdjson::DEPTH_ERROR)
+    // A number too small for a double is read as zero without a word: only
+    // a text that may hold one is looked through again.
+    if (error == simdjson::SUCCESS && !mayHoldTinyNumber(text))
+        return error;
+    if (error != simdjson::SUCCESS && error != simdjson::NUMBER_ERROR && error != simdjson::DEPTH_ERROR)
         return error;
     const std::optional<std::string> marked = markedText(text, depth);
     if (!marked)

@@ -76,7 +76,7 @@ public:
     bool isArray() const { return m_e.is_array(); }
     bool isString() const { return m_e.is_string(); }
     bool isBool() const { return m_e.is_bool(); }
-    bool isNumber() const { return m_e.is_number(); }
+    bool isNumber() const; // a number kept as its text for being too small to tell from zero counts
     // True for a number that is exactly a 64-bit signed integer (3.0 counts, 3.5 does not).
     bool isInteger() const;
 
