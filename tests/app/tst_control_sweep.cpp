@@ -416,6 +416,21 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
                 return c;
         return std::nullopt;
     };
+    // The one control whose key differs from `key` in the text it shows only.
+    const auto findShowingAnotherValue = [](QQuickItem *under, const QString &key) -> std::optional<FoundControl> {
+        static const QRegularExpression shownText(QStringLiteral("/\"[^\"]*\"(#\\d+)?$"));
+        if (!under || !key.contains(shownText))
+            return std::nullopt;
+        const QString bare = QString(key).remove(shownText);
+        std::optional<FoundControl> only;
+        for (const FoundControl &c : collectControls(under))
+            if (QString(c.key).remove(shownText) == bare) {
+                if (only)
+                    return std::nullopt;
+                only = c;
+            }
+        return only;
+    };
     // The entries of the popups open now, scrolled through to their ends.
     const auto popupEntries = [&]() {
         QStringList keys;
@@ -505,8 +520,11 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
                     // language list may have relabelled every control (a
                     // language the app has no texts for shows English).
                     restore(true);
-                    // Open it again from its control, found afresh.
+                    // Open it again from its control, found afresh; a picker
+                    // that shows its value reads the entry chosen last.
                     auto control = findByKey(scopeRoot(), next->key);
+                    if (!control)
+                        control = findShowingAnotherValue(scopeRoot(), next->key);
                     if (!control || !control->item || !bringIntoView(window, control->item)) {
                         // The entry moved its own control (a card to another
                         // lane, a row's hour): the rest are the same menu's
