@@ -743,12 +743,14 @@ std::optional<std::string> markedText(std::string_view text, size_t depth)
     return out;
 }
 
-// Whether the text has an exponent of -300 or less somewhere (in a string
-// too: that only costs the closer look), where a number may read as zero.
+// Whether the text has a number with an exponent of -300 or less somewhere
+// (in a string too: that only costs the closer look), where a number may
+// read as zero. Ids and dates are full of dashes: only a digit or a point, an
+// "e", the dash, digits and then what ends a value count.
 bool mayHoldTinyNumber(std::string_view text)
 {
     for (size_t at = text.find('-'); at != std::string_view::npos; at = text.find('-', at + 1)) {
-        if (at == 0 || (text[at - 1] != 'e' && text[at - 1] != 'E'))
+        if (at < 2 || (text[at - 1] != 'e' && text[at - 1] != 'E') || !(isDigit(text[at - 2]) || text[at - 2] == '.'))
             continue;
         size_t digits = at + 1;
         while (digits < text.size() && text[digits] == '0')
@@ -756,7 +758,8 @@ bool mayHoldTinyNumber(std::string_view text)
         size_t end = digits;
         while (end < text.size() && isDigit(text[end]))
             ++end;
-        if (end - digits > 3 || (end - digits == 3 && text[digits] >= '3'))
+        const bool ends = end == text.size() || std::string_view(" \t\r\n,]}").find(text[end]) != std::string_view::npos;
+        if (ends && (end - digits > 3 || (end - digits == 3 && text[digits] >= '3')))
             return true;
     }
     return false;
