@@ -602,18 +602,10 @@ private:
     {
         const quint32 sceneWindow = studioScene(client);
         const QRect scene = m_eyes.geometry(sceneWindow);
-        PelkTest::StudioFixture fixture(
-            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
-        state(fixture.viewModel());
         std::optional<QPoint> controlPoint, entryPoint;
         QRect popupRect;
         QStringList notes;
-        PelkTest::ViewRequest request;
-        request.url = url;
-        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
-        request.size = scene.size();
-        request.languages = {language};
-        request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+        drawAsTheApp(url, state, language, scene.size(), [&](QQuickItem *root) {
             QQuickItem *named = findItem(root, [&](QQuickItem *i) { return i->objectName() == control; });
             if (!named) {
                 notes << control + QStringLiteral(" is not shown");
@@ -661,8 +653,7 @@ private:
                 });
                 notes << QStringLiteral("no such entry in the list of %1: %2").arg(control, texts.join(QStringLiteral(" | ")));
             }
-        };
-        PelkTest::showView(request);
+        });
         QVERIFY2(controlPoint && entryPoint, qPrintable(notes.join(u'\n')));
         QVERIFY2(QRect(QPoint(), scene.size()).contains(popupRect),
                  qPrintable(QStringLiteral("%1's list runs past the window").arg(control)));
@@ -754,22 +745,15 @@ private:
     void dragBoardCard(quint32 client, const QUrl &studio, const QString &suffix, const QString &language)
     {
         const QRect scene = m_eyes.geometry(studioScene(client));
-        PelkTest::StudioFixture fixture(
-            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
-        fixture.viewModel().setActiveTab(TaskStudioTab::board);
         QRect card;
-        PelkTest::ViewRequest request;
-        request.url = studio;
-        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
-        request.size = scene.size();
-        request.languages = {language};
-        request.prepare = [&](QQuickItem *root, QQuickWindow *) {
-            if (QQuickItem *item = findItem(root, [](QQuickItem *i) {
-                    return QByteArray(i->metaObject()->className()).startsWith("TaskKanbanCardView");
-                }))
-                card = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
-        };
-        const QList<PelkTest::ViewShot> shots = PelkTest::showView(request);
+        const QList<PelkTest::ViewShot> shots = drawAsTheApp(
+            studio, [](TaskStudioViewModel &m) { m.setActiveTab(TaskStudioTab::board); }, language, scene.size(),
+            [&](QQuickItem *root) {
+                if (QQuickItem *item = findItem(root, [](QQuickItem *i) {
+                        return QByteArray(i->metaObject()->className()).startsWith("TaskKanbanCardView");
+                    }))
+                    card = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+            });
         QCOMPARE(shots.size(), 1);
         QVERIFY2(shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
         QVERIFY(!card.isEmpty());
@@ -915,29 +899,38 @@ private:
         return m_eyes.findWindow([](const QString &t) { return t == QStringLiteral("PelkTask"); });
     }
 
+    // Draws `url` in the harness as the app shows it (the demo in `state`,
+    // the language, the window's size) and hands `look` its scene.
+    QList<PelkTest::ViewShot> drawAsTheApp(const QUrl &url, const std::function<void(TaskStudioViewModel &)> &state,
+                                           const QString &language, const QSize &size,
+                                           const std::function<void(QQuickItem *)> &look)
+    {
+        PelkTest::StudioFixture fixture(
+            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
+        state(fixture.viewModel());
+        PelkTest::ViewRequest request;
+        request.url = url;
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
+        request.size = size;
+        request.languages = {language};
+        request.prepare = [&](QQuickItem *root, QQuickWindow *) { look(root); };
+        return PelkTest::showView(request);
+    }
+
     // Clicks, in the real window, the middle of the item named `objectName`
     // where the harness draws it in the same state and size.
     bool clickItem(quint32 window, const QUrl &url, const std::function<void(TaskStudioViewModel &)> &state,
                    const QString &language, const QString &objectName, const char *className = nullptr)
     {
         const QRect geometry = m_eyes.geometry(window);
-        PelkTest::StudioFixture fixture(
-            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
-        state(fixture.viewModel());
         std::optional<QPoint> point;
-        PelkTest::ViewRequest request;
-        request.url = url;
-        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
-        request.size = geometry.size();
-        request.languages = {language};
-        request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+        drawAsTheApp(url, state, language, geometry.size(), [&](QQuickItem *root) {
             QQuickItem *item = findItem(root, [&](QQuickItem *i) {
                 return className ? QByteArray(i->metaObject()->className()).startsWith(className) : i->objectName() == objectName;
             });
             if (item)
                 point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        };
-        PelkTest::showView(request);
+        });
         return point && clickAt(geometry.topLeft() + *point);
     }
 
