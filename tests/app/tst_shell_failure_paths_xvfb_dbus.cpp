@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 using namespace PelkTest;
@@ -207,8 +208,9 @@ private:
         change(*w);
         const QString temporary = workspacePath() + QStringLiteral(".sync-tmp");
         PelkTest::writeFile(temporary, w->encode());
-        QFile::remove(workspacePath());
-        QVERIFY(QFile::rename(temporary, workspacePath()));
+        // One step, as the app's own writes: the file is never missing in
+        // between (QFile::rename would not replace it).
+        QCOMPARE(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(workspacePath()).constData()), 0);
     }
 
     void pressInStudio(const QString &keys)

@@ -541,14 +541,21 @@ void StudioWritePathTest::missingAtStartIsANewWorkspace()
 void StudioWritePathTest::failedSaveThenOtherWriterKeepsTheirs_data()
 {
     QTest::addColumn<QString>("then");
-    QTest::newRow("the next change") << "change";
-    QTest::newRow("the retry timer") << "timer";
-    QTest::newRow("a reload, then the retry") << "reload";
+    // The file deleted while writes are refused, the app told, then a copy
+    // put back at its place: a sync tool that deletes before it writes.
+    QTest::addColumn<bool>("takenAway");
+    QTest::newRow("the next change") << "change" << false;
+    QTest::newRow("the retry timer") << "timer" << false;
+    QTest::newRow("a reload, then the retry") << "reload" << false;
+    QTest::newRow("taken away and put back, the next change") << "change" << true;
+    QTest::newRow("taken away and put back, the retry timer") << "timer" << true;
+    QTest::newRow("taken away and put back, a reload") << "reload" << true;
 }
 
 void StudioWritePathTest::failedSaveThenOtherWriterKeepsTheirs()
 {
     QFETCH(QString, then);
+    QFETCH(bool, takenAway);
     StudioFixture fixture;
     TaskStudioViewModel &vm = fixture.viewModel();
     const QUuid theirs = vm.workspace().tasks.at(3).id;
@@ -565,6 +572,16 @@ void StudioWritePathTest::failedSaveThenOtherWriterKeepsTheirs()
         RefusedWrites refused(fixture.workspacePath());
         QVERIFY(vm.quickAddTask(QStringLiteral("Mine, unsaved"), TaskStatus::todo, false));
         QVERIFY(vm.hasUnsavedChanges());
+        if (takenAway) {
+            const QByteArray held = PelkTest::readFile(fixture.workspacePath());
+            QVERIFY(QFile::remove(fixture.workspacePath()));
+            // Written back at once, refused.
+            vm.reloadAfterExternalChange();
+            QVERIFY(vm.hasUnsavedChanges());
+            QVERIFY(!QFile::exists(fixture.workspacePath()));
+            refused.end();
+            PelkTest::writeFile(fixture.workspacePath(), held);
+        }
     }
     // The other writer again, before the app's next write.
     other->mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) {

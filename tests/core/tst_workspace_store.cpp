@@ -150,6 +150,8 @@ private Q_SLOTS:
     void unusableLockFileRefusesTheWrite_data();
     void unusableLockFileRefusesTheWrite();
     void staleTemporaryFilesAreRemoved();
+    void fileMadeWhileATurnFoundNoneIsReadNotWrittenOver_data();
+    void fileMadeWhileATurnFoundNoneIsReadNotWrittenOver();
     void projectNamesFoldTurkishI();
     void mutationStampsAndAlwaysWrites();
     void conditionalChangeWritesOnlyWhenAsked();
@@ -456,6 +458,55 @@ void WorkspaceStoreTest::unusableLockFileRefusesTheWrite()
     QVERIFY2(store.lastWriteOutcome().error.contains(lock), qPrintable(store.lastWriteOutcome().error));
     QVERIFY(!QFile::exists(store.workspacePath()));
     QCOMPARE(PelkTest::readFile(victim), QByteArray("precious"));
+}
+
+void WorkspaceStoreTest::fileMadeWhileATurnFoundNoneIsReadNotWrittenOver_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("a change") << QStringLiteral("change");
+    QTest::newRow("a change over what the writer holds") << QStringLiteral("rebase");
+    QTest::newRow("a change made only when asked") << QStringLiteral("changeIf");
+}
+
+// Another process that replaces the file by deleting it first puts its own
+// there while a turn that found none is under way: the turn is taken again
+// on that file, never written over it.
+void WorkspaceStoreTest::fileMadeWhileATurnFoundNoneIsReadNotWrittenOver()
+{
+    QFETCH(QString, writer);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
+    TaskWorkspaceSnapshot theirs = TaskWorkspaceSnapshot::empty(clock.now);
+    QVERIFY(SharedProductivityStore::captureTask(theirs, QStringLiteral("Theirs"), TaskStatus::todo, clock.now, istanbul()));
+    const QByteArray theirBytes = theirs.encode();
+    QList<WorkspaceFileState> rebased;
+    if (writer == QStringLiteral("rebase"))
+        store.setRebase([&](TaskWorkspaceSnapshot &, WorkspaceFileState state) { rebased.append(state); });
+
+    int turns = 0;
+    const auto change = [&](TaskWorkspaceSnapshot &w) {
+        if (turns++ == 0)
+            writeBytes(store.workspacePath(), theirBytes);
+        SharedProductivityStore::captureTask(w, QStringLiteral("Mine"), TaskStatus::todo, clock.now, istanbul());
+        return true;
+    };
+    if (writer == QStringLiteral("changeIf"))
+        QVERIFY(store.changeWorkspaceIf(false, change));
+    else
+        store.mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) { change(w); });
+    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(store.lastWriteOutcome().error));
+    QCOMPARE(turns, 2);
+    const std::optional<TaskWorkspaceSnapshot> stored = decodeFile(store.workspacePath());
+    QVERIFY(stored);
+    QStringList titles;
+    for (const PelkTaskItem &t : stored->tasks)
+        titles.append(t.title);
+    titles.sort();
+    QCOMPARE(titles, (QStringList{QStringLiteral("Mine"), QStringLiteral("Theirs")}));
+    if (writer == QStringLiteral("rebase"))
+        QCOMPARE(rebased, (QList<WorkspaceFileState>{WorkspaceFileState::missing, WorkspaceFileState::readable}));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".workspace.json.tmp-*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 void WorkspaceStoreTest::staleTemporaryFilesAreRemoved()

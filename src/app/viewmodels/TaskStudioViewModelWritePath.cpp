@@ -143,10 +143,14 @@ void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileS
     case WorkspaceFileState::missing:
         // A file taken away after we read or wrote it (deleted, renamed, a
         // sync tool replacing it) is no reason to start over: what we hold
-        // is all there is, and all of it is ours to write back.
-        m_turnBase = TaskWorkspaceSnapshot::empty(QDateTime());
+        // is all there is, and all of it is ours to write back. Should the
+        // write fail, the file as we last knew it stays the base and the
+        // file stays taken away: a copy of it put back later (a sync tool
+        // that deletes before it writes) is merged against what it held,
+        // and a new file another writer started is told apart from it.
+        m_turnBase.reset();
         m_turnFoundMissing = m_heldFromFile;
-        m_fileTakenAway = false;
+        m_fileTakenAway = m_heldFromFile;
         if (m_unsaved || m_heldFromFile)
             read = m_workspace;
         return;
@@ -256,6 +260,8 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         return false;
     }
     m_turnBase.reset();
+    // What was noted taken away before this turn read is back at its place.
+    m_fileTakenAway = false;
     if (m_unsaved)
         m_logger->info(QStringLiteral("Unsaved workspace changes were saved"), QStringLiteral("store"));
     m_persistedWorkspace = m_workspace;

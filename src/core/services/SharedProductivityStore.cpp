@@ -676,8 +676,14 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
             });
         };
         // The workspace holds private data: owner-only.
+        // A turn that found no file writes only where there still is none:
+        // a writer that replaces the file by deleting it first may have put
+        // its own there meanwhile, and that one is read, not written over.
+        const AtomicFile::Placing placing = onDisk.state == WorkspaceFileState::missing ? AtomicFile::Placing::whereNothingIs
+                                                                                         : AtomicFile::Placing::replacing;
         if (!AtomicFile::writeProduced(file, hashed, 0600, &outcome.error,
-                                       [&] { return WorkspaceStoredForm::label(digest.value()); })) {
+                                       [&] { return WorkspaceStoredForm::label(digest.value()); }, placing,
+                                       &outcome.appearedMeanwhile)) {
             outcome.ok = false;
             return;
         }
@@ -772,9 +778,14 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfM
 {
     Turn turn(*this, seedStarterIfMissing);
     ReadResult read = readDocument(seedStarterIfMissing);
-    if (read.fellBack && seedStarterIfMissing)
-        writeDocument(turn, read.snapshot, read);
-    else if (read.decoded && m_keepWritten)
+    if (read.fellBack && seedStarterIfMissing) {
+        if (writeDocument(turn, read.snapshot, read) || !lastWriteOutcome().appearedMeanwhile)
+            return std::move(read.snapshot);
+        // Another process made the file while the starter was written: its
+        // file is the workspace.
+        read = readDocument(false);
+    }
+    if (read.decoded && m_keepWritten)
         m_kept.emplace(KeptDocument{read.decoded->first, read.decoded->second, read.snapshot});
     return std::move(read.snapshot);
 }
@@ -849,13 +860,17 @@ TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterI
         // A writer that puts what it holds under each change reads the
         // document whole.
         if (m_rebase || !changeShown(turn, shown, always, asked, ok, &result)) {
-            ReadResult read = readDocument(seedStarterIfMissing);
-            if (m_rebase)
-                m_rebase(read.snapshot, read.state);
-            change(read.snapshot);
-            read.snapshot.updatedAt = now();
-            ok = writeDocument(turn, read.snapshot, read);
-            result = std::move(read.snapshot);
+            for (int turns = 1;; ++turns) {
+                ReadResult read = readDocument(seedStarterIfMissing);
+                if (m_rebase)
+                    m_rebase(read.snapshot, read.state);
+                change(read.snapshot);
+                read.snapshot.updatedAt = now();
+                ok = writeDocument(turn, read.snapshot, read);
+                result = std::move(read.snapshot);
+                if (!takeAgain(ok, turns))
+                    break;
+            }
         }
     }
     if (notifyPeers && ok)
@@ -875,18 +890,30 @@ bool SharedProductivityStore::changeWorkspaceIf(bool notifyPeers,
             if (!asked)
                 return false;
         } else {
-            ReadResult read = readDocument(false);
-            if (m_rebase)
-                m_rebase(read.snapshot, read.state);
-            if (!change(read.snapshot))
-                return false;
-            read.snapshot.updatedAt = now();
-            ok = writeDocument(turn, read.snapshot, read);
+            for (int turns = 1;; ++turns) {
+                ReadResult read = readDocument(false);
+                if (m_rebase)
+                    m_rebase(read.snapshot, read.state);
+                if (!change(read.snapshot))
+                    return false;
+                read.snapshot.updatedAt = now();
+                ok = writeDocument(turn, read.snapshot, read);
+                if (!takeAgain(ok, turns))
+                    break;
+            }
         }
     }
     if (notifyPeers && ok)
         postChange();
     return true;
+}
+
+bool SharedProductivityStore::takeAgain(bool written, int turns) const
+{
+    // A few turns at most: a file made anew in each of them is a writer
+    // gone wrong, and the last refusal is what the caller hears.
+    constexpr int maxTurns = 4;
+    return !written && turns < maxTurns && lastWriteOutcome().appearedMeanwhile;
 }
 
 std::unique_ptr<PelkDistributedNotification> SharedProductivityStore::observeExternalChanges(std::function<void()> handler) const

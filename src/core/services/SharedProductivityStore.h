@@ -71,6 +71,9 @@ struct WorkspaceWriteOutcome {
     std::optional<QString> keptDamagedFile;
     // The write was refused only because another process held the lock.
     bool lockBusy = false;
+    // The turn found no file, and another process made one before the
+    // write took its place: the turn is taken again on what it made.
+    bool appearedMeanwhile = false;
 };
 
 // Where a read found text it had to mend (see lastReadWarning).
@@ -277,6 +280,8 @@ private:
     std::optional<QString> keepDamagedCopy(const QString &file, const QByteArray &bytes);
     // One turn's read and write with only some tasks decoded; false when the
     // file or this store does not allow it, before anything is changed.
+    // Whether a turn whose write found a file made meanwhile is taken again.
+    bool takeAgain(bool written, int turns) const;
     bool changeShown(const Turn &turn, TasksShown shown, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
                      bool &asked, bool &written, TaskWorkspaceSnapshot *result);
     // Writes under the turn's lock; refuses when the turn holds no lock or the

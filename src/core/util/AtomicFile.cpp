@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,29 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+// Renames `from` to `to` unless something is at `to` (EEXIST then). A file
+// system without the no-replace rename gets a hard link, which refuses an
+// existing name just as well; one with neither gets the plain rename, as
+// every write had before.
+bool placeWhereNothingIs(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (::access(to.constData(), F_OK) == 0 || errno != ENOENT) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
 QByteArray privateName(const QString &path, const char *tag)
 {
     const QFileInfo info(path);
@@ -45,8 +69,11 @@ namespace {
 using Body = std::function<const char *(int fd)>;
 
 bool replace(const QString &path, const Body &body, mode_t mode, QString *error, bool flushToDisk,
-             const std::function<Attribute()> &attribute = {})
+             const std::function<Attribute()> &attribute = {}, Placing placing = Placing::replacing,
+             bool *appeared = nullptr)
 {
+    if (appeared)
+        *appeared = false;
     const auto fail = [&](const char *what) {
         if (error)
             *error = QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
@@ -77,8 +104,18 @@ bool replace(const QString &path, const Body &body, mode_t mode, QString *error,
         failed = "flush to disk";
     if (::close(fd) != 0 && !failed)
         failed = "close";
-    if (!failed && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
-        failed = "replace";
+    if (!failed) {
+        const QByteArray target = QFile::encodeName(path);
+        if (placing == Placing::whereNothingIs) {
+            if (!placeWhereNothingIs(temp, target)) {
+                failed = "place";
+                if (appeared && errno == EEXIST)
+                    *appeared = true;
+            }
+        } else if (::rename(temp.constData(), target.constData()) != 0) {
+            failed = "replace";
+        }
+    }
     if (failed) {
         const int saved = errno;
         ::unlink(temp.constData());
@@ -115,7 +152,7 @@ bool write(const QString &path, const QByteArray &data, mode_t mode, QString *er
 }
 
 bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
-                   const std::function<Attribute()> &attribute)
+                   const std::function<Attribute()> &attribute, Placing placing, bool *appeared)
 {
     const Body body = [&produce](int fd) -> const char * {
         bool ok = true;
@@ -123,7 +160,7 @@ bool writeProduced(const QString &path, const std::function<void(const Sink &)> 
         produce([&](std::string_view piece) { ok = ok && writeAll(fd, piece.data(), piece.size()); });
         return ok ? nullptr : "write";
     };
-    return replace(path, body, mode, error, true, attribute);
+    return replace(path, body, mode, error, true, attribute, placing, appeared);
 }
 
 bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,

@@ -34,13 +34,23 @@ struct Attribute {
 bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
            const Attribute *attribute = nullptr);
 
+// How the new file takes its place.
+enum class Placing {
+    replacing,      // over whatever is there
+    // Only where no file is: a writer that found no file must not put what
+    // it made over one another process made meanwhile. Fails with
+    // `appeared` set when a file (or anything else) is there.
+    whereNothingIs,
+};
+
 // The same replacement from contents made while they are written: `produce`
 // hands each piece in order to the sink it is given, and `attribute` (when
 // given) is asked for once all of them are written. When `produce` throws,
 // the previous file stays in place and the exception goes on to the caller.
 using Sink = std::function<void(std::string_view)>;
 bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
-                   const std::function<Attribute()> &attribute = {});
+                   const std::function<Attribute()> &attribute = {}, Placing placing = Placing::replacing,
+                   bool *appeared = nullptr);
 
 // The same replacement without waiting for the disk: for files that only
 // describe live state, whose loss in a power cut loses nothing.
