@@ -352,11 +352,14 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
         std::optional<QUuid> selected;
         bool palette = false, shutdown = false;
         PelkLanguage language = PelkLanguage::en;
-        std::optional<TaskWorkspaceSnapshot> workspace;
     } baseline;
     if (!surface.kitView)
         baseline = {vm.activeTab(), vm.selectedTaskID(), vm.isPresentingCommandPalette(), vm.isPresentingDailyShutdown(),
-                    vm.language(), vm.workspace()};
+                    vm.language()};
+    // The workspace as it was when the control of the list being swept was
+    // pressed: earlier controls may have changed it (a focus button puts its
+    // card in progress), and the list's control is found where it was then.
+    std::optional<TaskWorkspaceSnapshot> listWorkspace;
     const auto scopeRoot = [&]() -> QQuickItem * {
         if (surface.scope.isEmpty())
             return root;
@@ -393,8 +396,8 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
             // Between the entries of one list, what the last entry changed in
             // the workspace goes back too: a card an entry moved to another
             // lane is where its menu is found again for the next entry.
-            if (workspaceToo && baseline.workspace && vm.workspace() != *baseline.workspace) {
-                vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w = *baseline.workspace; });
+            if (workspaceToo && listWorkspace && vm.workspace() != *listWorkspace) {
+                vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w = *listWorkspace; });
                 changed = true;
             }
             if (vm.selectedTaskID() != baseline.selected) {
@@ -509,6 +512,8 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
         const QString label = surface.name + QStringLiteral(": ") + next->key;
         setCurrent(log, label);
         const int popupsBefore = int(openPopups(window).size());
+        if (!surface.kitView)
+            listWorkspace = vm.workspace();
         operate(window, *next);
         ++count.controls;
         settle(window);
