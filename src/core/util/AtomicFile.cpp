@@ -48,7 +48,7 @@ bool placeWhereNothingIs(const QByteArray &from, const QByteArray &to)
     }
     if (errno == EEXIST)
         return false;
-    if (::access(to.constData(), F_OK) == 0 || errno != ENOENT) {
+    if (::access(to.constData(), F_OK) == 0) {
         errno = EEXIST;
         return false;
     }
