@@ -155,7 +155,8 @@ void settle(QQuickWindow *window)
     int frames = 0;
     const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
     window->requestUpdate();
-    QTest::qWaitFor([&] { return frames >= 1; }, 1000);
+    // A window with nothing to draw sends no frame: the wait then just ends.
+    (void)QTest::qWaitFor([&] { return frames >= 1; }, 1000);
     QObject::disconnect(connection);
 }
 

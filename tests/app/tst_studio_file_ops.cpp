@@ -49,7 +49,8 @@ class StudioFileOperationsTest : public QObject {
 private Q_SLOTS:
     void operation_data();
     void operation();
-    void writeErrorShowsTheErrorString();
+    void writeErrorNamesTheFileAndTheReason_data();
+    void writeErrorNamesTheFileAndTheReason();
     void standupFollowsTheLanguage_data();
     void standupFollowsTheLanguage();
     void otherProgramsReadTheExports();
@@ -206,18 +207,25 @@ void StudioFileOperationsTest::operation()
                                StudioOperationExpectation::ErrorCheck::always});
 }
 
-void StudioFileOperationsTest::writeErrorShowsTheErrorString()
+void StudioFileOperationsTest::writeErrorNamesTheFileAndTheReason_data()
 {
-    StudioFixture fixture;
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Could not export to %1: Not a directory");
+    QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("Dışa aktarılamadı: %1: yoldaki bir öğe klasör değil");
+}
+
+void StudioFileOperationsTest::writeErrorNamesTheFileAndTheReason()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, toast);
+    StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
     // A folder that is a file: no program can write below it.
     const QString blocked = fixture.workspacePath() + QStringLiteral("/report.csv");
     fixture.nextSavePath = blocked;
     fixture.viewModel().exportCSVToDisk();
     QVERIFY(fixture.viewModel().toastIsError());
-    QSaveFile probe(blocked);
-    QVERIFY(!probe.open(QIODevice::WriteOnly));
-    QCOMPARE(fixture.viewModel().toastMessageText(), probe.errorString());
-    QVERIFY(!probe.errorString().isEmpty());
+    QCOMPARE(fixture.viewModel().toastMessageText(), toast.arg(blocked));
     QVERIFY(!QFileInfo::exists(blocked));
 }
 

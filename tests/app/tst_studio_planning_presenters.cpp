@@ -768,7 +768,7 @@ void StudioPlanningPresentersTest::unreadableHistoryIsSaidNotZeroed_data()
                                      << QStringLiteral("The PelkFocus session history could not be read (Permission denied): "
                                                        "the streak, heatmap and totals leave it out.");
     QTest::newRow("may not be read, tr") << true << QStringLiteral("tr")
-                                         << QStringLiteral("PelkFocus oturum geçmişi okunamadı (Permission denied): seri, "
+                                         << QStringLiteral("PelkFocus oturum geçmişi okunamadı (erişim izni yok): seri, "
                                                            "ısı haritası ve toplamlar onu içermiyor.");
 }
 

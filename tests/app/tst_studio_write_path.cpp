@@ -123,6 +123,7 @@ private Q_SLOTS:
     void fileGoneBadKeepsWhatIsHeld_data();
     void fileGoneBadKeepsWhatIsHeld();
     void newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy();
+    void fileThatMayNotBeReadIsLeftAlone_data();
     void fileThatMayNotBeReadIsLeftAlone();
     void fileTakenAwayIsWrittenBackWhole_data();
     void fileTakenAwayIsWrittenBackWhole();
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void copyMovedAsideIsNamedByAFailedWriteAndItsRetry();
     void newerFileAtStartNamesTheValue_data();
     void newerFileAtStartNamesTheValue();
+    void failedSaveIsToldInTheAppsLanguage_data();
+    void failedSaveIsToldInTheAppsLanguage();
     void damagedValueAtStartNamesTaskAndField_data();
     void damagedValueAtStartNamesTaskAndField();
     void damagedTextCostsOnlyItself_data();
@@ -462,20 +465,29 @@ void StudioWritePathTest::newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy()
     QVERIFY2(next.toastMessageText().contains(recovered), qPrintable(next.toastMessageText()));
 }
 
+void StudioWritePathTest::fileThatMayNotBeReadIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cannotRead");
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Cannot read %1: Permission denied");
+    QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("Okunamıyor: %1: erişim izni yok");
+}
+
 void StudioWritePathTest::fileThatMayNotBeReadIsLeftAlone()
 {
-    StudioFixture fixture({.createViewModel = false});
+    QFETCH(QString, language);
+    QFETCH(QString, cannotRead);
+    StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
     const QByteArray original = PelkTest::readFile(fixture.workspacePath());
     {
         PelkTest::DeniedRead denied(fixture.workspacePath());
         PelkTest::DeniedRead::OnThisThread asUser;
         TaskStudioViewModel &vm = fixture.createViewModel();
-        QCOMPARE(vm.toastMessageText(), QStringLiteral("Cannot read %1: Permission denied").arg(fixture.workspacePath()));
+        QCOMPARE(vm.toastMessageText(), cannotRead.arg(fixture.workspacePath()));
         QVERIFY(vm.toastIsError());
         QVERIFY(vm.quickAddTask(QStringLiteral("Written nowhere"), TaskStatus::todo, false));
         QVERIFY(vm.hasUnsavedChanges());
-        QVERIFY2(vm.toastMessageText().contains(QStringLiteral("Cannot read %1: Permission denied").arg(fixture.workspacePath())),
-                 qPrintable(vm.toastMessageText()));
+        QVERIFY2(vm.toastMessageText().contains(cannotRead.arg(fixture.workspacePath())), qPrintable(vm.toastMessageText()));
         vm.prepareForShutdown();
         QVERIFY(!vm.recoveryFilePath().isEmpty());
         QVERIFY(filesLike(fixture.workspaceDirectory(), QStringLiteral("*.unreadable-*")).isEmpty());
@@ -712,6 +724,59 @@ void StudioWritePathTest::newerFileAtStartNamesTheValue()
     TaskStudioViewModel &vm = fixture.createViewModel();
     QCOMPARE(vm.toastMessageText(), toast.arg(fixture.workspacePath()));
     QVERIFY(vm.toastIsError());
+}
+
+void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason"); // %1 the workspace file
+    const QString keptEN = QStringLiteral(". The change is kept unsaved and saved as soon as the file can be written.");
+    const QString keptTR = QStringLiteral(". Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek.");
+    QTest::newRow("en, file too large")
+        << QStringLiteral("en") << QStringLiteral("size") << QStringLiteral("Could not save the workspace: write: File too large") + keptEN;
+    QTest::newRow("tr, file too large")
+        << QStringLiteral("tr") << QStringLiteral("size")
+        << QStringLiteral("Çalışma alanı kaydedilemedi: dosya yazılamadı: dosya izin verilen boyutu aşıyor") + keptTR;
+    QTest::newRow("en, lock file is a folder")
+        << QStringLiteral("en") << QStringLiteral("lock")
+        << QStringLiteral("Could not save the workspace: cannot open the lock file %1.lock: Is a directory") + keptEN;
+    QTest::newRow("tr, lock file is a folder")
+        << QStringLiteral("tr") << QStringLiteral("lock")
+        << QStringLiteral("Çalışma alanı kaydedilemedi: kilit dosyası %1.lock açılamıyor: bu bir klasör") + keptTR;
+    QTest::newRow("en, a newer version's file")
+        << QStringLiteral("en") << QStringLiteral("newer")
+        << QStringLiteral("Could not save the workspace: %1 holds schemaVersion 99 that this version does not understand; "
+                          "nothing was changed")
+               + keptEN;
+    QTest::newRow("tr, a newer version's file")
+        << QStringLiteral("tr") << QStringLiteral("newer")
+        << QStringLiteral("Çalışma alanı kaydedilemedi: %1, bu sürümün anlamadığı schemaVersion 99 içeriyor; hiçbir şey "
+                          "değiştirilmedi")
+               + keptTR;
+}
+
+// The system's reason too: a Turkish toast quotes no English.
+void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    std::optional<FileSizeLimit> limit;
+    std::optional<RefusedWrites> refused;
+    if (fault == QStringLiteral("size"))
+        limit.emplace(4096);
+    else if (fault == QStringLiteral("lock"))
+        refused.emplace(fixture.workspacePath());
+    else
+        PelkTest::writeFile(fixture.workspacePath(), R"({"schemaVersion": 99, "tasks": []})");
+    QVERIFY(vm.quickAddTask(QStringLiteral("Kept unsaved"), TaskStatus::todo, false));
+    limit.reset();
+    QVERIFY(vm.toastIsError());
+    QCOMPARE(vm.toastMessageText(), reason.arg(fixture.workspacePath()));
+    QVERIFY(vm.hasUnsavedChanges());
 }
 
 void StudioWritePathTest::damagedValueAtStartNamesTaskAndField_data()

@@ -116,11 +116,13 @@ void TaskAnalyticsPresenter::rebuild(TaskStudioViewModel &vm)
                             + QStringLiteral(" Pomodoro oturumu"));
     m_historyNotice.clear();
     if (const std::optional<QString> &problem = vm.focusHistoryProblem()) {
+        const QString problemTR = vm.focusHistoryProblemTR().value_or(*problem);
         const QString why = problem->isEmpty() ? QString() : QStringLiteral(" (") + *problem + u')';
+        const QString whyTR = problemTR.isEmpty() ? QString() : QStringLiteral(" (") + problemTR + u')';
         m_historyNotice = text(QStringLiteral("The PelkFocus session history could not be read") + why
                                    + QStringLiteral(": the streak, heatmap and totals leave it out. It was left as it is; "
                                                     "sessions finished meanwhile are kept and written once it can be read."),
-                               QStringLiteral("PelkFocus oturum geçmişi okunamadı") + why
+                               QStringLiteral("PelkFocus oturum geçmişi okunamadı") + whyTR
                                    + QStringLiteral(": seri, ısı haritası ve toplamlar onu içermiyor. Dosyaya dokunulmadı; "
                                                     "bu arada biten oturumlar tutuluyor ve okunabildiğinde yazılacak."));
     }

@@ -250,7 +250,7 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
         const QString why = m_environment.store->lastReadProblem();
         m_logger->error(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + why, QStringLiteral("store"));
         showToast(text(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + why,
-                       QStringLiteral("Okunamıyor: ") + path + QStringLiteral(": ") + why),
+                       QStringLiteral("Okunamıyor: ") + path + QStringLiteral(": ") + m_environment.store->lastReadProblemTR()),
                   true);
         return;
     }

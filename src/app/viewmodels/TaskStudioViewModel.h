@@ -171,6 +171,7 @@ public:
     // (the sessions above then leave it out): the system's reason, or what
     // could not be decoded, possibly empty.
     const std::optional<QString> &focusHistoryProblem() const { return m_focusHistoryProblem; }
+    const std::optional<QString> &focusHistoryProblemTR() const { return m_focusHistoryProblemTR; }
     const std::optional<FocusSummary> &focusSummary() const { return m_focusSummary; }
     const FocusStreakSummary &heatmapSummary() const { return m_heatmapSummary; }
     const CombinedProductivityMetrics &metrics() const { return m_metrics; }
@@ -469,6 +470,7 @@ private:
     QList<ActivitySlice> m_todayFocusSlices;
     QList<CompletedFocusSession> m_completedFocusSessions;
     std::optional<QString> m_focusHistoryProblem;
+    std::optional<QString> m_focusHistoryProblemTR;
     std::optional<FocusSummary> m_focusSummary;
     FocusStreakSummary m_heatmapSummary;
     CombinedProductivityMetrics m_metrics;

@@ -8,12 +8,17 @@
 #include "json/Json.h"
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
+#include "util/AtomicFile.h"
+#include "util/SystemErrorText.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <array>
+#include <cerrno>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,9 +73,17 @@ void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const 
         showToast(QString::fromUtf8(error.what()), true);
         return;
     }
-    QSaveFile file(*path);
-    if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())) {
-        showToast(file.errorString(), true);
+    // A link the user chose is the file it leads to, as a dialog's
+    // "replace" means; a file already there keeps its permissions.
+    const QFileInfo chosen(*path);
+    const QString target = chosen.isSymLink() && !chosen.canonicalFilePath().isEmpty() ? chosen.canonicalFilePath() : *path;
+    struct stat st;
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? mode_t(st.st_mode & 07777) : mode_t(0644);
+    if (!AtomicFile::write(target, bytes, mode)) {
+        const int failure = errno;
+        showToast(text(QStringLiteral("Could not export to ") + *path + QStringLiteral(": ") + SystemErrorText::english(failure),
+                       QStringLiteral("Dışa aktarılamadı: ") + *path + QStringLiteral(": ") + SystemErrorText::turkish(failure)),
+                  true);
         return;
     }
     showToast(text(successEN, successTR), false);

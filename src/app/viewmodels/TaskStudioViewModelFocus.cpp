@@ -28,6 +28,8 @@ void TaskStudioViewModel::refreshFocusAnalytics()
     QList<CompletedFocusSession> sessions = storage.loadCompletedSessions();
     m_focusHistoryProblem = storage.lastHistoryUnreadable() ? std::optional<QString>(storage.lastHistoryProblem())
                                                             : std::nullopt;
+    m_focusHistoryProblemTR = storage.lastHistoryUnreadable() ? std::optional<QString>(storage.lastHistoryProblemTR())
+                                                              : std::nullopt;
     const QList<ActivitySlice> history = storage.loadSlicesForLast(heatmapDays, at, cal);
 
     m_focusSummary = FocusReportExporter::summarize(todaySlices, settings);

@@ -253,7 +253,8 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
                 aside.isEmpty() ? QString() : QStringLiteral(". Okunamayan çalışma alanı ") + aside + QStringLiteral(" olarak saklandı");
             showToast(text(QStringLiteral("Could not save the workspace: ") + outcome.error + keptEN
                                + QStringLiteral(". The change is kept unsaved and saved as soon as the file can be written."),
-                           QStringLiteral("Çalışma alanı kaydedilemedi: ") + outcome.error + keptTR
+                           QStringLiteral("Çalışma alanı kaydedilemedi: ")
+                               + (outcome.errorTR.isEmpty() ? outcome.error : outcome.errorTR) + keptTR
                                + QStringLiteral(". Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek.")),
                       true);
         }

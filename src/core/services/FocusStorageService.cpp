@@ -1,6 +1,7 @@
 #include "FocusStorageService.h"
 
 #include "util/AtomicFile.h"
+#include "util/SystemErrorText.h"
 #include "services/DayKey.h"
 #include "util/UserDataFolder.h"
 
@@ -152,13 +153,15 @@ QList<ActivitySlice> FocusStorageService::loadSlicesForLast(qint64 days, const Q
 std::optional<QList<CompletedFocusSession>> FocusStorageService::readSessions() const
 {
     m_historyProblem.clear();
+    m_historyProblemTR.clear();
     int failure = 0;
     const auto bytes = AtomicFile::read(path(kSessions), 0, &failure);
     if (!bytes) {
         if (AtomicFile::isAccessFailure(failure)) {
             // Nothing was read whole: the file says nothing about its content.
             m_historyState = FocusHistoryState::cannotOpen;
-            m_historyProblem = QString::fromLocal8Bit(std::strerror(failure));
+            m_historyProblem = SystemErrorText::english(failure);
+            m_historyProblemTR = SystemErrorText::turkish(failure);
             return std::nullopt;
         }
         m_historyState = FocusHistoryState::missing;

@@ -76,6 +76,8 @@ public:
     // For a file that could not be opened, the system's reason; for one not
     // understood, what could not be decoded. Empty otherwise.
     QString lastHistoryProblem() const { return m_historyProblem; }
+    // The same in Turkish, where the reason is the system's.
+    QString lastHistoryProblemTR() const { return m_historyProblemTR.isEmpty() ? m_historyProblem : m_historyProblemTR; }
     // The last read found a history it could not give: not readable, not
     // JSON or not understood (and so read as no sessions).
     bool lastHistoryUnreadable() const
@@ -109,5 +111,6 @@ private:
     QList<CompletedFocusSession> m_pendingSessions;
     mutable FocusHistoryState m_historyState = FocusHistoryState::missing;
     mutable QString m_historyProblem;
+    mutable QString m_historyProblemTR;
     mutable std::atomic<bool> m_lastReadUnreadable{false};
 };

@@ -3,6 +3,7 @@
 #include "json/JsonText.h"
 #include "models/TaskWorkspaceEncoding.h"
 #include "util/AtomicFile.h"
+#include "util/SystemErrorText.h"
 #include "util/ContentDigest.h"
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
@@ -262,6 +263,7 @@ std::optional<DamagedValue> damagedValue(const Json::DecodeError &e, simdjson::d
 struct FileTarget {
     QString path;
     QString problem; // why the link cannot be followed; empty when it can
+    QString problemTR;
 };
 
 FileTarget followLink(const QString &path)
@@ -277,16 +279,20 @@ FileTarget followLink(const QString &path)
     char *real = ::realpath(name.constData(), nullptr);
     if (!real) {
         const int failure = errno;
-        return {path, QStringLiteral("it is a symbolic link to ") + said + QStringLiteral(", which ")
-                          + (failure == ENOENT ? QStringLiteral("does not exist")
-                                               : QStringLiteral("cannot be followed (")
-                                                     + QString::fromLocal8Bit(std::strerror(failure)) + u')')};
+        return {path,
+                QStringLiteral("it is a symbolic link to ") + said + QStringLiteral(", which ")
+                    + (failure == ENOENT ? QStringLiteral("does not exist")
+                                         : QStringLiteral("cannot be followed (") + SystemErrorText::english(failure) + u')'),
+                QStringLiteral("bu, ") + said + QStringLiteral(" hedefine giden sembolik bir bağlantı ve hedef ")
+                    + (failure == ENOENT ? QStringLiteral("yok")
+                                         : QStringLiteral("izlenemiyor (") + SystemErrorText::turkish(failure) + u')')};
     }
     const QString target = QFile::decodeName(real);
     std::free(real);
     if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {path, QStringLiteral("it is a symbolic link to ") + target + QStringLiteral(", which is not a regular file")};
-    return {target, {}};
+        return {path, QStringLiteral("it is a symbolic link to ") + target + QStringLiteral(", which is not a regular file"),
+                QStringLiteral("bu, ") + target + QStringLiteral(" hedefine giden sembolik bir bağlantı ve hedef normal bir dosya değil")};
+    return {target, {}, {}};
 }
 
 // Stores whose mutex the current thread holds: a change that calls back into
@@ -309,7 +315,7 @@ public:
         t_heldStore = &store;
         if (crossProcess) {
             QDir().mkpath(store.m_baseDirectory);
-            m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockError, &m_lockBusy);
+            m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockError, &m_lockBusy, &m_lockErrorTR);
         }
     }
     ~Turn()
@@ -321,6 +327,7 @@ public:
 
     bool locked() const { return m_lock.isHeld(); }
     const QString &lockError() const { return m_lockError; }
+    const QString &lockErrorTR() const { return m_lockErrorTR; }
     bool lockBusy() const { return m_lockBusy; }
 
 private:
@@ -328,6 +335,7 @@ private:
     const SharedProductivityStore *m_previous = nullptr;
     FileLock m_lock;
     QString m_lockError;
+    QString m_lockErrorTR;
     bool m_lockBusy = false;
 };
 
@@ -379,7 +387,8 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     if (!file.problem.isEmpty()) {
         result.state = WorkspaceFileState::cannotOpen;
         result.problem = file.problem;
-        noteRead(result.state, result.problem, {});
+        result.problemTR = file.problemTR;
+        noteRead(result.state, result.problem, {}, result.problemTR);
         result.fellBack = true;
         result.snapshot = seedStarterIfMissing ? TaskWorkspaceSnapshot::seededStarterWorkspace(context)
                                                : TaskWorkspaceSnapshot::empty(current);
@@ -425,7 +434,8 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     if (!bytes && AtomicFile::isAccessFailure(failure)) {
         // Nothing was read whole: the file says nothing about its content.
         result.state = WorkspaceFileState::cannotOpen;
-        result.problem = QString::fromLocal8Bit(std::strerror(failure));
+        result.problem = SystemErrorText::english(failure);
+        result.problemTR = SystemErrorText::turkish(failure);
     } else if (bytes) {
         const std::string_view text(bytes->constData(), size_t(bytes->size()));
         if (decode(text, false)) {
@@ -462,7 +472,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     } else if (QFileInfo::exists(file.path) || QFileInfo(file.path).isSymLink()) {
         result.state = WorkspaceFileState::notJson;
     }
-    noteRead(result.state, result.problem, warning);
+    noteRead(result.state, result.problem, warning, result.problemTR);
     noteDamage(place, result.damagedValue);
     if (result.state == WorkspaceFileState::readable)
         return result;
@@ -472,11 +482,13 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     return result;
 }
 
-void SharedProductivityStore::noteRead(WorkspaceFileState state, const QString &problem, const QString &warning) const
+void SharedProductivityStore::noteRead(WorkspaceFileState state, const QString &problem, const QString &warning,
+                                       const QString &problemTR) const
 {
     std::lock_guard guard(m_readMutex);
     m_lastReadState = state;
     m_lastReadProblem = problem;
+    m_lastReadProblemTR = problemTR.isEmpty() ? problem : problemTR;
     m_lastReadWarning = warning;
     m_lastReadDamage.reset();
     m_lastReadDamagedValue.reset();
@@ -546,11 +558,22 @@ QString SharedProductivityStore::lastReadProblem() const
     return m_lastReadProblem;
 }
 
+QString SharedProductivityStore::lastReadProblemTR() const
+{
+    std::lock_guard guard(m_readMutex);
+    return m_lastReadProblemTR;
+}
+
 namespace {
 
 QString cannotRead(const QString &path, const QString &reason)
 {
     return QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + reason;
+}
+
+QString cannotReadTR(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Okunamıyor: ") + path + QStringLiteral(": ") + reason;
 }
 
 } // namespace
@@ -612,9 +635,10 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
                                             const WorkspaceStoredForm::Read *carried)
 {
     WorkspaceWriteOutcome outcome;
-    const auto refuse = [&](const QString &why) {
+    const auto refuse = [&](const QString &why, const QString &whyTR) {
         outcome.ok = false;
         outcome.error = why;
+        outcome.errorTR = whyTR;
         recordOutcome(outcome);
         return false;
     };
@@ -622,26 +646,34 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     m_kept.reset();
     if (!turn.locked()) {
         outcome.lockBusy = turn.lockBusy();
-        return refuse(turn.lockError());
+        return refuse(turn.lockError(), turn.lockErrorTR());
     }
     if (onDisk.state == WorkspaceFileState::notUnderstood && onDisk.damagedValue && onDisk.damagedOriginal) {
         // Damage, not a newer version: a copy of the bytes as they were read
         // is kept, and named, before the refusal.
         outcome.keptDamagedFile = keepDamagedCopy(followLink(m_workspacePath).path, *onDisk.damagedOriginal);
         return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
-                      + (outcome.keptDamagedFile ? QStringLiteral("; a copy was kept as ") + *outcome.keptDamagedFile
-                                                 : QString())
-                      + QStringLiteral("; nothing was changed"));
+                          + (outcome.keptDamagedFile ? QStringLiteral("; a copy was kept as ") + *outcome.keptDamagedFile
+                                                     : QString())
+                          + QStringLiteral("; nothing was changed"),
+                      m_workspacePath + QStringLiteral(" içinde bozuk bir değer var")
+                          + (outcome.keptDamagedFile ? QStringLiteral("; bir kopyası ") + *outcome.keptDamagedFile
+                                                           + QStringLiteral(" olarak saklandı")
+                                                     : QString())
+                          + QStringLiteral("; hiçbir şey değiştirilmedi"));
     }
     if (onDisk.state == WorkspaceFileState::notUnderstood)
         return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
-                      + QStringLiteral(" that this version does not understand; nothing was changed"));
+                          + QStringLiteral(" that this version does not understand; nothing was changed"),
+                      m_workspacePath + QStringLiteral(", bu sürümün anlamadığı ") + onDisk.problem
+                          + QStringLiteral(" içeriyor; hiçbir şey değiştirilmedi"));
     // What cannot be read cannot be kept aside either: it stays untouched.
     if (onDisk.state == WorkspaceFileState::cannotOpen)
-        return refuse(cannotRead(m_workspacePath, onDisk.problem));
+        return refuse(cannotRead(m_workspacePath, onDisk.problem),
+                      cannotReadTR(m_workspacePath, onDisk.problemTR.isEmpty() ? onDisk.problem : onDisk.problemTR));
     const FileTarget target = followLink(m_workspacePath);
     if (!target.problem.isEmpty())
-        return refuse(cannotRead(m_workspacePath, target.problem));
+        return refuse(cannotRead(m_workspacePath, target.problem), cannotReadTR(m_workspacePath, target.problemTR));
     const QString &file = target.path;
     QDir().mkpath(m_baseDirectory);
     // The file is written from pieces handed over as they are made; the
@@ -655,6 +687,8 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
                 outcome.ok = false;
                 outcome.error = QStringLiteral("Could not keep a copy of the workspace file with damaged text; "
                                                "nothing was changed.");
+                outcome.errorTR = QStringLiteral("Bozuk metin içeren çalışma alanı dosyasının bir kopyası saklanamadı; "
+                                                 "hiçbir şey değiştirilmedi.");
                 return;
             }
         }
@@ -664,6 +698,7 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
                 // Could not keep the unreadable file: writing would destroy it.
                 outcome.ok = false;
                 outcome.error = QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched.");
+                outcome.errorTR = QStringLiteral("Okunamayan çalışma alanı dosyası kenara taşınamadı; dosyaya dokunulmadı.");
                 return;
             }
         }
@@ -684,7 +719,9 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
         if (!AtomicFile::writeProduced(file, hashed, 0600, &outcome.error,
                                        [&] { return WorkspaceStoredForm::label(digest.value()); }, placing,
                                        &outcome.appearedMeanwhile)) {
+            const int failure = errno;
             outcome.ok = false;
+            outcome.errorTR = QStringLiteral("dosya yazılamadı: ") + SystemErrorText::turkish(failure);
             return;
         }
         if (m_keepWritten)
@@ -713,7 +750,8 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
             put([&](const AtomicFile::Sink &sink) { TaskWorkspaceEncoding::stream(snapshot, sink); });
         }
     } catch (const Json::EncodeError &e) {
-        return refuse(QString::fromUtf8(e.what()));
+        return refuse(QString::fromUtf8(e.what()),
+                      QStringLiteral("çalışma alanında JSON olarak yazılamayan bir değer var; hiçbir şey değiştirilmedi"));
     }
     const bool ok = outcome.ok;
     recordOutcome(std::move(outcome));

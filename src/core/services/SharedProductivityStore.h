@@ -64,6 +64,7 @@ struct TaskCompletionResult {
 struct WorkspaceWriteOutcome {
     bool ok = true;
     QString error;                          // empty when ok
+    QString errorTR;                        // the same in Turkish
     // Set when an unreadable file was moved aside, whether or not the write
     // that followed succeeded: the workspace is in that copy.
     std::optional<QString> keptUnreadableFile;
@@ -233,6 +234,8 @@ public:
     // cannot be opened, the system's reason ("Permission denied"). Empty
     // otherwise.
     QString lastReadProblem() const;
+    // The same in Turkish, where the reason is the system's.
+    QString lastReadProblemTR() const;
     // "Cannot read <path>: <reason>" when the workspace file is there but
     // cannot be opened for reading right now; nothing otherwise.
     std::optional<QString> cannotReadMessage() const;
@@ -257,6 +260,7 @@ private:
         bool fellBack = false;
         WorkspaceFileState state = WorkspaceFileState::missing;
         QString problem;
+        QString problemTR; // the system's reason in Turkish, for a file that cannot be opened
         // Size and digest of the bytes decoded, for a store that keeps them.
         std::optional<std::pair<qsizetype, std::array<quint64, 2>>> decoded;
         // The bytes read, when they were decoded only once bad text was mended,
@@ -273,7 +277,8 @@ private:
         TaskWorkspaceSnapshot snapshot;
     };
     ReadResult readDocument(bool seedStarterIfMissing) const;
-    void noteRead(WorkspaceFileState state, const QString &problem, const QString &warning) const;
+    void noteRead(WorkspaceFileState state, const QString &problem, const QString &warning,
+                  const QString &problemTR = {}) const;
     void noteDamage(const std::optional<DamagedTextPlace> &place, const std::optional<DamagedValue> &value) const;
     // A byte copy of damaged bytes beside `file`: the copy an earlier attempt
     // made of the same bytes when it is still there, a new one otherwise.
@@ -313,6 +318,7 @@ private:
     mutable std::mutex m_readMutex;
     mutable WorkspaceFileState m_lastReadState = WorkspaceFileState::missing;
     mutable QString m_lastReadProblem;
+    mutable QString m_lastReadProblemTR;
     mutable QString m_lastReadWarning;
     mutable std::optional<DamagedTextPlace> m_lastReadDamage;
     mutable std::optional<DamagedValue> m_lastReadDamagedValue;

@@ -74,9 +74,13 @@ bool replace(const QString &path, const Body &body, mode_t mode, QString *error,
 {
     if (appeared)
         *appeared = false;
+    // errno stays the failure's for the caller (a message in another
+    // language is made from it).
     const auto fail = [&](const char *what) {
+        const int code = errno;
         if (error)
-            *error = QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            *error = QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
+        errno = code;
         return false;
     };
     QByteArray temp = privateName(path, ".tmp-");

@@ -17,8 +17,8 @@
 namespace AtomicFile {
 
 // Replaces `path`. A symbolic link at `path` is replaced, never followed.
-// On failure the previous file stays in place and `error` (when given) says
-// what failed.
+// On failure the previous file stays in place, `error` (when given) says
+// what failed and errno is the failure's (for every write below too).
 bool write(const QString &path, const QByteArray &data, mode_t mode = 0644, QString *error = nullptr);
 
 // An extended attribute that describes the contents: it is set on the new

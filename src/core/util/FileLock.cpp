@@ -1,5 +1,7 @@
 #include "FileLock.h"
 
+#include "SystemErrorText.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -116,11 +118,6 @@ Wait waitPolling(int fd, std::chrono::steady_clock::time_point deadline)
     }
 }
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 } // namespace
 
 FileLock &FileLock::operator=(FileLock &&other) noexcept
@@ -142,13 +139,16 @@ void FileLock::release()
     }
 }
 
-FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeout, QString *error, bool *busy)
+FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeout, QString *error, bool *busy,
+                           QString *errorTR)
 {
     if (busy)
         *busy = false;
-    const auto fail = [&](const QString &why) {
+    const auto fail = [&](const QString &why, const QString &whyTR) {
         if (error)
             *error = why;
+        if (errorTR)
+            *errorTR = whyTR;
         return FileLock();
     };
     const QByteArray native = QFile::encodeName(path);
@@ -156,26 +156,31 @@ FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeou
     if (fd < 0) {
         const int code = errno;
         if (code == ELOOP)
-            return fail(QStringLiteral("the lock file %1 is a symbolic link").arg(path));
-        return fail(QStringLiteral("cannot open the lock file %1: %2").arg(path, systemError(code)));
+            return fail(QStringLiteral("the lock file %1 is a symbolic link").arg(path),
+                        QStringLiteral("kilit dosyası %1 sembolik bir bağlantı").arg(path));
+        return fail(QStringLiteral("cannot open the lock file %1: %2").arg(path, SystemErrorText::english(code)),
+                    QStringLiteral("kilit dosyası %1 açılamıyor: %2").arg(path, SystemErrorText::turkish(code)));
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(QStringLiteral("the lock file %1 is not a regular file").arg(path));
+        return fail(QStringLiteral("the lock file %1 is not a regular file").arg(path),
+                    QStringLiteral("kilit dosyası %1 normal bir dosya değil").arg(path));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
         return FileLock(fd);
     if (errno != EWOULDBLOCK && errno != EINTR) {
         const int code = errno;
         ::close(fd);
-        return fail(QStringLiteral("cannot lock %1: %2").arg(path, systemError(code)));
+        return fail(QStringLiteral("cannot lock %1: %2").arg(path, SystemErrorText::english(code)),
+                    QStringLiteral("%1 kilitlenemiyor: %2").arg(path, SystemErrorText::turkish(code)));
     }
     if (timeout <= std::chrono::milliseconds(0)) {
         ::close(fd);
         if (busy)
             *busy = true;
-        return fail(QStringLiteral("another program holds the lock on %1").arg(path));
+        return fail(QStringLiteral("another program holds the lock on %1").arg(path),
+                    QStringLiteral("%1 üzerindeki kilidi başka bir program tutuyor").arg(path));
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     Wait wait = wakeHandlerInstalled() ? waitBlocking(fd, deadline) : Wait::unavailable;
@@ -190,7 +195,10 @@ FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeou
             *busy = true;
         const auto seconds = std::chrono::duration<double>(timeout).count();
         return fail(QStringLiteral("another program held the lock on %1 for more than %2 s")
+                        .arg(path, QString::number(seconds, 'g', 3)),
+                    QStringLiteral("%1 üzerindeki kilidi başka bir program %2 sn'den uzun süre tuttu")
                         .arg(path, QString::number(seconds, 'g', 3)));
     }
-    return fail(QStringLiteral("cannot lock %1: %2").arg(path, systemError(code)));
+    return fail(QStringLiteral("cannot lock %1: %2").arg(path, SystemErrorText::english(code)),
+                QStringLiteral("%1 kilitlenemiyor: %2").arg(path, SystemErrorText::turkish(code)));
 }

@@ -22,9 +22,10 @@ public:
     // Creates the lock file (owner-only) when missing and waits up to
     // `timeout` for the lock; a timeout of zero tries once and never waits.
     // On failure the result is not held, `error` says why and `busy` (when
-    // given) whether another holder was all that stood in the way.
+    // given) whether another holder was all that stood in the way;
+    // `errorTR` (when given) says why in Turkish.
     static FileLock acquire(const QString &path, std::chrono::milliseconds timeout, QString *error,
-                            bool *busy = nullptr);
+                            bool *busy = nullptr, QString *errorTR = nullptr);
 
     bool isHeld() const { return m_fd >= 0; }
     void release();
