@@ -51,6 +51,7 @@ private Q_SLOTS:
     void operation();
     void writeErrorNamesTheFileAndTheReason_data();
     void writeErrorNamesTheFileAndTheReason();
+    void exportThroughALinkWritesItsTarget();
     void standupFollowsTheLanguage_data();
     void standupFollowsTheLanguage();
     void otherProgramsReadTheExports();
@@ -227,6 +228,26 @@ void StudioFileOperationsTest::writeErrorNamesTheFileAndTheReason()
     QVERIFY(fixture.viewModel().toastIsError());
     QCOMPARE(fixture.viewModel().toastMessageText(), toast.arg(blocked));
     QVERIFY(!QFileInfo::exists(blocked));
+}
+
+// A link the user picked (a report kept in a synced folder) stays a link;
+// the file it leads to gets the export and keeps its permissions.
+void StudioFileOperationsTest::exportThroughALinkWritesItsTarget()
+{
+    StudioFixture fixture;
+    const QString target = fixture.home() + QStringLiteral("/synced/tasks.csv");
+    const QString link = fixture.home() + QStringLiteral("/tasks.csv");
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    PelkTest::writeFile(target, "old");
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFile::link(target, link));
+    fixture.nextSavePath = link;
+    fixture.viewModel().exportCSVToDisk();
+    QVERIFY(!fixture.viewModel().toastIsError());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(readFile(target).contains("Finalize landing page copy"));
+    // Owner, group and others (the "user" bits repeat the owner's for us).
+    QCOMPARE(QFile::permissions(target) & 0xf0ff, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void StudioFileOperationsTest::standupFollowsTheLanguage_data()
