@@ -96,7 +96,8 @@ void StudioWindowViewTest::longErrorToastWraps()
                                         + QStringLiteral(": Too many open files. The change is kept unsaved and saved as soon "
                                                          "as the file can be written."),
                                     QStringLiteral("Çalışma alanı kaydedilemedi: Okunamıyor: ") + path
-                                        + QStringLiteral(": Too many open files. Değişiklik kaydedilmemiş olarak tutuluyor ve "
+                                        + QStringLiteral(": bu programın açabileceği dosya sayısı doldu. Değişiklik "
+                                                         "kaydedilmemiş olarak tutuluyor ve "
                                                          "dosya yazılabildiğinde kaydedilecek."));
     ViewRequest request = studioRequest(vm, language);
     request.size = QSize(1000, 720);

@@ -589,7 +589,7 @@ std::optional<QString> SharedProductivityStore::cannotReadMessage() const
         ::close(fd);
     if (!AtomicFile::isAccessFailure(failure))
         return std::nullopt;
-    return cannotRead(m_workspacePath, QString::fromLocal8Bit(std::strerror(failure)));
+    return cannotRead(m_workspacePath, SystemErrorText::english(failure));
 }
 
 std::optional<QString> SharedProductivityStore::lastCannotReadMessage() const

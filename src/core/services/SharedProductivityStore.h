@@ -283,10 +283,10 @@ private:
     // A byte copy of damaged bytes beside `file`: the copy an earlier attempt
     // made of the same bytes when it is still there, a new one otherwise.
     std::optional<QString> keepDamagedCopy(const QString &file, const QByteArray &bytes);
-    // One turn's read and write with only some tasks decoded; false when the
-    // file or this store does not allow it, before anything is changed.
     // Whether a turn whose write found a file made meanwhile is taken again.
     bool takeAgain(bool written, int turns) const;
+    // One turn's read and write with only some tasks decoded; false when the
+    // file or this store does not allow it, before anything is changed.
     bool changeShown(const Turn &turn, TasksShown shown, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
                      bool &asked, bool &written, TaskWorkspaceSnapshot *result);
     // Writes under the turn's lock; refuses when the turn holds no lock or the

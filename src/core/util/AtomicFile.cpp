@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "SystemErrorText.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -79,7 +81,7 @@ bool replace(const QString &path, const Body &body, mode_t mode, QString *error,
     const auto fail = [&](const char *what) {
         const int code = errno;
         if (error)
-            *error = QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
+            *error = QString::fromUtf8(what) + QStringLiteral(": ") + SystemErrorText::english(code);
         errno = code;
         return false;
     };
