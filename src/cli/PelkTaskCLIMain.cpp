@@ -16,6 +16,7 @@
 #include "suite/PelkSuiteCommandBus.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "util/CoreFormat.h"
+#include "util/SystemErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -698,8 +700,10 @@ void prepareHeap(const QString &workspacePath)
 }
 
 // What was written must have reached its destination (a full disk, a
-// closed pipe, a file system that fails on close): a run whose output was
-// lost fails, and says so on standard error once.
+// file system that fails on close): a run whose output was lost fails, and
+// says so on standard error once. A reader that went away (`| head`) wanted
+// no more: the run ends as every pipeline's writer does, without a word and
+// with the status a shell gives a writer ended by SIGPIPE.
 int finishOutput(int status)
 {
     errno = 0;
@@ -710,8 +714,13 @@ int finishOutput(int status)
         lost = true;
         why = errno;
     }
+    if (lost && why == EPIPE) {
+        constexpr int kEndedBySigpipe = 128 + SIGPIPE;
+        std::fflush(stderr);
+        return status ? status : kEndedBySigpipe;
+    }
     if (lost) {
-        const QByteArray line = "Cannot write the output: " + QByteArray(std::strerror(why ? why : EIO)) + '\n';
+        const QByteArray line = "Cannot write the output: " + SystemErrorText::english(why ? why : EIO).toUtf8() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         status = status ? status : 1;
     }

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <sys/xattr.h>
@@ -202,6 +203,8 @@ private Q_SLOTS:
     void unusualValuesAreKeptAsTheirText();
     void lostOutputFailsTheRun_data();
     void lostOutputFailsTheRun();
+    void readerThatWentAwayEndsTheRunQuietly_data();
+    void readerThatWentAwayEndsTheRunQuietly();
     void argumentsACommandDoesNotTakeChangeNothing_data();
     void argumentsACommandDoesNotTakeChangeNothing();
     void doneCompletesEachPrefix();
@@ -1155,6 +1158,48 @@ void CliCommandsTest::lostOutputFailsTheRun()
     QCOMPARE(closed.exitCode, 1);
     QVERIFY2(closed.err.startsWith("Cannot write the output: "), closed.err.constData());
     QCOMPARE(closed.err.count('\n'), 1);
+}
+
+void CliCommandsTest::readerThatWentAwayEndsTheRunQuietly_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("list --all") << QStringList{"list", "--all"} << false;
+    QTest::newRow("list --json") << QStringList{"list", "--json"} << false;
+    QTest::newRow("status") << QStringList{"status"} << false;
+    QTest::newRow("--help") << QStringList{"--help"} << false;
+    QTest::newRow("add") << QStringList{"add", "Piped word"} << true;
+}
+
+// `pelktask list --all | head -1`: the reader took what it wanted and went
+// away. Standard output is a pipe whose reading end is already closed, so
+// the first write meets EPIPE however fast the run is. Like every Unix tool
+// the run ends without a word, with the status a writer ended by SIGPIPE
+// gets; a change it made stays saved.
+void CliCommandsTest::readerThatWentAwayEndsTheRunQuietly()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, changes);
+    Cli cli;
+    for (int i = 0; i < 3; ++i)
+        cli.capture(QStringLiteral("Pinned task %1 today").arg(i));
+    const QByteArray before = PelkTest::readFile(cli.workspacePath());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : cli.env())
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] {
+        int ends[2];
+        if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], STDOUT_FILENO) != STDOUT_FILENO)
+            ::_exit(99);
+    });
+    p.start(QStringLiteral(PELKTASK_CLI_PATH), args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    QCOMPARE(p.exitCode(), 128 + SIGPIPE);
+    QCOMPARE(PelkTest::readFile(cli.workspacePath()) != before, changes);
 }
 
 void CliCommandsTest::argumentsACommandDoesNotTakeChangeNothing_data()
