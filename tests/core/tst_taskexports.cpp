@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "engine/TaskAnalyticsEngine.h"
+#include "util/CsvText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,6 +81,10 @@ private Q_SLOTS:
     void csvGolden();
     void csvReadBack();
     void csvEdgeCases();
+    void csvCellsASpreadsheetWouldRunAreText_data();
+    void csvCellsASpreadsheetWouldRunAreText();
+    void markdownKeepsItsStructure_data();
+    void markdownKeepsItsStructure();
 };
 
 void TaskExportsTest::markdownGolden()
@@ -190,6 +195,120 @@ void TaskExportsTest::csvEdgeCases()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1].section(u',', 5, 5), QStringLiteral("First"));
     QCOMPARE(lines[1].section(u',', 8, 8), QString::number(std::numeric_limits<qint64>::max()));
+}
+
+void TaskExportsTest::csvCellsASpreadsheetWouldRunAreText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("equals") << "=1+1" << "'=1+1";
+    QTest::newRow("plus") << "+1" << "'+1";
+    QTest::newRow("minus") << "-5 kg" << "'-5 kg";
+    QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
+    QTest::newRow("tab, then equals") << "\t=cmd|' /C calc'!A0" << "'\t=cmd|' /C calc'!A0";
+    QTest::newRow("carriage return, then plus") << "\r+1" << "\"'\r+1\"";
+    QTest::newRow("tab alone in front") << "\tplain" << "'\tplain";
+    QTest::newRow("spaces, then equals") << "  =HYPERLINK(\"x\")" << "\"'  =HYPERLINK(\"\"x\"\")\"";
+    QTest::newRow("line feed, then at") << "\n@x" << "\"'\n@x\"";
+    QTest::newRow("no-break space, then minus") << QString::fromUtf8("\u00a0-1") << QString::fromUtf8("'\u00a0-1");
+    QTest::newRow("sign later on") << "a=b" << "a=b";
+    QTest::newRow("plain") << "Ship it" << "Ship it";
+    QTest::newRow("spaces only") << "   " << "   ";
+    QTest::newRow("empty") << "" << "";
+}
+
+// What a spreadsheet would run is shown as text: an apostrophe in front of
+// any cell that starts with a formula's sign once leading white space is
+// skipped, or with a tab or carriage return, then quoted as CSV needs.
+void TaskExportsTest::csvCellsASpreadsheetWouldRunAreText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, cell);
+    QCOMPARE(CsvText::guarded(value), cell);
+}
+
+void TaskExportsTest::markdownKeepsItsStructure_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("pipes") << "a | b" << "Client | Web" << "x|y";
+    QTest::newRow("line breaks") << "first\n# Heading\r\n- item\rlast" << "Two\nlines" << "t\u2028u";
+    QTest::newRow("HTML") << "<img src=x onerror=alert(1)>" << "<b>bold</b>" << "<i>";
+    QTest::newRow("markup") << "**bold** _it_ `code` [link](http://x) ![i](y) ~~s~~ \\" << "*P*" << "a_b";
+    QTest::newRow("entity") << "&amp; &lt;" << "&copy;" << "&";
+}
+
+// A title, tag or project name cannot change what the report is made of: the
+// project table keeps five cells a row, each open task stays one list item,
+// no HTML or markup passes through, and the rendered text reads the same
+// (each line break a space).
+void TaskExportsTest::markdownKeepsItsStructure()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, project);
+    QFETCH(QString, tag);
+    TaskProject p = makeProject(1, project);
+    PelkTaskItem t = makeTask(2, title);
+    t.projectID = p.id;
+    t.tags = {tag};
+    PelkTaskItem other = makeTask(3, QStringLiteral("Other"));
+    const CombinedProductivityMetrics metrics(
+        1, 1, 2, 0, 0, 360, 0, 0, 0, 0, {ProjectProductivityRollup(p.id, project, 0x5CC4FF, 0, 1, 30, 0, 0, false, 0)});
+    const QString md = TaskAnalyticsEngine::exportMarkdownReport(makeWorkspace({p}, {t, other}), metrics, std::nullopt,
+                                                                 QStringLiteral("2026-03-14"), QStringLiteral("$"));
+    const QStringList lines = md.split(u'\n');
+    // Cells split at pipes no backslash escapes.
+    const auto cells = [](const QString &line) {
+        QStringList out{QString()};
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] == u'\\' && i + 1 < line.size()) {
+                out.last() += line.mid(i, 2);
+                ++i;
+            } else if (line[i] == u'|') {
+                out << QString();
+            } else {
+                out.last() += line[i];
+            }
+        }
+        return out;
+    };
+    const auto rendered = [](const QString &text) {
+        static const QRegularExpression escape(QStringLiteral("\\\\([!-/:-@\\[-`{-~])"));
+        return QString(text).replace(escape, QStringLiteral("\\1"));
+    };
+    const qsizetype header = lines.indexOf(QStringLiteral("| Project | Done / Total | Estimated | Tracked Focus | Billable |"));
+    QVERIFY(header > 0);
+    const QStringList row = cells(lines.at(header + 2));
+    QCOMPARE(row.size(), 7);   // empty before the first pipe and after the last
+    QString flat = project;
+    flat.replace(QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}]")), QStringLiteral(" "));
+    QCOMPARE(rendered(row.at(1).trimmed()), flat);
+    QCOMPARE(lines.at(header + 3), QString());
+
+    const qsizetype active = lines.indexOf(QStringLiteral("## Active Tasks"));
+    QVERIFY(active > 0);
+    QVERIFY(lines.at(active + 2).startsWith(QStringLiteral("- [ ] **[P3]** ")));
+    QVERIFY(lines.at(active + 3).startsWith(QStringLiteral("- [ ] **[P3]** Other")));
+    QCOMPARE(lines.at(active + 4), QString());
+    QString flatTitle = title;
+    flatTitle.replace(QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}]")), QStringLiteral(" "));
+    QString flatTag = tag;
+    flatTag.replace(QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}]")), QStringLiteral(" "));
+    const QString item = lines.at(active + 2).mid(15);
+    QVERIFY2(rendered(item).startsWith(flatTitle + QStringLiteral(" (")), qPrintable(item));
+    QVERIFY2(rendered(item).endsWith(QStringLiteral(" @") + flatTag), qPrintable(item));
+    // Nothing a renderer takes as HTML or markup is left bare.
+    const QString titlePart = item.left(item.indexOf(QStringLiteral(" (`~")));
+    const QString tagPart = item.mid(item.lastIndexOf(QStringLiteral(" @")) + 2);
+    for (const QString &line : {titlePart, tagPart, row.at(1)})
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line[i] == u'\\') {
+                ++i;
+                continue;
+            }
+            QVERIFY2(!QStringLiteral("<>&*_`[]~!").contains(line[i]), qPrintable(line));
+        }
 }
 
 QTEST_GUILESS_MAIN(TaskExportsTest)

@@ -3,6 +3,7 @@
 #include "time/IsoDate.h"
 #include "util/CoreFormat.h"
 #include "util/CsvText.h"
+#include "util/MarkdownText.h"
 
 #include <QHash>
 
@@ -109,7 +110,8 @@ QString exportMarkdown(const FocusSummary &summary, const QString &dateLabel, co
     out += QStringLiteral("| Project | Category | Duration | Billable |\n");
     out += QStringLiteral("|---|---|---:|---:|\n");
     for (const ProjectBreakdown &project : summary.projectBreakdowns) {
-        out += QStringLiteral("| ") + project.projectName + QStringLiteral(" | ") + project.category.labelEN()
+        out += QStringLiteral("| ") + MarkdownText::escaped(project.projectName, MarkdownText::Place::tableCell)
+            + QStringLiteral(" | ") + project.category.labelEN()
             + QStringLiteral(" | ") + formatDuration(project.totalSeconds) + QStringLiteral(" | ") + currencySymbol
             + CoreFormat::fixed(project.billableAmount, 2) + QStringLiteral(" |\n");
     }

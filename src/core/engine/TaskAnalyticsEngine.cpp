@@ -6,6 +6,7 @@
 #include "time/IsoDate.h"
 #include "util/CoreFormat.h"
 #include "util/CsvText.h"
+#include "util/MarkdownText.h"
 #include "util/SaturatingMath.h"
 
 #include <QHash>
@@ -163,7 +164,8 @@ QString exportMarkdownReport(const TaskWorkspaceSnapshot &workspace, const Combi
         const QString billable = rollup.isBillable
             ? currencySymbol + CoreFormat::fixed(rollup.estimatedBillableRevenue(), 2)
             : QStringLiteral("—");
-        out += QStringLiteral("| ") + rollup.projectName + QStringLiteral(" | ") + number(rollup.completedTasks) + u'/'
+        out += QStringLiteral("| ") + MarkdownText::escaped(rollup.projectName, MarkdownText::Place::tableCell)
+            + QStringLiteral(" | ") + number(rollup.completedTasks) + u'/'
             + number(rollup.totalTasks) + QStringLiteral(" | ") + number(rollup.estimatedMinutes)
             + QStringLiteral("m | ") + FocusReportExporter::formatDuration(rollup.combinedTrackedSeconds())
             + QStringLiteral(" | ") + billable + QStringLiteral(" |\n");
@@ -175,11 +177,12 @@ QString exportMarkdownReport(const TaskWorkspaceSnapshot &workspace, const Combi
             continue;
         if (listed == 0)
             out += QStringLiteral("\n## Active Tasks\n\n");
-        out += QStringLiteral("- [ ] **[") + task.priority.shortCode() + QStringLiteral("]** ") + task.title
+        out += QStringLiteral("- [ ] **[") + task.priority.shortCode() + QStringLiteral("]** ")
+            + MarkdownText::escaped(task.title, MarkdownText::Place::listItem)
             + QStringLiteral(" (`~") + number(task.estimatedMinutes) + QStringLiteral("m` · tracked `")
             + number(task.trackedMinutes()) + QStringLiteral("m`)");
         for (const QString &tag : task.tags)
-            out += QStringLiteral(" @") + tag;
+            out += QStringLiteral(" @") + MarkdownText::escaped(tag, MarkdownText::Place::listItem);
         out += u'\n';
         if (++listed == kReportedOpenTasks)
             break;

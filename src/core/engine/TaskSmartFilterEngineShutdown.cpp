@@ -5,6 +5,7 @@
 #include "services/DayKey.h"
 #include "time/CalendarDay.h"
 #include "util/CoreFormat.h"
+#include "util/MarkdownText.h"
 #include "util/SaturatingMath.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ QString exportShutdownStandupMarkdown(const DailyShutdownSummary &summary, bool 
         out += QStringLiteral("### Completed Today\n");
     }
     for (const PelkTaskItem &task : summary.completedToday)
-        out += QStringLiteral("- [x] ") + task.title + QStringLiteral(" (`") + QString::number(task.trackedMinutes())
+        out += QStringLiteral("- [x] ") + MarkdownText::escaped(task.title, MarkdownText::Place::listItem) + QStringLiteral(" (`") + QString::number(task.trackedMinutes())
             + QStringLiteral("m`)\n");
     if (summary.completedToday.isEmpty())
         out += languageIsTR ? QStringLiteral("- *(Henüz tamamlanan görev yok)*\n")
@@ -70,7 +71,8 @@ QString exportShutdownStandupMarkdown(const DailyShutdownSummary &summary, bool 
     if (!summary.unfinishedTodayOrOverdue.isEmpty()) {
         out += languageIsTR ? QStringLiteral("\n### Yarına Devredenler\n") : QStringLiteral("\n### Carrying Over to Tomorrow\n");
         for (const PelkTaskItem &task : summary.unfinishedTodayOrOverdue)
-            out += QStringLiteral("- [ ] **[") + task.priority.shortCode() + QStringLiteral("]** ") + task.title
+            out += QStringLiteral("- [ ] **[") + task.priority.shortCode() + QStringLiteral("]** ")
+                + MarkdownText::escaped(task.title, MarkdownText::Place::listItem)
                 + QStringLiteral(" (`~") + QString::number(task.remainingEstimatedMinutes()) + QStringLiteral("m`)\n");
     }
     return out;

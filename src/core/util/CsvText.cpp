@@ -33,14 +33,24 @@ QString quotedIfNeeded(const QString &value)
     return needsQuotes(value) ? quoted(value) : value;
 }
 
+bool readAsFormula(const QString &value)
+{
+    // A tab or a carriage return in front is itself how formulas are
+    // smuggled past a check of the first character; other white space is
+    // skipped by spreadsheets before they look for a formula's sign.
+    if (value.isEmpty() || value.front() == u'\t' || value.front() == u'\r')
+        return !value.isEmpty();
+    for (const QChar c : value) {
+        if (c.isSpace())
+            continue;
+        return c == u'=' || c == u'+' || c == u'-' || c == u'@';
+    }
+    return false;
+}
+
 QString guarded(const QString &value)
 {
-    if (!value.isEmpty()) {
-        const QChar first = value.front();
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
-            return quotedIfNeeded(u'\'' + value);
-    }
-    return quotedIfNeeded(value);
+    return quotedIfNeeded(readAsFormula(value) ? u'\'' + value : value);
 }
 
 } // namespace CsvText

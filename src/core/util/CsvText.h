@@ -11,9 +11,14 @@ namespace CsvText {
 // and CSV readers, so it is quoted like a line feed.
 QString quotedIfNeeded(const QString &value);
 
-// Puts an apostrophe in front of a value that starts with "=", "+", "-" or
-// "@", so that a spreadsheet shows it as text instead of running it as a
-// formula, then quotes it like quotedIfNeeded.
+// Whether a spreadsheet would take the cell for a formula: it starts with a
+// tab or a carriage return, or with "=", "+", "-" or "@" after any white
+// space.
+bool readAsFormula(const QString &value);
+
+// Puts an apostrophe in front of a value a spreadsheet would read as a
+// formula, so that it shows as text instead of running, then quotes it like
+// quotedIfNeeded.
 QString guarded(const QString &value);
 
 } // namespace CsvText
