@@ -208,9 +208,9 @@ private Q_SLOTS:
         QCOMPARE(m_network->requests.size(), 1);
         const QNetworkRequest sent = m_network->requests.first();
         QCOMPARE(sent.transferTimeout(), stream ? 180000 : 90000);
-        if (!authorization.isEmpty())
-            QCOMPARE(sent.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-                     int(QNetworkRequest::SameOriginRedirectPolicy));
+        // Every redirect is put to the kit's own check.
+        QCOMPARE(sent.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                 int(QNetworkRequest::UserVerifiedRedirectPolicy));
     }
 
     // Refused before anything is sent, whole and streamed alike. The

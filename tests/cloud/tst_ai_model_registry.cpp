@@ -4,6 +4,7 @@
 
 #include "AIRegistryRig.h"
 #include "PelkFakeHttpServer.h"
+#include "cloud/PelkGuardedReply.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void failedCheckAsksAgain_data();
     void failedCheckAsksAgain();
     void downloadIsStoredAsReceived();
+    void downloadKeepsToTheFirstAddressesRules_data();
+    void downloadKeepsToTheFirstAddressesRules();
     void failedWriteKeepsTheOldFiles();
     void plainHttpElsewhereIsNotAsked();
 
@@ -299,6 +302,43 @@ void TestAIModelRegistry::failedCheckAsksAgain()
     QCOMPARE(m_rig->readCacheFile("sync-meta.json"), metaBefore);
     await(registry->syncIfNeeded(false));
     QCOMPARE(m_server->requestCount(), serverRuns ? 2 : 0);
+}
+
+void TestAIModelRegistry::downloadKeepsToTheFirstAddressesRules_data()
+{
+    QTest::addColumn<QString>("location");   // empty: no redirect
+    QTest::addColumn<bool>("hugeBody");
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("redirect to plain http on another machine")
+        << "http://192.0.2.10:8080/models.json" << false << int(PelkGuardedReply::Refusal::redirect);
+    QTest::newRow("redirect on this computer") << "/elsewhere/models.json" << false << int(PelkGuardedReply::Refusal::none);
+    QTest::newRow("body past the cap") << "" << true << int(PelkGuardedReply::Refusal::tooLarge);
+}
+
+// The catalogue names the addresses users' keys are later sent to: every
+// redirect is held to the rule the first address was, and a body past the
+// cap is cut off as it arrives. Either keeps the catalogue in hand.
+void TestAIModelRegistry::downloadKeepsToTheFirstAddressesRules()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, hugeBody);
+    QFETCH(int, refusal);
+    seedCache(bytes(documentWithModels(1)), 4000, QStringLiteral("\"e1\""));
+    const QByteArray cacheBefore = m_rig->readCacheFile("models.json");
+    const QByteArray fresh = bytes(documentWithModels(2, "v2"));
+    if (hugeBody)
+        m_server->setReply("GET", catalogPath,
+                           Reply::streamed(200, QList<QByteArray>(20, QByteArray(1 << 20, ' ')), 0, "application/json"));
+    else
+        m_server->setReply("GET", catalogPath, Reply::redirect(302, location));
+    m_server->setReply("GET", "/elsewhere/models.json", catalogReply(fresh, "\"e2\""));
+    auto registry = m_rig->registry(m_address);
+    const PelkAIModelRegistry::SyncResult result = await(registry->syncIfNeeded(true));
+    QCOMPARE(int(result.refused.refusal), refusal);
+    QCOMPARE(result.updated, refusal == int(PelkGuardedReply::Refusal::none));
+    QCOMPARE(m_rig->readCacheFile("models.json"), result.updated ? fresh : cacheBefore);
+    if (!location.isEmpty() && !result.updated)
+        QCOMPARE(result.refused.redirectTarget, QUrl(location));
 }
 
 void TestAIModelRegistry::downloadIsStoredAsReceived()

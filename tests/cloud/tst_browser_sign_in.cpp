@@ -159,10 +159,11 @@ private Q_SLOTS:
 
         QTest::newRow("favicon") << get("/favicon.ico") << 204 << "" << "" << true << "";
         QTest::newRow("robots") << get("/robots.txt") << 204 << "" << "" << true << "";
-        QTest::newRow("code, no state") << get("/?code=abc") << 400 << mismatch << mismatchText << false
-                                        << "OAuth state mismatch during loopback sign-in.";
-        QTest::newRow("code, wrong state") << get("/?code=abc&state=other") << 400 << mismatch << mismatchText << false
-                                           << "OAuth state mismatch during loopback sign-in.";
+        // A forged callback (any local process can send one) is refused and
+        // leaves the sign-in waiting for the real one.
+        QTest::newRow("code, no state") << get("/?code=abc") << 400 << mismatch << mismatchText << true << "";
+        QTest::newRow("code, wrong state") << get("/?code=abc&state=WRONG") << 400 << mismatch << mismatchText << true << "";
+        QTest::newRow("code, empty state") << get("/?code=abc&state=") << 400 << mismatch << mismatchText << true << "";
         QTest::newRow("error, right state, description")
             << get("/?error=access_denied&error_description=Not%20today&state=" + state) << 400 << "Connection declined"
             << "Not today" << false << "Not today";
@@ -201,8 +202,11 @@ private Q_SLOTS:
         PelkLoopbackListener listener(expectedState, PelkLanguage::en);
         QVERIFY(!listener.bindEphemeralLoopback());
         std::optional<std::optional<PelkCreditsError>> ended;
-        listener.start(30, [&ended](std::optional<PelkLoopbackListener::Hit>, std::optional<PelkCreditsError> error) {
+        QString code;
+        listener.start(30, [&ended, &code](std::optional<PelkLoopbackListener::Hit> hit, std::optional<PelkCreditsError> error) {
             ended = error;
+            if (hit)
+                code = hit->code;
         });
         const Answer answer = exchange(listener.port(), request);
         QCOMPARE(answer.status, status);
@@ -222,8 +226,16 @@ private Q_SLOTS:
             QCOMPARE((*ended)->kind, PelkCreditsError::signInFailed);
             QCOMPARE((*ended)->message, failure);
         } else {
-            // Still listening: the next request is answered.
+            // Still listening: the next request is answered, and the real
+            // callback, coming after it, signs in.
             QCOMPARE(exchange(listener.port(), "GET /favicon.ico HTTP/1.1\r\n\r\n").status, 204);
+            QTcpSocket browser;
+            browser.connectToHost(QHostAddress::LocalHost, listener.port());
+            QVERIFY(browser.waitForConnected(30000));
+            browser.write("GET /?code=real&state=" + expectedState.toUtf8() + " HTTP/1.1\r\n\r\n");
+            QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 30000);
+            QVERIFY(!ended->has_value());
+            QCOMPARE(code, QStringLiteral("real"));
         }
     }
 

@@ -20,6 +20,8 @@
 using PelkTest::await;
 using Reply = PelkFakeHttpServer::Reply;
 
+Q_DECLARE_METATYPE(PelkFakeHttpServer::Reply)
+
 namespace {
 
 const QString savedTokenText = QStringLiteral("saved-SECRET-7f3a");
@@ -132,10 +134,10 @@ private Q_SLOTS:
         QCOMPARE(m_network->requests.size(), 1);
         const QNetworkRequest sent = m_network->requests.first();
         QCOMPARE(sent.transferTimeout(), timeoutMs);
-        // Whatever carries the token may only be redirected within its origin.
-        if (authorized)
-            QCOMPARE(sent.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-                     int(QNetworkRequest::SameOriginRedirectPolicy));
+        // Every redirect is put to the kit's own check (the address rule, and
+        // the origin while the token rides along), whether or not it is sent.
+        QCOMPARE(sent.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                 int(QNetworkRequest::UserVerifiedRedirectPolicy));
     }
 
     void budgetMembers_data()
@@ -448,6 +450,34 @@ private Q_SLOTS:
         QVERIFY(await(m_manager->fetchProfile()).isSuccess());
         QCOMPARE(m_server->lastRequest().path, QByteArray("/v2/me"));
         QCOMPARE(m_server->lastRequest().header("Authorization"), "Bearer " + savedTokenText.toUtf8());
+    }
+
+    // A call without the token (the device code) is held to the address
+    // rule at every hop all the same, and no gateway reply is read past the
+    // kit's cap: each ends as a transport failure that says why.
+    void repliesOutsideTheRulesAreRefused_data()
+    {
+        QTest::addColumn<PelkFakeHttpServer::Reply>("reply");
+        QTest::addColumn<int>("networkError");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("redirect to plain http elsewhere")
+            << Reply::redirect(302, QStringLiteral("http://192.0.2.10:8080/v1/device/code")) << int(QNetworkReply::InsecureRedirectError)
+            << QStringLiteral("Refused a redirect to http://192.0.2.10:8080/v1/device/code");
+        QTest::newRow("body past the cap")
+            << Reply::streamed(200, QList<QByteArray>(20, QByteArray(1 << 20, ' ')), 0, "application/json")
+            << int(QNetworkReply::UnknownContentError) << QStringLiteral("The reply is larger than 16 MiB");
+    }
+    void repliesOutsideTheRulesAreRefused()
+    {
+        QFETCH(PelkFakeHttpServer::Reply, reply);
+        QFETCH(int, networkError);
+        QFETCH(QString, reason);
+        m_server->setReply("POST", "/v1/device/code", reply);
+        const Seen s = seen(await(m_manager->startDeviceSignIn(QStringLiteral("Pelk Task"))));
+        QVERIFY(!s.ok);
+        QCOMPARE(s.failure.kind, PelkCreditsFailure::Kind::transport);
+        QCOMPARE(int(s.failure.networkError), networkError);
+        QVERIFY2(s.failure.message.startsWith(reason), qPrintable(s.failure.message));
     }
 
     void tokensThatWouldSplitAHeaderAreNotSent()

@@ -205,7 +205,18 @@ private Q_SLOTS:
         QTest::newRow("password equals") << "password=hunter2 next" << "password=[REDACTED] next";
         QTest::newRow("token colon space") << "Token: abc123,rest" << "Token: [REDACTED],rest";
         QTest::newRow("secret spaced") << "SECRET = s3cr3t;x" << "SECRET = [REDACTED];x";
-        QTest::newRow("api_key") << "api_key=\"q\"" << "api_key=\"q\"";
+        QTest::newRow("api_key, quoted") << "api_key=\"q\"" << "api_key=\"[REDACTED]\"";
+        QTest::newRow("JSON member") << R"({"token":"x","n":1})" << R"({"token":"[REDACTED]","n":1})";
+        QTest::newRow("JSON member, spaced, escaped quote")
+            << "{\"access_token\" : \"a\\\"b\", \"id\": 2}" << "{\"access_token\" : \"[REDACTED]\", \"id\": 2}";
+        QTest::newRow("JSON member, bare") << R"({"refresh_token":12345678})" << R"({"refresh_token":[REDACTED]})";
+        QTest::newRow("single-quoted") << "client_secret='s p'" << "client_secret='[REDACTED]'";
+        QTest::newRow("query string") << "GET /cb?access_token=abc&state=1" << "GET /cb?access_token=[REDACTED]&state=1";
+        QTest::newRow("code verifier") << "code_verifier=abcdefgh" << "code_verifier=[REDACTED]";
+        QTest::newRow("bearer, base64 characters") << "Authorization: Bearer ab/cd+ef~gh==" << "Authorization: Bearer [REDACTED]";
+        QTest::newRow("basic") << "Authorization: Basic dXNlcjpwYXNz" << "Authorization: Basic [REDACTED]";
+        QTest::newRow("API key header") << "X-Api-Key: k3y-value" << "X-Api-Key: [REDACTED]";
+        QTest::newRow("a count is no secret") << R"({"token_count":5,"tokens":3})" << R"({"token_count":5,"tokens":3})";
         QTest::newRow("api-key") << "x api-key:v4lue'y" << "x api-key:[REDACTED]'y";
         QTest::newRow("apikey") << "ApiKey=abc def" << "ApiKey=[REDACTED] def";
         QTest::newRow("no separator") << "password hunter2" << "password hunter2";
@@ -377,6 +388,25 @@ private Q_SLOTS:
         QCOMPARE(modeOf(logger.currentLogFilePath()), mode_t(0600));
         // No temporary file is left behind.
         QCOMPARE(QDir(nested).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pelktask.log")});
+    }
+
+    // A link planted at the log's name (pointing at a file the user cares
+    // about) is not followed: the file it leads to stays as it was, and the
+    // log is a file of its own again, owner-only.
+    void linkAtTheLogsNameIsNotFollowed()
+    {
+        const QString nested = m_dir->filePath(QStringLiteral("logs"));
+        PelkAppLogger logger(QStringLiteral("PelkTask"), nested, 4096, 5, fixedVersion(), [](int, const QByteArray &) {});
+        logger.info(QStringLiteral("first"), QStringLiteral("t"));
+        const QString victim = m_dir->filePath(QStringLiteral("bashrc"));
+        PelkTest::writeFile(victim, "export PATH\n");
+        QVERIFY(QFile::remove(logger.currentLogFilePath()));
+        QVERIFY(QFile::link(victim, logger.currentLogFilePath()));
+        logger.info(QStringLiteral("second"), QStringLiteral("t"));
+        QCOMPARE(PelkTest::readFile(victim), QByteArray("export PATH\n"));
+        QVERIFY(!QFileInfo(logger.currentLogFilePath()).isSymLink());
+        QCOMPARE(modeOf(logger.currentLogFilePath()), mode_t(0600));
+        QVERIFY(PelkTest::readFile(logger.currentLogFilePath()).contains("second"));
     }
 
     void writeFailureIsReportedOnStandardErrorAndRetried()

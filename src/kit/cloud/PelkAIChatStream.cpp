@@ -2,6 +2,7 @@
 
 #include "PelkAIChatWire.h"
 #include "PelkFutureSettled.h"
+#include "PelkGuardedReply.h"
 #include "PelkHttpText.h"
 
 #include <QNetworkAccessManager>
@@ -28,6 +29,7 @@ void PelkAIChatStream::start(QNetworkAccessManager *session, const QNetworkReque
     // thread is busy; a bounded buffer makes it stop reading from the socket
     // until the lines are taken, so a slow client holds little whatever is sent.
     m_reply->setReadBufferSize(readBufferSize);
+    m_guard = PelkGuardedReply::watch(m_reply, PelkGuardedReply::Body::countedByReader);
     connect(m_reply, &QNetworkReply::readyRead, this, &PelkAIChatStream::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &PelkAIChatStream::replyFinished);
 }
@@ -109,8 +111,8 @@ bool PelkAIChatStream::takeAvailable()
 bool PelkAIChatStream::take(const QByteArray &bytes)
 {
     m_bodyBytes += bytes.size();
-    if (m_bodyBytes > PelkAIChatWire::replyBodyLimit) {
-        endWithFailure(PelkAIClientError::replyTooLarge(PelkAIChatWire::replyBodyLimit));
+    if (m_bodyBytes > PelkGuardedReply::bodyLimit) {
+        endWithFailure(PelkAIClientError::replyTooLarge(PelkGuardedReply::bodyLimit));
         return false;
     }
     m_buffer += bytes;
@@ -121,6 +123,14 @@ void PelkAIChatStream::replyFinished()
 {
     if (m_ended || !m_reply)
         return;
+    if (m_guard && m_guard->refusal == PelkGuardedReply::Refusal::redirect) {
+        endWithFailure(PelkAIClientFailure::transport(QNetworkReply::InsecureRedirectError, PelkGuardedReply::reason(*m_guard)));
+        return;
+    }
+    if (m_guard && m_guard->refusal == PelkGuardedReply::Refusal::tooLarge) {
+        endWithFailure(PelkAIClientError::replyTooLarge(PelkGuardedReply::bodyLimit));
+        return;
+    }
     const QNetworkReply::NetworkError error = m_reply->error();
     const bool statusKnown = noteStatus();
     if (!statusKnown || (error != QNetworkReply::NoError && !PelkHttpText::isStatusError(error))) {

@@ -10,6 +10,7 @@
 #include "PelkAIBillingBalance.h"
 #include "PelkAIClientFailure.h"
 #include "PelkAIProvider.h"
+#include "PelkGuardedReply.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -19,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -75,6 +77,7 @@ private:
     PelkAIProvider m_provider;
     BalanceHandOver m_handOver;
     QPointer<QNetworkReply> m_reply;
+    std::shared_ptr<const PelkGuardedReply::State> m_guard;
     std::optional<int> m_status;
     QByteArray m_buffer;            // the error body, or the unread part of a line
     qsizetype m_scanned = 0;        // leading bytes of m_buffer known to hold no line break

@@ -27,7 +27,6 @@ constexpr qsizetype streamErrorBodyLimit = 8192;
 // A server that never ends a line, or never ends its reply, is cut off here
 // rather than filling the memory.
 constexpr qsizetype streamLineLimit = qsizetype(1) << 20;
-constexpr qsizetype replyBodyLimit = qsizetype(16) << 20;
 
 // A JSON number, or a text holding one once trimmed; finite values only.
 std::optional<double> parseFiniteDouble(const std::optional<Json::Value> &value);

@@ -5,6 +5,7 @@
 #include "PelkCreditsAccountManager.h"
 #include "PelkCreditsAccountStore.h"
 #include "PelkFutureSettled.h"
+#include "PelkGuardedReply.h"
 #include "PelkHttpText.h"
 #include "foundation/PelkRemoteAddress.h"
 #include "json/Json.h"
@@ -110,11 +111,11 @@ std::variant<PelkAIClient::BuiltRequest, PelkAIClientError> PelkAIClient::buildR
     request.setRawHeader("Content-Type", "application/json");
     if (stream && config.provider != PelkAIProvider::ollamaLocal)
         request.setRawHeader("Accept", "text/event-stream");
-    if (credential) {
+    if (credential)
         request.setRawHeader("Authorization", "Bearer " + credential->toUtf8());
-        // A redirect must not carry the credential to another origin.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    }
+    // A redirect is held to the endpoint's rule, and to its origin while the
+    // credential rides along.
+    PelkGuardedReply::prepare(request);
     if (config.provider == PelkAIProvider::quespoOnCredits)
         request.setRawHeader("X-Quespo-App", PelkCreditsAccountManager::currentAppHeader().toUtf8());
 
@@ -191,14 +192,8 @@ QFuture<PelkAIClientOutcome> PelkAIClient::complete(const QString &systemPrompt,
         watcher->setFuture(promise->future());
         // The body is read only once it is complete, so it waits in the
         // reply meanwhile: a server that does not stop is cut off.
-        auto tooLarge = std::make_shared<bool>(false);
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge] {
-            if (!*tooLarge && reply->bytesAvailable() > PelkAIChatWire::replyBodyLimit) {
-                *tooLarge = true;
-                reply->abort();
-            }
-        });
-        QObject::connect(reply, &QNetworkReply::finished, session, [client, promise, reply, provider, session, tooLarge] {
+        const std::shared_ptr<const PelkGuardedReply::State> guard = PelkGuardedReply::watch(reply);
+        QObject::connect(reply, &QNetworkReply::finished, session, [client, promise, reply, provider, session, guard] {
             reply->deleteLater();
             const auto deliver = [promise](Outcome outcome) {
                 promise->addResult(std::move(outcome));
@@ -208,8 +203,13 @@ QFuture<PelkAIClientOutcome> PelkAIClient::complete(const QString &systemPrompt,
                 promise->finish();
                 return;
             }
-            if (*tooLarge) {
-                deliver(Outcome::failed(PelkAIClientError::replyTooLarge(PelkAIChatWire::replyBodyLimit)));
+            if (guard->refusal == PelkGuardedReply::Refusal::tooLarge) {
+                deliver(Outcome::failed(PelkAIClientError::replyTooLarge(PelkGuardedReply::bodyLimit)));
+                return;
+            }
+            if (guard->refusal == PelkGuardedReply::Refusal::redirect) {
+                deliver(Outcome::failed(
+                    PelkAIClientFailure::transport(QNetworkReply::InsecureRedirectError, PelkGuardedReply::reason(*guard))));
                 return;
             }
             const QNetworkReply::NetworkError error = reply->error();

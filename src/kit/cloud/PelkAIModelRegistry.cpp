@@ -1,5 +1,6 @@
 #include "PelkAIModelRegistry.h"
 
+#include "PelkGuardedReply.h"
 #include "PelkHttpText.h"
 
 #include "foundation/PelkRemoteAddress.h"
@@ -326,6 +327,8 @@ void PelkAIModelRegistry::startSync(bool force, const std::function<void(SyncRes
     const QString checkText = PelkAIModelSyncMeta::timeText(checkTime);
 
     get(url, catalogTimeoutMs, headers, [this, current, address, checkText, done](const HttpReply &reply) {
+        if (reply.refused.refusal != PelkGuardedReply::Refusal::none)
+            return done({current.document, current.meta, false, reply.refused});
         if (!reply.isHttp)
             return done({current.document, current.meta, false});
         if (reply.status == 304) {
@@ -363,12 +366,16 @@ void PelkAIModelRegistry::get(const QUrl &url, int timeoutMs, const QList<std::p
     request.setTransferTimeout(timeoutMs);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
+    PelkGuardedReply::prepare(request);
     QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+    const std::shared_ptr<const PelkGuardedReply::State> guard = PelkGuardedReply::watch(reply);
+    connect(reply, &QNetworkReply::finished, this, [reply, guard, done = std::move(done)] {
         reply->deleteLater();
         HttpReply answer;
+        answer.refused = *guard;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        answer.isHttp = status.isValid() && isCompleteAnswer(reply->error());
+        answer.isHttp = guard->refusal == PelkGuardedReply::Refusal::none && status.isValid()
+            && isCompleteAnswer(reply->error());
         answer.status = status.toInt();
         if (answer.isHttp) {
             answer.body = reply->readAll();

@@ -11,6 +11,7 @@
 #include "PelkAIDiscoveredLocalModel.h"
 #include "PelkAIModelCatalogDocument.h"
 #include "PelkAIModelSyncMeta.h"
+#include "PelkGuardedReply.h"
 #include "foundation/PelkBundle.h"
 
 #include <QByteArray>
@@ -40,6 +41,9 @@ public:
         PelkAIModelCatalogDocument document;
         PelkAIModelSyncMeta meta;
         bool updated = false;   // a new download replaced the catalogue in hand
+        // A download ended for leaving the rules (a redirect elsewhere, a
+        // body past the cap): the catalogue in hand stays.
+        PelkGuardedReply::State refused;
     };
 
     // Without `cacheDirectory` the cache lives in defaultCacheDirectory().
@@ -98,6 +102,7 @@ public:
         int status = 0;
         QByteArray body;
         std::optional<QByteArray> etag;
+        PelkGuardedReply::State refused;
     };
 
 private:

@@ -1,5 +1,6 @@
 #include "PelkCreditsAccountManager.h"
 
+#include "PelkGuardedReply.h"
 #include "PelkFeedbackService.h"
 #include "PelkHttpText.h"
 
@@ -375,15 +376,17 @@ QFuture<PelkCreditsOutcome<T>> PelkCreditsAccountManager::send(const Call &call,
         if (call.bearer) {
             request.setRawHeader("Authorization", "Bearer " + call.bearer->toUtf8());
             request.setRawHeader("X-Quespo-App", currentAppHeader().toUtf8());
-            // A redirect must not carry the token to another origin.
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         }
+        // Every hop is held to the first address's rule, and to its origin
+        // while the token rides along; the body to the kit's cap.
+        PelkGuardedReply::prepare(request);
         QNetworkReply *reply = call.jsonBody ? m_network->sendCustomRequest(request, call.method, *call.jsonBody)
                                              : m_network->sendCustomRequest(request, call.method);
+        const std::shared_ptr<const PelkGuardedReply::State> guard = PelkGuardedReply::watch(reply);
         auto *watcher = new QFutureWatcher<PelkCreditsOutcome<T>>(reply);
         connect(watcher, &QFutureWatcherBase::canceled, reply, &QNetworkReply::abort);
         watcher->setFuture(promise->future());
-        connect(reply, &QNetworkReply::finished, this, [this, promise, reply, handle, call] {
+        connect(reply, &QNetworkReply::finished, this, [this, promise, reply, handle, call, guard] {
             reply->deleteLater();
             if (promise->isCanceled()) {
                 promise->finish();
@@ -393,7 +396,12 @@ QFuture<PelkCreditsOutcome<T>> PelkCreditsAccountManager::send(const Call &call,
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             std::optional<PelkCreditsOutcome<T>> outcome;
             HttpReply http;
-            if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error))) {
+            if (guard->refusal != PelkGuardedReply::Refusal::none) {
+                outcome = PelkCreditsOutcome<T>(PelkCreditsFailure::transport(
+                    guard->refusal == PelkGuardedReply::Refusal::redirect ? QNetworkReply::InsecureRedirectError
+                                                                          : QNetworkReply::UnknownContentError,
+                    PelkGuardedReply::reason(*guard)));
+            } else if (status.isValid() && (error == QNetworkReply::NoError || isStatusError(error))) {
                 http.isHttp = true;
                 http.status = status.toInt();
                 http.body = reply->readAll();

@@ -1,6 +1,7 @@
 // The network half of the feedback service: one POST per report, answered
 // on the thread of the caller's network manager.
 #include "PelkFeedbackService.h"
+#include "PelkGuardedReply.h"
 #include "PelkHttpText.h"
 
 #include <QNetworkAccessManager>
@@ -48,12 +49,18 @@ void submit(const PelkFeedbackReport &report, QNetworkAccessManager &manager, Su
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("User-Agent", headerText(u"QuespoOn/" + report.appName + u" PelkKit"));
     request.setTransferTimeout(options.transferTimeoutMs);
+    PelkGuardedReply::prepare(request);
 
     QNetworkReply *reply = manager.post(request, body);
+    const std::shared_ptr<const PelkGuardedReply::State> guard = PelkGuardedReply::watch(reply);
     const qsizetype attachments = report.screenshots.size();
     const PelkLanguage language = report.language;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion, attachments, language] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, completion, attachments, language] {
         reply->deleteLater();
+        if (guard->refusal != PelkGuardedReply::Refusal::none) {
+            completion({PelkFeedbackError::networkFailure(PelkGuardedReply::reason(*guard))});
+            return;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // An error Qt derives from an HTTP status still leaves the answer to
         // read; any other means no usable answer arrived.

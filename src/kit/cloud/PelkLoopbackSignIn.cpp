@@ -264,11 +264,11 @@ PelkLoopbackListener::Handling PelkLoopbackListener::handleTarget(const QString 
     const QString code = parameters.value(QStringLiteral("code")).trimmed();
     if (code.isEmpty())
         return {Handling::keepWaiting, PelkLoopbackPages::response(Page::missingCode, language), {}, std::nullopt};
+    // A code without this sign-in's state is no answer to it: any local
+    // process can send one, and ending the sign-in on it would let that
+    // process cancel the user's. The real callback may still come.
     if (!stateMatches)
-        return {Handling::fail, PelkLoopbackPages::response(Page::mismatch, language), {},
-                PelkCreditsError::signInFailure(pelkText(QStringLiteral("OAuth state mismatch during loopback sign-in."),
-                                                         QStringLiteral("Geri çağrı güvenlik doğrulaması başarısız oldu."),
-                                                         language))};
+        return {Handling::keepWaiting, PelkLoopbackPages::response(Page::mismatch, language), {}, std::nullopt};
     return {Handling::succeed, {}, code, std::nullopt};
 }
 

@@ -96,15 +96,28 @@ const std::vector<Redaction> &redactions()
     thread_local const std::vector<Redaction> table = [] {
         // \s and \b follow Unicode, as the patterns were written for.
         const auto options = QRegularExpression::UseUnicodePropertiesOption;
-        const std::pair<const char *, const char *> source[] = {
-            {R"((?i)(bearer\s+)[A-Za-z0-9._\-]{8,})", R"(\1[REDACTED])"},
-            {R"(\b(sk-[A-Za-z0-9_\-]{10,})\b)", "[REDACTED_KEY]"},
-            {R"(\b(AIza[0-9A-Za-z\-_]{16,})\b)", "[REDACTED_KEY]"},
-            {R"((?i)((?:api[_-]?key|token|secret|password)\s*[=:]\s*)[^\s,;"']+)", R"(\1[REDACTED])"},
+        // A secret's name, as a header, a query parameter, a JSON member or
+        // prose writes it ("access_token", "client_secret" and "X-Api-Key"
+        // hold one of these), with its quote when it is a member's name.
+        const char *const named = R"((?i)((?:api[_-]?key|token|secret|password|passwd|verifier)["']?\s*[=:]\s*))";
+        const std::pair<QString, const char *> source[] = {
+            // RFC 6750's token characters, with its trailing "=" padding;
+            // Basic credentials are base64.
+            {QStringLiteral(R"((?i)(bearer\s+)[A-Za-z0-9._~+/\-]{8,}=*)"), R"(\1[REDACTED])"},
+            {QStringLiteral(R"((?i)(basic\s+)[A-Za-z0-9+/]{8,}=*)"), R"(\1[REDACTED])"},
+            {QStringLiteral(R"(\b(sk-[A-Za-z0-9_\-]{10,})\b)"), "[REDACTED_KEY]"},
+            {QStringLiteral(R"(\b(AIza[0-9A-Za-z\-_]{16,})\b)"), "[REDACTED_KEY]"},
+            // A quoted value, escapes and all (a JSON string, a quoted
+            // header or setting), keeps its quotes.
+            {QString::fromLatin1(named) + QStringLiteral(R"("(?:[^"\\]|\\.)*")"), R"(\1"[REDACTED]")"},
+            {QString::fromLatin1(named) + QStringLiteral(R"('[^']*')"), R"(\1'[REDACTED]')"},
+            // A bare value ends where a list, a query string or an object
+            // goes on.
+            {QString::fromLatin1(named) + QStringLiteral(R"((?!["'\[])[^\s,;"'&}]+)"), R"(\1[REDACTED])"},
         };
         std::vector<Redaction> out;
         for (const auto &[pattern, replacement] : source) {
-            QRegularExpression re(QString::fromLatin1(pattern), options);
+            QRegularExpression re(pattern, options);
             if (!re.isValid())
                 continue;
             re.optimize();
@@ -184,11 +197,15 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
     // The folder check, the size test and the append share one open file:
     // the file's existence proves the folder's, and fstat on the descriptor
     // spares a second path lookup. This keeps a line at four system calls.
+    // A link planted at the log's name is never followed (it could lead the
+    // log into any file the user may write): it is replaced by a fresh file,
+    // as a missing log is.
     const QByteArray &path = m_currentFileNative;
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    constexpr int appending = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(path.constData(), appending);
     if (fd >= 0 && rotateIfNeededLocked(fd)) {
         ::close(fd);
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(path.constData(), appending);
     }
     if (fd >= 0) {
         const int e = writeAll(fd, line.data(), line.size());
@@ -202,7 +219,7 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
         reportWriteFailure(errorText("Cannot create the folder", m_logDirectory, e));
         return;
     }
-    if (openError != ENOENT) {
+    if (openError != ENOENT && openError != ELOOP) {
         reportWriteFailure(errorText("Cannot open", m_currentFile, openError));
         return;
     }
