@@ -814,6 +814,15 @@ void PlanningPresentersTest::timeboxPlusButtonWalksTheHour()
         QCOMPARE(startOf(id), 22 * 60);
         QCOMPARE(timebox.ui.selectedHourToSchedule(), 22);
     }
+    // Past the workday's last hour, yet drawn in a row of its own and
+    // removable from there.
+    const QVariantList late = timebox.hour(22).value(QStringLiteral("blocks")).toList();
+    QCOMPARE(late.size(), 2);
+    QCOMPARE(column(timebox.presenter.hours(), "label").last(), QStringLiteral("22:00"));
+    for (const QVariant &block : late)
+        timebox.presenter.removeBlock(block.toMap().value(QStringLiteral("blockId")).toString());
+    settle();
+    QCOMPARE(column(timebox.presenter.hours(), "label").last(), QStringLiteral("21:00"));
     QCOMPARE(column(timebox.presenter.hourChoices(), "label").first(), QStringLiteral("07:00"));
     QCOMPARE(column(timebox.presenter.hourChoices(), "label").last(), QStringLiteral("22:00"));
     QCOMPARE(timebox.presenter.hourChoices()->count(), 16);
@@ -850,9 +859,11 @@ void PlanningPresentersTest::timeboxSidebarExclusions()
     QCOMPARE(column(timebox.presenter.unscheduled(), "title"), (QStringList { "Free", "Inbox", "Block tomorrow only" }));
     QCOMPARE(timebox.presenter.unscheduled()->get(0).value("detail").toString(), QStringLiteral("~45m · P2"));
     QCOMPARE(timebox.presenter.sidebarHeading(), QStringLiteral("Ready to Schedule (3)"));
-    // The block outside the grid shows in no row.
-    for (int i = 0; i < timebox.presenter.hours()->count(); ++i)
-        QVERIFY(!timebox.blockTitles(timebox.presenter.hours()->get(i).value("hour").toInt()).contains(QStringLiteral("b7")));
+    // The block past the workday widens the grid to its hour, so it can be
+    // seen and removed; only that hour is added.
+    QCOMPARE(timebox.blockTitles(23), QStringList { QStringLiteral("b7") });
+    QCOMPARE(column(timebox.presenter.hours(), "label").last(), QStringLiteral("23:00"));
+    QVERIFY(timebox.hour(22).value("isEmpty").toBool());
 
     vm.clearSelectedDayTimeBlocks();
     vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {

@@ -9,7 +9,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <array>
+
+#include <sys/stat.h>
 
 using namespace PelkTest;
 
@@ -52,6 +57,8 @@ private Q_SLOTS:
     void writeErrorNamesTheFileAndTheReason_data();
     void writeErrorNamesTheFileAndTheReason();
     void exportThroughALinkWritesItsTarget();
+    void newExportFollowsTheUmask_data();
+    void newExportFollowsTheUmask();
     void standupFollowsTheLanguage_data();
     void standupFollowsTheLanguage();
     void otherProgramsReadTheExports();
@@ -248,6 +255,38 @@ void StudioFileOperationsTest::exportThroughALinkWritesItsTarget()
     QVERIFY(readFile(target).contains("Finalize landing page copy"));
     // Owner, group and others (the "user" bits repeat the owner's for us).
     QCOMPARE(QFile::permissions(target) & 0xf0ff, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void StudioFileOperationsTest::newExportFollowsTheUmask_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("format");
+    const std::array<const char *, 3> formats{"Markdown", "CSV", "JSON"};
+    for (const int mask : {077, 027, 002})
+        for (int format = 0; format < int(formats.size()); ++format)
+            QTest::addRow("%s, umask %03o", formats[size_t(format)], mask) << mask << format;
+}
+
+// A new export is the user's own file, made as every other program makes
+// one: what the umask leaves of read and write for all.
+void StudioFileOperationsTest::newExportFollowsTheUmask()
+{
+    QFETCH(int, umask);
+    QFETCH(int, format);
+    StudioFixture fixture;
+    const QString path = fixture.home() + QStringLiteral("/new-export");
+    fixture.nextSavePath = path;
+    const mode_t previous = ::umask(mode_t(umask));
+    const auto restore = qScopeGuard([previous] { ::umask(previous); });
+    switch (format) {
+    case 0: fixture.viewModel().exportMarkdownToDisk(); break;
+    case 1: fixture.viewModel().exportCSVToDisk(); break;
+    default: fixture.viewModel().exportWorkspaceJSON(); break;
+    }
+    QVERIFY(!fixture.viewModel().toastIsError());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0666 & ~umask);
 }
 
 void StudioFileOperationsTest::standupFollowsTheLanguage_data()

@@ -166,8 +166,15 @@ void TaskTimeboxPresenter::rebuild(TaskStudioViewModel &vm)
         if (!projects.contains(project.id))
             projects.insert(project.id, project);
     const QList<CompletedFocusSession> &sessions = vm.completedFocusSessionsForSelectedDay();
-    const int first = std::min<int>(int(workspace.settings.workdayStartHour), 7);
-    const int last = std::max<int>(int(workspace.settings.workdayEndHour), 21);
+    // The workday's hours, widened to every hour that holds a block of the
+    // day: a block slotted at 22:00 or 05:00 must be seen to be removed.
+    int first = std::min<int>(int(workspace.settings.workdayStartHour), 7);
+    int last = std::max<int>(int(workspace.settings.workdayEndHour), 21);
+    for (const TimeBlockSlot &block : blocks) {
+        const int hour = int(std::clamp<qint64>(block.startMinuteOfDay / 60, 0, 23));
+        first = std::min(first, hour);
+        last = std::max(last, hour);
+    }
     QList<PresenterRowsModel::Row> hours;
     for (int hour = first; hour <= last; ++hour) {
         QVariantList hourBlocks;

@@ -9,6 +9,7 @@
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
 #include "util/AtomicFile.h"
+#include "util/NewFileMode.h"
 #include "util/SystemErrorText.h"
 
 #include <QFile>
@@ -74,11 +75,13 @@ void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const 
         return;
     }
     // A link the user chose is the file it leads to, as a dialog's
-    // "replace" means; a file already there keeps its permissions.
+    // "replace" means; a file already there keeps its permissions, a new one
+    // gets what the user's umask allows.
     const QFileInfo chosen(*path);
     const QString target = chosen.isSymLink() && !chosen.canonicalFilePath().isEmpty() ? chosen.canonicalFilePath() : *path;
     struct stat st;
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? mode_t(st.st_mode & 07777) : mode_t(0644);
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? mode_t(st.st_mode & 07777)
+                                                                                 : NewFileMode::forUserFile();
     if (!AtomicFile::write(target, bytes, mode)) {
         const int failure = errno;
         showToast(text(QStringLiteral("Could not export to ") + *path + QStringLiteral(": ") + SystemErrorText::english(failure),
