@@ -37,7 +37,7 @@ bool sessionBus()
 void hoverOver(StudioFixture &f, const std::optional<QString> &target, const std::optional<QString> &heard)
 {
     f.telemetryBus().postFocusDockHoverTarget(target);
-    QTRY_COMPARE_WITH_TIMEOUT(f.viewModel().focusBridge()->incomingFocusHoverTarget(), heard, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.viewModel().focusBridge()->incomingFocusHoverTarget(), heard, PelkTest::stateWaitMs);
 }
 
 // A session on the demo task with four subtasks, one of them done.
@@ -166,7 +166,7 @@ void CompanionViewsTest::screenshots()
             // The fade-in finishes before the grab.
             auto *layer = child<QQuickItem>(root, "dropOverlay");
             QVERIFY(layer);
-            QTRY_COMPARE_WITH_TIMEOUT(layer->opacity(), 1.0, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(layer->opacity(), 1.0, PelkTest::stateWaitMs);
             auto *border = layer->findChild<PelkDashedBorder *>();
             QVERIFY(border);
             borderTop = border->mapRectToScene(QRectF(0, 0, border->width(), border->height()));

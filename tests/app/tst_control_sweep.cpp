@@ -160,25 +160,6 @@ void settle(QQuickWindow *window)
     QObject::disconnect(connection);
 }
 
-QQuickItem *overlayOf(QQuickWindow *window)
-{
-    for (QQuickItem *child : window->contentItem()->childItems())
-        if (inheritsClass(child, "QQuickOverlay"))
-            return child;
-    return nullptr;
-}
-
-// The popups open now: the overlay's visible children.
-QList<QQuickItem *> openPopups(QQuickWindow *window)
-{
-    QList<QQuickItem *> open;
-    if (QQuickItem *overlay = overlayOf(window))
-        for (QQuickItem *child : overlay->childItems())
-            if (child->isVisible() && child->width() > 0 && child->height() > 0 && child->opacity() > 0.01)
-                open << child;
-    return open;
-}
-
 void closePopups(QQuickWindow *window)
 {
     for (QQuickItem *popupItem : openPopups(window))
@@ -248,26 +229,7 @@ QList<FoundControl> collectControls(QQuickItem *root)
 // its middle is now inside the window and every clipping item above it.
 bool bringIntoView(QQuickWindow *window, QQuickItem *item)
 {
-    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
-        if (!isScrollArea(up))
-            continue;
-        const QRectF inArea = item->mapRectToItem(up, QRectF(0, 0, item->width(), item->height()));
-        const qreal contentY = up->property("contentY").toReal();
-        const qreal originY = up->property("originY").toReal();
-        const qreal contentHeight = up->property("contentHeight").toReal();
-        if (inArea.top() < 0 || inArea.bottom() > up->height()) {
-            const qreal wanted = contentY + inArea.center().y() - up->height() / 2;
-            const qreal highest = originY + std::max<qreal>(0, contentHeight - up->height());
-            up->setProperty("contentY", std::clamp(wanted, originY, highest));
-        }
-        const qreal contentX = up->property("contentX").toReal();
-        const qreal contentWidth = up->property("contentWidth").toReal();
-        if ((inArea.left() < 0 || inArea.right() > up->width()) && contentWidth > up->width()) {
-            const qreal originX = up->property("originX").toReal();
-            const qreal wanted = contentX + inArea.center().x() - up->width() / 2;
-            up->setProperty("contentX", std::clamp(wanted, originX, originX + contentWidth - up->width()));
-        }
-    }
+    scrollIntoView(item);
     settle(window);
     if (!item->isVisible())
         return false;

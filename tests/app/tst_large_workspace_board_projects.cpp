@@ -4,6 +4,7 @@
 // and the ones made sit inside the list that shows them.
 
 #include "LargeWorkspace.h"
+#include "SceneControls.h"
 #include "StudioFixture.h"
 #include "StudioViewLookup.h"
 
@@ -34,11 +35,6 @@ void openLargeWorkspace(TaskStudioViewModel &vm, const std::function<void(QList<
         w.projects = large.projects;
         w.tasks = large.tasks;
     }));
-}
-
-QRectF sceneRect(QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
 // Whether `made` holds the delegate named `name`, visible, with its middle

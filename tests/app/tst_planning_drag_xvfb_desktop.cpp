@@ -117,14 +117,14 @@ void PlanningDragXvfbTest::drag(StudioFixture &f, TaskStudioTab tab,
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
         window->raise();
         window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, PelkTest::stateWaitMs));
         const auto [from, to] = ends(root, window);
         QVERIFY(!from.isNull() && !to.isNull());
         PointerScript script(dragSteps(from, to));
         script.start();
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 20000);
         QVERIFY(!script.failed());
-        QTRY_VERIFY_WITH_TIMEOUT(landed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(landed(), PelkTest::stateWaitMs);
         ran = true;
     };
     PELK_VERIFY_VIEW(request);

@@ -5,6 +5,7 @@
 
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
+#include "SceneControls.h"
 #include "StudioFixture.h"
 
 #include "viewmodels/TaskStudioTab.h"
@@ -14,44 +15,6 @@
 #include <QtTest>
 
 using namespace PelkTest;
-
-namespace {
-
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-// The shown popups' frames (the overlay holds them).
-QList<QQuickItem *> openPopups(QQuickItem *item)
-{
-    QList<QQuickItem *> found;
-    if (!item)
-        return found;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->inherits("QQuickPopupItem") && child->isVisible())
-            found << child;
-        found << openPopups(child);
-    }
-    return found;
-}
-
-// Brings `item`, below the window's edge, into the part of its scrolling
-// page that is shown.
-void scrollIntoView(QQuickItem *item)
-{
-    for (QQuickItem *page = item->parentItem(); page; page = page->parentItem()) {
-        if (!page->inherits("QQuickFlickable"))
-            continue;
-        QQuickItem *content = page->property("contentItem").value<QQuickItem *>();
-        const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
-        const qreal most = std::max<qreal>(0, page->property("contentHeight").toReal() - page->height());
-        page->setProperty("contentY", std::clamp<qreal>(top - page->height() / 2, 0, most));
-        return;
-    }
-}
-
-} // namespace
 
 class PopupListsViewsTest : public QObject {
     Q_OBJECT
@@ -110,7 +73,7 @@ private Q_SLOTS:
                 const QRectF opener = sceneRect(named);
                 QTest::mouseClick(window, Qt::LeftButton, {}, opener.center().toPoint());
                 QList<QQuickItem *> popups;
-                if (!QTest::qWaitFor([&] { return !(popups = openPopups(window->contentItem())).isEmpty(); }, 2000)) {
+                if (!QTest::qWaitFor([&] { return !(popups = openPopups(window)).isEmpty(); }, 2000)) {
                     problem = QStringLiteral("no list opened on a click at %1,%2 (shown: %3)")
                                   .arg(opener.center().x()).arg(opener.center().y()).arg(named->isVisible());
                     return;

@@ -161,7 +161,7 @@ private Q_SLOTS:
         m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_windowManager.start();
         QVERIFY(m_windowManager.waitForStarted());
-        QVERIFY2(waitFor([this] { return m_eyes.hasWindowManager(); }, 5000), "openbox did not take the screen");
+        QVERIFY2(waitFor([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
     }
 
     void cleanupTestCase()
@@ -194,7 +194,7 @@ private Q_SLOTS:
         const quint32 client = waitForWindow([](const QString &title) { return title == studioTitle; });
         QVERIFY2(client, qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
         // The window manager may place the window more than once at first.
-        QTest::qWait(1200);
+        QVERIFY(waitForSettledGeometry(client));
 
         PelkTest::StudioFixture fixture(
             {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
@@ -224,14 +224,14 @@ private Q_SLOTS:
         const QString first = QStringLiteral("Zqxjw one"), second = QStringLiteral("Wjxqz two");
         QVERIFY(type(first));
         QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return workspaceTitles().contains(first); }, 5000), "Enter in the palette stored nothing");
+        QVERIFY2(waitFor([&] { return workspaceTitles().contains(first); }), "Enter in the palette stored nothing");
         // Escape closes it; opened again it has the keyboard again.
         QVERIFY(press(QStringLiteral("ctrl+k")));
         QVERIFY(press(QStringLiteral("Escape")));
         QVERIFY(press(QStringLiteral("ctrl+k")));
         QVERIFY(type(second));
         QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return workspaceTitles().contains(second); }, 5000),
+        QVERIFY2(waitFor([&] { return workspaceTitles().contains(second); }),
                  qPrintable(QStringLiteral("the reopened palette stored nothing: ") + workspaceTitles().join(u',')));
         // One task each, Escape created none.
         QCOMPARE(workspaceTitles().count(first) + workspaceTitles().count(second), 2);
@@ -258,7 +258,8 @@ private Q_SLOTS:
                                [](TaskStudioViewModel &m) { m.setPresentingDailyShutdown(true); }},
                       suffix, language);
         QVERIFY(press(QStringLiteral("Escape")));
-        QTest::qWait(300);
+        // The sheet gone, so the badge's click lands on the badge.
+        compareStudio(client, {QStringLiteral("studio-today"), studio, [](TaskStudioViewModel &) {}}, suffix, language);
 
         // The version sheet, from the badge beside the app's name, over the
         // app's own log.
@@ -279,7 +280,7 @@ private Q_SLOTS:
                                     QVariant(m_home->path() + QStringLiteral("/data/QuespoOn/PelkTask/logs"))}}},
                       suffix, language);
         QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY(waitFor([&] { return !m_eyes.findWindow([&](const QString &t) { return t == sheetTitle; }); }, 3000));
+        QVERIFY(waitFor([&] { return !m_eyes.findWindow([&](const QString &t) { return t == sheetTitle; }); }));
 
         // The inspector opens on the task clicked in the Today queue.
         const QUuid clicked = clickFirstTodayTask(client, vm, studio);
@@ -294,16 +295,14 @@ private Q_SLOTS:
                                                  QStringLiteral("900")})
                     .exitCode
                 == 0);
-        QVERIFY(waitFor([&] { return m_eyes.geometry(client).width() == 1440; }, 3000));
-        QTest::qWait(400);
+        QVERIFY(waitFor([&] { return m_eyes.geometry(client).width() == 1440; }));
         compareStudio(client, {QStringLiteral("studio-resized"), studio, inspecting}, suffix, language);
         compareSmallestStudio(client, studio, inspecting, suffix, language);
         if (QTest::currentTestFailed())
             return;
         m_eyes.maximise(client);
-        QVERIFY2(waitFor([&] { return m_eyes.geometry(client).width() > 1440; }, 3000),
+        QVERIFY2(waitFor([&] { return m_eyes.geometry(client).width() > 1440; }),
                  qPrintable(QStringLiteral("still %1x%2").arg(m_eyes.geometry(client).width()).arg(m_eyes.geometry(client).height())));
-        QTest::qWait(400);
         compareStudio(client, {QStringLiteral("studio-maximised"), studio, inspecting}, suffix, language);
 
         // Quick capture, its own panel.
@@ -314,7 +313,7 @@ private Q_SLOTS:
                                 inspecting},
                       suffix, language);
         QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY(waitFor([&] { return !panel(); }, 3000));
+        QVERIFY(waitFor([&] { return !panel(); }));
 
         // The mini companion in place of the studio, expanded, then collapsed
         // to its pill and back, then the studio again from its button.
@@ -325,18 +324,17 @@ private Q_SLOTS:
         };
         QVERIFY(press(QStringLiteral("ctrl+shift+m")));
         quint32 companion = 0;
-        QVERIFY(waitFor([&] { return (companion = panel()) != 0; }, 5000));
-        QVERIFY(waitFor([&] { return !m_eyes.findWindow([](const QString &t) { return t == studioTitle; }); }, 3000));
+        QVERIFY(waitFor([&] { return (companion = panel()) != 0; }));
+        QVERIFY(waitFor([&] { return !m_eyes.findWindow([](const QString &t) { return t == studioTitle; }); }));
         compareWindow(companion, {QStringLiteral("mini-expanded"), mini, expanded}, suffix, language);
         const QSize expandedSize = m_eyes.geometry(companion).size();
         QVERIFY(clickItem(companion, mini, expanded, language, QStringLiteral("miniCollapseButton")));
-        QVERIFY(waitFor([&] { return (companion = panel()) && m_eyes.geometry(companion).size() != expandedSize; }, 3000));
-        QTest::qWait(300);
+        QVERIFY(waitFor([&] { return (companion = panel()) && m_eyes.geometry(companion).size() != expandedSize; }));
         compareWindow(companion, {QStringLiteral("mini-compact"), mini, compact}, suffix, language);
         QVERIFY(clickItem(companion, mini, compact, language, QStringLiteral("miniExpandButton")));
-        QVERIFY(waitFor([&] { return (companion = panel()) && m_eyes.geometry(companion).size() == expandedSize; }, 3000));
+        QVERIFY(waitFor([&] { return (companion = panel()) && m_eyes.geometry(companion).size() == expandedSize; }));
         QVERIFY(clickItem(companion, mini, expanded, language, QStringLiteral("miniStudioButton")));
-        QVERIFY(waitFor([&] { return m_eyes.findWindow([](const QString &t) { return t == studioTitle; }) != 0; }, 5000));
+        QVERIFY(waitFor([&] { return m_eyes.findWindow([](const QString &t) { return t == studioTitle; }) != 0; }));
 
         // The tray item's popover, opened as the tray host opens it.
         const quint32 popover = openGlance();
@@ -358,7 +356,7 @@ private Q_SLOTS:
         startApp(language, QStringLiteral("default"));
         const quint32 client = waitForWindow([](const QString &title) { return title == studioTitle; });
         QVERIFY2(client, qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
-        QVERIFY2(waitFor([&] { return m_eyes.isManaged(client); }, 5000), "openbox does not manage the studio window");
+        QVERIFY2(waitFor([&] { return m_eyes.isManaged(client); }), "openbox does not manage the studio window");
         // Maximised: the controls below sit within the page without scrolling
         // it, and the lists still meet the window's bottom edge.
         m_eyes.maximise(client);
@@ -366,7 +364,7 @@ private Q_SLOTS:
             const QRect window = m_eyes.geometry(client), scene = m_eyes.geometry(studioScene(client));
             return window.width() > TaskStudioWindowController::defaultWidth && scene.width() == window.width()
                 && scene.bottom() == window.bottom();
-        }, 5000));
+        }));
         const QUrl studio(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
         // Settled where the window manager put it: the scene as designed.
         compareStudio(client, {QStringLiteral("studio-today"), studio, [](TaskStudioViewModel &) {}}, suffix, language);
@@ -386,7 +384,7 @@ private Q_SLOTS:
         pickByMouse(client, studio, inspecting, language, QStringLiteral("priorityPicker"), entryTitled(QStringLiteral("P3 · Medium")));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("priority")) == QStringLiteral("medium"); }, 5000),
+        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("priority")) == QStringLiteral("medium"); }),
                  qPrintable(QStringLiteral("\"P3 · Medium\" clicked; the task's priority is still ")
                             + taskField(selected, QStringLiteral("priority"))));
         const auto medium = [selected](TaskStudioViewModel &m) {
@@ -400,7 +398,7 @@ private Q_SLOTS:
         pickByMouse(client, studio, medium, language, QStringLiteral("statusPicker"), entryTitled(QStringLiteral("Review")));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("status")) == QStringLiteral("review"); }, 5000),
+        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("status")) == QStringLiteral("review"); }),
                  qPrintable(QStringLiteral("\"Review\" clicked; the task's status is still ")
                             + taskField(selected, QStringLiteral("status"))));
 
@@ -423,8 +421,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!candidate.isEmpty());
-        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("blockedByTaskIDs")).contains(candidate, Qt::CaseInsensitive); },
-                         5000),
+        QVERIFY2(waitFor([&] { return taskField(selected, QStringLiteral("blockedByTaskIDs")).contains(candidate, Qt::CaseInsensitive); }),
                  qPrintable(QStringLiteral("a candidate clicked; the task's prerequisites are still ")
                             + taskField(selected, QStringLiteral("blockedByTaskIDs"))));
 
@@ -447,7 +444,7 @@ private Q_SLOTS:
         QVERIFY(clickItem(studioScene(client), studio, onProjects, language, QStringLiteral("projectNameField")));
         QVERIFY(type(QStringLiteral("Field notes")));
         QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return projectCategory(QStringLiteral("Field notes")) == QStringLiteral("research"); }, 5000),
+        QVERIFY2(waitFor([&] { return projectCategory(QStringLiteral("Field notes")) == QStringLiteral("research"); }),
                  qPrintable(QStringLiteral("\"Research & Docs\" clicked; the project was made with \"%1\"")
                                 .arg(projectCategory(QStringLiteral("Field notes")))));
 
@@ -468,7 +465,7 @@ private Q_SLOTS:
             true);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(waitFor([&] { return storedLanguage() == QStringLiteral("tr"); }, 5000),
+        QVERIFY2(waitFor([&] { return storedLanguage() == QStringLiteral("tr"); }),
                  qPrintable(QStringLiteral("\"Türkçe\" clicked; the stored language is \"%1\"").arg(storedLanguage())));
 
         // Minimised from the Window menu, then shown from the glance's
@@ -487,7 +484,7 @@ private Q_SLOTS:
         };
         for (const bool throughCompanion : {false, true}) {
             QVERIFY(press(QStringLiteral("ctrl+m")));
-            QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }, 5000), "Window ▸ Minimize left the studio as it was");
+            QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Window ▸ Minimize left the studio as it was");
             const quint32 popover = openGlance();
             QVERIFY(popover);
             // Drawn before it is clicked.
@@ -503,12 +500,12 @@ private Q_SLOTS:
                         if (window != popover)
                             companion = window;
                     return companion != 0;
-                }, 5000));
+                }));
                 // Drawn before it is clicked.
                 compareWindow(companion, {QStringLiteral("mini-expanded"), mini, plain}, suffix, turkish);
                 QVERIFY(clickItem(companion, mini, plain, turkish, QStringLiteral("miniStudioButton")));
             }
-            QVERIFY2(waitFor(studioInFront, 5000), qPrintable(where()));
+            QVERIFY2(waitFor(studioInFront), qPrintable(where()));
         }
         stopApp();
     }
@@ -518,7 +515,7 @@ private:
     // item never registered or no popover came up.
     quint32 openGlance()
     {
-        if (!waitFor([&] { return !m_tray.item().isEmpty(); }, 3000))
+        if (!waitFor([&] { return !m_tray.item().isEmpty(); }))
             return 0;
         QDBusMessage activate = QDBusMessage::createMethodCall(m_tray.item(), QStringLiteral("/StatusNotifierItem"),
                                                                QStringLiteral("org.kde.StatusNotifierItem"),
@@ -527,7 +524,7 @@ private:
         if (QDBusConnection::sessionBus().call(activate, QDBus::Block, 5000).type() != QDBusMessage::ReplyMessage)
             return 0;
         quint32 popover = 0;
-        waitFor([&] { return (popover = panel()) != 0; }, 5000);
+        waitFor([&] { return (popover = panel()) != 0; });
         return popover;
     }
 
@@ -538,18 +535,52 @@ private:
         const QPoint middle = m_eyes.geometry(sceneWindow).topLeft() + area.center();
         if (!mouse({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y())}))
             return false;
-        // Still once two looks a moment apart agree.
+        // At its end once two turns of the wheel in a row, each looked at
+        // when the list has come to rest, moved nothing: a busy app may not
+        // have taken one turn yet when the list looks still.
         QImage last;
+        int stillTurns = 0;
         return waitFor([&] {
             if (!mouse({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("6"), QStringLiteral("--delay"),
                         QStringLiteral("15"), QStringLiteral("5")}))
                 return false;
-            QTest::qWait(250);
-            const QImage look = m_eyes.grab(sceneWindow).copy(area);
-            const bool still = !last.isNull() && PelkTest::meanChannelDifference(look, last) == 0;
+            const QImage look = waitForRest(sceneWindow, area);
+            stillTurns = !last.isNull() && PelkTest::meanChannelDifference(look, last) == 0 ? stillTurns + 1 : 0;
             last = look;
+            return stillTurns >= 2;
+        });
+    }
+
+    // Looks at `area` of `window` (all of it when empty) until two looks a
+    // moment apart agree, but for a caret's blink: an animation, a scroll or
+    // a placement has come to its end. Answers the last look.
+    QImage waitForRest(quint32 window, const QRect &area = {})
+    {
+        QImage previous, look;
+        waitFor([&] {
+            const QImage whole = m_eyes.grab(window);
+            if (whole.isNull())
+                return false;
+            look = area.isEmpty() ? whole : whole.copy(area);
+            const bool still = !previous.isNull() && previous.size() == look.size()
+                && PelkTest::meanChannelDifference(look, previous) < 0.2;
+            previous = look;
             return still;
-        }, 8000);
+        });
+        return look;
+    }
+
+    // Waits until the window manager has placed `client` and leaves it there.
+    bool waitForSettledGeometry(quint32 client)
+    {
+        QRect last;
+        int unchanged = 0;
+        return waitFor([&] {
+            const QRect now = m_eyes.geometry(client);
+            unchanged = now == last ? unchanged + 1 : 0;
+            last = now;
+            return unchanged >= 5;
+        });
     }
 
     // One stored field of a task in the workspace file, as JSON text for
@@ -625,7 +656,7 @@ private:
                 return;
             }
             QMetaObject::invokeMethod(popup, "open");
-            if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000)) {
+            if (!QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, PelkTest::stateWaitMs)) {
                 notes << control + QStringLiteral("'s popup never opened");
                 return;
             }
@@ -638,7 +669,7 @@ private:
                 QMetaObject::invokeMethod(content, "positionViewAtEnd");
             // The list makes its rows as it is laid out.
             QQuickItem *found = nullptr;
-            if (QTest::qWaitFor([&] { return (found = findItem(frame, entry)) != nullptr; }, 2000)) {
+            if (QTest::qWaitFor([&] { return (found = findItem(frame, entry)) != nullptr; }, PelkTest::stateWaitMs)) {
                 const QPointF centre = found->mapToScene(QPointF(found->width() / 2, found->height() / 2));
                 if (popupRect.contains(centre.toPoint()))
                     entryPoint = centre.toPoint();
@@ -663,10 +694,12 @@ private:
         QVERIFY(clickAt(scene.topLeft() + *controlPoint));
         QVERIFY2(waitFor([&] {
             return PelkTest::meanChannelDifference(m_eyes.grab(sceneWindow).copy(popupRect), before) > 8;
-        }, 5000),
+        }),
                  qPrintable(control + QStringLiteral(": no list opened on a click at %1,%2 (list at %3,%4 %5x%6)")
                                           .arg(controlPoint->x()).arg(controlPoint->y())
                                           .arg(popupRect.x()).arg(popupRect.y()).arg(popupRect.width()).arg(popupRect.height())));
+        // Its entries in place: a list still opening moves them under the click.
+        waitForRest(sceneWindow, popupRect);
         if (toTheEnd)
             QVERIFY2(wheelToTheEnd(sceneWindow, popupRect), qPrintable(control + QStringLiteral("'s list did not scroll")));
         QVERIFY(clickAt(scene.topLeft() + *entryPoint));
@@ -681,8 +714,7 @@ private:
                                                  QStringLiteral("660")})
                     .exitCode
                 == 0);
-        QVERIFY(waitFor([&] { return m_eyes.geometry(client).width() == 1060; }, 3000));
-        QTest::qWait(400);
+        QVERIFY(waitFor([&] { return m_eyes.geometry(client).width() == 1060; }));
         const QList<std::pair<QString, TaskStudioTab>> tabs{
             {QStringLiteral("ctrl+1"), TaskStudioTab::today},     {QStringLiteral("ctrl+2"), TaskStudioTab::board},
             {QStringLiteral("ctrl+3"), TaskStudioTab::timebox},   {QStringLiteral("ctrl+4"), TaskStudioTab::matrix},
@@ -736,7 +768,7 @@ private:
         QVERIFY(!demoTitles.isEmpty());
         SharedProductivityStore store(QFileInfo(workspacePath()).absolutePath());
         store.mutateWorkspace(false, true, [&](TaskWorkspaceSnapshot &w) { w = demo; });
-        QVERIFY(waitFor([&] { return workspaceTitles() == demoTitles; }, 3000));
+        QVERIFY(waitFor([&] { return workspaceTitles() == demoTitles; }));
     }
 
     // Presses a board card, drags it over the header, grabs the drag image's
@@ -763,7 +795,9 @@ private:
         const QPoint start = scene.topLeft() + card.topLeft() + QPoint(card.width() / 2, 14);
         QVERIFY(mouse({QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y())}));
         QVERIFY(mouse({QStringLiteral("mousedown"), QStringLiteral("1")}));
-        // The image is drawn at the press, the drag starts on the moves.
+        // A hand's pace, not a wait for the app: the press, a moment, then the
+        // moves, which reach the app in this order however late it reads
+        // them; the drag image is read from the card as the drag starts.
         QTest::qWait(300);
         const QPoint end = scene.topLeft() + QPoint(scene.width() / 2, 20);
         for (int step = 1; step <= 8; ++step) {
@@ -778,7 +812,7 @@ private:
                     && std::abs(m_eyes.geometry(window).height() - card.height()) <= 1)
                     dragWindow = window;
             return dragWindow != 0;
-        }, 5000);
+        });
 
         double difference = -1;
         QImage real;
@@ -801,7 +835,7 @@ private:
                 if (difference >= 0 && difference <= tolerance)
                     break;
                 QTest::qWait(200);
-            } while (clock.elapsed() < 3000);
+            } while (clock.elapsed() < PelkTest::stateWaitMs);
         }
         QVERIFY(press(QStringLiteral("Escape")));
         QVERIFY(mouse({QStringLiteral("mouseup"), QStringLiteral("1")}));
@@ -821,7 +855,7 @@ private:
                                 .arg(difference, 0, 'f', 1)
                                 .arg(realPath)));
         // Nothing dropped: the card is where it was.
-        QVERIFY(waitFor([&] { return m_eyes.overrideRedirectWindows().size() <= before.size(); }, 3000));
+        QVERIFY(waitFor([&] { return m_eyes.overrideRedirectWindows().size() <= before.size(); }));
     }
 
     // The scene of the studio window: its largest child window.
@@ -838,27 +872,33 @@ private:
 
     void compareWindow(quint32 window, const Surface &surface, const QString &suffix, const QString &language)
     {
-        QImage real = m_eyes.grab(window);
-        QVERIFY2(!real.isNull(), qPrintable(surface.name));
-        PelkTest::StudioFixture fixture(
-            {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
-        surface.state(fixture.viewModel());
-        PelkTest::ViewRequest request;
-        request.url = surface.url;
-        request.initialProperties = surface.properties.isEmpty()
-            ? QVariantMap{{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}}
-            : surface.properties;
-        request.size = real.size();
-        request.languages = {language};
-        const QList<PelkTest::ViewShot> shots = PelkTest::showView(request);
-        QCOMPARE(shots.size(), 1);
-        QVERIFY2(shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
-        const QImage &expected = shots.first().image;
+        // The design at the size the window has now: a window the window
+        // manager or a resize has not finished placing is drawn again at its
+        // new size once it has it.
+        QImage expected;
+        QStringList problems;
+        const auto design = [&](const QSize &size) {
+            PelkTest::StudioFixture fixture(
+                {.language = language == QStringLiteral("tr") ? PelkLanguage::tr : PelkLanguage::en});
+            surface.state(fixture.viewModel());
+            PelkTest::ViewRequest request;
+            request.url = surface.url;
+            request.initialProperties = surface.properties.isEmpty()
+                ? QVariantMap{{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}}
+                : surface.properties;
+            request.size = size;
+            request.languages = {language};
+            const QList<PelkTest::ViewShot> shots = PelkTest::showView(request);
+            expected = shots.size() == 1 ? shots.first().image : QImage();
+            problems = shots.size() == 1 ? shots.first().problems : QStringList{QStringLiteral("no single drawing")};
+            return shots.size() == 1 && shots.first().ok();
+        };
 
         // The app reaches the state in its own time (a key on its way, a
         // drawer or sheet animating in): look again until it matches and has
         // come to rest, or the time is up. A drawer half way out can already
         // be within the tolerance; the grab kept must be the settled window.
+        QImage real;
         double difference = -1;
         QImage previous;
         QElapsedTimer clock;
@@ -869,6 +909,10 @@ private:
             const QImage look = m_eyes.grab(window);
             if (!look.isNull())
                 real = look;
+            if (!look.isNull() && look.size() != expected.size()) {
+                QVERIFY2(design(look.size()), qPrintable(surface.name + u'\n' + problems.join(u'\n')));
+                previous = QImage();
+            }
             difference = PelkTest::meanChannelDifference(look, expected);
             // At rest: as the look before, but for a caret's blink.
             const double moved = previous.isNull() ? -1 : PelkTest::meanChannelDifference(look, previous);
@@ -877,7 +921,7 @@ private:
             if (difference >= 0 && difference <= tolerance && moved >= 0 && moved < 0.2)
                 break;
             QTest::qWait(200);
-        } while (clock.elapsed() < 5000);
+        } while (clock.elapsed() < PelkTest::stateWaitMs);
 
         const QString dir = PelkTest::screenshotDirectory();
         QDir().mkpath(dir);

@@ -62,8 +62,8 @@ class TestShellActivation : public QObject {
     // Served by the test's own event loop while it waits.
     QDBusMessage callFromAnotherConnection(const QDBusMessage &call)
     {
-        QDBusPendingCall pending = m_caller.asyncCall(call, 5000);
-        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 6000))
+        QDBusPendingCall pending = m_caller.asyncCall(call, PelkTest::stateWaitMs);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 2 * PelkTest::stateWaitMs))
             return QDBusMessage();
         return pending.reply();
     }

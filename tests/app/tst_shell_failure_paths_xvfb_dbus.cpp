@@ -65,10 +65,10 @@ private Q_SLOTS:
         QVERIFY(renamed ? QFile::rename(workspacePath(), away) : QFile::remove(workspacePath()));
 
         capture(QStringLiteral("After it went"));
-        QVERIFY2(waitFor([this] { return QFile::exists(workspacePath()) && taskCount(workspacePath()) == 31; }, 5000),
+        QVERIFY2(waitFor([this] { return QFile::exists(workspacePath()) && taskCount(workspacePath()) == 31; }),
                  QFile::exists(workspacePath()) ? qPrintable(titles(workspacePath())) : "no workspace file");
         QCOMPARE(pythonJson(workspacePath(), QStringLiteral("d['tasks'][0]['title']")), QStringLiteral("After it went"));
-        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("The workspace file was missing"); }, 2000));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("The workspace file was missing"); }));
         if (renamed)
             QCOMPARE(PelkTest::readFile(away), demo);
         stopApp();
@@ -94,7 +94,7 @@ private Q_SLOTS:
 
         refuseWrites();
         capture(QStringLiteral("Mine while refused"));
-        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }, 5000));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }));
         otherWriterWrites([&](TaskWorkspaceSnapshot &w) {
             for (PelkTaskItem &t : w.tasks)
                 if (t.id.toString(QUuid::WithoutBraces).compare(theirs, Qt::CaseInsensitive) == 0)
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(QDir(lockPath()).removeRecursively());
 
         capture(QStringLiteral("Next of mine"));
-        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Next of mine")); }, 5000),
+        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Next of mine")); }),
                  qPrintable(titles(workspacePath())));
         const QString expression = QStringLiteral("([t['title'] for t in d['tasks'] if t['id'].lower() == '%1'], "
                                                   "'Added by them' in [t['title'] for t in d['tasks']], "
@@ -123,11 +123,11 @@ private Q_SLOTS:
     void undoAndRedoKeepAnotherWritersTask()
     {
         startApp();
-        QVERIFY(waitFor([this] { return studioShown(); }, 5000));
+        QVERIFY(waitFor([this] { return studioShown(); }));
         const int blocksBefore = blockCount();
         const int openToday = pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt();
         pressInStudio(QStringLiteral("ctrl+shift+b"));
-        QVERIFY(waitFor([&] { return blockCount() > blocksBefore; }, 5000));
+        QVERIFY(waitFor([&] { return blockCount() > blocksBefore; }));
         const int blocksAfter = blockCount();
 
         const PelkTest::ProcessResult add =
@@ -135,16 +135,15 @@ private Q_SLOTS:
                                  {QStringLiteral("add"), QStringLiteral("From the CLI meanwhile today")}, m_environment);
         QCOMPARE(add.exitCode, 0);
         // The app shows it: its live status counts one more task for today.
-        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == openToday + 1; },
-                        5000));
+        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == openToday + 1; }));
         const auto toolsTask = [this] { return titles(workspacePath()).contains(QStringLiteral("From the CLI meanwhile")); };
         QVERIFY(toolsTask());
 
         pressInStudio(QStringLiteral("ctrl+z"));
-        QVERIFY2(waitFor([&] { return blockCount() == blocksBefore; }, 5000), qPrintable(QString::number(blockCount())));
+        QVERIFY2(waitFor([&] { return blockCount() == blocksBefore; }), qPrintable(QString::number(blockCount())));
         QVERIFY(toolsTask());
         pressInStudio(QStringLiteral("ctrl+shift+z"));
-        QVERIFY2(waitFor([&] { return blockCount() == blocksAfter; }, 5000), qPrintable(QString::number(blockCount())));
+        QVERIFY2(waitFor([&] { return blockCount() == blocksAfter; }), qPrintable(QString::number(blockCount())));
         QVERIFY(toolsTask());
         stopApp();
         QCOMPARE(blockCount(), blocksAfter);
@@ -178,13 +177,13 @@ private Q_SLOTS:
             const QByteArray log = PelkTest::readFile(logPath());
             return log.contains("Could not save the workspace: Cannot read ") && log.contains(std::strerror(error));
         };
-        QVERIFY2(waitFor(refused, 5000), PelkTest::readFile(logPath()).constData());
+        QVERIFY2(waitFor(refused), PelkTest::readFile(logPath()).constData());
         QCOMPARE(PelkTest::readFile(workspacePath()), demo);
         QCOMPARE(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.*-*")}, QDir::Files), QStringList());
 
         QVERIFY(QFile::remove(failing));
         // Saved by the retry, without another change.
-        QVERIFY2(waitFor([this] { return taskCount(workspacePath()) == 31; }, 15000), qPrintable(titles(workspacePath())));
+        QVERIFY2(waitFor([this] { return taskCount(workspacePath()) == 31; }), qPrintable(titles(workspacePath())));
         QCOMPARE(pythonJson(workspacePath(), QStringLiteral("d['tasks'][0]['title']")), QStringLiteral("Mine during the error"));
         QCOMPARE(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.*-*")}, QDir::Files), QStringList());
         stopApp();

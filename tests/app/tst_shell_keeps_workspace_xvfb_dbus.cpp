@@ -58,14 +58,14 @@ private Q_SLOTS:
         PelkTest::writeFile(workspacePath(), bad);
 
         capture(QStringLiteral("After the damage"));
-        QVERIFY2(waitFor([this] { return pythonJson(workspacePath(), QStringLiteral("len(d['tasks'])")) == QStringLiteral("31"); }, 5000),
+        QVERIFY2(waitFor([this] { return pythonJson(workspacePath(), QStringLiteral("len(d['tasks'])")) == QStringLiteral("31"); }),
                  qPrintable(titles(workspacePath())));
         QCOMPARE(pythonJson(workspacePath(), QStringLiteral("d['tasks'][0]['title']")), QStringLiteral("After the damage"));
         const QStringList aside = QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(PelkTest::readFile(workspaceDirectory() + u'/' + aside.first()), bad);
         // The log names the copy (its folder as the log's redaction writes it).
-        QVERIFY(waitFor([&] { return PelkTest::readFile(logPath()).contains("Unreadable workspace kept as "); }, 2000));
+        QVERIFY(waitFor([&] { return PelkTest::readFile(logPath()).contains("Unreadable workspace kept as "); }));
         QVERIFY(PelkTest::readFile(logPath()).contains(aside.first().toUtf8()));
         stopApp();
         QCOMPARE(pythonJson(workspacePath(), QStringLiteral("len(d['tasks'])")), QStringLiteral("31"));
@@ -84,13 +84,13 @@ private Q_SLOTS:
         QFETCH(bool, atQuit);
         startApp();
         capture(QStringLiteral("Alpha task"));
-        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Alpha task")); }, 5000),
+        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Alpha task")); }),
                  qPrintable(titles(workspacePath())));
 
         refuseWrites();
         const QByteArray before = PelkTest::readFile(workspacePath());
         capture(QStringLiteral("Bravo task"));
-        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }, 5000));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }));
         QCOMPARE(PelkTest::readFile(workspacePath()), before);
         QVERIFY(QDir(lockPath()).removeRecursively());
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
             return;
         }
         capture(QStringLiteral("Charlie task"));
-        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Charlie task")); }, 5000),
+        QVERIFY2(waitFor([this] { return titles(workspacePath()).contains(QStringLiteral("Charlie task")); }),
                  qPrintable(titles(workspacePath())));
         QCOMPARE(pythonJson(workspacePath(), QStringLiteral("[t['title'] for t in d['tasks']][:3]")),
                  QStringLiteral("['Charlie task', 'Bravo task', 'Alpha task']"));
@@ -128,7 +128,7 @@ private Q_SLOTS:
             refuseWrites();
         const QByteArray before = PelkTest::readFile(workspacePath());
         capture(QStringLiteral("Kept for later"));
-        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }, 5000));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Could not save the workspace"); }));
         stopApp();
         QCOMPARE(PelkTest::readFile(workspacePath()), before);
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] {
             const QByteArray log = PelkTest::readFile(logPath());
             return log.contains("Unsaved changes of an earlier session are kept in ") && log.contains(kept.first().toUtf8());
-        }, 5000));
+        }));
         stopApp();
     }
 
@@ -163,7 +163,7 @@ private Q_SLOTS:
         const int before = pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt();
         QCOMPARE(cliWithoutBus({QStringLiteral("add"), QStringLiteral("First from the tool today")}).exitCode, 0);
         sendRefreshFromFocus();
-        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == before + 1; }, 5000));
+        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == before + 1; }));
         QCOMPARE(cliWithoutBus({QStringLiteral("add"), QStringLiteral("Second from the tool")}).exitCode, 0);
         const QByteArray written = PelkTest::readFile(workspacePath());
         stopApp();
@@ -177,7 +177,7 @@ private Q_SLOTS:
         const QByteArray bad = demo.left(demo.size() / 2);
         PelkTest::writeFile(workspacePath(), bad);
         sendRefreshFromFocus();
-        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Unreadable workspace kept as"); }, 5000));
+        QVERIFY(waitFor([this] { return PelkTest::readFile(logPath()).contains("Unreadable workspace kept as"); }));
         const QStringList aside = QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(PelkTest::readFile(workspaceDirectory() + u'/' + aside.first()), bad);

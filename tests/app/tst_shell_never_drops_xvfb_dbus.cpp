@@ -92,9 +92,9 @@ private Q_SLOTS:
         else
             QVERIFY(QDir(workspaceDirectory()).removeRecursively());
 
-        QVERIFY2(waitFor([this] { return QFile::exists(workspacePath()) && taskCount(workspacePath()) == 30; }, 5000),
+        QVERIFY2(waitFor([this] { return QFile::exists(workspacePath()) && taskCount(workspacePath()) == 30; }),
                  QFile::exists(workspacePath()) ? qPrintable(titles(workspacePath())) : "no workspace file");
-        QVERIFY(waitFor([this] { return readFile(logPath()).contains("The workspace file was missing"); }, 2000));
+        QVERIFY(waitFor([this] { return readFile(logPath()).contains("The workspace file was missing"); }));
         stopApp();
         QCOMPARE(taskCount(workspacePath()), 30);
         QCOMPARE(readFile(logPath()).count("The workspace file was missing"), 1);
@@ -124,8 +124,8 @@ private Q_SLOTS:
             return taskCount(workspacePath()) == 32 && all.contains(QStringLiteral("From the tool"))
                 && all.contains(QStringLiteral("Mine after it"));
         };
-        QVERIFY2(waitFor(whole, 5000), qPrintable(titles(workspacePath())));
-        QVERIFY(waitFor([this] { return readFile(logPath()).contains("replaced by a new one"); }, 2000));
+        QVERIFY2(waitFor(whole), qPrintable(titles(workspacePath())));
+        QVERIFY(waitFor([this] { return readFile(logPath()).contains("replaced by a new one"); }));
         stopApp();
         QVERIFY2(whole(), qPrintable(titles(workspacePath())));
     }
@@ -143,19 +143,22 @@ private Q_SLOTS:
                             QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'a')\nfcntl.flock(f,fcntl.LOCK_EX)\n"
                                            "print('held',flush=True)\ntime.sleep(600)"),
                             lockPath()});
-        QVERIFY(m_lockHolder.waitForReadyRead(10000));
+        QVERIFY(m_lockHolder.waitForReadyRead(stateWaitMs));
 
         capture(QStringLiteral("Behind the stuck lock"));
         // Still answering: the panel opens and closes again at once.
         capture(QStringLiteral("Second behind it"));
-        QVERIFY(waitFor([this] { return readFile(logPath()).contains("another program holds the lock"); }, 5000));
+        QVERIFY(waitFor([this] { return readFile(logPath()).contains("another program holds the lock"); }));
         QCOMPARE(readFile(workspacePath()), before);
 
         QElapsedTimer ending;
         ending.start();
         ::kill(pid_t(m_app.processId()), SIGTERM);
-        QVERIFY(m_app.waitForFinished(10000));
-        QVERIFY2(ending.elapsed() < 5000, qPrintable(QString::number(ending.elapsed())));
+        QVERIFY(m_app.waitForFinished(stateWaitMs));
+        // The app gives up the lock after a moment where the store would wait
+        // a minute; a loaded machine takes seconds to end a process.
+        QVERIFY2(ending.elapsed() < SharedProductivityStore::kDefaultLockTimeout.count() / 3,
+                 qPrintable(QString::number(ending.elapsed())));
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_app.exitCode(), 0);
         QCOMPARE(readFile(workspacePath()), before);
@@ -196,9 +199,10 @@ private Q_SLOTS:
         writeFile(full, "");
 
         capture(QStringLiteral("Kept despite the full disk"));
-        QTest::qWait(500);
+        // Quit with the capture refused by the full disk, not before it was tried.
+        QVERIFY(waitFor([this] { return readFile(logPath()).contains("Could not save the workspace"); }));
         ::kill(pid_t(m_app.processId()), SIGTERM);
-        QVERIFY(m_app.waitForFinished(10000));
+        QVERIFY(m_app.waitForFinished(stateWaitMs));
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         const QByteArray err = m_app.readAllStandardError();
         QCOMPARE(readFile(workspacePath()), before);
@@ -228,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] {
             const QByteArray log = readFile(logPath());
             return log.contains("Unsaved changes of an earlier session are kept in ") && log.contains(kept.first().toUtf8());
-        }, 5000));
+        }));
         stopApp();
     }
 

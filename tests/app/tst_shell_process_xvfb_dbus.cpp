@@ -76,9 +76,9 @@ private Q_SLOTS:
     {
         startApp();
         // Keys can be pressed once the app has written its start-up entry.
-        QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }, 15000),
+        QVERIFY2(waitFor([this] { return PelkTest::readFile(logPath()).contains("launched"); }),
                  qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
-        QVERIFY(waitFor([this] { return studioShown(); }, 5000));
+        QVERIFY(waitFor([this] { return studioShown(); }));
         QVERIFY(PelkTest::readFile(logPath()).contains("No system tray on this desktop"));
     }
 
@@ -87,9 +87,8 @@ private Q_SLOTS:
         QVERIFY(m_app.state() == QProcess::Running);
         openCaptureAndType(QStringLiteral("Call the bank tomorrow 10:00 #Admin !2"));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
-        QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Call the bank"); },
-                        5000));
-        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+        QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Call the bank"); }));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }));
         const PelkTest::ProcessResult list = PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("list")}, m_environment);
         QCOMPARE(list.exitCode, 0);
         QVERIFY2(list.out.contains("Call the bank"), list.out.constData());
@@ -100,9 +99,8 @@ private Q_SLOTS:
         QVERIFY(m_app.state() == QProcess::Running);
         openCaptureAndType(QStringLiteral("Deploy auth fix #Backend @security !1 ~45m today 15:00"));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
-        QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "d['tasks'][0]['title']") == QStringLiteral("Deploy auth fix"); },
-                        5000));
-        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+        QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "d['tasks'][0]['title']") == QStringLiteral("Deploy auth fix"); }));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }));
         QCOMPARE(pythonJson(workspacePath(),
                             "[(t['priority'], t['estimatedMinutes'], t['isPinnedToday'], t['tags'], "
                             "[p['name'] for p in d['projects'] if p['id'] == t.get('projectID')]) for t in d['tasks'][:1]]"),
@@ -125,7 +123,7 @@ private Q_SLOTS:
         const QByteArray before = PelkTest::readFile(workspacePath());
         openCaptureAndType(QStringLiteral("Never saved ~5m"));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Escape")}).exitCode, 0);
-        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }));
         QTest::qWait(300);
         QCOMPARE(PelkTest::readFile(workspacePath()), before);
     }
@@ -138,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!capturePanelVisible());
         const QDBusMessage reply = activateAction(QStringLiteral("quick-capture"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QVERIFY(waitFor(&capturePanelVisible, 5000));
+        QVERIFY(waitFor(&capturePanelVisible));
         typeAndSave(QStringLiteral("Book the dentist ~15m"));
     }
 
@@ -149,7 +147,7 @@ private Q_SLOTS:
         const PelkTest::ProcessResult second =
             PelkTest::runProcess(appPath, {QStringLiteral("--quick-capture")}, m_environment, {}, 15000);
         QCOMPARE(second.exitCode, 0);
-        QVERIFY(waitFor(&capturePanelVisible, 5000));
+        QVERIFY(waitFor(&capturePanelVisible));
         typeAndSave(QStringLiteral("Order printer ink"));
         QVERIFY(m_app.state() == QProcess::Running);
     }
@@ -159,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(m_app.state() == QProcess::Running);
         closeStudio();
         QCOMPARE(activateAction(QStringLiteral("open-settings")).type(), QDBusMessage::ReplyMessage);
-        QVERIFY(waitFor([this] { return studioShown(); }, 5000));
+        QVERIFY(waitFor([this] { return studioShown(); }));
         QTest::qWait(300);
         QVERIFY(!capturePanelVisible());
     }
@@ -171,8 +169,7 @@ private Q_SLOTS:
         const PelkTest::ProcessResult add =
             PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("add"), QStringLiteral("Water plants today")}, m_environment);
         QCOMPARE(add.exitCode, 0);
-        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == before + 1; },
-                        2000));
+        QVERIFY(waitFor([&] { return pythonJson(statusPath(), QStringLiteral("d['openTodayCount']")).toInt() == before + 1; }));
     }
 
     void aSecondStartHandsOverAndLeaves()
@@ -181,7 +178,7 @@ private Q_SLOTS:
         closeStudio();
         const PelkTest::ProcessResult second = PelkTest::runProcess(appPath, {}, m_environment, {}, 15000);
         QCOMPARE(second.exitCode, 0);
-        QVERIFY(waitFor([this] { return studioShown(); }, 5000));
+        QVERIFY(waitFor([this] { return studioShown(); }));
         QVERIFY(m_app.state() == QProcess::Running);
     }
 
@@ -201,8 +198,7 @@ private Q_SLOTS:
         PelkSuiteCommandBus commands(telemetryDirectory());
         QVERIFY(commands.send(PelkSuiteCommandKind::taskOpenMiniCompanion, PelkSuiteApp::pelkFocus, PelkSuiteApp::pelkTask,
                               std::nullopt, std::nullopt, std::nullopt, false, false));
-        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("'miniPanelFrame' in d")) == QStringLiteral("True"); },
-                        5000));
+        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("'miniPanelFrame' in d")) == QStringLiteral("True"); }));
         const QStringList frame =
             pythonJson(statusPath(), QStringLiteral("' '.join(str(int(d['miniPanelFrame'][k])) for k in ('x','y','width','height'))"))
                 .split(u' ');
@@ -221,8 +217,7 @@ private Q_SLOTS:
                      .exitCode,
                  0);
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
-        QVERIFY2(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Renew passport"); },
-                         5000),
+        QVERIFY2(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Renew passport"); }),
                  qPrintable(pythonJson(workspacePath(), "[t['title'] for t in d['tasks']][:5]")));
         const PelkTest::ProcessResult today = PelkTest::runProcess(
             QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("list"), QStringLiteral("--today")}, m_environment);
@@ -233,10 +228,8 @@ private Q_SLOTS:
         PelkSuiteTelemetryBus(telemetryDirectory()).postFocusDockHoverTarget(QStringLiteral("mini"));
         QVERIFY(commands.send(PelkSuiteCommandKind::taskDockFocusHUD, PelkSuiteApp::pelkFocus, PelkSuiteApp::pelkTask,
                               std::nullopt, std::nullopt, QStringLiteral("mini"), false, false));
-        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("d['isFocusDockedInside']")) == QStringLiteral("True"); },
-                        5000));
-        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("int(d['miniPanelFrame']['height'])")) == QStringLiteral("438"); },
-                        5000));
+        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("d['isFocusDockedInside']")) == QStringLiteral("True"); }));
+        QVERIFY(waitFor([this] { return pythonJson(statusPath(), QStringLiteral("int(d['miniPanelFrame']['height'])")) == QStringLiteral("438"); }));
     }
 
     void sigtermLeavesCleanly()
@@ -246,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(statusPath()));
         QVERIFY(QFile::exists(tilePath()));
         ::kill(pid_t(m_app.processId()), SIGTERM);
-        QVERIFY(m_app.waitForFinished(2000));
+        QVERIFY(m_app.waitForFinished(PelkTest::stateWaitMs));
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_app.exitCode(), 0);
         QVERIFY(!QFile::exists(statusPath()));
@@ -274,13 +267,18 @@ private:
     void closeStudio()
     {
         QVERIFY(studioShown());
-        const PelkTest::ProcessResult focused = PelkTest::runProcess(
+        const PelkTest::ProcessResult found = PelkTest::runProcess(
             xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                        QStringLiteral("^PelkTask — by QuespoOn$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
-        QCOMPARE(focused.exitCode, 0);
-        QTest::qWait(200);
+                        QStringLiteral("^PelkTask — by QuespoOn$")});
+        QCOMPARE(found.exitCode, 0);
+        const QString studio = QString::fromUtf8(found.out.trimmed().split('\n').value(0));
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), studio}).exitCode, 0);
+        // The key goes to the window that holds the keyboard once it lands.
+        QVERIFY(waitFor([&] {
+            return QString::fromUtf8(PelkTest::runProcess(xdotool(), {QStringLiteral("getwindowfocus")}).out.trimmed()) == studio;
+        }));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("ctrl+w")}).exitCode, 0);
-        QVERIFY(waitFor([this] { return !studioShown(); }, 5000));
+        QVERIFY(waitFor([this] { return !studioShown(); }));
     }
 
     // org.freedesktop.Application.ActivateAction on the running instance.
@@ -296,16 +294,15 @@ private:
     // Types into the open capture panel and saves with Return.
     void typeAndSave(const QString &title)
     {
-        QVERIFY(waitFor(&capturePanelHasKeyboard, 5000));
+        QVERIFY(waitFor(&capturePanelHasKeyboard));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), title})
                      .exitCode,
                  0);
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
         const QString expected = title.section(u'~', 0, 0).trimmed();
-        QVERIFY2(waitFor([&] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains(expected); },
-                         5000),
+        QVERIFY2(waitFor([&] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains(expected); }),
                  qPrintable(pythonJson(workspacePath(), "[t['title'] for t in d['tasks']][:5]")));
-        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }));
     }
 
     // The hot key until the panel shows, then the text through XTEST.
@@ -314,9 +311,10 @@ private:
         QVERIFY(!capturePanelVisible());
         QVERIFY(waitFor([] {
             PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
-            return waitFor(&capturePanelVisible, 1000);
-        }, 10000));
-        QTest::qWait(200);
+            return waitFor(&capturePanelVisible, 10000);
+        }, 2 * PelkTest::stateWaitMs));
+        // Keys typed before the panel holds the keyboard are lost.
+        QVERIFY(waitFor(&capturePanelHasKeyboard));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
                      .exitCode,
                  0);

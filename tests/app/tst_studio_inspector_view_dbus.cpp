@@ -152,7 +152,7 @@ void StudioInspectorViewTest::typingStoresExactTextAndKeepsCursor()
              QStringLiteral("XDG_CACHE_HOME=") + f.home() + QStringLiteral("/cache"),
              QStringLiteral("TZ=Europe/Istanbul")});
         QVERIFY2(added.exitCode == 0, added.err.constData());
-        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, PelkTest::stateWaitMs);
         QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Water the plants"));
         QCOMPARE(editor->property("text").toString(), before.left(at) + first + before.mid(at));
         QCOMPARE(editor->property("cursorPosition").toInt(), at + int(first.size()));
@@ -231,7 +231,7 @@ void StudioInspectorViewTest::drawerStateLastsUntilTheDrawerCloses()
 
         // The close button clears the selection; the drawer and its state go.
         inspector->close();
-        QTRY_VERIFY(!inspector);
+        QTRY_VERIFY_WITH_TIMEOUT(!inspector, PelkTest::stateWaitMs);
         vm.setSelectedTaskID(demoTaskID(2));
         auto *reopened = child<TaskInspectorDrawerPresenter>(root, "inspectorPresenter");
         QVERIFY(reopened);

@@ -46,7 +46,7 @@ void StudioReloadTest::commandLineAddReloadsOnce()
          QStringLiteral("XDG_CACHE_HOME=") + fixture.home() + QStringLiteral("/cache"), QStringLiteral("TZ=Europe/Istanbul")});
     QVERIFY2(added.exitCode == 0, added.err.constData());
 
-    QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, PelkTest::stateWaitMs);
     QTest::qWait(300);
     QCOMPARE(reloads.count(), 1);
     QCOMPARE(vm.workspace().tasks.size(), 31);

@@ -62,6 +62,19 @@ void CliSignalTest::initTestCase()
     QVERIFY(QFile::copy(m_moved, m_alone));
 }
 
+namespace {
+// Nothing but a marker sent now: the bus daemon hands on what an ended
+// process sent before what this one sends after it, so once the marker is
+// in, anything the command announced would be in too.
+void expectOnlyTheMarker(QStringList &objects)
+{
+    const QString marker = QStringLiteral("marker-after-the-command");
+    QVERIFY(PelkDistributedNotification::post(SharedProductivityStore::workspaceDidChangeNotification, marker));
+    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(marker), PelkTest::stateWaitMs);
+    QCOMPARE(objects, QStringList{marker});
+}
+} // namespace
+
 void CliSignalTest::mapsNoQtDBus()
 {
     QFETCH(QString, program);
@@ -88,18 +101,17 @@ void CliSignalTest::addAnnouncesTheChangeWithItsPid()
     cli.start(program, {QStringLiteral("add"), QStringLiteral("Signal me")});
     QVERIFY(cli.waitForStarted());
     const QString pid = QString::number(cli.processId());
-    QVERIFY(cli.waitForFinished(20000));
+    QVERIFY(cli.waitForFinished(PelkTest::stateWaitMs));
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(cli.readAllStandardError(), QByteArray());
-    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(pid), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(pid), PelkTest::stateWaitMs);
     // Reading commands announce nothing.
     objects.clear();
     QProcess list;
     list.setProcessEnvironment(env);
     list.start(program, {QStringLiteral("list")});
-    QVERIFY(list.waitForFinished(20000));
-    QTest::qWait(300);
-    QVERIFY(objects.isEmpty());
+    QVERIFY(list.waitForFinished(PelkTest::stateWaitMs));
+    expectOnlyTheMarker(objects);
 }
 
 // A missing module costs the announcement, never the change: the task is
@@ -120,8 +132,7 @@ void CliSignalTest::withoutTheModuleTheChangeIsStillSaved()
     QCOMPARE(list.exitCode, 0);
     QVERIFY2(list.out.contains("Saved anyway"), list.out.constData());
     QCOMPARE(list.err, QByteArray());
-    QTest::qWait(300);
-    QVERIFY(objects.isEmpty());
+    expectOnlyTheMarker(objects);
 }
 
 QTEST_GUILESS_MAIN(CliSignalTest)

@@ -33,7 +33,7 @@ void DistributedNotificationTest::observersReceiveTheirNameOnly()
     QVERIFY(PelkDistributedNotification::post(QStringLiteral("com.quespoon.test.first"), QStringLiteral("4242")));
     QVERIFY(PelkDistributedNotification::post(QStringLiteral("com.quespoon.test.first")));
     QVERIFY(PelkDistributedNotification::post(QStringLiteral("com.quespoon.test.first"), QString()));
-    QTRY_COMPARE(first.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(first.size(), 3, PelkTest::stateWaitMs);
     QCOMPARE(first, (Received{QStringLiteral("4242"), std::nullopt, QString()}));
     QVERIFY(other.isEmpty());
 
@@ -41,7 +41,7 @@ void DistributedNotificationTest::observersReceiveTheirNameOnly()
     a.reset();
     PelkDistributedNotification::post(QStringLiteral("com.quespoon.test.first"), QStringLiteral("late"));
     PelkDistributedNotification::post(QStringLiteral("com.quespoon.test.other"));
-    QTRY_COMPARE(other.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(other.size(), 1, PelkTest::stateWaitMs);
     QCOMPARE(first.size(), 3);
 }
 
@@ -55,7 +55,7 @@ void DistributedNotificationTest::shortLivedPosterIsDelivered()
         const auto r = PelkTest::runProcess(selfPath(), {}, {QStringLiteral("PELK_TEST_POST_AND_EXIT=com.quespoon.test.exit")});
         QCOMPARE(r.exitCode, 0);
     }
-    QTRY_COMPARE(got.size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 5, PelkTest::stateWaitMs);
     QCOMPARE(got.first(), std::optional<QString>(QStringLiteral("from child")));
 }
 

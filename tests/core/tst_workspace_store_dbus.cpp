@@ -41,9 +41,9 @@ void WorkspaceStoreBusTest::anotherProcessSeesTheChangeWithTheWritersPid()
 
     SharedProductivityStore store(dir.path());
     store.mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
-    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(QString::number(::getpid())), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(QString::number(::getpid())), PelkTest::stateWaitMs);
     QByteArray seen;
-    QTRY_VERIFY_WITH_TIMEOUT((seen += observer.readAllStandardOutput()).contains("changed"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((seen += observer.readAllStandardOutput()).contains("changed"), PelkTest::stateWaitMs);
     observer.kill();
     observer.waitForFinished();
 
@@ -52,7 +52,7 @@ void WorkspaceStoreBusTest::anotherProcessSeesTheChangeWithTheWritersPid()
     writer.start(probe(), {QStringLiteral("post"), dir.path()});
     QVERIFY(writer.waitForFinished(10000));
     const QString writerPid = QString::fromUtf8(writer.readAllStandardOutput().trimmed());
-    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(writerPid), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(objects.contains(writerPid), PelkTest::stateWaitMs);
 }
 
 void WorkspaceStoreBusTest::ownNotificationsAreIgnored()
@@ -64,13 +64,13 @@ void WorkspaceStoreBusTest::ownNotificationsAreIgnored()
     if (!token->isObserving())
         QSKIP("no session bus");
     store.mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
-    QTest::qWait(400);
-    QCOMPARE(calls, 0);
     // Another process's pid, and no object at all, both reach the handler.
+    // They go out on the same connection after the store's own, so once
+    // both are in, the own one has come too: it must have been ignored.
     PelkDistributedNotification::post(SharedProductivityStore::workspaceDidChangeNotification, QStringLiteral("1"));
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
     PelkDistributedNotification::post(SharedProductivityStore::workspaceDidChangeNotification, std::nullopt);
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(calls >= 2, PelkTest::stateWaitMs);
+    QCOMPARE(calls, 2);
 }
 
 void WorkspaceStoreBusTest::failedWritesPostNothing()
@@ -87,8 +87,10 @@ void WorkspaceStoreBusTest::failedWritesPostNothing()
     PelkTest::writeFile(dir.filePath("folder"), "x");
     store.mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
     QVERIFY(!store.lastWriteOutcome().ok);
-    QTest::qWait(300);
-    QCOMPARE(seen, 0);
+    // A notification sent after it comes after anything the write sent.
+    PelkDistributedNotification::post(SharedProductivityStore::workspaceDidChangeNotification, QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(seen >= 1, PelkTest::stateWaitMs);
+    QCOMPARE(seen, 1);
 }
 
 QTEST_GUILESS_MAIN(WorkspaceStoreBusTest)

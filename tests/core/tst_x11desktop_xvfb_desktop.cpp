@@ -162,7 +162,7 @@ void X11DesktopTest::initTestCase()
 
     m_probe = createWindow(QByteArray("probe\0PelkProbe", 15), "Report \xe2\x80\x94 draft \xe2\x9c\x93", 10, 20, 300, 200);
     m_small = createWindow(QByteArray("probe\0PelkProbe", 15), "Palette", 400, 20, 50, 50);
-    QTRY_COMPARE(m_session->runningApplications().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->runningApplications().size(), 1, PelkTest::stateWaitMs);
 }
 
 void X11DesktopTest::cleanupTestCase()
@@ -210,10 +210,10 @@ void X11DesktopTest::noDisplayMeansUnavailable()
 void X11DesktopTest::samplesTheFrontWindowTitleAndPid()
 {
     makeActive(XCB_WINDOW_NONE);
-    QTRY_COMPARE(ActivitySamplerService::sampleForeground(*m_session), std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(ActivitySamplerService::sampleForeground(*m_session), std::nullopt, PelkTest::stateWaitMs);
     makeActive(m_probe);
     std::optional<ForegroundSnapshot> snapshot;
-    QTRY_VERIFY((snapshot = ActivitySamplerService::sampleForeground(*m_session)).has_value());
+    QTRY_VERIFY_WITH_TIMEOUT((snapshot = ActivitySamplerService::sampleForeground(*m_session)).has_value(), PelkTest::stateWaitMs);
     QCOMPARE(snapshot->appName, QStringLiteral("Sonda"));
     QCOMPARE(snapshot->bundleIdentifier, QStringLiteral("org.example.PelkProbe"));
     QCOMPARE(snapshot->windowTitle, QStringLiteral("Report \u2014 draft \u2713"));
@@ -229,9 +229,9 @@ void X11DesktopTest::samplesTheFrontWindowTitleAndPid()
 void X11DesktopTest::idleTimeGrowsWithoutInput()
 {
     const double before = m_session->idleSeconds();
-    QTest::qWait(700);
-    const double after = m_session->idleSeconds();
-    QVERIFY2(after > before, qPrintable(QStringLiteral("%1 then %2").arg(before).arg(after)));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_session->idleSeconds() > before,
+                              qPrintable(QStringLiteral("%1 then %2").arg(before).arg(m_session->idleSeconds())),
+                              PelkTest::stateWaitMs);
 }
 
 void X11DesktopTest::discoveryListsTheRunningProbe()
@@ -256,8 +256,8 @@ void X11DesktopTest::lockedWindowsAreCoveredThenIconified()
     makeActive(m_probe);
     QCOMPARE(InstalledAppDiscoveryService::enforceLockOnRunningApps(*m_session, locked, AppLockEnforcementMode::shieldAndHide),
              QStringList{QStringLiteral("Probe")});
-    QTRY_VERIFY(m_wm->iconifyRequests().contains(m_probe) && m_wm->iconifyRequests().contains(m_small));
-    QTRY_VERIFY(m_session->isHidden(m_session->runningApplications().first()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_wm->iconifyRequests().contains(m_probe) && m_wm->iconifyRequests().contains(m_small), PelkTest::stateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->isHidden(m_session->runningApplications().first()), PelkTest::stateWaitMs);
     QCOMPARE(InstalledAppDiscoveryService::visibleWindowsForLockedApps(*m_session, locked), QList<LockedWindowRect>());
 }
 

@@ -62,7 +62,7 @@ private Q_SLOTS:
         const auto logger = makeLogger(dir);
         logger->info(QStringLiteral("x"), QStringLiteral("t"));
         logger->revealInFinder();
-        QTRY_COMPARE(openerCalls(), QUrl::fromLocalFile(dir).toEncoded() + '\n');
+        QTRY_COMPARE_WITH_TIMEOUT(openerCalls(), QUrl::fromLocalFile(dir).toEncoded() + '\n', PelkTest::stateWaitMs);
         QFile::remove(m_openerLog);
     }
 
@@ -81,11 +81,11 @@ private Q_SLOTS:
         // No file yet: the folder is opened (and created) rather than a file shown.
         logger->revealInFinder();
         QVERIFY(QFileInfo(dir).isDir());
-        QTRY_COMPARE(openerCalls(), QUrl::fromLocalFile(dir).toEncoded() + '\n');
+        QTRY_COMPARE_WITH_TIMEOUT(openerCalls(), QUrl::fromLocalFile(dir).toEncoded() + '\n', PelkTest::stateWaitMs);
 
         logger->info(QStringLiteral("x"), QStringLiteral("t"));
         logger->revealInFinder();
-        QTRY_COMPARE(manager.shownItems, QStringList{QUrl::fromLocalFile(logger->currentLogFilePath()).toString(QUrl::FullyEncoded)});
+        QTRY_COMPARE_WITH_TIMEOUT(manager.shownItems, QStringList{QUrl::fromLocalFile(logger->currentLogFilePath()).toString(QUrl::FullyEncoded)}, PelkTest::stateWaitMs);
         QCOMPARE(manager.shownItems.first(), u"file://" + QString::fromUtf8(QUrl::toPercentEncoding(dir, "/")) + u"/pelktask.log");
         QCOMPARE(openerCalls().count('\n'), 1);
 

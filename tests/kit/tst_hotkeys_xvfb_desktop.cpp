@@ -155,11 +155,11 @@ void HotkeysXvfbTest::pressRunsItsActionOnceOnTheMainThread()
              std::optional<quint32>(3));
 
     pressOptionCommandT();
-    QTRY_COMPARE(runs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, PelkTest::stateWaitMs);
     QCOMPARE(runs.first(), QCoreApplication::instance()->thread());
     // A later press that is handled proves nothing further of the first one was pending.
     pressShiftCommandA();
-    QTRY_COMPARE(sentinel, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sentinel, 1, PelkTest::stateWaitMs);
     QCOMPARE(runs.size(), 1);
     manager.unregisterAll();
 }
@@ -181,7 +181,7 @@ void HotkeysXvfbTest::lockKeysDoNotHideAPress()
     press({lockKey}, name);
     pressOptionCommandT();
     press({lockKey}, name);
-    QTRY_COMPARE(runs, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, PelkTest::stateWaitMs);
 }
 
 void HotkeysXvfbTest::unregisteredHotKeyFallsSilent()
@@ -194,7 +194,7 @@ void HotkeysXvfbTest::unregisteredHotKeyFallsSilent()
     manager.unregister(*id);
     pressOptionCommandT();
     pressShiftCommandA();
-    QTRY_COMPARE(sentinel, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sentinel, 1, PelkTest::stateWaitMs);
     QCOMPARE(runs, 0);
     // The combination is free again for anyone.
     PelkGlobalHotkeyManager other;

@@ -48,7 +48,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(), {});
         m_process.waitForStarted();
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(PelkTest::stateWaitMs)) {
         }
         m_answer = m_process.readLine().trimmed();
     }
@@ -142,7 +142,7 @@ void SuiteBusTest::runningAndLaunching()
         FakeRunningApp second(music);
         QCOMPARE(second.answer(), QByteArray("taken"));
     }
-    QTRY_VERIFY(!music.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!music.isRunning(), PelkTest::stateWaitMs);
 
     // Without the bus name a process running the application's executable
     // counts; the name must match exactly, so the "pelktask" tool is never
@@ -311,11 +311,11 @@ void SuiteBusTest::routing()
             QCOMPARE(written->payload, std::optional<QString>(QStringLiteral("p")));
         }
         if (toolAvailable && sent)
-            QTRY_COMPARE(toolRuns.load(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(toolRuns.load(), 1, PelkTest::stateWaitMs);
         if (launched)
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fx->marker()), kLaunchWaitMs);
         if (notified)
-            QTRY_COMPARE(notifications, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(notifications, 1, PelkTest::stateWaitMs);
         settle();
         QCOMPARE(notifications, notified ? 1 : 0);
         QCOMPARE(QFile::exists(fx->marker()), launched);
@@ -335,7 +335,7 @@ void SuiteBusTest::listenerDeliversFreshOwnCommandsOnce()
     QVERIFY(bus.enqueue(fresh));
     PelkDistributedNotification::post(wake);
     PelkDistributedNotification::post(wake); // a second wake-up finds no file
-    QTRY_COMPARE(got.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 1, PelkTest::stateWaitMs);
     QCOMPARE(got.first(), fresh);
     QVERIFY(!QFile::exists(bus.commandFilePath(me)));
 
@@ -345,7 +345,7 @@ void SuiteBusTest::listenerDeliversFreshOwnCommandsOnce()
     for (const QByteArray &json : {stale.toJson(), foreign.toJson(), QByteArray("{not json")}) {
         QVERIFY(AtomicFile::write(bus.commandFilePath(me), json));
         PelkDistributedNotification::post(wake);
-        QTRY_VERIFY(!QFile::exists(bus.commandFilePath(me)));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(bus.commandFilePath(me)), PelkTest::stateWaitMs);
     }
     settle();
     QCOMPARE(got.size(), 1);
@@ -378,7 +378,7 @@ void SuiteBusTest::listenerTakesWaitingCommandAfterStart()
     int got = 0;
     auto token = bus.startListening(me, [&](const PelkSuiteCommandEnvelope &) { ++got; });
     QCOMPARE(got, 0); // not before the delay
-    QTRY_VERIFY(!QFile::exists(bus.commandFilePath(me)));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(bus.commandFilePath(me)), PelkTest::stateWaitMs);
     QCOMPARE(got, delivered ? 1 : 0);
 }
 
@@ -456,7 +456,7 @@ void SuiteBusTest::dataChangedObserver()
     auto token = bus.observeDataChanged(PelkSuiteApp::pelkRAM, [&] { ++calls; });
     PelkDistributedNotification::post(QStringLiteral("com.quespoon.suite.datachanged.pelkmusic"));
     PelkDistributedNotification::post(QStringLiteral("com.quespoon.suite.datachanged.pelkram"));
-    QTRY_COMPARE(calls, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, PelkTest::stateWaitMs);
 }
 
 int main(int argc, char **argv)

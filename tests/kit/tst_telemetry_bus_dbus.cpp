@@ -154,7 +154,7 @@ void TelemetryBusDBusTest::whichPublishesAreAnnounced()
     auto settle = [&] {
         const int expected = markers + 1;
         PelkDistributedNotification::post(QStringLiteral("com.quespoon.test.marker"));
-        QTRY_COMPARE(markers, expected);
+        QTRY_COMPARE_WITH_TIMEOUT(markers, expected, PelkTest::stateWaitMs);
     };
 
     bus.publishPulseStatus(PelkPulseLiveStatus(t, self, 1, 1, 1, 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
@@ -186,7 +186,7 @@ void TelemetryBusDBusTest::whichPublishesAreAnnounced()
 
     // Another process's announcement arrives too.
     QCOMPARE(child(u"announce=" + m_dir->filePath(QStringLiteral("other"))).exitCode, 0);
-    QTRY_COMPARE(updates, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(updates, 4, PelkTest::stateWaitMs);
     QVERIFY(onMainThread);
 }
 
@@ -199,7 +199,7 @@ void TelemetryBusDBusTest::hoverTargetsReachAnotherProcess()
     for (const QString &mode : {QStringLiteral("hover=mini"), QStringLiteral("hover=studio"), QStringLiteral("hover"),
                                 QStringLiteral("hover=Mini"), QStringLiteral("hover=none"), QStringLiteral("hover=studio ")})
         QCOMPARE(child(mode).exitCode, 0);
-    QTRY_COMPARE(seen.size(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 6, PelkTest::stateWaitMs);
     QCOMPARE(seen, (QList<std::optional<QString>>{QStringLiteral("mini"), QStringLiteral("studio"), std::nullopt, std::nullopt,
                                                   std::nullopt, std::nullopt}));
 
@@ -209,7 +209,7 @@ void TelemetryBusDBusTest::hoverTargetsReachAnotherProcess()
                                     [&](const std::optional<QString> &object) { raw << object; });
     QCOMPARE(child(QStringLiteral("hover")).exitCode, 0);
     QCOMPARE(child(QStringLiteral("hover=Mini")).exitCode, 0);
-    QTRY_COMPARE(raw.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(raw.size(), 2, PelkTest::stateWaitMs);
     QCOMPARE(raw, (QList<std::optional<QString>>{QStringLiteral("none"), QStringLiteral("Mini")}));
 }
 
@@ -220,7 +220,7 @@ void TelemetryBusDBusTest::dataChangedReachesItsObserver()
     auto ramObserver = bus.observeDataChanged(PelkSuiteApp::pelkRAM, [&] { ++ram; });
     auto otherObserver = bus.observeDataChanged(PelkSuiteApp::pelkKill, [&] { ++other; });
     PelkSuiteCLIBridge::postDataChanged(PelkSuiteApp::pelkRAM);
-    QTRY_COMPARE(ram, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ram, 1, PelkTest::stateWaitMs);
     QCOMPARE(other, 0);
 }
 

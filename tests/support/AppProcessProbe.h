@@ -23,7 +23,7 @@ inline QString pythonJson(const QString &path, const QString &expression)
 }
 
 // Polls `condition` (the event loop turning meanwhile) up to `milliseconds`.
-inline bool waitFor(const std::function<bool()> &condition, int milliseconds)
+inline bool waitFor(const std::function<bool()> &condition, int milliseconds = stateWaitMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -81,15 +81,15 @@ inline bool openCapturePanelWithKeyboard()
     const auto hotKey = [] { return runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")}).exitCode == 0; };
     return waitFor(
         [&] {
-            if (!capturePanelVisible() && !(hotKey() && waitFor(&capturePanelVisible, 2000)))
+            if (!capturePanelVisible() && !(hotKey() && waitFor(&capturePanelVisible, 10000)))
                 return false;
-            if (waitFor(&capturePanelHasKeyboard, 5000))
+            if (waitFor(&capturePanelHasKeyboard, 10000))
                 return true;
             hotKey();
-            waitFor([] { return !capturePanelVisible(); }, 2000);
+            waitFor([] { return !capturePanelVisible(); }, 10000);
             return false;
         },
-        60000);
+        2 * stateWaitMs);
 }
 
 } // namespace PelkTest

@@ -87,7 +87,7 @@ protected:
         QVERIFY(openCapturePanelWithKeyboard());
         QCOMPARE(runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}).exitCode, 0);
         QCOMPARE(runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
-        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 2000));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }));
     }
 
     // `program` runs the app under another one (strace) when given.
@@ -104,14 +104,14 @@ protected:
         m_app.start(program, arguments);
         QVERIFY(m_app.waitForStarted());
         if (waitForLaunch)
-            QVERIFY2(waitFor([this] { return readFile(logPath()).contains("launched"); }, 15000),
+            QVERIFY2(waitFor([this] { return readFile(logPath()).contains("launched"); }),
                      qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
     }
 
     void stopApp()
     {
         ::kill(pid_t(m_app.processId()), SIGTERM);
-        QVERIFY(m_app.waitForFinished(10000));
+        QVERIFY(m_app.waitForFinished(stateWaitMs));
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_app.exitCode(), 0);
         m_stderr = m_app.readAllStandardError();

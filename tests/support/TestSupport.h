@@ -9,6 +9,13 @@
 
 namespace PelkTest {
 
+// How long a test waits for a state that must come from another process,
+// an X server or a session bus. A loaded two-core machine, with builds and
+// other tests beside it, takes seconds to start a process, map a window,
+// draw a frame or answer on the bus; every wait ends as soon as its state is
+// there, so only a failure costs the whole.
+inline constexpr int stateWaitMs = 60000;
+
 // A temporary HOME with XDG folders inside; restores nothing on purpose: each
 // test executable already runs with its own home (see tests/CMakeLists.txt).
 class TempHome {

@@ -59,23 +59,23 @@ private Q_SLOTS:
         window.setWindowTitle(QStringLiteral("Studio"));
         window.resize(320, 160);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, PelkTest::stateWaitMs));
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, PelkTest::stateWaitMs));
 
         field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), PelkTest::stateWaitMs);
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("plan")});
-        QTRY_COMPARE(field->text(), QStringLiteral("plan"));
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("plan"), PelkTest::stateWaitMs);
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")});
-        QTRY_COMPARE(field->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString(), PelkTest::stateWaitMs);
         QTest::qWait(100);
         QCOMPARE(undos, 0);
 
         button->setFocus();
-        QTRY_VERIFY(button->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(button->hasFocus(), PelkTest::stateWaitMs);
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")});
-        QTRY_COMPARE(undos, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(undos, 1, PelkTest::stateWaitMs);
         QTest::qWait(100);
         QCOMPARE(undos, 1);
         QCOMPARE(field->text(), QString());

@@ -59,14 +59,14 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(), {});
         m_process.waitForStarted();
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(PelkTest::stateWaitMs)) {
         }
         m_answer = m_process.readLine().trimmed();
     }
     ~RunningSibling()
     {
         m_process.closeWriteChannel();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(PelkTest::stateWaitMs);
     }
     QByteArray answer() const { return m_answer; }
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
         strip->trigger(1);
         // The answer still reaches the callback held at the click after the strip is gone.
         strip.reset();
-        QTRY_COMPARE(outcomes, QStringList{QStringLiteral("Freed 2.10 GB from 4 idle apps")});
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes, QStringList{QStringLiteral("Freed 2.10 GB from 4 idle apps")}, PelkTest::stateWaitMs);
         QVERIFY(onMainThread);
         QVERIFY(!QFile::exists(started(PelkSuiteApp::pelkRAM))); // headless: never launched
     }
@@ -259,7 +259,7 @@ private Q_SLOTS:
         strip.setRunner(runner());
         QSignalSpy feedback(&strip, &PelkSuiteQuickActionsPresenter::feedback);
         strip.trigger(4);
-        QTRY_COMPARE(feedback.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(feedback.size(), 1, PelkTest::stateWaitMs);
         QCOMPARE(feedback.first().first().toString(), QStringLiteral("PelkKill CLI not found and app is not running in background."));
     }
 
@@ -281,12 +281,12 @@ private Q_SLOTS:
         QCOMPARE(envelope->kind, PelkSuiteCommandKind::killToggleQuickHUD);
         QCOMPARE(envelope->sourceApp, PelkSuiteApp::pelkTask);
         QCOMPARE(envelope->targetApp, PelkSuiteApp::pelkKill);
-        QTRY_COMPARE(lines(wakeLog(PelkSuiteApp::pelkKill)), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(wakeLog(PelkSuiteApp::pelkKill)), 1, PelkTest::stateWaitMs);
 
         strip.trigger(7); // with launch: a running sibling is only asked, never started again
         QCOMPARE(outcomes.last(), QStringLiteral("Opening PelkKill 24h Analytics"));
         QCOMPARE(waiting(PelkSuiteApp::pelkKill)->kind, PelkSuiteCommandKind::killOpenAnalytics24h);
-        QTRY_COMPARE(lines(wakeLog(PelkSuiteApp::pelkKill)), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(lines(wakeLog(PelkSuiteApp::pelkKill)), 2, PelkTest::stateWaitMs);
         QVERIFY(!QFile::exists(started(PelkSuiteApp::pelkKill)));
     }
 
@@ -300,7 +300,7 @@ private Q_SLOTS:
         strip.trigger(9);
         QCOMPARE(feedback.first().first().toString(), QStringLiteral("PelkPulse Sıcaklık ve Fan ekranı açılıyor"));
         QCOMPARE(waiting(PelkSuiteApp::pelkPulse)->kind, PelkSuiteCommandKind::pulseOpenThermalsPower);
-        QTRY_VERIFY(QFile::exists(started(PelkSuiteApp::pelkPulse)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started(PelkSuiteApp::pelkPulse)), PelkTest::stateWaitMs);
     }
 
     void fileRouteToAMissingSibling()
@@ -330,7 +330,7 @@ private Q_SLOTS:
         card.trigger(QStringLiteral("diskLab"));
         QCOMPARE(QFileInfo(m_bus->commandFilePath(PelkSuiteApp::pelkRAM)).fileName(), QStringLiteral("pelkram-cmd.json"));
         QCOMPARE(waiting(PelkSuiteApp::pelkRAM)->kind, PelkSuiteCommandKind::ramOpenDiskLab);
-        QTRY_VERIFY(QFile::exists(started(PelkSuiteApp::pelkRAM)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started(PelkSuiteApp::pelkRAM)), PelkTest::stateWaitMs);
         QTest::qWait(50);
         QCOMPARE(feedback.size(), 0);
         QCOMPARE(callbacks, 0);
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QStringList outcomes;
         card.setOnFeedback([&](const QString &text) { outcomes << text; });
         card.trigger(QStringLiteral("thaw"));
-        QTRY_COMPARE(outcomes, QStringList{QStringLiteral("pelkram: no idle apps to freeze")});
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes, QStringList{QStringLiteral("pelkram: no idle apps to freeze")}, PelkTest::stateWaitMs);
     }
 
     void stripOnScreen()

@@ -50,6 +50,16 @@ QString choose(QFileDialog &dialog, const QString &file, QString *openedIn)
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
+// Whatever an earlier dialog of this process remembered is let go as a user
+// would lose it: a folder remembered, then removed.
+void forgetTheLastFolder()
+{
+    QTemporaryDir gone;
+    QVERIFY(gone.isValid());
+    PelkDialogFolder::remember(gone.filePath(QStringLiteral("chosen.csv")));
+    QVERIFY(gone.remove());
+}
+
 } // namespace
 
 class WidgetTextsAndDialogsTest : public QObject {
@@ -91,20 +101,20 @@ private Q_SLOTS:
         QFETCH(int, pressed);
         const QStringList titles{QStringLiteral("Keep in System Tray"), QStringLiteral("Save & Quit"),
                                  QStringLiteral("Cancel")};
-        const auto box = PelkAlertBox::make(QStringLiteral("PelkTask"), QStringLiteral("Focus Session in Progress"),
-                                            QStringLiteral("…"), titles);
+        // Read on the box as it is shown, then answered.
         QStringList shown;
-        for (QAbstractButton *button : box->buttons()) {
-            QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
-            shown << button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-        }
-        shown.sort();
-        QStringList expected = titles;
-        expected.sort();
-        QCOMPARE(shown, expected);
-        QCOMPARE(box->defaultButton()->text(), titles.first());
-
+        QString defaultTitle;
+        bool mnemonicFree = true;
         whenModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (box) {
+                for (QAbstractButton *button : box->buttons()) {
+                    mnemonicFree = mnemonicFree && QKeySequence::mnemonic(button->text()).isEmpty();
+                    shown << button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+                }
+                if (box->defaultButton())
+                    defaultTitle = box->defaultButton()->text();
+            }
             for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
                 if (button->text() == PelkMnemonicText::literal(titles[pressed]))
                     button->click();
@@ -112,6 +122,12 @@ private Q_SLOTS:
         QCOMPARE(PelkAlertBox::run(QStringLiteral("PelkTask"), QStringLiteral("Focus Session in Progress"), QString(),
                                    titles),
                  pressed);
+        QVERIFY(mnemonicFree);
+        shown.sort();
+        QStringList expected = titles;
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(defaultTitle, PelkMnemonicText::literal(titles.first()));
     }
 
     void dialogsOpenAtHomeThenWhereLastUsed()
@@ -120,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(home.isValid() && working.isValid() && elsewhere.isValid());
         qputenv("HOME", QFile::encodeName(home.path()));
         QVERIFY(QDir::setCurrent(working.path()));
-        PelkDialogFolder::reset();
+        forgetTheLastFolder();
 
         QFileDialog first;
         first.setOption(QFileDialog::DontUseNativeDialog);
@@ -145,7 +161,6 @@ private Q_SLOTS:
         QVERIFY(elsewhere.remove());
         QCOMPARE(PelkDialogFolder::start(), QDir::homePath());
         QVERIFY(!QFileInfo::exists(gone));
-        PelkDialogFolder::reset();
     }
 };
 

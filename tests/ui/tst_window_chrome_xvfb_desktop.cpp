@@ -8,6 +8,8 @@
 #include "design/PelkTitlebarDoubleClick.h"
 #include "desktop/PelkX11WindowHints.h"
 
+#include "TestSupport.h"
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlComponent>
@@ -24,8 +26,8 @@
 #include <cstdlib>
 
 // A loaded machine may take a while to map and move windows.
-#define SETTLED_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 15000)
-#define SETTLED_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 15000)
+#define SETTLED_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, PelkTest::stateWaitMs)
+#define SETTLED_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, PelkTest::stateWaitMs)
 
 namespace {
 
@@ -203,7 +205,7 @@ private Q_SLOTS:
         // The user clicks into it: the window manager gives it the focus.
         click(QPointF(m_studio->position()) + QPointF(200, 150));
         SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));
-        QVERIFY(QTest::qWaitForWindowActive(m_studio));
+        QVERIFY(QTest::qWaitForWindowActive(m_studio, PelkTest::stateWaitMs));
     }
 
     void cleanupTestCase()
@@ -309,7 +311,7 @@ private Q_SLOTS:
         grip->setPosition({20, 20});
         grip->setSize({80, 60});
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, PelkTest::stateWaitMs));
         SETTLED_VERIFY(m_x->isViewable(xid(&host)));
         QList<bool> states;
         QList<QPointF> drops;

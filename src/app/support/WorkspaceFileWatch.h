@@ -29,7 +29,6 @@ public:
     void discardQueued();
     // Watches the folder again, after it was removed or moved and made anew.
     void rearm();
-    bool isWatching() const { return m_watch >= 0; }
 
 private:
     void readQueued();

@@ -6,11 +6,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <memory>
+
 namespace PelkAlertBox {
 namespace {
 // Each button's place among the answers: the box lists its buttons by role.
 constexpr const char *answerProperty = "pelkAnswer";
-} // namespace
 
 std::unique_ptr<QMessageBox> make(const QString &title, const QString &message, const QString &informative,
                                   const QStringList &buttons)
@@ -26,6 +27,7 @@ std::unique_ptr<QMessageBox> make(const QString &title, const QString &message, 
     }
     return box;
 }
+} // namespace
 
 int run(const QString &title, const QString &message, const QString &informative, const QStringList &buttons)
 {

@@ -6,14 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QMessageBox;
-
 namespace PelkAlertBox {
-
-std::unique_ptr<QMessageBox> make(const QString &title, const QString &message, const QString &informative,
-                                  const QStringList &buttons);
 
 // Shows the box modally; the index of the button pressed, -1 for none.
 int run(const QString &title, const QString &message, const QString &informative, const QStringList &buttons);

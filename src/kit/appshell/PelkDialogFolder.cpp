@@ -30,11 +30,6 @@ void remember(const QString &chosenPath)
     remembered() = QFileInfo(chosenPath).absolutePath();
 }
 
-void reset()
-{
-    remembered().clear();
-}
-
 QStringList run(QFileDialog &dialog)
 {
     // A name proposed before (selectFile) stays: only the folder is set.

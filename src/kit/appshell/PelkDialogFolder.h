@@ -16,8 +16,6 @@ namespace PelkDialogFolder {
 QString start();
 // Remembers the folder of `chosenPath`, a file picked in a dialog.
 void remember(const QString &chosenPath);
-// Forgets what was remembered (for tests).
-void reset();
 
 // Opens `dialog` in start(), runs it modally and, when a file was chosen,
 // remembers its folder. The chosen paths; empty when cancelled.

@@ -1,4 +1,5 @@
 #include "PelkViewHarness.h"
+#include "TestSupport.h"
 
 #include "design/PelkEngineSetup.h"
 #include "design/PelkI18nState.h"
@@ -68,7 +69,7 @@ bool waitForFrames(QQuickWindow *window, int frames)
         if (swapped < frames)
             window->requestUpdate();
         return swapped >= frames;
-    }, 3000);
+    }, stateWaitMs);
     QObject::disconnect(connection);
     return drawn;
 }

@@ -4,7 +4,8 @@
 // (switches, check boxes, list rows and menu entries are buttons too),
 // pickers, sliders, text fields and mouse areas. Also the geometry a layout
 // check reads: an item's rectangle in the window, the card, clipping item or
-// scroll area it has to stay inside, and the texts drawn cut short.
+// scroll area it has to stay inside, and the texts drawn cut short; the
+// popups open in a window, and scrolling an item into view.
 
 #include <QMetaObject>
 #include <QQuickItem>
@@ -12,6 +13,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 namespace PelkTest {
@@ -80,6 +82,54 @@ inline void walkItems(QQuickItem *root, const std::function<bool(QQuickItem *)> 
 inline bool isScrollArea(const QQuickItem *item)
 {
     return inheritsClass(item, "QQuickFlickable");
+}
+
+// The layer a window shows its popups on.
+inline QQuickItem *overlayOf(QQuickWindow *window)
+{
+    for (QQuickItem *child : window->contentItem()->childItems())
+        if (inheritsClass(child, "QQuickOverlay"))
+            return child;
+    return nullptr;
+}
+
+// The popups open now, the topmost last: the frames on the overlay that
+// show (a modal popup's dimming behind it is none).
+inline QList<QQuickItem *> openPopups(QQuickWindow *window)
+{
+    QList<QQuickItem *> open;
+    if (QQuickItem *overlay = overlayOf(window))
+        for (QQuickItem *child : overlay->childItems())
+            if (inheritsClass(child, "QQuickPopupItem") && child->isVisible() && child->width() > 0 && child->height() > 0
+                && child->opacity() > 0.01)
+                open << child;
+    return open;
+}
+
+// Scrolls every scroll area above `item`, as far as each goes, until the
+// item's middle is in the middle of what it shows.
+inline void scrollIntoView(QQuickItem *item)
+{
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (!isScrollArea(up))
+            continue;
+        const QRectF inArea = item->mapRectToItem(up, QRectF(0, 0, item->width(), item->height()));
+        const qreal contentY = up->property("contentY").toReal();
+        const qreal originY = up->property("originY").toReal();
+        const qreal contentHeight = up->property("contentHeight").toReal();
+        if (inArea.top() < 0 || inArea.bottom() > up->height()) {
+            const qreal wanted = contentY + inArea.center().y() - up->height() / 2;
+            const qreal highest = originY + std::max<qreal>(0, contentHeight - up->height());
+            up->setProperty("contentY", std::clamp(wanted, originY, highest));
+        }
+        const qreal contentX = up->property("contentX").toReal();
+        const qreal contentWidth = up->property("contentWidth").toReal();
+        if ((inArea.left() < 0 || inArea.right() > up->width()) && contentWidth > up->width()) {
+            const qreal originX = up->property("originX").toReal();
+            const qreal wanted = contentX + inArea.center().x() - up->width() / 2;
+            up->setProperty("contentX", std::clamp(wanted, originX, originX + contentWidth - up->width()));
+        }
+    }
 }
 
 // The item a control has to stay inside: the nearest card, clipping item or
