@@ -149,8 +149,9 @@ void StudioStateTest::unreadableFileSurvivesQuit()
 
     TaskStudioViewModel &vm = fixture.createViewModel();
     QVERIFY(vm.workspace().tasks.isEmpty());
-    QCOMPARE(vm.toastMessageText(), QStringLiteral("Could not read the workspace file."));
-    QVERIFY(vm.toastIsError());
+    QCOMPARE(vm.storeNotice(), QStringLiteral("Could not read the workspace file %1. The next change keeps it aside, "
+                                              "untouched, and starts the file again.")
+                                   .arg(fixture.workspacePath()));
 
     // An undo stack holding the empty workspace changes nothing either.
     vm.prepareForShutdown();
@@ -164,7 +165,9 @@ void StudioStateTest::unreadableFileSurvivesQuit()
     QDir().mkpath(turkish.workspaceDirectory());
     PelkTest::writeFile(turkish.workspacePath(), garbage);
     TaskStudioViewModel &tr = turkish.createViewModel();
-    QCOMPARE(tr.toastMessageText(), QStringLiteral("Çalışma alanı dosyası okunamadı."));
+    QCOMPARE(tr.storeNotice(), QStringLiteral("Çalışma alanı dosyası okunamadı: %1. Bir sonraki değişiklik onu olduğu "
+                                              "gibi kenara koyar ve dosyayı yeniden başlatır.")
+                                   .arg(turkish.workspacePath()));
     const bool clean = tr.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) {
         w.settings.dailyCapacityMinutes = 300;
     });
@@ -172,6 +175,7 @@ void StudioStateTest::unreadableFileSurvivesQuit()
     const QStringList kept = QDir(turkish.workspaceDirectory()).entryList({"workspace.json.unreadable-*"});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(tr.toastMessageText(), QStringLiteral("Okunamayan çalışma alanı ") + kept.first() + " olarak saklandı.");
+    QCOMPARE(tr.storeNotice(), QString());
     QVERIFY(!tr.toastIsError());
     QCOMPARE(PelkTest::readFile(turkish.workspaceDirectory() + u'/' + kept.first()), garbage);
     tr.setWorkspace([&] {
