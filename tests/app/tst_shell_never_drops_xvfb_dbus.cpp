@@ -186,7 +186,10 @@ private Q_SLOTS:
         const QString runtime = m_home->path() + QStringLiteral("/run");
         const QString persistentRoot = m_home->path() + QStringLiteral("/var-tmp");
         const QString persistent = persistentRoot + QStringLiteral("/PelkTask-") + QString::number(::getuid());
-        QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(persistentRoot));
+        // The temporary folder an earlier version used is looked in too:
+        // the test's own, not the machine's.
+        const QString temporary = m_home->path() + QStringLiteral("/tmp");
+        QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(persistentRoot) && QDir().mkpath(temporary));
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (where == QStringLiteral("planted")) {
             // Someone made the name first, as a link to a folder of theirs.
@@ -201,7 +204,8 @@ private Q_SLOTS:
         m_environment << QStringLiteral("LD_PRELOAD=" PELK_FULL_DISK_PATH)
                       << QStringLiteral("PELK_FULL_DISK=") + folders.join(u':')
                       << QStringLiteral("PELK_FULL_DISK_WHILE=") + full << QStringLiteral("XDG_RUNTIME_DIR=") + runtime
-                      << QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + persistentRoot;
+                      << QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + persistentRoot
+                      << QStringLiteral("TMPDIR=") + temporary;
         startApp();
         const QByteArray before = readFile(workspacePath());
         writeFile(full, "");

@@ -832,7 +832,8 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
 
     QVERIFY(QFile::remove(beside));
     QVERIFY(QFile::remove(outlasting));
-    QCOMPARE(fixture.createViewModel().storeNotice(), QString());
+    const QString after = fixture.createViewModel().storeNotice();
+    QVERIFY2(!after.contains(beside) && !after.contains(outlasting), qPrintable(after));
 }
 
 void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage_data()

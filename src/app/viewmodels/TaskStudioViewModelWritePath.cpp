@@ -574,25 +574,15 @@ bool TaskStudioViewModel::keepRecoveryCopy(bool atQuit)
                                                    "started were kept, in %1. The workspace file could not be read and was "
                                                    "left as it is: it holds more than this copy, so never move the copy over it");
     const QStringList fallbacks = fallbackRecoveryFolders();
-    // A copy this session already keeps is brought up to date in its place.
-    QStringList places;
-    if (!m_recoveryFilePath.isEmpty() && QFileInfo::exists(m_recoveryFilePath))
-        places.append(m_recoveryFilePath);
-    for (const QString &folder : recoveryFolders(m_environment.store->workspacePath())) {
-        const bool fallback = fallbacks.contains(folder);
-        if (fallback ? !ownPrivateFolder(folder) : !QDir().mkpath(folder))
-            continue;
-        QString path = folder + u'/' + fileName;
-        for (int i = 2; QFileInfo::exists(path); ++i)
-            path = folder + u'/' + fileName + u'-' + QString::number(i);
-        places.append(path);
-    }
+    // A copy this session already keeps is brought up to date in its place;
+    // otherwise each folder is tried in turn, and made only when its turn
+    // comes.
     QString error;
-    for (const QString &path : std::as_const(places)) {
+    const auto keepIn = [&](const QString &path) {
         const QString folder = QFileInfo(path).absolutePath();
         // The workspace holds private data: owner-only, like the file itself.
         if (!AtomicFile::write(path, bytes, 0600, &error))
-            continue;
+            return false;
         const bool again = path == m_recoveryFilePath;
         m_recoveryFilePath = path;
         m_recoveryCopyRevision = m_workspaceRevision;
@@ -616,6 +606,18 @@ bool TaskStudioViewModel::keepRecoveryCopy(bool atQuit)
         std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
         return true;
+    };
+    if (!m_recoveryFilePath.isEmpty() && QFileInfo::exists(m_recoveryFilePath) && keepIn(m_recoveryFilePath))
+        return true;
+    for (const QString &folder : recoveryFolders(m_environment.store->workspacePath())) {
+        const bool fallback = fallbacks.contains(folder);
+        if (fallback ? !ownPrivateFolder(folder) : !QDir().mkpath(folder))
+            continue;
+        QString path = folder + u'/' + fileName;
+        for (int i = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++i)
+            path = folder + u'/' + fileName + u'-' + QString::number(i);
+        if (keepIn(path))
+            return true;
     }
     const QString line = QStringLiteral("The workspace could not be saved, and no recovery copy could be written: ") + error;
     m_logger->error(line, QStringLiteral("store"));
