@@ -249,9 +249,9 @@ private Q_SLOTS:
             return said.contains("Unsaved changes of an earlier session are kept in ") && said.contains(copy.toUtf8())
                 && said.contains("move it over workspace.json");
         }, 30000), said.constData());
+        QVERIFY(QFile::remove(full));
         stopApp();
         // Once the copy is removed, a start says nothing of it.
-        QVERIFY(QFile::remove(full));
         QVERIFY(QFile::remove(copy));
         startApp();
         stopApp();
