@@ -16,6 +16,7 @@
 #include "suite/PelkSuiteCommandBus.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "util/CoreFormat.h"
+#include "util/SystemErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -711,7 +712,7 @@ int finishOutput(int status)
         why = errno;
     }
     if (lost) {
-        const QByteArray line = "Cannot write the output: " + QByteArray(std::strerror(why ? why : EIO)) + '\n';
+        const QByteArray line = "Cannot write the output: " + SystemErrorText::english(why ? why : EIO).toUtf8() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         status = status ? status : 1;
     }
