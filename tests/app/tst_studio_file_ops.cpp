@@ -399,7 +399,7 @@ print(len(doc['tasks']), len(doc['projects']), problems or 'clean')
     vm.deleteTask(fixedId(501));
     fixture.nextOpenPath = jsonPath;
     vm.importWorkspaceJSON();
-    QCOMPARE(vm.toastMessageText(), QStringLiteral("Imported 31 tasks and 4 projects."));
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Imported 31 tasks and 4 projects.") + keptBeforeImportEN());
     const TaskWorkspaceSnapshot after = fixture.store().loadWorkspace(false);
     QCOMPARE(after.tasks, before.tasks);
     QCOMPARE(after.projects, before.projects);

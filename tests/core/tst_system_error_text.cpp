@@ -21,7 +21,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("turkish");
-        for (const QString locale : {QStringLiteral("de_DE"), QStringLiteral("fr_FR")}) {
+        for (const QString &locale : {QStringLiteral("de_DE"), QStringLiteral("fr_FR")}) {
             QTest::addRow("%s, a full disk", qPrintable(locale))
                 << locale << ENOSPC << QStringLiteral("No space left on device") << QStringLiteral("aygıtta yer kalmadı");
             QTest::addRow("%s, no permission", qPrintable(locale))

@@ -244,9 +244,11 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         // A file this version cannot read is never written: what the app
         // holds goes to its own copy at once, and the user is told it is
         // there, not that the file will take it.
+        // (A folder that cannot be reached holds no file to keep apart from.)
         const bool fileUnread = m_failedTurnState
                                 && (*m_failedTurnState == WorkspaceFileState::notUnderstood
-                                    || *m_failedTurnState == WorkspaceFileState::cannotOpen);
+                                    || *m_failedTurnState == WorkspaceFileState::cannotOpen)
+                                && QFileInfo::exists(m_environment.store->workspacePath());
         if (fileUnread && aside.isEmpty()) {
             if (m_recoveryCopyRevision == m_workspaceRevision)
                 return false;
