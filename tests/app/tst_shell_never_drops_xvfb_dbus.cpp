@@ -249,10 +249,15 @@ private Q_SLOTS:
             return said.contains("Unsaved changes of an earlier session are kept in ") && said.contains(copy.toUtf8())
                 && said.contains("move it over workspace.json");
         }, 30000), said.constData());
+        // Said before the app is fully up (its log cannot tell when that
+        // is): this start is ended without asking how it quits.
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        QVERIFY(m_app.waitForFinished(10000));
         QVERIFY(QFile::remove(full));
-        stopApp();
         // Once the copy is removed, a start says nothing of it.
         QVERIFY(QFile::remove(copy));
+        // The start is known by its own "launched", not an earlier one's.
+        QFile::remove(logPath());
         startApp();
         stopApp();
         QVERIFY2(!m_stderr.contains("earlier session"), m_stderr.constData());
