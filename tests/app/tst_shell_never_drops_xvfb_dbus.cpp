@@ -169,30 +169,45 @@ private Q_SLOTS:
     }
 
     // The disk of the data home is full when the user quits with an unsaved
-    // capture: the recovery copy goes to the runtime folder (another file
-    // system), owner-only, named on standard error and at the next start;
-    // when that and the temporary folder are full too, the exit status says
-    // the change is lost.
+    // capture, as at a logout: the recovery copy goes where it outlives the
+    // session (a folder of the user's own under /var/tmp, here the test's
+    // stand-in), owner-only, before the runtime folder a logout empties; a
+    // folder under that name someone else planted is never used. The copy
+    // is named on standard error, and every start after says where it is,
+    // the disk still full or not. When nowhere takes it, the exit status
+    // says the change is lost.
     void fullDiskAtQuit_data()
     {
-        QTest::addColumn<bool>("runtimeFull");
-        QTest::newRow("the runtime folder takes the copy") << false;
-        QTest::newRow("nowhere to keep it") << true;
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a folder that outlives the session takes the copy") << QStringLiteral("persistent");
+        QTest::newRow("a planted folder is passed over for the runtime folder") << QStringLiteral("planted");
+        QTest::newRow("nowhere to keep it") << QStringLiteral("nowhere");
     }
     void fullDiskAtQuit()
     {
-        QFETCH(bool, runtimeFull);
+        QFETCH(QString, where);
         const QString runtime = m_home->path() + QStringLiteral("/run");
+        const QString persistentRoot = m_home->path() + QStringLiteral("/var-tmp");
+        const QString persistent = persistentRoot + QStringLiteral("/PelkTask-") + QString::number(::getuid());
+        // The temporary folder an earlier version used is looked in too:
+        // the test's own, not the machine's.
         const QString temporary = m_home->path() + QStringLiteral("/tmp");
-        QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(temporary));
+        QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(persistentRoot) && QDir().mkpath(temporary));
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (where == QStringLiteral("planted")) {
+            // Someone made the name first, as a link to a folder of theirs.
+            const QString theirs = m_home->path() + QStringLiteral("/theirs");
+            QVERIFY(QDir().mkpath(theirs));
+            QVERIFY(QFile::link(theirs, persistent));
+        }
         const QString full = m_home->path() + QStringLiteral("/disk-full");
         QStringList folders{dataHome()};
-        if (runtimeFull)
-            folders << runtime << temporary;
+        if (where == QStringLiteral("nowhere"))
+            folders << runtime << persistentRoot;
         m_environment << QStringLiteral("LD_PRELOAD=" PELK_FULL_DISK_PATH)
                       << QStringLiteral("PELK_FULL_DISK=") + folders.join(u':')
                       << QStringLiteral("PELK_FULL_DISK_WHILE=") + full << QStringLiteral("XDG_RUNTIME_DIR=") + runtime
+                      << QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + persistentRoot
                       << QStringLiteral("TMPDIR=") + temporary;
         startApp();
         const QByteArray before = readFile(workspacePath());
@@ -206,34 +221,50 @@ private Q_SLOTS:
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         const QByteArray err = m_app.readAllStandardError();
         QCOMPARE(readFile(workspacePath()), before);
-        const QStringList kept = QDir(runtime + QStringLiteral("/PelkTask")).entryList({QStringLiteral("workspace.json.recovered-*")}, QDir::Files);
-        if (runtimeFull) {
+        const QString folder = where == QStringLiteral("persistent") ? persistent : runtime + QStringLiteral("/PelkTask");
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("workspace.json.recovered-*")}, QDir::Files);
+        if (where == QStringLiteral("nowhere")) {
             QVERIFY2(m_app.exitCode() != 0, err.constData());
             QVERIFY2(err.contains("no recovery copy could be written"), err.constData());
             QVERIFY(kept.isEmpty());
             return;
         }
         QCOMPARE(m_app.exitCode(), 0);
-        QCOMPARE(kept.size(), 1);
-        const QString copy = runtime + QStringLiteral("/PelkTask/") + kept.first();
+        QVERIFY2(kept.size() == 1, err.constData());
+        if (where == QStringLiteral("planted"))
+            QVERIFY(QDir(m_home->path() + QStringLiteral("/theirs")).isEmpty());
+        const QString copy = folder + u'/' + kept.first();
         QVERIFY2(err.contains(copy.toUtf8()), err.constData());
         QCOMPARE(pythonJson(copy, QStringLiteral("(len(d['tasks']), d['tasks'][0]['title'])")),
                  QStringLiteral("(31, 'Kept despite the full disk')"));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
-        QCOMPARE(::stat(QFile::encodeName(runtime + QStringLiteral("/PelkTask")).constData(), &st), 0);
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
         QCOMPARE(st.st_mode & 07777, mode_t(0700));
 
-        // The disk has room again: the next start names the copy.
+        // The next start, the disk still full (the log cannot be written):
+        // standard error names the copy and says what to do with it.
+        startApp(false);
+        QByteArray said;
+        QVERIFY2(waitFor([&] {
+            said += m_app.readAllStandardError();
+            return said.contains("Unsaved changes of an earlier session are kept in ") && said.contains(copy.toUtf8())
+                && said.contains("move it over workspace.json");
+        }, 30000), said.constData());
+        // Said before the app is fully up (its log cannot tell when that
+        // is): this start is ended without asking how it quits.
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        QVERIFY(m_app.waitForFinished(10000));
         QVERIFY(QFile::remove(full));
+        // Once the copy is removed, a start says nothing of it.
+        QVERIFY(QFile::remove(copy));
+        // The start is known by its own "launched", not an earlier one's.
         QFile::remove(logPath());
         startApp();
-        QVERIFY(waitFor([&] {
-            const QByteArray log = readFile(logPath());
-            return log.contains("Unsaved changes of an earlier session are kept in ") && log.contains(kept.first().toUtf8());
-        }));
         stopApp();
+        QVERIFY2(!m_stderr.contains("earlier session"), m_stderr.constData());
     }
 
     // One task's title is 200 MB. The app starts with the studio open (the

@@ -7,6 +7,7 @@
 
 #include "engine/TaskSmartFilterEngine.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -41,6 +42,19 @@ void offerForImport(StudioFixture &f, const QByteArray &bytes)
 const QByteArray kOldBackup = QByteArrayLiteral(
     R"({"schemaVersion": 1, "projects": [], "tasks": [{"id": "0B000000-0000-4000-8000-000000000001", "title": "From the old machine"}]})");
 
+// What the import's toast adds: the replaced file's copy, named by the
+// clock's time.
+QString keptBeforeImportEN()
+{
+    return QStringLiteral(" The workspace as it was is kept beside it as workspace.json.before-import-")
+           + demoNow().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) + u'.';
+}
+QString keptBeforeImportTR()
+{
+    return QStringLiteral(" Çalışma alanının önceki hâli yanında workspace.json.before-import-")
+           + demoNow().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")) + QStringLiteral(" olarak saklanıyor.");
+}
+
 void demoUntouched(const StudioOperationRun &run, const TaskWorkspaceSnapshot &)
 {
     QCOMPARE(readFile(run.fixture->workspacePath()),
@@ -59,6 +73,8 @@ private Q_SLOTS:
     void exportThroughALinkWritesItsTarget();
     void newExportFollowsTheUmask_data();
     void newExportFollowsTheUmask();
+    void importKeepsTheReplacedFileByteForByte_data();
+    void importKeepsTheReplacedFileByteForByte();
     void standupFollowsTheLanguage_data();
     void standupFollowsTheLanguage();
     void otherProgramsReadTheExports();
@@ -159,7 +175,8 @@ void StudioFileOperationsTest::operation_data()
                                   for (const char *key : {"priority", "status", "estimatedMinutes", "focusProfile", "createdAt"})
                                       QVERIFY2(task.contains(QLatin1String(key)), key);
                               }}
-        << QStringLiteral("Imported 1 tasks and 0 projects.") << QStringLiteral("1 görev ve 0 proje içe aktarıldı.") << false
+        << QStringLiteral("Imported 1 tasks and 0 projects.") + keptBeforeImportEN()
+        << QStringLiteral("1 görev ve 0 proje içe aktarıldı.") + keptBeforeImportTR() << false
         << 1 << false << false;
 
     QTest::newRow("import then undo restores the last labelled change's snapshot")
@@ -185,7 +202,8 @@ void StudioFileOperationsTest::operation_data()
                                   vm(f).undo();
                               },
                               [](const StudioOperationRun &, const TaskWorkspaceSnapshot &file) { QCOMPARE(file.tasks.size(), 1); }}
-        << QStringLiteral("Imported 1 tasks and 0 projects.") << QStringLiteral("1 görev ve 0 proje içe aktarıldı.") << false
+        << QStringLiteral("Imported 1 tasks and 0 projects.") + keptBeforeImportEN()
+        << QStringLiteral("1 görev ve 0 proje içe aktarıldı.") + keptBeforeImportTR() << false
         << 1 << false << false;
 
     QTest::newRow("report to the clipboard")
@@ -235,6 +253,51 @@ void StudioFileOperationsTest::writeErrorNamesTheFileAndTheReason()
     QVERIFY(fixture.viewModel().toastIsError());
     QCOMPARE(fixture.viewModel().toastMessageText(), toast.arg(blocked));
     QVERIFY(!QFileInfo::exists(blocked));
+}
+
+void StudioFileOperationsTest::importKeepsTheReplacedFileByteForByte_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << QStringLiteral("en");
+    QTest::newRow("tr") << QStringLiteral("tr");
+}
+
+// An old backup imported by mistake: the file it replaced is beside it,
+// byte for byte and owner-only, the toast names it, and putting it back in
+// the file's place brings back every task. A second import in the same
+// second keeps a second copy, never writes over the first.
+void StudioFileOperationsTest::importKeepsTheReplacedFileByteForByte()
+{
+    QFETCH(QString, language);
+    StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    vm.deleteTask(demoTaskID(11));
+    const QByteArray before = readFile(fixture.workspacePath());
+    const QString stem = fixture.workspacePath() + QStringLiteral(".before-import-")
+                         + fixture.timers().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+
+    offerForImport(fixture, kOldBackup);
+    vm.importWorkspaceJSON();
+    QCOMPARE(vm.workspace().tasks.size(), 1);
+    QCOMPARE(readFile(stem), before);
+    QVERIFY(!vm.toastIsError());
+    QVERIFY2(vm.toastMessageText().contains(QFileInfo(stem).fileName()), qPrintable(vm.toastMessageText()));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(stem).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+    const QByteArray imported = readFile(fixture.workspacePath());
+    vm.importWorkspaceJSON();
+    QCOMPARE(readFile(stem), before);
+    QCOMPARE(readFile(stem + QStringLiteral("-2")), imported);
+
+    // Going back, as the README says: with the app quit, the copy moved
+    // over the file.
+    QVERIFY(QFile::remove(fixture.workspacePath()));
+    QVERIFY(QFile::rename(stem, fixture.workspacePath()));
+    TaskStudioViewModel &next = fixture.createViewModel();
+    QCOMPARE(next.workspace().tasks.size(), 29);
+    QVERIFY(!findTask(next.workspace(), demoTaskID(11)));
 }
 
 // A link the user picked (a report kept in a synced folder) stays a link;
@@ -373,7 +436,7 @@ print(len(doc['tasks']), len(doc['projects']), problems or 'clean')
     vm.deleteTask(fixedId(501));
     fixture.nextOpenPath = jsonPath;
     vm.importWorkspaceJSON();
-    QCOMPARE(vm.toastMessageText(), QStringLiteral("Imported 31 tasks and 4 projects."));
+    QCOMPARE(vm.toastMessageText(), QStringLiteral("Imported 31 tasks and 4 projects.") + keptBeforeImportEN());
     const TaskWorkspaceSnapshot after = fixture.store().loadWorkspace(false);
     QCOMPARE(after.tasks, before.tasks);
     QCOMPARE(after.projects, before.projects);

@@ -7,7 +7,29 @@
 
 #include "engine/TaskAnalyticsEngine.h"
 
+#include "presenters/MainTaskStudioPresenter.h"
+#include "presenters/MainTaskStudioSidebarPresenter.h"
+#include "presenters/MenuBarTaskPopoverPresenter.h"
+#include "presenters/StudioFocusDropOverlayPresenter.h"
+#include "presenters/TaskAnalyticsPresenter.h"
+#include "presenters/TaskCommandPalettePresenter.h"
+#include "presenters/TaskDailyShutdownSheetPresenter.h"
+#include "presenters/TaskDockedFocusCardPresenter.h"
+#include "presenters/TaskInspectorDrawerPresenter.h"
+#include "presenters/TaskKanbanBoardPresenter.h"
+#include "presenters/TaskMatrixPresenter.h"
+#include "presenters/TaskMiniCompanionPresenter.h"
+#include "presenters/TaskPelkFocusBridgeBannerPresenter.h"
+#include "presenters/TaskProjectsPresenter.h"
+#include "presenters/TaskQuickCapturePresenter.h"
+#include "presenters/TaskSettingsAndBridgePresenter.h"
+#include "presenters/TaskTimeboxPresenter.h"
+#include "presenters/TaskTodayCommandPresenter.h"
+#include "rows/TaskDisplayText.h"
+
+#include <QAbstractItemModel>
 #include <QFile>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -24,6 +46,7 @@ private Q_SLOTS:
     void quitWithoutChangesWritesNothing();
     void quitSavesUnsavedChangeAndClearsLiveFiles();
     void propertiesAnnounceTheirChanges();
+    void everyViewGetsLongTextsCut();
 };
 
 void StudioStateTest::tabFromText_data()
@@ -149,8 +172,9 @@ void StudioStateTest::unreadableFileSurvivesQuit()
 
     TaskStudioViewModel &vm = fixture.createViewModel();
     QVERIFY(vm.workspace().tasks.isEmpty());
-    QCOMPARE(vm.toastMessageText(), QStringLiteral("Could not read the workspace file."));
-    QVERIFY(vm.toastIsError());
+    QCOMPARE(vm.storeNotice(), QStringLiteral("Could not read the workspace file %1. The next change keeps it aside, "
+                                              "untouched, and starts the file again.")
+                                   .arg(fixture.workspacePath()));
 
     // An undo stack holding the empty workspace changes nothing either.
     vm.prepareForShutdown();
@@ -164,7 +188,9 @@ void StudioStateTest::unreadableFileSurvivesQuit()
     QDir().mkpath(turkish.workspaceDirectory());
     PelkTest::writeFile(turkish.workspacePath(), garbage);
     TaskStudioViewModel &tr = turkish.createViewModel();
-    QCOMPARE(tr.toastMessageText(), QStringLiteral("Çalışma alanı dosyası okunamadı."));
+    QCOMPARE(tr.storeNotice(), QStringLiteral("Çalışma alanı dosyası okunamadı: %1. Bir sonraki değişiklik onu olduğu "
+                                              "gibi kenara koyar ve dosyayı yeniden başlatır.")
+                                   .arg(turkish.workspacePath()));
     const bool clean = tr.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) {
         w.settings.dailyCapacityMinutes = 300;
     });
@@ -172,6 +198,7 @@ void StudioStateTest::unreadableFileSurvivesQuit()
     const QStringList kept = QDir(turkish.workspaceDirectory()).entryList({"workspace.json.unreadable-*"});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(tr.toastMessageText(), QStringLiteral("Okunamayan çalışma alanı ") + kept.first() + " olarak saklandı.");
+    QCOMPARE(tr.storeNotice(), QString());
     QVERIFY(!tr.toastIsError());
     QCOMPARE(PelkTest::readFile(turkish.workspaceDirectory() + u'/' + kept.first()), garbage);
     tr.setWorkspace([&] {
@@ -246,6 +273,133 @@ void StudioStateTest::propertiesAnnounceTheirChanges()
     }
     QCOMPARE(vm.selectedTask()->title, QStringLiteral("Design API schema"));
     QCOMPARE(vm.text("Done", "Tamam"), QStringLiteral("Tamam"));
+}
+
+namespace {
+
+// Where a text still holds a run longer than a view may lay out of the
+// character `fill`: "" when none does.
+QString uncutIn(const QVariant &value, QChar fill, const QString &where)
+{
+    const QString run(TaskDisplayText::titleLimit + 1, fill);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().contains(run) ? where : QString();
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (QString found = uncutIn(list[i], fill, where + u'[' + QString::number(i) + u']'); !found.isEmpty())
+                return found;
+        return {};
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (QString found = uncutIn(*it, fill, where + u'.' + it.key()); !found.isEmpty())
+                return found;
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QString uncutInModel(const QAbstractItemModel &model, QChar fill, const QString &where)
+{
+    const QHash<int, QByteArray> roles = model.roleNames();
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+            if (QString found = uncutIn(model.data(model.index(row, 0), it.key()), fill,
+                                        where + u'[' + QString::number(row) + u"]." + QString::fromUtf8(*it));
+                !found.isEmpty())
+                return found;
+    return {};
+}
+
+// Every property of `object` a view binds to, and every list model it
+// holds, walked for an uncut run of `fill`.
+QString uncutInObject(const QObject &object, QChar fill, bool models, const QString &where)
+{
+    const QMetaObject *meta = object.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QString name = where + u'.' + QString::fromLatin1(property.name());
+        const QVariant value = property.read(&object);
+        if (QString found = uncutIn(value, fill, name); !found.isEmpty())
+            return found;
+    }
+    if (models)
+        for (const QAbstractItemModel *model : object.findChildren<QAbstractItemModel *>())
+            if (QString found = uncutInModel(*model, fill, where + u'/' + model->objectName()); !found.isEmpty())
+                return found;
+    return {};
+}
+
+} // namespace
+
+// A title and a note of 5,000 characters on every task (and as long a name
+// on every project, subtask and time block): no presenter property and no
+// row of any list model, on any tab, hands a view the title whole, and no
+// row the note. (The inspector's note editor takes the note up to its own,
+// larger bound, so that it can be edited.)
+void StudioStateTest::everyViewGetsLongTextsCut()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QString title(5000, u'T');
+    const QString note(5000, u'N');
+    vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+        for (PelkTaskItem &t : w.tasks) {
+            t.title = title;
+            t.notes = note;
+            for (TaskSubtask &s : t.subtasks)
+                s.title = title;
+        }
+        for (TaskProject &p : w.projects)
+            p.name = title;
+        for (TimeBlockSlot &b : w.timeBlocks)
+            b.title = title;
+    });
+    QVERIFY(!vm.workspace().tasks.isEmpty());
+    vm.setSelectedTaskID(vm.workspace().tasks.first().id);
+
+    std::vector<std::unique_ptr<StudioPresenter>> presenters;
+    presenters.push_back(std::make_unique<MainTaskStudioPresenter>());
+    presenters.push_back(std::make_unique<MainTaskStudioSidebarPresenter>());
+    presenters.push_back(std::make_unique<MenuBarTaskPopoverPresenter>());
+    presenters.push_back(std::make_unique<StudioFocusDropOverlayPresenter>());
+    presenters.push_back(std::make_unique<TaskAnalyticsPresenter>());
+    presenters.push_back(std::make_unique<TaskCommandPalettePresenter>());
+    presenters.push_back(std::make_unique<TaskDailyShutdownSheetPresenter>());
+    presenters.push_back(std::make_unique<TaskDockedFocusCardPresenter>());
+    presenters.push_back(std::make_unique<TaskInspectorDrawerPresenter>());
+    presenters.push_back(std::make_unique<TaskKanbanBoardPresenter>());
+    presenters.push_back(std::make_unique<TaskMatrixPresenter>());
+    presenters.push_back(std::make_unique<TaskMiniCompanionPresenter>());
+    presenters.push_back(std::make_unique<TaskPelkFocusBridgeBannerPresenter>());
+    presenters.push_back(std::make_unique<TaskProjectsPresenter>());
+    presenters.push_back(std::make_unique<TaskQuickCapturePresenter>());
+    presenters.push_back(std::make_unique<TaskSettingsAndBridgePresenter>());
+    presenters.push_back(std::make_unique<TaskTimeboxPresenter>());
+    presenters.push_back(std::make_unique<TaskTodayCommandPresenter>());
+    for (const auto &presenter : presenters)
+        presenter->setViewModel(&vm);
+    vm.setPresentingCommandPalette(true);
+    vm.setPresentingDailyShutdown(true);
+
+    for (const TaskStudioTab tab : TaskStudioTab::allCases()) {
+        vm.setActiveTab(tab);
+        for (const auto &presenter : presenters) {
+            const QString name = tab.rawValue() + u'/' + QString::fromLatin1(presenter->metaObject()->className());
+            const QString title = uncutInObject(*presenter, u'T', true, name);
+            QVERIFY2(title.isEmpty(), qPrintable(QStringLiteral("a whole title at ") + title));
+            for (const QAbstractItemModel *model : presenter->findChildren<QAbstractItemModel *>()) {
+                const QString noted = uncutInModel(*model, u'N', name + u'/' + model->objectName());
+                QVERIFY2(noted.isEmpty(), qPrintable(QStringLiteral("a whole note at ") + noted));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(StudioStateTest)

@@ -133,12 +133,12 @@ private Q_SLOTS:
     void undoAfterOtherWriterKeepsTheirs_data();
     void undoAfterOtherWriterKeepsTheirs();
     void copyMovedAsideIsNamedByAFailedWriteAndItsRetry();
-    void newerFileAtStartNamesTheValue_data();
-    void newerFileAtStartNamesTheValue();
+    void unreadableFileAtStartKeepsItsNoticeAndChangesGoToACopy_data();
+    void unreadableFileAtStartKeepsItsNoticeAndChangesGoToACopy();
+    void earlierCopiesAreNamedUntilRemoved_data();
+    void earlierCopiesAreNamedUntilRemoved();
     void failedSaveIsToldInTheAppsLanguage_data();
     void failedSaveIsToldInTheAppsLanguage();
-    void damagedValueAtStartNamesTaskAndField_data();
-    void damagedValueAtStartNamesTaskAndField();
     void damagedTextCostsOnlyItself_data();
     void damagedTextCostsOnlyItself();
     void lockHeldByAnotherWriterIsNeverWaitedFor();
@@ -440,13 +440,15 @@ void StudioWritePathTest::newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy()
     QVERIFY(vm.quickAddTask(QStringLiteral("Kept for later"), TaskStatus::todo, false));
     QVERIFY(vm.hasUnsavedChanges());
     QVERIFY(vm.toastIsError());
+    // Kept at once, as the file will not take it.
+    const QString recovered = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-")
+                              + fixture.timers().now().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QVERIFY2(vm.toastMessageText().contains(recovered), qPrintable(vm.toastMessageText()));
     fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
     QCOMPARE(PelkTest::readFile(fixture.workspacePath()), newer);
 
     vm.prepareForShutdown();
     QCOMPARE(PelkTest::readFile(fixture.workspacePath()), newer);
-    const QString recovered = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-")
-                              + fixture.timers().now().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QCOMPARE(vm.recoveryFilePath(), recovered);
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(recovered).constData(), &st), 0);
@@ -462,15 +464,15 @@ void StudioWritePathTest::newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy()
 
     // The next start says the copy is there.
     TaskStudioViewModel &next = fixture.createViewModel();
-    QVERIFY2(next.toastMessageText().contains(recovered), qPrintable(next.toastMessageText()));
+    QVERIFY2(next.storeNotice().contains(recovered), qPrintable(next.storeNotice()));
 }
 
 void StudioWritePathTest::fileThatMayNotBeReadIsLeftAlone_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("cannotRead");
-    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Cannot read %1: Permission denied");
-    QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("Okunamıyor: %1: erişim izni yok");
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Could not read the workspace file %1: Permission denied. ");
+    QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("Çalışma alanı dosyası okunamadı: %1: erişim izni yok. ");
 }
 
 void StudioWritePathTest::fileThatMayNotBeReadIsLeftAlone()
@@ -483,11 +485,11 @@ void StudioWritePathTest::fileThatMayNotBeReadIsLeftAlone()
         PelkTest::DeniedRead denied(fixture.workspacePath());
         PelkTest::DeniedRead::OnThisThread asUser;
         TaskStudioViewModel &vm = fixture.createViewModel();
-        QCOMPARE(vm.toastMessageText(), cannotRead.arg(fixture.workspacePath()));
-        QVERIFY(vm.toastIsError());
+        QVERIFY2(vm.storeNotice().startsWith(cannotRead.arg(fixture.workspacePath())), qPrintable(vm.storeNotice()));
         QVERIFY(vm.quickAddTask(QStringLiteral("Written nowhere"), TaskStatus::todo, false));
         QVERIFY(vm.hasUnsavedChanges());
-        QVERIFY2(vm.toastMessageText().contains(cannotRead.arg(fixture.workspacePath())), qPrintable(vm.toastMessageText()));
+        QVERIFY(vm.toastIsError());
+        QVERIFY2(vm.toastMessageText().contains(QStringLiteral(".recovered-changes-")), qPrintable(vm.toastMessageText()));
         vm.prepareForShutdown();
         QVERIFY(!vm.recoveryFilePath().isEmpty());
         QVERIFY(filesLike(fixture.workspaceDirectory(), QStringLiteral("*.unreadable-*")).isEmpty());
@@ -703,27 +705,137 @@ void StudioWritePathTest::copyMovedAsideIsNamedByAFailedWriteAndItsRetry()
     QCOMPARE(titles(fixture.store().loadWorkspace(false)), QStringList{QStringLiteral("After the damage")} + held);
 }
 
-void StudioWritePathTest::newerFileAtStartNamesTheValue_data()
+void StudioWritePathTest::unreadableFileAtStartKeepsItsNoticeAndChangesGoToACopy_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("toast");
-    QTest::newRow("en") << QStringLiteral("en")
-                        << QStringLiteral("Could not read the workspace file: %1 holds schemaVersion 99 that this version "
-                                          "does not understand; it is left untouched.");
-    QTest::newRow("tr") << QStringLiteral("tr")
-                        << QStringLiteral("Çalışma alanı dosyası okunamadı: %1, bu sürümün anlamadığı schemaVersion 99 "
-                                          "içeriyor; dosyaya dokunulmadı.");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("notice"); // %1 the workspace file
+    QTest::addColumn<QString>("kept");   // the capture's toast, %1 the copy
+    const QString keptEN = QStringLiteral("The workspace file could not be read, so the change was kept in %1, not in the "
+                                          "file, which is left as it is.");
+    const QString keptTR = QStringLiteral("Çalışma alanı dosyası okunamadığı için değişiklik dosyaya değil, %1 kopyasına "
+                                          "kaydedildi; dosyaya dokunulmadı.");
+    const QByteArray newer = R"({"schemaVersion": 99, "tasks": []})";
+    QTest::newRow("a newer version's file, en")
+        << QStringLiteral("en") << newer
+        << QStringLiteral("Could not read the workspace file %1: it holds schemaVersion 99 that this version does not "
+                          "understand. It is left as it is; changes made now are kept in a recovered-changes copy, not in "
+                          "the file.")
+        << keptEN;
+    QTest::newRow("a newer version's file, tr")
+        << QStringLiteral("tr") << newer
+        << QStringLiteral("Çalışma alanı dosyası okunamadı: %1: bu sürümün anlamadığı schemaVersion 99 içeriyor. Dosyaya "
+                          "dokunulmadı; şimdi yapılan değişiklikler dosyaya değil, bir recovered-changes kopyasına "
+                          "kaydedilir.")
+        << keptTR;
+    QTest::newRow("damaged text in a status, en")
+        << QStringLiteral("en") << QByteArray("{\"tasks\": [{\"title\": \"Mine\", \"status\": \"to\xff" "do\"}]}")
+        << QStringLiteral("Could not read the workspace file %1: the status of task \"Mine\" holds damaged text "
+                          "(\"to\uFFFDdo\"). It is left as it is; changes made now are kept in a recovered-changes copy, "
+                          "not in the file.")
+        << keptEN;
+    QTest::newRow("damaged text in a status, tr")
+        << QStringLiteral("tr") << QByteArray("{\"tasks\": [{\"title\": \"Mine\", \"status\": \"to\xff" "do\"}]}")
+        << QStringLiteral("Çalışma alanı dosyası okunamadı: %1: \"Mine\" görevinin status alanında bozuk metin var "
+                          "(\"to\uFFFDdo\"). Dosyaya dokunulmadı; şimdi yapılan değişiklikler dosyaya değil, bir "
+                          "recovered-changes kopyasına kaydedilir.")
+        << keptTR;
 }
 
-void StudioWritePathTest::newerFileAtStartNamesTheValue()
+// The studio a file it cannot read leaves empty says why for as long as it
+// lasts, not in a toast that goes; a change made meanwhile goes to a copy
+// at once, and the toast says where, never that the file will take it.
+void StudioWritePathTest::unreadableFileAtStartKeepsItsNoticeAndChangesGoToACopy()
 {
     QFETCH(QString, language);
-    QFETCH(QString, toast);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, notice);
+    QFETCH(QString, kept);
     StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
-    PelkTest::writeFile(fixture.workspacePath(), R"({"schemaVersion": 99, "tasks": []})");
+    PelkTest::writeFile(fixture.workspacePath(), file);
     TaskStudioViewModel &vm = fixture.createViewModel();
-    QCOMPARE(vm.toastMessageText(), toast.arg(fixture.workspacePath()));
+    QSignalSpy told(&vm, &TaskStudioViewModel::storeNoticeChanged);
+    // Its first line: copies other tests left in the shared folders follow.
+    const auto unreadable = [&vm] { return vm.storeNotice().section(u'\n', 0, 0); };
+    QCOMPARE(unreadable(), notice.arg(fixture.workspacePath()));
+    fixture.timers().advance(std::chrono::milliseconds(2 * TaskStudioViewModel::toastMilliseconds));
+    QCOMPARE(unreadable(), notice.arg(fixture.workspacePath()));
+
+    QVERIFY(vm.quickAddTask(QStringLiteral("Made meanwhile"), TaskStatus::todo, false));
+    const QString copy = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-changes-")
+                         + fixture.timers().now().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QVERIFY(vm.toastIsError());
+    QCOMPARE(vm.toastMessageText(), kept.arg(copy));
+    const auto inCopy = TaskWorkspaceSnapshot::decode(PelkTest::readFile(copy), PelkTest::demoNow());
+    QVERIFY(inCopy);
+    QCOMPARE(titles(*inCopy), QStringList{QStringLiteral("Made meanwhile")});
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), file);
+    QCOMPARE(unreadable(), notice.arg(fixture.workspacePath()));
+    QCOMPARE(told.count(), 0);
+
+    // A second change and the quit bring the same copy up to date.
+    fixture.timers().advance(5s);
+    QVERIFY(vm.quickAddTask(QStringLiteral("Made after"), TaskStatus::todo, false));
+    vm.prepareForShutdown();
+    QCOMPARE(vm.recoveryFilePath(), copy);
+    QCOMPARE(filesLike(fixture.workspaceDirectory(), QStringLiteral("*.recovered-*")).size(), 1);
+    QCOMPARE(titles(*TaskWorkspaceSnapshot::decode(PelkTest::readFile(copy), PelkTest::demoNow())),
+             (QStringList{QStringLiteral("Made after"), QStringLiteral("Made meanwhile")}));
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), file);
+}
+
+void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("planted");
+    QTest::newRow("en") << QStringLiteral("en") << false;
+    QTest::newRow("tr") << QStringLiteral("tr") << false;
+    QTest::newRow("a planted shared folder is not read") << QStringLiteral("en") << true;
+}
+
+// Copies an earlier quit left beside the file and in the folder that
+// outlives the session: every start names each, with what to do with it,
+// and goes on saying so until they are gone. A folder under the shared
+// name that is a link (anyone could have made it) is never read.
+void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, planted);
+    StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
+    const QString root = fixture.home() + QStringLiteral("/var-tmp");
+    const QByteArray saved = qgetenv("PELKTASK_PERSISTENT_TMPDIR");
+    qputenv("PELKTASK_PERSISTENT_TMPDIR", QFile::encodeName(root));
+    const auto restore = qScopeGuard([&] { qputenv("PELKTASK_PERSISTENT_TMPDIR", saved); });
+    const QString shared = root + QStringLiteral("/PelkTask-") + QString::number(::getuid());
+    QVERIFY(QDir().mkpath(root));
+    if (planted) {
+        const QString theirs = fixture.home() + QStringLiteral("/theirs");
+        QVERIFY(QDir().mkpath(theirs));
+        QVERIFY(QFile::link(theirs, shared));
+    } else {
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString outlasting = shared + QStringLiteral("/workspace.json.recovered-20250310T080000Z");
+    const QString beside = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-changes-20250311T080000Z");
+    PelkTest::writeFile(outlasting, PelkTest::readFile(fixture.workspacePath()));
+    PelkTest::writeFile(beside, PelkTest::readFile(fixture.workspacePath()));
+
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    const QString notice = vm.storeNotice();
+    QVERIFY2(notice.contains(beside), qPrintable(notice));
+    QCOMPARE(notice.contains(outlasting), !planted);
+    QVERIFY2(notice.contains(language == QStringLiteral("tr") ? QStringLiteral("workspace.json'un üzerine taşı")
+                                                              : QStringLiteral("move it over workspace.json")),
+             qPrintable(notice));
+    // Lasting: no toast's time takes it away.
+    fixture.timers().advance(std::chrono::milliseconds(2 * TaskStudioViewModel::toastMilliseconds));
+    QCOMPARE(vm.storeNotice(), notice);
+
+    QVERIFY(QFile::remove(beside));
+    QVERIFY(QFile::remove(outlasting));
+    const QString after = fixture.createViewModel().storeNotice();
+    QVERIFY2(!after.contains(beside) && !after.contains(outlasting), qPrintable(after));
 }
 
 void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage_data()
@@ -744,16 +856,6 @@ void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage_data()
     QTest::newRow("tr, lock file is a folder")
         << QStringLiteral("tr") << QStringLiteral("lock")
         << QStringLiteral("Çalışma alanı kaydedilemedi: kilit dosyası %1.lock açılamıyor: bu bir klasör") + keptTR;
-    QTest::newRow("en, a newer version's file")
-        << QStringLiteral("en") << QStringLiteral("newer")
-        << QStringLiteral("Could not save the workspace: %1 holds schemaVersion 99 that this version does not understand; "
-                          "nothing was changed")
-               + keptEN;
-    QTest::newRow("tr, a newer version's file")
-        << QStringLiteral("tr") << QStringLiteral("newer")
-        << QStringLiteral("Çalışma alanı kaydedilemedi: %1, bu sürümün anlamadığı schemaVersion 99 içeriyor; hiçbir şey "
-                          "değiştirilmedi")
-               + keptTR;
 }
 
 // The system's reason too: a Turkish toast quotes no English.
@@ -777,30 +879,6 @@ void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage()
     QVERIFY(vm.toastIsError());
     QCOMPARE(vm.toastMessageText(), reason.arg(fixture.workspacePath()));
     QVERIFY(vm.hasUnsavedChanges());
-}
-
-void StudioWritePathTest::damagedValueAtStartNamesTaskAndField_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("toast");
-    QTest::newRow("en") << QStringLiteral("en")
-                        << QStringLiteral("Could not read the workspace file: the status of task \"Mine\" holds damaged text "
-                                          "(\"to\uFFFDdo\"); it is left untouched.");
-    QTest::newRow("tr") << QStringLiteral("tr")
-                        << QStringLiteral("Çalışma alanı dosyası okunamadı: \"Mine\" görevinin status alanında bozuk metin var "
-                                          "(\"to\uFFFDdo\"); dosyaya dokunulmadı.");
-}
-
-// Damage in a value the app must read is never blamed on a newer version.
-void StudioWritePathTest::damagedValueAtStartNamesTaskAndField()
-{
-    QFETCH(QString, language);
-    QFETCH(QString, toast);
-    StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
-    PelkTest::writeFile(fixture.workspacePath(), "{\"tasks\": [{\"title\": \"Mine\", \"status\": \"to\xff" "do\"}]}");
-    TaskStudioViewModel &vm = fixture.createViewModel();
-    QCOMPARE(vm.toastMessageText(), toast);
-    QVERIFY(vm.toastIsError());
 }
 
 // One title with bytes that are not UTF-8, at start or planted while the app
@@ -1058,8 +1136,8 @@ void StudioWritePathTest::recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges()
     }
 
     TaskStudioViewModel &next = fixture.createViewModel();
-    const QString told = next.toastMessageText();
-    QVERIFY2(told.startsWith(QStringLiteral("Only the changes made in an earlier session, not the whole workspace, are kept in ") + copy),
+    const QString told = next.storeNotice();
+    QVERIFY2(told.contains(QStringLiteral("Only the changes made in an earlier session, not the whole workspace, are kept in ") + copy),
              qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("never move it over workspace.json")), qPrintable(told));
 }

@@ -46,6 +46,7 @@ protected:
                                     QStringLiteral("XDG_CONFIG_HOME=") + m_home->path() + QStringLiteral("/config"),
                                     QStringLiteral("XDG_CACHE_HOME=") + m_home->path() + QStringLiteral("/cache"),
                                     QStringLiteral("XDG_DATA_DIRS=") + m_home->path() + QStringLiteral("/sysdata"),
+                                    QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + m_home->path(),
                                     QStringLiteral("TZ=Europe/Istanbul"),
                                     QStringLiteral("LC_ALL=C.UTF-8"),
                                     QStringLiteral("QT_QPA_PLATFORM=xcb"),

@@ -163,7 +163,7 @@ void TaskTodayCommandPresenter::rebuild(TaskStudioViewModel &vm)
         QColor projectColor;
         if (task.projectID)
             if (const auto found = m_context.projects.constFind(*task.projectID); found != m_context.projects.cend()) {
-                projectText = QStringLiteral("#") + found->name;
+                projectText = QStringLiteral("#") + TaskDisplayText::shown(found->name);
                 projectColor = pelkColor(found->colorHex);
             }
         m_hero = {

@@ -1,5 +1,7 @@
 #include "PresenterRowsModel.h"
 
+#include "TaskDisplayText.h"
+
 #include "foundation/PelkModelRoles.h"
 
 #include <QHash>
@@ -9,6 +11,70 @@
 #include <optional>
 
 namespace {
+
+// Whether `value` holds a text longer than a view may lay out, at any depth
+// of the lists and maps a role may carry.
+bool holdsLongText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return TaskDisplayText::isCut(value.toString());
+    case QMetaType::QStringList: {
+        const QStringList list = value.toStringList();
+        return std::any_of(list.cbegin(), list.cend(), [](const QString &s) { return TaskDisplayText::isCut(s); });
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        return std::any_of(list.cbegin(), list.cend(), holdsLongText);
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        return std::any_of(map.cbegin(), map.cend(), holdsLongText);
+    }
+    default:
+        return false;
+    }
+}
+
+QVariant cutLongTexts(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return TaskDisplayText::shown(value.toString());
+    case QMetaType::QStringList: {
+        QStringList list = value.toStringList();
+        for (QString &s : list)
+            s = TaskDisplayText::shown(s);
+        return list;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list = value.toList();
+        for (QVariant &v : list)
+            if (holdsLongText(v))
+                v = cutLongTexts(v);
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap map = value.toMap();
+        for (QVariant &v : map)
+            if (holdsLongText(v))
+                v = cutLongTexts(v);
+        return map;
+    }
+    default:
+        return value;
+    }
+}
+
+// Every text a row hands a view is cut here, once, to what a view may lay
+// out: a title of any length (a paste gone wrong, a generated workspace)
+// reaches no delegate whole, whichever presenter made the row. The key
+// stays as it is.
+void cutForView(QVariant &value)
+{
+    if (holdsLongText(value))
+        value = cutLongTexts(value);
+}
 
 // Past this many structural steps (runs of removed rows, runs of inserted
 // rows, single moves) a reset is cheaper: each step shifts the list's tail
@@ -114,6 +180,10 @@ QVariantMap PresenterRowsModel::get(int row) const
 // be worth announcing step by step (or rows sharing a key) resets the model.
 void PresenterRowsModel::setRows(QList<Row> rows)
 {
+    for (Row &row : rows)
+        for (qsizetype column = 1; column < row.size(); ++column)
+            if (holdsLongText(std::as_const(row)[column]))
+                cutForView(row[column]);
     // Removes, inserts and moves rows until their keys are those of `rows`
     // (surviving rows keep their old values); false, untouched, when that
     // takes too many steps.
@@ -262,8 +332,11 @@ void PresenterRowsModel::setValues(int row, const QList<QPair<int, QVariant>> &v
     if (row < 0 || row >= m_rows.size())
         return;
     QList<int> changed;
-    for (const auto &[role, v] : values) {
+    for (const auto &[role, given] : values) {
         const int column = role - Qt::UserRole;
+        QVariant v = given;
+        if (column > 0)
+            cutForView(v);
         // Compared read only: a row shared with the presenter's own copy is
         // copied only when a value really changes.
         const Row &was = std::as_const(m_rows)[row];

@@ -203,6 +203,8 @@ void TaskStudioViewModel::noteLoadedWorkspace()
     m_holdShutdownSave = m_environment.store->lastReadFoundUnreadableFile();
     if (m_holdShutdownSave)
         noteUnreadableFile(m_environment.store->lastReadState());
+    else
+        setUnreadableNotice({}, {});
     noteDamagedText();
 }
 
@@ -244,50 +246,56 @@ QString TaskStudioViewModel::damagedTextTurkish(const DamagedTextPlace &place)
 
 void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
 {
+    // Said for as long as it holds, not in a passing toast: what the studio
+    // shows meanwhile is not the file, and what is changed goes elsewhere.
     const QString path = m_environment.store->workspacePath();
+    const QString problem = m_environment.store->lastReadProblem();
+    QString whyEN;
+    QString whyTR;
     if (state == WorkspaceFileState::cannotOpen) {
         // Not the content's fault: the file stays where it is, untouched.
-        const QString why = m_environment.store->lastReadProblem();
-        m_logger->error(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + why, QStringLiteral("store"));
-        showToast(text(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + why,
-                       QStringLiteral("Okunamıyor: ") + path + QStringLiteral(": ") + m_environment.store->lastReadProblemTR()),
-                  true);
-        return;
-    }
-    const QString problem = m_environment.store->lastReadProblem();
-    if (const std::optional<DamagedValue> damaged = m_environment.store->lastReadDamagedValue();
-        state == WorkspaceFileState::notUnderstood && damaged) {
-        // Damage, not a newer version: which task, which field, and that the
-        // file stays as it is (a refused save keeps a copy of it and names it).
+        whyEN = problem;
+        whyTR = m_environment.store->lastReadProblemTR();
+        m_logger->error(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + problem, QStringLiteral("store"));
+    } else if (const std::optional<DamagedValue> damaged = m_environment.store->lastReadDamagedValue();
+               state == WorkspaceFileState::notUnderstood && damaged) {
+        // Damage, not a newer version: which task, which field.
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem,
                         QStringLiteral("store"));
         const bool inTask = !damaged->task.isNull();
-        const QString whereEN = inTask ? QString(QStringLiteral("the ") + damaged->field + QStringLiteral(" of task \"")
-                                                 + damaged->task + QStringLiteral("\" holds damaged text ("))
-                                       : QString(damaged->field + QStringLiteral(" holds damaged text ("));
-        const QString whereTR = inTask ? QString(u'"' + damaged->task + QStringLiteral("\" görevinin ") + damaged->field
-                                                 + QStringLiteral(" alanında bozuk metin var ("))
-                                       : QString(damaged->field + QStringLiteral(" içinde bozuk metin var ("));
-        showToast(text(QStringLiteral("Could not read the workspace file: ") + whereEN + damaged->value
-                           + QStringLiteral("); it is left untouched."),
-                       QStringLiteral("Çalışma alanı dosyası okunamadı: ") + whereTR + damaged->value
-                           + QStringLiteral("); dosyaya dokunulmadı.")),
-                  true);
-        return;
-    }
-    if (state == WorkspaceFileState::notUnderstood && !problem.isEmpty()) {
+        whyEN = (inTask ? QString(QStringLiteral("the ") + damaged->field + QStringLiteral(" of task \"") + damaged->task
+                                  + QStringLiteral("\" holds damaged text ("))
+                        : QString(damaged->field + QStringLiteral(" holds damaged text (")))
+                + damaged->value + u')';
+        whyTR = (inTask ? QString(u'"' + damaged->task + QStringLiteral("\" görevinin ") + damaged->field
+                                  + QStringLiteral(" alanında bozuk metin var ("))
+                        : QString(damaged->field + QStringLiteral(" içinde bozuk metin var (")))
+                + damaged->value + u')';
+    } else if (state == WorkspaceFileState::notUnderstood && !problem.isEmpty()) {
         // Named as a refused save names it: the value, then where it lies.
-        const QString why = path + QStringLiteral(" holds ") + problem + QStringLiteral(" that this version does not understand");
-        m_logger->error(QStringLiteral("The workspace file could not be read: ") + why, QStringLiteral("store"));
-        showToast(text(QStringLiteral("Could not read the workspace file: ") + why + QStringLiteral("; it is left untouched."),
-                       QStringLiteral("Çalışma alanı dosyası okunamadı: ") + path + QStringLiteral(", bu sürümün anlamadığı ")
-                           + problem + QStringLiteral(" içeriyor; dosyaya dokunulmadı.")),
-                  true);
-        return;
+        m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem
+                            + QStringLiteral(" that this version does not understand"),
+                        QStringLiteral("store"));
+        whyEN = QStringLiteral("it holds ") + problem + QStringLiteral(" that this version does not understand");
+        whyTR = QStringLiteral("bu sürümün anlamadığı ") + problem + QStringLiteral(" içeriyor");
+    } else {
+        m_logger->error(QStringLiteral("The workspace file could not be read: ") + path, QStringLiteral("store"));
     }
-    m_logger->error(QStringLiteral("The workspace file could not be read: ") + path, QStringLiteral("store"));
-    showToast(text(QStringLiteral("Could not read the workspace file."), QStringLiteral("Çalışma alanı dosyası okunamadı.")),
-              true);
+    const QString reasonEN = whyEN.isEmpty() ? QString() : QStringLiteral(": ") + whyEN;
+    const QString reasonTR = whyTR.isEmpty() ? QString() : QStringLiteral(": ") + whyTR;
+    // A file that is not JSON at all is moved aside by the next write; one
+    // this version cannot read is never written.
+    const bool movedAside = state == WorkspaceFileState::notJson;
+    setUnreadableNotice(QStringLiteral("Could not read the workspace file ") + path + reasonEN
+                            + (movedAside ? QStringLiteral(". The next change keeps it aside, untouched, and starts the "
+                                                           "file again.")
+                                          : QStringLiteral(". It is left as it is; changes made now are kept in a "
+                                                           "recovered-changes copy, not in the file.")),
+                        QStringLiteral("Çalışma alanı dosyası okunamadı: ") + path + reasonTR
+                            + (movedAside ? QStringLiteral(". Bir sonraki değişiklik onu olduğu gibi kenara koyar ve "
+                                                           "dosyayı yeniden başlatır.")
+                                          : QStringLiteral(". Dosyaya dokunulmadı; şimdi yapılan değişiklikler dosyaya "
+                                                           "değil, bir recovered-changes kopyasına kaydedilir.")));
 }
 
 void TaskStudioViewModel::noteFileTakenAway()
@@ -416,6 +424,7 @@ void TaskStudioViewModel::setLanguage(PelkLanguage language)
         return;
     m_language = language;
     Q_EMIT languageChanged();
+    Q_EMIT storeNoticeChanged();
 }
 
 void TaskStudioViewModel::setLanguageCode(const QString &code)

@@ -92,6 +92,10 @@ class TaskStudioViewModel final : public QObject {
     Q_PROPERTY(QString currencySymbol READ currencySymbol NOTIFY currencySymbolChanged)
     // Memory holds changes the workspace file lacks (see hasUnsavedChanges).
     Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY unsavedChangesChanged)
+    // What stays said for as long as it holds: the workspace file could not
+    // be read, or an earlier session's recovery copies wait to be dealt
+    // with. Empty when there is nothing to say.
+    Q_PROPERTY(QString storeNotice READ storeNotice NOTIFY storeNoticeChanged)
 
 public:
     static constexpr qint64 undoLimit = 40;
@@ -235,9 +239,12 @@ public:
     // unsaved changes are lost, and the program says so by its exit status.
     bool shutdownLostChanges() const { return m_shutdownLostChanges; }
     // Where a recovery copy goes when neither the workspace's folder nor the
-    // app's own folder takes it: a folder of the user's own on another file
-    // system ($XDG_RUNTIME_DIR, else the temporary folder), made owner-only.
+    // app's own folder takes it, in order: a folder of the user's own on a
+    // file system that outlives the session (/var/tmp/PelkTask-<uid>, or
+    // under $PELKTASK_PERSISTENT_TMPDIR when set), then the runtime folder,
+    // which a logout empties. Each is owner-only.
     static QStringList fallbackRecoveryFolders();
+    QString storeNotice() const;
 
     // ---- Write path, undo and toasts --------------------------------------
     // Lets the store re-read the file, apply `change`, write and notify; the
@@ -386,6 +393,7 @@ Q_SIGNALS:
     void launchAtLoginChanged();
     void desktopSupportChanged();
     void toastMessageChanged();
+    void storeNoticeChanged();
     void toastIsErrorChanged();
     // Whenever the status-item title may read differently: a workspace, a
     // filter, the sibling's status, the built-in timer or the day changed.
@@ -411,8 +419,12 @@ private:
     // held: another writer's new start rather than our file replaced whole.
     bool isNewStart(const TaskWorkspaceSnapshot &found) const;
     bool saveUnsavedChanges(bool quietFailure);
-    bool keepRecoveryCopy();
+    // `atQuit`: the copy is the last word on what the app holds; otherwise it
+    // is written while the file cannot be read, and the changes stay unsaved
+    // for when it can.
+    bool keepRecoveryCopy(bool atQuit = true);
     void noteEarlierRecoveryCopies();
+    void setUnreadableNotice(const QString &en, const QString &tr);
     void restoreHistoryEntry(bool forward);
     static QString idText(const std::optional<QUuid> &id);
     static std::optional<QUuid> idFromText(const QString &text);
@@ -516,6 +528,12 @@ private:
     QString m_shownReadWarning;
     std::unique_ptr<TaskTimer> m_saveRetryTimer;
     QString m_recoveryFilePath;
+    // The workspace revision the recovery copy holds.
+    std::optional<quint64> m_recoveryCopyRevision;
+    QString m_unreadableNoticeEN;
+    QString m_unreadableNoticeTR;
+    QString m_recoveryNoticeEN;
+    QString m_recoveryNoticeTR;
     bool m_shutdownLostChanges = false;
     // What the first load found at the workspace path: a file it could not
     // read means that what is held are only the changes made since.

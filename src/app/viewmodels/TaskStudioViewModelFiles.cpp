@@ -5,6 +5,7 @@
 
 #include "engine/TaskAnalyticsEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
+#include "foundation/PelkAppLogger.h"
 #include "json/Json.h"
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
@@ -138,6 +139,42 @@ void TaskStudioViewModel::importWorkspaceJSON()
         return;
     }
     SharedProductivityStore &store = *m_environment.store;
+    // A backup picked by mistake would take every task made since with it:
+    // the file it replaces is kept first, byte for byte, or nothing is
+    // replaced.
+    QString keptName;
+    const QString workspacePath = store.workspacePath();
+    if (QFileInfo::exists(workspacePath)) {
+        QFile current(workspacePath);
+        QString kept;
+        bool copied = false;
+        int failure = 0;
+        if (current.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = current.readAll();
+            if (current.error() == QFileDevice::NoError) {
+                const QString stem = workspacePath + QStringLiteral(".before-import-")
+                                     + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+                kept = stem;
+                for (int i = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++i)
+                    kept = stem + u'-' + QString::number(i);
+                copied = AtomicFile::write(kept, bytes, 0600);
+            }
+        }
+        if (!copied) {
+            failure = errno != 0 ? errno : EIO;
+            m_logger->error(QStringLiteral("The backup was not imported: the workspace could not be kept first: ")
+                                + SystemErrorText::english(failure),
+                            QStringLiteral("store"));
+            showToast(text(QStringLiteral("The backup was not imported: the workspace could not be kept first (")
+                               + SystemErrorText::english(failure) + QStringLiteral("). Nothing was changed."),
+                           QStringLiteral("Yedek içe aktarılmadı: çalışma alanı önce saklanamadı (")
+                               + SystemErrorText::turkish(failure) + QStringLiteral("). Hiçbir şey değiştirilmedi.")),
+                      true);
+            return;
+        }
+        keptName = QFileInfo(kept).fileName();
+        m_logger->info(QStringLiteral("The workspace as it was before the import is kept in ") + kept, QStringLiteral("store"));
+    }
     store.saveWorkspace(*decoded, true);
     // The backup replaced the workspace whole: undoing an earlier step puts
     // back the whole workspace it left.
@@ -148,8 +185,13 @@ void TaskStudioViewModel::importWorkspaceJSON()
         return;
     const QString t = QString::number(decoded->tasks.size());
     const QString p = QString::number(decoded->projects.size());
-    showToast(text(QStringLiteral("Imported ") + t + QStringLiteral(" tasks and ") + p + QStringLiteral(" projects."),
-                   t + QStringLiteral(" görev ve ") + p + QStringLiteral(" proje içe aktarıldı.")),
+    const QString keptEN =
+        keptName.isEmpty() ? QString() : QStringLiteral(" The workspace as it was is kept beside it as ") + keptName + u'.';
+    const QString keptTR = keptName.isEmpty() ? QString()
+                                              : QStringLiteral(" Çalışma alanının önceki hâli yanında ") + keptName
+                                                    + QStringLiteral(" olarak saklanıyor.");
+    showToast(text(QStringLiteral("Imported ") + t + QStringLiteral(" tasks and ") + p + QStringLiteral(" projects.") + keptEN,
+                   t + QStringLiteral(" görev ve ") + p + QStringLiteral(" proje içe aktarıldı.") + keptTR),
               false);
 }
 

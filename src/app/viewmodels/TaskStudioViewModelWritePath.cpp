@@ -241,6 +241,27 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         if (outcome.lockBusy && m_lockBusyTries == quietLockRetries + 1)
             quietFailure = false;
         const QString aside = outcome.keptUnreadableFile ? QFileInfo(*outcome.keptUnreadableFile).fileName() : QString();
+        // A file this version cannot read is never written: what the app
+        // holds goes to its own copy at once, and the user is told it is
+        // there, not that the file will take it.
+        // (A folder that cannot be reached holds no file to keep apart from.)
+        const bool fileUnread = m_failedTurnState
+                                && (*m_failedTurnState == WorkspaceFileState::notUnderstood
+                                    || *m_failedTurnState == WorkspaceFileState::cannotOpen)
+                                && QFileInfo::exists(m_environment.store->workspacePath());
+        if (fileUnread && aside.isEmpty()) {
+            if (m_recoveryCopyRevision == m_workspaceRevision)
+                return false;
+            if (keepRecoveryCopy(false)) {
+                const QString copy = m_recoveryFilePath;
+                showToast(text(QStringLiteral("The workspace file could not be read, so the change was kept in ") + copy
+                                   + QStringLiteral(", not in the file, which is left as it is."),
+                               QStringLiteral("Çalışma alanı dosyası okunamadığı için değişiklik dosyaya değil, ") + copy
+                                   + QStringLiteral(" kopyasına kaydedildi; dosyaya dokunulmadı.")),
+                          true);
+                return false;
+            }
+        }
         if (first || !quietFailure || outcome.keptUnreadableFile)
             m_logger->error(QStringLiteral("Could not save the workspace: ") + outcome.error
                                 + (aside.isEmpty() ? QString()
@@ -261,6 +282,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         return false;
     }
     m_turnBase.reset();
+    setUnreadableNotice({}, {});
     // What was noted taken away before this turn read is back at its place.
     m_fileTakenAway = false;
     if (m_unsaved)
@@ -472,17 +494,23 @@ const QString kRecoveredInfix = QStringLiteral(".recovered-");
 // What a copy holds when the app never held the file's own content.
 const QString kChangesOnlyTag = QStringLiteral("changes-");
 
-// A folder of the user's own under a shared parent: made owner-only, and
-// refused when it is someone else's or a link planted there.
+// A folder of the user's own under a shared parent such as /var/tmp, where
+// anyone may have made the name first: taken only when it is a real folder
+// (a link is not followed), the user's, and owner-only. The shared parent's
+// sticky bit keeps others from swapping it once checked.
+bool isOwnPrivateFolder(const QByteArray &native)
+{
+    struct stat st;
+    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+        && (st.st_mode & 07777) == 0700;
+}
+
 bool ownPrivateFolder(const QString &folder)
 {
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+    return isOwnPrivateFolder(native);
 }
 
 // Beside the workspace first; the app's own folder when that one refuses;
@@ -494,19 +522,32 @@ QStringList recoveryFolders(const QString &workspacePath)
         + TaskStudioViewModel::fallbackRecoveryFolders();
 }
 
+// Every folder a copy may have been left in, by this version or an earlier
+// one (which used the temporary folder).
+QStringList foldersHoldingCopies(const QString &workspacePath)
+{
+    QStringList folders = recoveryFolders(workspacePath);
+    const QString temporary = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/PelkTask-") + QString::number(::getuid());
+    if (!folders.contains(temporary))
+        folders.append(temporary);
+    return folders;
+}
+
 } // namespace
 
 QStringList TaskStudioViewModel::fallbackRecoveryFolders()
 {
-    QStringList folders;
+    QString persistent = qEnvironmentVariable("PELKTASK_PERSISTENT_TMPDIR");
+    if (persistent.isEmpty() || !QDir::isAbsolutePath(persistent))
+        persistent = QStringLiteral("/var/tmp");
+    QStringList folders{QDir::cleanPath(persistent) + QStringLiteral("/PelkTask-") + QString::number(::getuid())};
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
         folders.append(QDir::cleanPath(runtime) + QStringLiteral("/PelkTask"));
-    folders.append(QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/PelkTask-") + QString::number(::getuid()));
     return folders;
 }
 
-bool TaskStudioViewModel::keepRecoveryCopy()
+bool TaskStudioViewModel::keepRecoveryCopy(bool atQuit)
 {
     QByteArray bytes;
     try {
@@ -535,32 +576,50 @@ bool TaskStudioViewModel::keepRecoveryCopy()
                                                    "started were kept, in %1. The workspace file could not be read and was "
                                                    "left as it is: it holds more than this copy, so never move the copy over it");
     const QStringList fallbacks = fallbackRecoveryFolders();
+    // A copy this session already keeps is brought up to date in its place;
+    // otherwise each folder is tried in turn, and made only when its turn
+    // comes.
     QString error;
+    const auto keepIn = [&](const QString &path) {
+        const QString folder = QFileInfo(path).absolutePath();
+        // The workspace holds private data: owner-only, like the file itself.
+        if (!AtomicFile::write(path, bytes, 0600, &error))
+            return false;
+        const bool again = path == m_recoveryFilePath;
+        m_recoveryFilePath = path;
+        m_recoveryCopyRevision = m_workspaceRevision;
+        if (atQuit) {
+            // Kept: a second call at the same quit writes no second copy.
+            setUnsaved(false);
+            m_holdShutdownSave = true;
+        }
+        if (again && !atQuit)
+            return true;
+        QString line = changesOnly ? changesOnlyLine.arg(path)
+                                   : QStringLiteral("The workspace could not be saved; the unsaved workspace was kept in ") + path;
+        if (!changesOnly && fileUnread)
+            line += QStringLiteral(". The workspace file could not be read and was left as it is: it may hold more "
+                                   "than this copy, so never move the copy over it");
+        if (folder == fallbacks.value(1))
+            line += QStringLiteral(". This folder is emptied at logout: move the copy somewhere safe now");
+        else if (folder == fallbacks.value(0))
+            line += QStringLiteral(". This folder is cleared of old files after some days: move the copy somewhere safe");
+        m_logger->error(line, QStringLiteral("store"));
+        std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return true;
+    };
+    if (!m_recoveryFilePath.isEmpty() && QFileInfo::exists(m_recoveryFilePath) && keepIn(m_recoveryFilePath))
+        return true;
     for (const QString &folder : recoveryFolders(m_environment.store->workspacePath())) {
         const bool fallback = fallbacks.contains(folder);
         if (fallback ? !ownPrivateFolder(folder) : !QDir().mkpath(folder))
             continue;
         QString path = folder + u'/' + fileName;
-        for (int i = 2; QFileInfo::exists(path); ++i)
+        for (int i = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++i)
             path = folder + u'/' + fileName + u'-' + QString::number(i);
-        // The workspace holds private data: owner-only, like the file itself.
-        if (AtomicFile::write(path, bytes, 0600, &error)) {
-            m_recoveryFilePath = path;
-            // Kept: a second call at the same quit writes no second copy.
-            setUnsaved(false);
-            m_holdShutdownSave = true;
-            QString line = changesOnly ? changesOnlyLine.arg(path)
-                                       : QStringLiteral("The workspace could not be saved; the unsaved workspace was kept in ") + path;
-            if (!changesOnly && fileUnread)
-                line += QStringLiteral(". The workspace file could not be read and was left as it is: it may hold more "
-                                       "than this copy, so never move the copy over it");
-            if (fallback)
-                line += QStringLiteral(". This folder may be emptied at logout or restart: move the copy somewhere safe");
-            m_logger->error(line, QStringLiteral("store"));
-            std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-            std::fflush(stderr);
+        if (keepIn(path))
             return true;
-        }
     }
     const QString line = QStringLiteral("The workspace could not be saved, and no recovery copy could be written: ") + error;
     m_logger->error(line, QStringLiteral("store"));
@@ -574,18 +633,34 @@ void TaskStudioViewModel::noteEarlierRecoveryCopies()
     QStringList whole;
     QStringList changesOnly;
     const QString prefix = SharedProductivityStore::workspaceFileName + kRecoveredInfix;
-    for (const QString &folder : recoveryFolders(m_environment.store->workspacePath())) {
+    const QString workspacePath = m_environment.store->workspacePath();
+    const QStringList owned = QStringList{QFileInfo(workspacePath).absolutePath(),
+                                          UserDataFolder::path() + QStringLiteral("/QuespoOn/PelkTask")};
+    for (const QString &folder : foldersHoldingCopies(workspacePath)) {
+        // A shared folder's copies are named only from a folder of the
+        // user's own: anyone could have left files under that name.
+        if (!owned.contains(folder) && !isOwnPrivateFolder(QFile::encodeName(folder)))
+            continue;
         const QDir dir(folder);
         const QStringList names = dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString &name : names)
-            (name.startsWith(prefix + kChangesOnlyTag) ? changesOnly : whole).append(dir.filePath(name));
+        for (const QString &name : names) {
+            const QString path = dir.filePath(name);
+            // This session's own copy is no earlier session's.
+            if (path == m_recoveryFilePath)
+                continue;
+            (name.startsWith(prefix + kChangesOnlyTag) ? changesOnly : whole).append(path);
+        }
     }
     QString en;
     QString tr;
     if (!whole.isEmpty()) {
         const QString names = whole.join(QStringLiteral(", "));
-        en = QStringLiteral("Unsaved changes of an earlier session are kept in ") + names + u'.';
-        tr = QStringLiteral("Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ") + names + u'.';
+        en = QStringLiteral("Unsaved changes of an earlier session are kept in ") + names
+             + QStringLiteral(". To go back to such a copy, quit the app and move it over workspace.json; once you no "
+                              "longer need it, delete it and this notice goes.");
+        tr = QStringLiteral("Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ") + names
+             + QStringLiteral(". Bu kopyaya dönmek için uygulamadan çıkıp kopyayı workspace.json'un üzerine taşıyın; "
+                              "artık gerekmediğinde silin, bu uyarı da kalkar.");
     }
     if (!changesOnly.isEmpty()) {
         // Never an invitation to put it in the file's place: the file it
@@ -593,16 +668,44 @@ void TaskStudioViewModel::noteEarlierRecoveryCopies()
         const QString names = changesOnly.join(QStringLiteral(", "));
         en += (en.isEmpty() ? QString() : QStringLiteral(" "))
               + QStringLiteral("Only the changes made in an earlier session, not the whole workspace, are kept in ") + names
-              + QStringLiteral("; never move it over workspace.json, which holds more: add what you need from it again.");
+              + QStringLiteral("; never move it over workspace.json, which holds more: add what you need from it again, "
+                               "then delete it and this notice goes.");
         tr += (tr.isEmpty() ? QString() : QStringLiteral(" "))
               + QStringLiteral("Önceki bir oturumda yapılan değişiklikler (yalnızca onlar, çalışma alanının tamamı değil) "
                                "şurada saklanıyor: ")
               + names
               + QStringLiteral("; bu dosyayı asla workspace.json'un üzerine taşımayın, o daha fazlasını içeriyor: "
-                               "gerekenleri ondan yeniden ekleyin.");
+                               "gerekenleri ondan yeniden ekleyin, sonra silin, bu uyarı da kalkar.");
     }
+    const bool changed = en != m_recoveryNoticeEN;
+    m_recoveryNoticeEN = en;
+    m_recoveryNoticeTR = tr;
+    if (!changed)
+        return;
+    Q_EMIT storeNoticeChanged();
     if (en.isEmpty())
         return;
+    // Said where it is seen whatever the disk allows: the log may be on the
+    // very disk that filled up.
     m_logger->warn(en, QStringLiteral("store"));
-    showToast(text(en, tr), true);
+    std::fprintf(stderr, "PelkTask: %s\n", en.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void TaskStudioViewModel::setUnreadableNotice(const QString &en, const QString &tr)
+{
+    if (en == m_unreadableNoticeEN && tr == m_unreadableNoticeTR)
+        return;
+    m_unreadableNoticeEN = en;
+    m_unreadableNoticeTR = tr;
+    Q_EMIT storeNoticeChanged();
+}
+
+QString TaskStudioViewModel::storeNotice() const
+{
+    const QString unreadable = text(m_unreadableNoticeEN, m_unreadableNoticeTR);
+    const QString recovery = text(m_recoveryNoticeEN, m_recoveryNoticeTR);
+    if (unreadable.isEmpty() || recovery.isEmpty())
+        return unreadable + recovery;
+    return unreadable + QStringLiteral("\n") + recovery;
 }

@@ -7,7 +7,11 @@ namespace SystemErrorText {
 
 QString english(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    // Never strerror: it follows the locale, and would put a German or
+    // French reason inside an English sentence.
+    if (const char *text = ::strerrordesc_np(code))
+        return QString::fromUtf8(text);
+    return QStringLiteral("Unknown error ") + QString::number(code);
 }
 
 QString turkish(int code)

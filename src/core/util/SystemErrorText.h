@@ -8,7 +8,7 @@
 
 namespace SystemErrorText {
 
-// strerror's text for `code`.
+// The system's own untranslated text for `code`, whatever the locale.
 QString english(int code);
 // The same in Turkish, lower case as strerror's follows a colon; the
 // system's English for a code this table does not know.

@@ -241,6 +241,19 @@ Item {
             Layout.fillWidth: true
         }
 
+        // Stays for as long as the file cannot be read or an earlier
+        // session's copy waits.
+        PelkToastBanner {
+            objectName: "storeNoticeBanner"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            Layout.bottomMargin: 4
+            visible: root.viewModel.storeNotice !== ""
+            message: root.viewModel.storeNotice
+            isError: true
+            maximumWidth: root.width - 44
+        }
+
         // Body row.
         RowLayout {
             Layout.fillWidth: true
