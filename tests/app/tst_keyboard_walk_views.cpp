@@ -95,6 +95,9 @@ private Q_SLOTS:
                 QQuickItem *control = focusedControl(window);
                 if (!control)
                     continue;
+                // The walk covers the form and the project cards after it.
+                if (!inspector && control->objectName().startsWith(QStringLiteral("template_")))
+                    break;
                 reached << control->objectName();
                 // A text field shows its focus by its caret and border.
                 if (control->inherits("QQuickTextField"))

@@ -57,7 +57,12 @@ void PelkMenuBarKeyboard::open(QAction *title)
     if (!m_bar || !title)
         return;
     m_bar->setActiveAction(title);
-    if (QMenu *menu = title->menu()) {
+    QMenu *menu = title->menu();
+    // The bar may still hold the title of a menu Escape closed and decline
+    // to open it again: then the menu opens under its title by itself.
+    if (menu && !menu->isVisible())
+        menu->popup(m_bar->mapToGlobal(m_bar->actionGeometry(title).bottomLeft()));
+    if (menu) {
         const QList<QAction *> entries = menu->actions();
         for (QAction *entry : entries)
             if (entry->isVisible() && entry->isEnabled() && !entry->isSeparator()) {

@@ -578,6 +578,11 @@ Item {
                         implicitWidth: linkText.implicitWidth
                         implicitHeight: linkText.implicitHeight
                         onClicked: linkMenu.open()
+                        Keys.onReturnPressed: linkButton.clicked()
+                        Keys.onEnterPressed: linkButton.clicked()
+                        PelkFocusRing {
+                            cornerRadius: 4
+                        }
                         contentItem: Text {
                             id: linkText
                             text: inspector.labels.link ?? ""

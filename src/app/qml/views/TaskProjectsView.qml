@@ -152,6 +152,14 @@ Item {
                             T.ComboBox {
                                 id: category
                                 objectName: "projectCategoryPicker"
+                                PelkFocusRing {
+                                    cornerRadius: 8
+                                }
+                                Keys.onReturnPressed: event => {
+                                    event.accepted = !category.popup.visible
+                                    if (event.accepted)
+                                        category.popup.open()
+                                }
                                 Layout.preferredWidth: 145
                                 implicitHeight: 30
                                 leftPadding: 10
@@ -416,6 +424,11 @@ Item {
                                                 implicitWidth: 20
                                                 implicitHeight: 20
                                                 onClicked: projects.archive(cell.model.key)
+                                                Keys.onReturnPressed: archive.clicked()
+                                                Keys.onEnterPressed: archive.clicked()
+                                                PelkFocusRing {
+                                                    cornerRadius: 5
+                                                }
                                                 contentItem: PelkSymbol {
                                                     name: "archivebox"
                                                     size: 11
