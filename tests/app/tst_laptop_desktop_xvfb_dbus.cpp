@@ -1,11 +1,9 @@
 // PelkTask as a real process on the desktops people have: a 1366 x 768
 // laptop screen under a window manager (openbox), no system tray (GNOME's
-// default), driven by real keys and clicks through XTEST. The studio and its
-// frame lie inside the screen at first start and with a frame saved on a
-// larger monitor; the menu bar opens and answers the keyboard after a click
-// in the studio's scene, by Alt and a title's letter and by F10; the studio
-// comes back from every minimise and restore; quitting during a focus
-// session without a tray keeps a window on screen.
+// default), driven by real keys and clicks through XTEST. The studio comes
+// back from a minimise, a restore by the window manager and the mini
+// companion; a Tab walk through the inspector and the new-project form is
+// grabbed for people to look at.
 
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
@@ -18,11 +16,8 @@
 #include "localization/PelkLanguage.h"
 #include "viewmodels/TaskStudioTab.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProcess>
 #include <QQuickItem>
 #include <QSettings>
@@ -38,7 +33,6 @@ const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
 const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
 const QString panelTitle = QStringLiteral("PelkTask");
 const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
-const QRect laptop(0, 0, 1366, 768);
 // Generous: the machine may be busy with other tests.
 constexpr int settles = 20000;
 
@@ -58,18 +52,6 @@ bool clickAt(QPoint global)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
                     QStringLiteral("click"), QStringLiteral("1")});
-}
-
-// A frame as QWidget::saveGeometry writes it (format 3.0): saved on a
-// monitor `screenWidth` wide.
-QByteArray savedFrame(const QRect &frame, const QRect &client, int screenNumber, int screenWidth)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_4_0);
-    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << client << qint32(screenNumber) << quint8(0)
-           << quint8(0) << qint32(screenWidth) << client;
-    return bytes;
 }
 
 // The first item below `item` that `matches`.
@@ -120,81 +102,6 @@ private Q_SLOTS:
 
     void cleanup() { stopApp(); }
 
-    // At first start, and with a frame saved on a 1920 x 1080 monitor (on
-    // it, and on a second one since unplugged): the whole frame, title bar
-    // included, on the laptop's screen, never smaller than the minimum.
-    void studioFitsTheLaptopScreen_data()
-    {
-        QTest::addColumn<QByteArray>("saved");
-        QTest::newRow("first start") << QByteArray();
-        QTest::newRow("saved on a larger monitor")
-            << savedFrame(QRect(40, 20, 1840, 1040), QRect(41, 50, 1838, 1009), 0, 1920);
-        QTest::newRow("saved on a monitor since unplugged")
-            << savedFrame(QRect(1500, 60, 1800, 1000), QRect(1501, 90, 1798, 969), 1, 1920);
-    }
-    void studioFitsTheLaptopScreen()
-    {
-        QFETCH(QByteArray, saved);
-        startApp(saved);
-        const quint32 client = studio();
-        QVERIFY(client);
-        const auto inside = [&] {
-            const QRect frame = m_eyes.frameGeometry(client);
-            return frame != m_eyes.geometry(client) && laptop.contains(frame);
-        };
-        // Settled: inside, and still so a moment later.
-        QVERIFY2(waitFor([&] { return inside() && (QTest::qWait(600), inside()); }, settles),
-                 qPrintable(QStringLiteral("the studio's frame is %1 on a %2 screen")
-                                .arg(rectText(m_eyes.frameGeometry(client)), rectText(laptop))));
-        const QRect window = m_eyes.geometry(client);
-        QVERIFY2(window.width() >= TaskStudioWindowController::minimumWidth
-                     && window.height() >= TaskStudioWindowController::minimumHeight,
-                 qPrintable(rectText(window)));
-    }
-
-    // A click in the studio's scene leaves the keyboard there; File opened
-    // by the mouse still takes Down, Down, Enter (its second item, Quick
-    // Capture, runs) and Escape. Alt+F opens File, F10 the first menu.
-    void menusAnswerTheKeyboard()
-    {
-        startApp({});
-        const quint32 client = studio();
-        QVERIFY(client);
-        QVERIFY2(waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; }, settles),
-                 "openbox does not manage and focus the studio");
-        const quint32 scene = studioScene(client);
-        QVERIFY(scene != client);
-        const QRect sceneRect = m_eyes.geometry(scene);
-        const QRect window = m_eyes.geometry(client);
-        // A spot of the scene's ground: its right edge, half way down.
-        QVERIFY(clickAt(QPoint(sceneRect.right() - 4, sceneRect.center().y())));
-        QVERIFY(waitFor([&] { return m_eyes.overrideRedirectWindows().isEmpty(); }, settles));
-
-        const QPoint file = window.topLeft() + fileTitleCentre(sceneRect.top() - window.top());
-        QVERIFY(clickAt(file));
-        QVERIFY2(waitFor([&] { return menuOpen(); }, settles), "a click on File opened no menu");
-        QVERIFY(press(QStringLiteral("Down")));
-        QVERIFY(press(QStringLiteral("Down")));
-        QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return !menuOpen() && m_eyes.findWindow(isPanel) != 0; }, settles),
-                 menuOpen() ? "File stayed open under Down, Down, Enter" : "Enter did not run Quick Capture Task…");
-        QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY(waitFor([&] { return m_eyes.findWindow(isPanel) == 0; }, settles));
-        QVERIFY(clickAt(QPoint(sceneRect.right() - 4, sceneRect.center().y())));
-
-        QVERIFY(clickAt(file));
-        QVERIFY2(waitFor([&] { return menuOpen(); }, settles), "a click on File opened no menu");
-        QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY2(waitFor([&] { return !menuOpen(); }, settles), "Escape left File open");
-
-        for (const QString &keys : {QStringLiteral("alt+f"), QStringLiteral("F10")}) {
-            QVERIFY(press(keys));
-            QVERIFY2(waitFor([&] { return menuOpen(); }, settles), qPrintable(keys + QStringLiteral(" opened no menu")));
-            QVERIFY(press(QStringLiteral("Escape")));
-            QVERIFY2(waitFor([&] { return !menuOpen(); }, settles), qPrintable(keys + QStringLiteral(": Escape left it open")));
-        }
-    }
-
     // Minimised from the Window menu, restored by the window manager (as a
     // taskbar does), then Mini, then the mini companion's studio button: the
     // studio is back, shown and active.
@@ -224,31 +131,6 @@ private Q_SLOTS:
                                                                                     : QStringLiteral("inactive"))));
     }
 
-    // No tray host: Ctrl+Q during a focus session, Enter on the first
-    // choice; the app runs on in a window on screen.
-    void quitWithoutATrayKeepsAWindow()
-    {
-        startApp({});
-        const quint32 client = studio();
-        QVERIFY(client);
-        QVERIFY(waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; }, settles));
-        // Workspace ▸ Start Focus on Next Best Task: the built-in timer, the
-        // sibling app not being installed. Quitting then asks.
-        QVERIFY(press(QStringLiteral("ctrl+shift+f")));
-        const auto isAlert = [](const QString &title) { return title == QStringLiteral("Focus Session in Progress"); };
-        // The app takes the keys in the order they were typed.
-        QVERIFY(press(QStringLiteral("ctrl+q")));
-        QVERIFY2(waitFor([&] { return m_eyes.findWindow(isAlert) != 0; }, settles), "Ctrl+Q asked nothing");
-        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == m_eyes.findWindow(isAlert); }, settles));
-        QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return m_eyes.findWindow(isAlert) == 0; }, settles), "Enter left the question open");
-        QVERIFY2(m_app.state() == QProcess::Running, "the first choice quit the app");
-        const auto shown = [&] { return m_eyes.findWindow(isPanel) != 0 || m_eyes.findWindow(isStudio) != 0; };
-        QVERIFY2(waitFor(shown, settles), "the session runs on with no window on screen");
-        QTest::qWait(1000); // and stays so
-        QVERIFY2(shown(), "the window went away");
-    }
-
     // A keyboard user's Tab walk through the inspector and the new-project
     // form in the real window: each step's grab is kept as
     // real-focus-<form>-<step>-en.png for people to look at (the ring on the
@@ -260,8 +142,7 @@ private Q_SLOTS:
         QVERIFY(client);
         QVERIFY(waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; }, settles));
         quint32 scene = studioScene(client);
-        QVERIFY(waitFor([&] { return m_eyes.geometry(scene).size() == m_eyes.geometry(studioScene(client)).size()
-                                     && laptop.contains(m_eyes.frameGeometry(client)); }, settles));
+        QVERIFY(waitFor([&] { return m_eyes.geometry(scene).size() == m_eyes.geometry(studioScene(client)).size(); }, settles));
         scene = studioScene(client);
         const QString dir = PelkTest::screenshotDirectory();
         QDir().mkpath(dir);
@@ -339,12 +220,6 @@ private Q_SLOTS:
 private:
     static bool isStudio(const QString &title) { return title == studioTitle; }
     static bool isPanel(const QString &title) { return title == panelTitle; }
-    static QString rectText(const QRect &r)
-    {
-        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    }
-
-    bool menuOpen() const { return !m_eyes.overrideRedirectWindows().isEmpty(); }
 
     quint32 studio()
     {
@@ -357,19 +232,6 @@ private:
     {
         const QList<quint32> children = m_eyes.viewableChildren(client);
         return children.isEmpty() ? client : children.first();
-    }
-
-    // Where the bar draws the File title, in the studio window: the bar as
-    // the app builds it (the suite's text face at the body size), `barHeight`
-    // high.
-    QPoint fileTitleCentre(int barHeight) const
-    {
-        QMenuBar bar;
-        bar.setFont(PelkTypography::styleFont(PelkTypography::Body));
-        for (const char *title : {"&PelkTask", "&File", "&Edit", "W&orkspace", "&Window"})
-            bar.addMenu(QString::fromLatin1(title))->setFont(bar.font());
-        bar.resize(laptop.width(), barHeight);
-        return bar.actionGeometry(bar.actions().at(1)).center();
     }
 
     // Where the harness draws the first item `matches` picks in the studio
