@@ -155,15 +155,20 @@ QImage X11Eyes::grab(quint32 window) const
 
 void X11Eyes::maximise(quint32 client) const
 {
+    // Add, both directions, from a normal application.
+    askWindowManager(client, "_NET_WM_STATE",
+                     {1, atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1});
+}
+
+void X11Eyes::askWindowManager(quint32 client, const char *message, const QList<quint32> &data) const
+{
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = client;
-    event.type = atom("_NET_WM_STATE");
-    event.data.data32[0] = 1; // add
-    event.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    event.data.data32[3] = 1; // a normal application
+    event.type = atom(message);
+    for (qsizetype i = 0; i < data.size() && i < 5; ++i)
+        event.data.data32[i] = data.at(i);
     xcb_send_event(m_connection, 0, m_root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
@@ -205,6 +210,24 @@ quint32 X11Eyes::activeWindow() const
 {
     const QList<quint32> active = values(m_root, "_NET_ACTIVE_WINDOW");
     return active.isEmpty() ? 0 : active.first();
+}
+
+QRect X11Eyes::frameGeometry(quint32 client) const
+{
+    quint32 window = client;
+    for (int depth = 0; m_connection && depth < 8; ++depth) {
+        auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree || tree->parent == m_root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        window = tree->parent;
+    }
+    return geometry(window);
+}
+
+void X11Eyes::activate(quint32 client) const
+{
+    // From a pager or taskbar, at the current time.
+    askWindowManager(client, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME});
 }
 
 double meanChannelDifference(const QImage &a, const QImage &b, const QList<QRect> &masked)

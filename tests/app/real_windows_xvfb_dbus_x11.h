@@ -49,12 +49,20 @@ public:
     bool isIconic(quint32 client) const;
     // The window the window manager calls active (_NET_ACTIVE_WINDOW).
     quint32 activeWindow() const;
+    // The outer frame of `client`: the window manager's frame around it (its
+    // ancestor just below the root), in root coordinates.
+    QRect frameGeometry(quint32 client) const;
+    // Asks the window manager to activate `client` as a taskbar does (a
+    // minimised one is restored).
+    void activate(quint32 client) const;
 
 private:
     // Viewable children of `window` in stacking order; only those the window
     // manager does not frame when `unframedOnly`.
     QList<quint32> mappedChildren(quint32 window, bool unframedOnly) const;
     quint32 atom(const char *name) const;
+    // A client message about `client` to the window manager.
+    void askWindowManager(quint32 client, const char *message, const QList<quint32> &data) const;
     QString property(quint32 window, const char *name, quint32 type) const;
     // A property's 32-bit values; empty when the window has none.
     QList<quint32> values(quint32 window, const char *name) const;

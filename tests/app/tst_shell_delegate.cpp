@@ -170,25 +170,35 @@ private Q_SLOTS:
 
     void quitWithTheTimer_data()
     {
+        QTest::addColumn<bool>("tray");
         QTest::addColumn<bool>("running");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("terminates");
         QTest::addColumn<bool>("studioAfter");
-        QTest::newRow("no timer") << false << -1 << false << true << true;
-        QTest::newRow("keep in the menu bar") << true << 0 << true << false << false;
-        QTest::newRow("save and quit") << true << 1 << true << true << true;
-        QTest::newRow("cancel") << true << 2 << true << false << true;
-        QTest::newRow("alert closed") << true << -1 << true << false << true;
+        QTest::addColumn<bool>("miniAfter");
+        QTest::newRow("no timer") << true << false << -1 << false << true << true << false;
+        QTest::newRow("keep in the tray") << true << true << 0 << true << false << false << false;
+        QTest::newRow("save and quit") << true << true << 1 << true << true << true << false;
+        QTest::newRow("cancel") << true << true << 2 << true << false << true << false;
+        QTest::newRow("alert closed") << true << true << -1 << true << false << true << false;
+        // Without a tray host, hiding every window would leave the running
+        // session with nothing on screen.
+        QTest::newRow("no tray: keep in the mini window") << false << true << 0 << true << false << false << true;
+        QTest::newRow("no tray: save and quit") << false << true << 1 << true << true << true << false;
+        QTest::newRow("no tray: cancel") << false << true << 2 << true << false << true << false;
     }
     void quitWithTheTimer()
     {
+        QFETCH(bool, tray);
         QFETCH(bool, running);
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, terminates);
         QFETCH(bool, studioAfter);
+        QFETCH(bool, miniAfter);
         ShellFixture shell({.language = PelkLanguage::tr});
+        shell.hasSystemTray = tray;
         shell.launch();
         if (running)
             shell.viewModel().focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Deep work"), 25,
@@ -200,16 +210,23 @@ private Q_SLOTS:
         shell.delegate().requestQuit();
 
         QCOMPARE(shell.alerts.size(), asked ? 1 : 0);
-        if (asked)
+        if (asked && tray)
             QCOMPARE(shell.alerts.first(),
                      (QStringList{"Devam Eden Odak Oturumu Var",
                                   "PelkTask dahili odak sayacı şu anda çalışıyor. Sistem tepsisinde devam etmek mi, yoksa "
                                   "durdurup çıkmak mı istersiniz?",
                                   "Sistem Tepsisinde Devam Et", "Kaydet ve Çık", "Vazgeç"}));
+        else if (asked)
+            QCOMPARE(shell.alerts.first(),
+                     (QStringList{"Devam Eden Odak Oturumu Var",
+                                  "PelkTask dahili odak sayacı şu anda çalışıyor. Mini pencerede devam etmek mi, yoksa "
+                                  "durdurup çıkmak mı istersiniz?",
+                                  "Mini Pencerede Devam Et", "Kaydet ve Çık", "Vazgeç"}));
         QCOMPARE(shell.exits, terminates ? 1 : 0);
         QCOMPARE(shell.delegate().hasTerminated(), terminates);
         QCOMPARE(QFile::exists(statusPath), !terminates);
         QCOMPARE(studioShown(shell), studioAfter);
+        QCOMPARE(miniShown(shell), miniAfter);
         QCOMPARE(shell.viewModel().liveStudioWindowFrame().has_value(), studioAfter);
         QCOMPARE(shell.viewModel().focusBridge()->isStandaloneTimerRunning(), running && !terminates);
     }

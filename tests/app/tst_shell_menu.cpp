@@ -3,6 +3,7 @@
 // the app's windows. Ctrl+Z goes to a text field being edited and to the
 // workspace otherwise.
 
+#include "PelkMenuDump.h"
 #include "ShellFixture.h"
 
 #include "controllers/FloatingMiniTaskPanelController.h"
@@ -76,7 +77,7 @@ QList<Row> shown(QMenu *menu)
 {
     QList<Row> rows;
     for (QAction *action : menu->actions())
-        rows.append({QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")), QString(),
+        rows.append({PelkTest::plainText(action->text()), QString(),
                      action->shortcut().toString(QKeySequence::PortableText)});
     return rows;
 }
@@ -88,7 +89,7 @@ QAction *findAction(QMenuBar *bar, const QString &title)
         if (!top->menu())
             continue;
         for (QAction *action : top->menu()->actions()) {
-            if (action->text() == title)
+            if (PelkTest::plainText(action->text()) == title)
                 return action;
         }
     }
@@ -333,6 +334,104 @@ private Q_SLOTS:
         chooseWithTheMouse(menu->mainMenu(), editRedo);
         QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(vm.workspace().tasks.size(), tasks - 1);
+    }
+
+    // Every entry of one menu, and every title of the bar, has an accelerator
+    // no other entry there has, in each language.
+    void acceleratorsNeverClashInsideAMenu_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Turkish") << "tr";
+    }
+    void acceleratorsNeverClashInsideAMenu()
+    {
+        QFETCH(QString, language);
+        ShellFixture shell;
+        shell.launch();
+        shell.viewModel().setLanguageCode(language);
+        QMenuBar *bar = shell.delegate().menuController()->mainMenu();
+        QTRY_COMPARE(shell.delegate().menuController()->menuTitles().at(1),
+                     language == QStringLiteral("tr") ? QStringLiteral("Dosya") : QStringLiteral("File"));
+        const auto checkUnique = [](const QString &where, const QList<QAction *> &actions) {
+            QHash<QKeySequence, QString> seen;
+            for (QAction *action : actions) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                const QKeySequence key = QKeySequence::mnemonic(action->text());
+                QVERIFY2(!key.isEmpty(), qPrintable(where + QStringLiteral(": no accelerator in ") + action->text()));
+                QVERIFY2(!seen.contains(key), qPrintable(where + QStringLiteral(": ") + action->text()
+                                                         + QStringLiteral(" and ") + seen.value(key)));
+                seen.insert(key, action->text());
+            }
+        };
+        checkUnique(QStringLiteral("the bar"), bar->actions());
+        for (QAction *top : bar->actions()) {
+            PelkTest::openMenu(top->menu());
+            checkUnique(top->menu()->title(), top->menu()->actions());
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The studio's scene keeps the window system's keyboard while a menu of
+    // the bar is open, opened by the mouse or from the keyboard: the keys
+    // still reach the menu. Alt and a title's letter opens that menu, F10 the
+    // first one.
+    void menusTakeTheKeysTheSceneReceives()
+    {
+        QTemporaryDir dir;
+        QFile root(dir.filePath(QStringLiteral("Root.qml")));
+        QVERIFY(root.open(QIODevice::WriteOnly) && root.write(testRoot) > 0);
+        root.close();
+        ShellFixture shell;
+        shell.studioRoot = QUrl::fromLocalFile(root.fileName());
+        shell.createDelegate();
+        shell.launch();
+        TaskStudioWindowController *studio = shell.delegate().studioWindowController();
+        QVERIFY(QTest::qWaitForWindowActive(studioWindow(shell)));
+        QWindow *scene = studio->scene();
+        scene->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(scene));
+        auto *field = studio->root()->property("field").value<QQuickItem *>();
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(scene, Qt::Key_Shift); // the first key takes the keyboard from the container
+
+        QMenuBar *bar = shell.delegate().menuController()->mainMenu();
+        QMenu *file = PelkTest::topLevelMenu(bar, QStringLiteral("File"));
+        QVERIFY(file);
+        // Opened by a click on its title, as the mouse opens it.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(scene, Qt::Key_Down);
+        QTest::keyClick(scene, Qt::Key_Down);
+        QCOMPARE(PelkTest::plainText(file->activeAction() ? file->activeAction()->text() : QString()),
+                 QStringLiteral("Quick Capture Task…"));
+        QTest::keyClick(scene, Qt::Key_Return);
+        QTRY_VERIFY(!file->isVisible());
+        QTRY_VERIFY(shell.delegate().quickCaptureController()->isVisible());
+        shell.delegate().quickCaptureController()->hide();
+        scene->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(scene));
+
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(scene, Qt::Key_Escape);
+        QTRY_VERIFY(!file->isVisible());
+        QVERIFY(!shell.delegate().quickCaptureController()->isVisible());
+
+        // From the keyboard; no letter reaches the field being edited.
+        QTest::keyClick(scene, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(scene, Qt::Key_Escape);
+        QTRY_VERIFY(!file->isVisible());
+        QMenu *first = bar->actions().first()->menu();
+        QTest::keyClick(scene, Qt::Key_F10);
+        QTRY_VERIFY(first->isVisible());
+        QTest::keyClick(scene, Qt::Key_Escape);
+        QTRY_VERIFY(!first->isVisible());
+        QCOMPARE(field->property("text").toString(), QString());
     }
 };
 

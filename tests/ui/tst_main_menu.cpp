@@ -421,16 +421,16 @@ private Q_SLOTS:
         QMenuBar *bar = controller->mainMenu();
         QMenu *window = controller->windowsMenu();
         PelkTest::openMenu(window);
-        QCOMPARE(window->title(), QStringLiteral("Window"));
+        QCOMPARE(PelkTest::plainText(window->title()), QStringLiteral("Window"));
 
         QSignalSpy changed(&PelkLanguageNotifier::shared(), &PelkLanguageNotifier::pelkLanguageDidChange);
         m_language = PelkLanguage::tr;
         PelkLanguage::setCurrent(PelkLanguage::tr);
         QCOMPARE(changed.count(), 1);
         // The bar's own titles follow once the notification has been handled...
-        QTRY_COMPARE(window->title(), QStringLiteral("Pencere"));
+        QTRY_COMPARE(PelkTest::plainText(window->title()), QStringLiteral("Pencere"));
         QVERIFY(PelkTest::topLevelMenu(bar, "Düzen"));
-        QCOMPARE(PelkTest::topLevelMenu(bar, "PelkDemo")->title(), QStringLiteral("PelkDemo"));
+        QCOMPARE(PelkTest::plainText(PelkTest::topLevelMenu(bar, "PelkDemo")->title()), QStringLiteral("PelkDemo"));
         // ...the items inside at the next opening.
         QVERIFY(PelkTest::menuItem(window, "Minimize"));
         QCOMPARE(menuDump(window), lines(R"(

@@ -89,6 +89,33 @@ private Q_SLOTS:
 
     // The quit question during a focus session: its buttons read as written,
     // the first is the default, and each answers its own place.
+    // A menu's accelerators: a word's first letter when free, "&" still
+    // drawn as written, dotless and dotted i one key (as a menu matches a
+    // typed letter), no letter outside the Latin alphabet, none when every
+    // letter is taken.
+    void accelerators_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("marked");
+        QTest::newRow("word starts") << QStringList{"File", "Edit", "Window"} << QStringList{"&File", "&Edit", "&Window"};
+        QTest::newRow("taken first letter: the next word, then any letter")
+            << QStringList{"Workspace", "Window", "Wow"} << QStringList{"&Workspace", "W&indow", "W&ow"};
+        QTest::newRow("ampersand kept literal") << QStringList{"Save & Quit", "Send Feedback & Ideas…"}
+                                                << QStringList{"&Save && Quit", "Send &Feedback && Ideas…"};
+        QTest::newRow("dotless i and i are one key")
+            << QStringList{"ılık", "İleri", "iz"} << QStringList{"&ılık", "İ&leri", "i&z"};
+        QTest::newRow("Turkish letters skipped") << QStringList{"Üç", "Çalışma Alanı"} << QStringList{"Üç", "Çalışma &Alanı"};
+        QTest::newRow("no free letter") << QStringList{"ab", "ba", "a"} << QStringList{"&ab", "&ba", "a"};
+    }
+    void accelerators()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, marked);
+        QCOMPARE(PelkMnemonicText::withAccelerators(titles), marked);
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            QCOMPARE(PelkMnemonicText::plain(marked.at(i)), titles.at(i));
+    }
+
     void alertButtons_data()
     {
         QTest::addColumn<int>("pressed");

@@ -123,8 +123,12 @@ void FloatingMiniTaskPanelController::show()
     }
     if (snap)
         snapBelowPelkFocusHUD(false);
-    else
-        panel->setPosition(saved.toPoint());
+    else {
+        // Saved on a screen since unplugged or made smaller: moved inside.
+        const QRectF frame(saved, size);
+        panel->setPosition(
+            TaskPanelPlacement::fittedFrame(TaskPanelPlacement::availableAreaFor(layout, frame), frame, size).topLeft().toPoint());
+    }
 
     // Shown without activation: the panel configuration asks for that.
     panel->show();

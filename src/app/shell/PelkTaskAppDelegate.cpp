@@ -473,18 +473,32 @@ bool PelkTaskAppDelegate::applicationShouldTerminate()
         m_viewModel.prepareForShutdown();
         return true;
     }
+    // Without a tray host nothing would be left to come back to: the session
+    // stays in the mini companion, and the choice says so.
+    const bool hasSystemTray = m_seams.hasSystemTray();
+    const QString question = hasSystemTray
+        ? m_viewModel.text(QStringLiteral("PelkTask's built-in focus timer is currently running. Would you like to keep "
+                                          "running in the system tray or stop and quit?"),
+                           QStringLiteral("PelkTask dahili odak sayacı şu anda çalışıyor. Sistem tepsisinde devam etmek mi, "
+                                          "yoksa durdurup çıkmak mı istersiniz?"))
+        : m_viewModel.text(QStringLiteral("PelkTask's built-in focus timer is currently running. Would you like to keep "
+                                          "running in the mini window or stop and quit?"),
+                           QStringLiteral("PelkTask dahili odak sayacı şu anda çalışıyor. Mini pencerede devam etmek mi, "
+                                          "yoksa durdurup çıkmak mı istersiniz?"));
+    const QString keep = hasSystemTray
+        ? m_viewModel.text(QStringLiteral("Keep in System Tray"), QStringLiteral("Sistem Tepsisinde Devam Et"))
+        : m_viewModel.text(QStringLiteral("Keep in Mini Window"), QStringLiteral("Mini Pencerede Devam Et"));
     const int answer = m_seams.alert(
         m_viewModel.text(QStringLiteral("Focus Session in Progress"), QStringLiteral("Devam Eden Odak Oturumu Var")),
-        m_viewModel.text(QStringLiteral("PelkTask's built-in focus timer is currently running. Would you like to keep "
-                                        "running in the system tray or stop and quit?"),
-                         QStringLiteral("PelkTask dahili odak sayacı şu anda çalışıyor. Sistem tepsisinde devam etmek mi, "
-                                        "yoksa durdurup çıkmak mı istersiniz?")),
-        {m_viewModel.text(QStringLiteral("Keep in System Tray"), QStringLiteral("Sistem Tepsisinde Devam Et")),
-         m_viewModel.text(QStringLiteral("Save & Quit"), QStringLiteral("Kaydet ve Çık")),
+        question,
+        {keep, m_viewModel.text(QStringLiteral("Save & Quit"), QStringLiteral("Kaydet ve Çık")),
          m_viewModel.text(QStringLiteral("Cancel"), QStringLiteral("Vazgeç"))});
     switch (answer) {
     case keepInMenuBar:
-        orderStudioOut();
+        if (hasSystemTray)
+            orderStudioOut();
+        else
+            switchToMiniCompanion();
         return false;
     case saveAndQuit:
         m_viewModel.prepareForShutdown();

@@ -4,6 +4,7 @@
 
 #include "appshell/PelkAppMenuController.h"
 #include "appshell/PelkMenuElement.h"
+#include "appshell/PelkMnemonicText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -126,7 +127,7 @@ QStringList PelkTaskMainMenu::menuTitles() const
     QStringList titles;
     if (QMenuBar *bar = mainMenu()) {
         for (QAction *action : bar->actions())
-            titles << (action->menu() ? action->menu()->title() : action->text());
+            titles << PelkMnemonicText::plain(action->menu() ? action->menu()->title() : action->text());
     }
     return titles;
 }

@@ -41,6 +41,37 @@ QString menuText(const QString &text)
     return PelkMnemonicText::literal(text);
 }
 
+// Each visible entry of one menu (or title of the bar) gets an accelerator
+// of its own, chosen again whenever its texts may have changed.
+void markAccelerators(const QList<QAction *> &actions)
+{
+    QList<QAction *> entries;
+    QStringList titles;
+    for (QAction *action : actions) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        entries.append(action);
+        titles.append(PelkMnemonicText::plain(action->text()));
+    }
+    const QStringList marked = PelkMnemonicText::withAccelerators(titles);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries.at(i)->text() != marked.at(i))
+            entries.at(i)->setText(marked.at(i));
+}
+
+// A menu's title, or an item's text, was set again: the accelerators of the
+// bar or menu that shows it are chosen again.
+void remarkWhereShown(QAction *action)
+{
+    const QList<QObject *> owners = action->associatedObjects();
+    for (QObject *owner : owners) {
+        if (auto *bar = qobject_cast<QMenuBar *>(owner))
+            markAccelerators(bar->actions());
+        else if (auto *menu = qobject_cast<QMenu *>(owner))
+            markAccelerators(menu->actions());
+    }
+}
+
 // Menus are windows of their own and inherit no font: each one is set in
 // the suite's text face at the body size.
 QMenu *createMenu(const QString &title, QWidget *parent)
@@ -119,6 +150,8 @@ PelkAppMenuBuilder::PelkAppMenuBuilder(PelkAppMenuOptions options, PelkAppWindow
     addStandardItem(windowMenu, Standard::bringAllToFront,
                     [this] { return text("Bring All to Front", "Tümünü Öne Getir"); }, QString(), {});
     m_windowsMenuFixedItems = int(windowMenu->actions().size());
+
+    markAccelerators(m_mainMenu->actions());
 
     // The bar is always on screen, so its own titles follow the language at
     // once; queued, so the host's language closure already answers the new one.
@@ -350,13 +383,16 @@ void PelkAppMenuBuilder::menuNeedsUpdate(QMenu *menu)
     Q_ASSERT(thread() == QThread::currentThread());
     if (!menu)
         return;
-    if (const auto title = m_menuTitleUpdaters.constFind(menu); title != m_menuTitleUpdaters.constEnd() && *title)
+    if (const auto title = m_menuTitleUpdaters.constFind(menu); title != m_menuTitleUpdaters.constEnd() && *title) {
         menu->setTitle(menuText((*title)()));
+        remarkWhereShown(menu->menuAction());
+    }
     if (const auto builder = m_dynamicSubmenuBuilders.constFind(menu); builder != m_dynamicSubmenuBuilders.constEnd()) {
         const PelkMenuElement::Builder build = *builder; // the registry may change while rendering
         clearDynamicMenu(menu);
         if (build)
             appendElements(build(), menu);
+        markAccelerators(menu->actions());
         return;
     }
     const QList<QAction *> actions = menu->actions();
@@ -374,6 +410,7 @@ void PelkAppMenuBuilder::menuNeedsUpdate(QMenu *menu)
     }
     if (menu == m_windowsMenu)
         refreshWindowList();
+    markAccelerators(menu->actions());
 }
 
 void PelkAppMenuBuilder::handleMenuAction(QAction *item)
@@ -487,6 +524,7 @@ void PelkAppMenuBuilder::refreshTopLevelTitles()
         if (const auto title = m_menuTitleUpdaters.constFind(menu); title != m_menuTitleUpdaters.constEnd() && *title)
             menu->setTitle(menuText((*title)()));
     }
+    markAccelerators(top);
 }
 
 void PelkAppMenuBuilder::addWindowMenuItems(const QList<PelkMenuElement> &items)

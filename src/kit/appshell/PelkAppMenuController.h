@@ -9,6 +9,7 @@
 #include "PelkAppMenuBuilder.h"
 #include "PelkAppMenuOptions.h"
 #include "PelkAppWindowService.h"
+#include "PelkMenuBarKeyboard.h"
 #include "PelkMenuShortcutDispatcher.h"
 
 #include <QKeyCombination>
@@ -37,6 +38,8 @@ public:
     // (which then owns it). Null once that window has deleted it.
     QMenuBar *mainMenu() const { return m_builder->mainMenu(); }
     QMenu *windowsMenu() const { return m_builder->windowsMenu(); }
+    // Alt and a title's letter, F10, and the keys of an open menu.
+    PelkMenuBarKeyboard *keyboard() const { return m_keyboard.get(); }
     // The application's own items in the Window menu: after a divider below
     // its standard items, above the list of open windows.
     void addWindowMenuItems(const QList<PelkMenuElement> &items) { m_builder->addWindowMenuItems(items); }
@@ -73,4 +76,5 @@ private:
     std::unique_ptr<PelkAppWindowService> m_windows;
     std::unique_ptr<PelkAppMenuBuilder> m_builder;
     std::unique_ptr<PelkMenuShortcutDispatcher> m_dispatcher;
+    std::unique_ptr<PelkMenuBarKeyboard> m_keyboard;
 };

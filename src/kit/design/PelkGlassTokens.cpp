@@ -34,6 +34,7 @@ QColor PelkGlassTokens::white() { return pelkColor(0xFFFFFF); }
 QColor PelkGlassTokens::black() { return pelkColor(0x000000); }
 QColor PelkGlassTokens::clear() { return QColor(Qt::transparent); }
 QColor PelkGlassTokens::signal() { static const QColor c = pelkColor(0x38F2B8); return c; }
+QColor PelkGlassTokens::focusRing() { return accentCyan(); }
 QColor PelkGlassTokens::dropGlow() { static const QColor c = pelkColor(0x10B981); return c; }
 QColor PelkGlassTokens::popupSurface() { static const QColor c = pelkColor(0x1D2230); return c; }
 QColor PelkGlassTokens::menuSurface() { static const QColor c = QColor::fromRgba(0xF2121A26); return c; }

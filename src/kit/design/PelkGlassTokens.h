@@ -35,6 +35,9 @@ class PelkGlassTokens : public QObject {
     Q_PROPERTY(QColor signal READ signal CONSTANT)
     // The deep emerald of a focus drop target's glow.
     Q_PROPERTY(QColor dropGlow READ dropGlow CONSTANT)
+    // The ring around the control that has the keyboard focus from the
+    // keyboard: the design's cyan accent, seen on every ground and glass.
+    Q_PROPERTY(QColor focusRing READ focusRing CONSTANT)
     // Opaque fills of popups, menus and tooltips.
     Q_PROPERTY(QColor popupSurface READ popupSurface CONSTANT)
     Q_PROPERTY(QColor menuSurface READ menuSurface CONSTANT)
@@ -71,6 +74,7 @@ public:
     static QColor clear();
     static QColor signal();
     static QColor dropGlow();
+    static QColor focusRing();
     static QColor popupSurface();
     static QColor menuSurface();
     static QColor moveMenuSurface();

@@ -9,9 +9,13 @@ namespace PelkTest {
 QString plainText(const QString &menuText)
 {
     QString out;
+    // A doubled "&" is drawn as one; a single one marks the accelerator.
     for (qsizetype i = 0; i < menuText.size(); ++i) {
-        if (menuText.at(i) == u'&' && i + 1 < menuText.size() && menuText.at(i + 1) == u'&')
-            ++i;
+        if (menuText.at(i) == u'&') {
+            if (i + 1 < menuText.size() && menuText.at(i + 1) == u'&')
+                out.append(menuText.at(++i));
+            continue;
+        }
         out.append(menuText.at(i));
     }
     return out;

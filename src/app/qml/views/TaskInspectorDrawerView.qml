@@ -60,6 +60,11 @@ Item {
         property color symbolColor: PelkGlassTokens.textMuted
         implicitWidth: Math.max(symbolSize + 8, 18)
         implicitHeight: implicitWidth
+        Keys.onReturnPressed: iconButton.clicked()
+        Keys.onEnterPressed: iconButton.clicked()
+        PelkFocusRing {
+            cornerRadius: 5
+        }
         contentItem: PelkSymbol {
             name: iconButton.symbol
             size: iconButton.symbolSize
@@ -83,6 +88,11 @@ Item {
             const on = checked
             checked = Qt.binding(() => storedSwitch.stored)
             storedSwitch.userToggled(on)
+        }
+        Keys.onReturnPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
+        Keys.onEnterPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
+        PelkFocusRing {
+            cornerRadius: storedSwitch.trackHeight / 2
         }
         spacing: 8
         implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
@@ -143,6 +153,20 @@ Item {
         // A long entry (the Turkish quadrants) takes a second line rather
         // than losing its end.
         implicitHeight: Math.max(26, Math.ceil(contentItem.contentHeight) + 8)
+        PelkFocusRing {
+            cornerRadius: 7
+        }
+        // Space opens the list; Enter too, and chooses in the open list.
+        Keys.onReturnPressed: event => {
+            event.accepted = !picker.popup.visible
+            if (event.accepted)
+                picker.popup.open()
+        }
+        Keys.onEnterPressed: event => {
+            event.accepted = !picker.popup.visible
+            if (event.accepted)
+                picker.popup.open()
+        }
         leftPadding: 9
         rightPadding: 24
         font: PelkTypography.sized(11.5)
@@ -554,6 +578,11 @@ Item {
                         implicitWidth: linkText.implicitWidth
                         implicitHeight: linkText.implicitHeight
                         onClicked: linkMenu.open()
+                        Keys.onReturnPressed: linkButton.clicked()
+                        Keys.onEnterPressed: linkButton.clicked()
+                        PelkFocusRing {
+                            cornerRadius: 4
+                        }
                         contentItem: Text {
                             id: linkText
                             text: inspector.labels.link ?? ""

@@ -152,6 +152,14 @@ Item {
                             T.ComboBox {
                                 id: category
                                 objectName: "projectCategoryPicker"
+                                PelkFocusRing {
+                                    cornerRadius: 8
+                                }
+                                Keys.onReturnPressed: event => {
+                                    event.accepted = !category.popup.visible
+                                    if (event.accepted)
+                                        category.popup.open()
+                                }
                                 Layout.preferredWidth: 145
                                 implicitHeight: 30
                                 leftPadding: 10
@@ -247,23 +255,32 @@ Item {
                                 spacing: 6
                                 Repeater {
                                     model: projects.swatches
-                                    Rectangle {
+                                    // A button, so that Tab reaches it and Space or
+                                    // Enter chooses it.
+                                    T.AbstractButton {
+                                        id: swatch
                                         required property var model
                                         objectName: "swatch" + model.key
                                         width: 18
                                         height: 18
-                                        radius: 9
-                                        color: model.color
-                                        Rectangle {
-                                            anchors.fill: parent
+                                        focusPolicy: Qt.StrongFocus
+                                        onClicked: projects.chooseSwatch(swatch.model.key)
+                                        Keys.onReturnPressed: swatch.clicked()
+                                        Keys.onEnterPressed: swatch.clicked()
+                                        background: Rectangle {
                                             radius: 9
-                                            color: PelkGlassTokens.clear
-                                            border.width: 2.2
-                                            border.color: PelkGlassTokens.white
-                                            visible: model.selected
+                                            color: swatch.model.color
+                                            Rectangle {
+                                                anchors.fill: parent
+                                                radius: 9
+                                                color: PelkGlassTokens.clear
+                                                border.width: 2.2
+                                                border.color: PelkGlassTokens.white
+                                                visible: swatch.model.selected
+                                            }
                                         }
-                                        TapHandler {
-                                            onTapped: projects.chooseSwatch(model.key)
+                                        PelkFocusRing {
+                                            cornerRadius: 9
                                         }
                                         HoverHandler {
                                             cursorShape: Qt.PointingHandCursor
@@ -274,6 +291,11 @@ Item {
                             T.Switch {
                                 id: billable
                                 objectName: "projectBillableToggle"
+                                Keys.onReturnPressed: { billable.toggle(); billable.toggled() }
+                                Keys.onEnterPressed: { billable.toggle(); billable.toggled() }
+                                PelkFocusRing {
+                                    cornerRadius: 8.5
+                                }
                                 checked: projects.ui.isBillable
                                 onToggled: projects.ui.isBillable = checked
                                 spacing: 7
@@ -402,6 +424,11 @@ Item {
                                                 implicitWidth: 20
                                                 implicitHeight: 20
                                                 onClicked: projects.archive(cell.model.key)
+                                                Keys.onReturnPressed: archive.clicked()
+                                                Keys.onEnterPressed: archive.clicked()
+                                                PelkFocusRing {
+                                                    cornerRadius: 5
+                                                }
                                                 contentItem: PelkSymbol {
                                                     name: "archivebox"
                                                     size: 11

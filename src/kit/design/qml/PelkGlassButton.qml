@@ -19,6 +19,14 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     opacity: enabled ? look.opacity : look.disabledOpacity
 
+    // Space presses every button; Enter does as well.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    PelkFocusRing {
+        cornerRadius: control.look.cornerRadius
+    }
+
     contentItem: PelkButtonLabel {
         symbol: control.symbol
         text: control.text

@@ -20,6 +20,14 @@ T.AbstractButton {
         NumberAnimation { duration: control.look.animationMs; easing.type: Easing.OutQuad }
     }
 
+    // Space presses every button; Enter does as well.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    PelkFocusRing {
+        cornerRadius: control.look.cornerRadius
+    }
+
     contentItem: PelkButtonLabel {
         symbol: control.symbol
         text: control.text
