@@ -34,21 +34,29 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+// Whether a call failed only because the file system does not offer it.
+bool unsupported(int failure)
+{
+    return failure == EINVAL || failure == ENOSYS || failure == ENOTSUP || failure == EOPNOTSUPP || failure == EPERM;
+}
+
 // Renames `from` to `to` unless something is at `to` (EEXIST then). A file
 // system without the no-replace rename gets a hard link, which refuses an
-// existing name just as well; one with neither gets the plain rename, as
-// every write had before.
+// existing name just as well; only one that offers neither gets the plain
+// rename after a look, as every write had before. Any other failure of
+// either is the write's failure: a check-then-rename that would cover it
+// could replace a file made meanwhile.
 bool placeWhereNothingIs(const QByteArray &from, const QByteArray &to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    if (errno == EPERM || !unsupported(errno))
         return false;
     if (::link(from.constData(), to.constData()) == 0) {
         ::unlink(from.constData());
         return true;
     }
-    if (errno == EEXIST)
+    if (!unsupported(errno))
         return false;
     if (::access(to.constData(), F_OK) == 0) {
         errno = EEXIST;
