@@ -471,9 +471,11 @@ void TaskStudioViewModel::prepareForShutdown()
     // file it could not read. What cannot be written is kept. A file taken
     // away since it was read or written lacks everything.
     noteFileTakenAway();
-    // Without a watch, only a read tells whether the file at the place is
-    // still ours or another writer's new start.
-    if (m_heldFromFile && !m_unsaved && !m_fileTakenAway && (!m_fileWatch || !m_fileWatch->isWatching())) {
+    // Only a read tells whether the file at the place is still ours or
+    // another writer's new start: a watch sees no file put over ours, and
+    // there may be no watch at all. The file as we last wrote it is known
+    // by its digest, without decoding it.
+    if (m_heldFromFile && !m_unsaved && !m_fileTakenAway) {
         const TaskWorkspaceSnapshot found = m_environment.store->loadWorkspace(false);
         m_fileTakenAway = m_environment.store->lastReadState() == WorkspaceFileState::readable && isNewStart(found);
     }

@@ -783,8 +783,12 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
                 ? AtomicFile::Placing::whereNothingIs
                 : AtomicFile::Placing::replacing;
         bool appeared = false;
+        // Looked at again at the last moment: writing and flushing a large
+        // file takes a while, and a writer without the lock may act meanwhile.
+        const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || lookAt(file) == onDisk.look; };
         if (!AtomicFile::writeProduced(file, hashed, 0600, &outcome.error,
-                                       [&] { return WorkspaceStoredForm::label(digest.value()); }, placing, &appeared)) {
+                                       [&] { return WorkspaceStoredForm::label(digest.value()); }, placing, &appeared,
+                                       unchanged)) {
             const int failure = errno;
             if (appeared) {
                 end = TurnEnd::appeared;

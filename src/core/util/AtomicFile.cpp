@@ -80,7 +80,7 @@ using Body = std::function<const char *(int fd)>;
 
 bool replace(const QString &path, const Body &body, mode_t mode, QString *error, bool flushToDisk,
              const std::function<Attribute()> &attribute = {}, Placing placing = Placing::replacing,
-             bool *appeared = nullptr)
+             bool *appeared = nullptr, const std::function<bool()> &unchanged = {})
 {
     if (appeared)
         *appeared = false;
@@ -118,7 +118,12 @@ bool replace(const QString &path, const Body &body, mode_t mode, QString *error,
         failed = "flush to disk";
     if (::close(fd) != 0 && !failed)
         failed = "close";
-    if (!failed) {
+    if (!failed && unchanged && !unchanged()) {
+        failed = "place";
+        errno = EEXIST;
+        if (appeared)
+            *appeared = true;
+    } else if (!failed) {
         const QByteArray target = QFile::encodeName(path);
         if (placing == Placing::whereNothingIs) {
             if (!placeWhereNothingIs(temp, target)) {
@@ -166,7 +171,8 @@ bool write(const QString &path, const QByteArray &data, mode_t mode, QString *er
 }
 
 bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
-                   const std::function<Attribute()> &attribute, Placing placing, bool *appeared)
+                   const std::function<Attribute()> &attribute, Placing placing, bool *appeared,
+                   const std::function<bool()> &unchanged)
 {
     const Body body = [&produce](int fd) -> const char * {
         bool ok = true;
@@ -174,7 +180,7 @@ bool writeProduced(const QString &path, const std::function<void(const Sink &)> 
         produce([&](std::string_view piece) { ok = ok && writeAll(fd, piece.data(), piece.size()); });
         return ok ? nullptr : "write";
     };
-    return replace(path, body, mode, error, true, attribute, placing, appeared);
+    return replace(path, body, mode, error, true, attribute, placing, appeared, unchanged);
 }
 
 bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
