@@ -1,10 +1,13 @@
 // PelkTask as a real process on a private X server, session bus and home,
 // over the 30-task demo workspace, where what it holds has nowhere to go:
 // the file taken away with nothing else to write, another writer starting a
-// new file in its place, a lock another process never lets go, a full disk
-// at quit, and a title of 200 MB. Tasks are typed into quick capture through XTEST; what
-// happened is read back from the files (python3's json), the log, standard
-// error and the exit status.
+// new file in its place (with no file watch too: the user's watch limit used
+// up, made so by a preload), a sync tool that deletes the file and writes a
+// new one (under the lock and without it), a lock another process never
+// lets go, a full disk at quit, and a title of 200 MB. Tasks are typed into
+// quick capture through XTEST; what happened is read back from the files
+// (python3's json), the sync tool's own count, the log, standard error and
+// the exit status.
 
 #include "AppProcessRun.h"
 #include "TestSupport.h"
@@ -51,6 +54,11 @@ bool holdsRunOnce(const QString &path, const QByteArray &head, char fill, qint64
     const size_t end = text.find_first_not_of(fill, start);
     return end != std::string_view::npos && qint64(end - start) == count
         && text.substr(end, size_t(tail.size())) == std::string_view(tail.constData(), size_t(tail.size()));
+}
+
+QString syncTool()
+{
+    return QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/sync_tool.py");
 }
 
 } // namespace
@@ -128,6 +136,73 @@ private Q_SLOTS:
         QVERIFY(waitFor([this] { return readFile(logPath()).contains("replaced by a new one"); }));
         stopApp();
         QVERIFY2(whole(), qPrintable(titles(workspacePath())));
+    }
+
+    // No file watch: the file is deleted and the command-line tool starts a
+    // new one with one task. The app tells that new start from its own file
+    // by what the two hold, and writes its 30 tasks back beside the tool's.
+    void newStartWithoutAFileWatchKeepsBoth()
+    {
+        const QString refused = m_home->path() + QStringLiteral("/watch-refused");
+        m_environment << QStringLiteral("LD_PRELOAD=" PELK_NO_FILE_WATCH_PATH)
+                      << QStringLiteral("PELK_NO_FILE_WATCH_SEEN=") + refused;
+        startApp();
+        QVERIFY2(QFile::exists(refused), "the app never asked for a watch");
+        QVERIFY(QFile::remove(workspacePath()));
+        const ProcessResult add = runProcess(QStringLiteral(PELKTASK_CLI_PATH),
+                                             {QStringLiteral("add"), QStringLiteral("From the tool")}, m_environment);
+        QCOMPARE(add.exitCode, 0);
+        const auto whole = [this] {
+            return QFile::exists(workspacePath()) && taskCount(workspacePath()) == 31
+                && titles(workspacePath()).contains(QStringLiteral("From the tool"));
+        };
+        QVERIFY2(waitFor(whole, 20000), qPrintable(titles(workspacePath())));
+        stopApp();
+        QVERIFY2(whole(), qPrintable(titles(workspacePath())));
+    }
+
+    // A sync tool deletes and rewrites the file, one edit each time, every
+    // 100-300 ms, the app idle beside it. None of its edits is reverted, the
+    // app never says a save failed, and the file ends with the tool's last
+    // edit and the 30 tasks.
+    void syncToolThatDeletesAndRewritesLosesNoEdit_data()
+    {
+        QTest::addColumn<bool>("locking");
+        QTest::newRow("under the lock") << true;
+        QTest::newRow("without the lock") << false;
+    }
+    void syncToolThatDeletesAndRewritesLosesNoEdit()
+    {
+        QFETCH(bool, locking);
+        const int edits = qEnvironmentVariableIntValue("PELK_SYNC_TOOL_EDITS") > 0
+                              ? qEnvironmentVariableIntValue("PELK_SYNC_TOOL_EDITS")
+                              : 25;
+        const QString seconds = qEnvironmentVariable("PELK_SYNC_TOOL_SECONDS", QStringLiteral("0"));
+        startApp();
+        QProcess tool;
+        tool.start(QStringLiteral("python3"), {syncTool(), workspacePath(), locking ? lockPath() : QStringLiteral("-"),
+                                              QString::number(edits), seconds});
+        QVERIFY(tool.waitForStarted());
+        // Generous: the tool's pauses alone take up to 0.3 s an edit.
+        QVERIFY(tool.waitForFinished(std::max(120000, edits * 2000)));
+        const QByteArray err = tool.readAllStandardError();
+        const QStringList counts = QString::fromUtf8(tool.readAllStandardOutput()).trimmed().split(u' ');
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(counts.size(), 3);
+        qInfo("sync tool: %s edits, %s reverted, %s reads between steps", qPrintable(counts[0]), qPrintable(counts[1]),
+              qPrintable(counts[2]));
+        QVERIFY(counts[0].toInt() > 0);
+        QVERIFY2(counts[1] == u"0", err.constData());
+        const QString last = QStringLiteral("Tool edit ") + counts[0];
+        // The app may still be answering the last deletion.
+        QVERIFY2(waitFor([&] { return QFile::exists(workspacePath()) && titles(workspacePath()).contains(last); }, 20000),
+                 qPrintable(titles(workspacePath())));
+        stopApp();
+        QCOMPARE(taskCount(workspacePath()), 30);
+        QVERIFY2(titles(workspacePath()).contains(last), qPrintable(titles(workspacePath())));
+        const QByteArray log = readFile(logPath());
+        QVERIFY2(!log.contains("Could not save the workspace"), log.constData());
+        QVERIFY(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files).isEmpty());
     }
 
     // Another process takes the workspace lock and never lets it go. A

@@ -5,6 +5,7 @@
 #include "DeniedRead.h"
 #include "StudioFixture.h"
 
+#include "util/AtomicFile.h"
 #include "util/FileLock.h"
 
 #include <QDir>
@@ -146,6 +147,10 @@ private Q_SLOTS:
     void takenAwayFileIsWrittenBackWhenTheWatchSeesIt();
     void newFileInItsPlaceKeepsTheirsAndOurs_data();
     void newFileInItsPlaceKeepsTheirsAndOurs();
+    void newStartIsToldByWhatItHoldsNotByTheWatch_data();
+    void newStartIsToldByWhatItHoldsNotByTheWatch();
+    void replacementUnderAnotherWritersLockIsWaitedForAndMerged_data();
+    void replacementUnderAnotherWritersLockIsWaitedForAndMerged();
     void recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges_data();
     void recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges();
 };
@@ -1082,6 +1087,95 @@ void StudioWritePathTest::newFileInItsPlaceKeepsTheirsAndOurs()
     fixture.timers().advance(3s);
     QVERIFY(vm.quickAddTask(QStringLiteral("Next"), TaskStatus::todo, false));
     QVERIFY2(vm.toastMessageText().contains(QStringLiteral("Next")), qPrintable(vm.toastMessageText()));
+}
+
+// Another writer's new start put over the file whole (by a rename, which
+// no watch reports as the file going): told apart from our file replaced
+// by what it holds, so all the view model holds is kept beside it.
+void StudioWritePathTest::newStartIsToldByWhatItHoldsNotByTheWatch_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("a capture") << QStringLiteral("change");
+    QTest::newRow("the change notice") << QStringLiteral("reload");
+    QTest::newRow("the quit") << QStringLiteral("quit");
+}
+
+void StudioWritePathTest::newStartIsToldByWhatItHoldsNotByTheWatch()
+{
+    QFETCH(QString, then);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QStringList expected = titles(vm.workspace()) + QStringList{QStringLiteral("From the tool")};
+    TaskWorkspaceSnapshot fresh = TaskWorkspaceSnapshot::empty(PelkTest::demoNow());
+    SharedProductivityStore::captureTask(fresh, QStringLiteral("From the tool"), TaskStatus::todo, PelkTest::demoNow(),
+                                         PelkTest::demoCalendar());
+    QVERIFY(AtomicFile::write(fixture.workspacePath(), fresh.encode(), 0600));
+
+    if (then == u"change") {
+        QVERIFY(vm.quickAddTask(QStringLiteral("Mine after it"), TaskStatus::todo, false));
+        expected.prepend(QStringLiteral("Mine after it"));
+    } else if (then == u"reload") {
+        vm.reloadAfterExternalChange();
+    } else {
+        vm.prepareForShutdown();
+        QVERIFY(vm.recoveryFilePath().isEmpty());
+    }
+    if (then != u"quit")
+        QCOMPARE(vm.toastMessageText(),
+                 QStringLiteral("The workspace file was replaced by a new one; the 30 tasks the app held were written back beside its 1."));
+    QVERIFY(!vm.hasUnsavedChanges());
+    QStringList stored = titles(fixture.store().loadWorkspace(false));
+    stored.sort();
+    expected.sort();
+    QCOMPARE(stored, expected);
+}
+
+void StudioWritePathTest::replacementUnderAnotherWritersLockIsWaitedForAndMerged_data()
+{
+    QTest::addColumn<QByteArray>("midway");
+    QTest::newRow("gone") << QByteArray();
+    QTest::newRow("made, not yet written") << QByteArray("");
+    QTest::newRow("half written") << QByteArray("{\"projects\": [");
+}
+
+// A sync tool takes the lock, deletes the file and writes a new one, one of
+// its edits in it. The app sees the file go while the tool holds the lock:
+// that is the tool's replacement under way, not a change of the user's.
+// Nothing shows unsaved or failed; once the lock is let go the app reads
+// what the tool made and keeps its edit.
+void StudioWritePathTest::replacementUnderAnotherWritersLockIsWaitedForAndMerged()
+{
+    QFETCH(QByteArray, midway);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QSignalSpy unsaved(&vm, &TaskStudioViewModel::unsavedChangesChanged);
+    const QUuid edited = vm.workspace().tasks.at(3).id;
+    TaskWorkspaceSnapshot theirs = fixture.store().loadWorkspace(false);
+    taskWithID(theirs, edited)->title = QStringLiteral("Edited by the tool");
+    const QByteArray theirBytes = theirs.encode();
+
+    QString error;
+    FileLock held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms, &error);
+    QVERIFY2(held.isHeld(), qPrintable(error));
+    QVERIFY(QFile::remove(fixture.workspacePath()));
+    if (!midway.isNull())
+        PelkTest::writeFile(fixture.workspacePath(), midway);
+    // The app notices (the watch, or a change notice that comes first).
+    vm.reloadAfterExternalChange();
+    QVERIFY(!vm.hasUnsavedChanges());
+    QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
+
+    // The tool's file is whole, and the lock let go.
+    QVERIFY(AtomicFile::write(fixture.workspacePath(), theirBytes, 0600));
+    held.release();
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::lockRetryMilliseconds));
+    QCOMPARE(unsaved.count(), 0);
+    QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
+    QCOMPARE(taskWithID(vm.workspace(), edited)->title, QStringLiteral("Edited by the tool"));
+    const TaskWorkspaceSnapshot stored = fixture.store().loadWorkspace(false);
+    QCOMPARE(stored.tasks.size(), 30);
+    QCOMPARE(taskWithID(stored, edited)->title, QStringLiteral("Edited by the tool"));
+    QVERIFY(QDir(fixture.workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files).isEmpty());
 }
 
 // The start met a file this version could not read, so what the app holds

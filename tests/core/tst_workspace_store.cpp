@@ -19,6 +19,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -90,6 +93,54 @@ extern "C" ssize_t read(int fd, void *buffer, size_t size)
     return real(fd, buffer, size);
 }
 
+// The store's placing of a new workspace file, watched from the test:
+// `beforePlacing` runs once, just before a temporary file is put at the
+// workspace's place (another writer acting at that moment), and
+// `placingErrors` makes the no-replace rename and the hard link fail as a
+// file system without them would.
+namespace injected {
+std::function<void()> beforePlacing;
+std::atomic<int> renameat2Error{0};
+std::atomic<int> linkError{0};
+
+void placing(const char *from)
+{
+    if (beforePlacing && std::strstr(from, ".tmp-"))
+        std::exchange(beforePlacing, nullptr)();
+}
+} // namespace injected
+
+extern "C" int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
+{
+    using Rename = int (*)(int, const char *, int, const char *, unsigned int);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
+    injected::placing(from);
+    if (injected::renameat2Error) {
+        errno = injected::renameat2Error;
+        return -1;
+    }
+    return real(fromDir, from, toDir, to, flags);
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    using Rename = int (*)(const char *, const char *);
+    static const Rename real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    injected::placing(from);
+    return real(from, to);
+}
+
+extern "C" int link(const char *from, const char *to)
+{
+    using Link = int (*)(const char *, const char *);
+    static const Link real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "link"));
+    if (injected::linkError) {
+        errno = injected::linkError;
+        return -1;
+    }
+    return real(from, to);
+}
+
 namespace {
 
 QString probe()
@@ -149,6 +200,10 @@ private Q_SLOTS:
     void writerWaitsForTheLockAndGivesUpCleanly();
     void unusableLockFileRefusesTheWrite_data();
     void unusableLockFileRefusesTheWrite();
+    void anotherWritersFileAtThePlaceIsNeverWrittenOver_data();
+    void anotherWritersFileAtThePlaceIsNeverWrittenOver();
+    void noReplacePlacingFallsBackOnlyWhereNoneIsOffered_data();
+    void noReplacePlacingFallsBackOnlyWhereNoneIsOffered();
     void staleTemporaryFilesAreRemoved();
     void fileMadeWhileATurnFoundNoneIsReadNotWrittenOver_data();
     void fileMadeWhileATurnFoundNoneIsReadNotWrittenOver();
@@ -506,6 +561,131 @@ void WorkspaceStoreTest::fileMadeWhileATurnFoundNoneIsReadNotWrittenOver()
     QCOMPARE(titles, (QStringList{QStringLiteral("Mine"), QStringLiteral("Theirs")}));
     if (writer == QStringLiteral("rebase"))
         QCOMPARE(rebased, (QList<WorkspaceFileState>{WorkspaceFileState::missing, WorkspaceFileState::readable}));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".workspace.json.tmp-*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void WorkspaceStoreTest::anotherWritersFileAtThePlaceIsNeverWrittenOver_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("readOnly");
+    // An unreadable file is moved aside by the turn; another writer makes a
+    // new file before the turn's own takes the place.
+    QTest::newRow("made after the unreadable one was moved aside") << QStringLiteral("aside") << false;
+    QTest::newRow("made after the unreadable one was moved aside, a plain save") << QStringLiteral("aside") << true;
+    // Another writer replaces the file whole between the turn's read and its write.
+    QTest::newRow("replaced after the read") << QStringLiteral("replaced") << false;
+    // The link the workspace path is turns to another file during the turn.
+    QTest::newRow("the link re-pointed") << QStringLiteral("link") << false;
+    // A writer that takes no lock deletes the file, creates it and writes
+    // it a moment later: the turn reads it empty.
+    QTest::newRow("empty right after a deletion") << QStringLiteral("empty") << false;
+    QTest::newRow("cut short right after a deletion") << QStringLiteral("cut") << false;
+}
+
+// Whatever the other writer put at the place while a turn was under way is
+// read by the turn taken again, and kept with the change on it; nothing it
+// made is written over, moved aside or lost.
+void WorkspaceStoreTest::anotherWritersFileAtThePlaceIsNeverWrittenOver()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, readOnly);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
+    const auto workspaceWith = [&](const QString &title) {
+        TaskWorkspaceSnapshot w = TaskWorkspaceSnapshot::empty(clock.now);
+        SharedProductivityStore::captureTask(w, title, TaskStatus::todo, clock.now, istanbul());
+        return w.encode();
+    };
+    const QByteArray theirs = workspaceWith(QStringLiteral("Theirs"));
+    const QString path = store.workspacePath();
+    const QString a = dir.filePath(QStringLiteral("a.json"));
+    const QString b = dir.filePath(QStringLiteral("b.json"));
+    std::thread late;
+    if (how == u"aside") {
+        QVERIFY(writeBytes(path, "not json at all"));
+        injected::beforePlacing = [&] { QVERIFY(writeBytes(path, theirs)); };
+    } else if (how == u"replaced") {
+        QVERIFY(writeBytes(path, workspaceWith(QStringLiteral("Before"))));
+    } else if (how == u"link") {
+        QVERIFY(writeBytes(a, workspaceWith(QStringLiteral("In A"))));
+        QVERIFY(writeBytes(b, theirs));
+        QVERIFY(QFile::link(QStringLiteral("a.json"), path));
+    } else {
+        QVERIFY(writeBytes(path, how == u"empty" ? QByteArray() : theirs.left(theirs.size() / 2)));
+        late = std::thread([&] {
+            QThread::msleep(40);
+            writeBytes(path, theirs);
+        });
+    }
+    int runs = 0;
+    const auto change = [&](TaskWorkspaceSnapshot &w) {
+        if (runs++ == 0 && how == u"replaced")
+            QVERIFY(AtomicFile::write(path, theirs));
+        if (runs == 1 && how == u"link") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(QStringLiteral("b.json"), path));
+        }
+        if (!readOnly)
+            SharedProductivityStore::captureTask(w, QStringLiteral("Mine"), TaskStatus::todo, clock.now, istanbul());
+    };
+    if (readOnly)
+        store.loadWorkspace(true);
+    else
+        store.mutateWorkspace(false, false, change);
+    if (late.joinable())
+        late.join();
+    injected::beforePlacing = nullptr;
+    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(store.lastWriteOutcome().error));
+
+    const std::optional<TaskWorkspaceSnapshot> stored = decodeFile(how == u"link" ? b : path);
+    QVERIFY(stored);
+    QStringList titles;
+    for (const PelkTaskItem &t : stored->tasks)
+        titles.append(t.title);
+    titles.sort();
+    QCOMPARE(titles, readOnly ? QStringList{QStringLiteral("Theirs")} : (QStringList{QStringLiteral("Mine"), QStringLiteral("Theirs")}));
+    if (how == u"aside") {
+        QCOMPARE(unreadableCopies(dir.path()).size(), 1);
+        QCOMPARE(PelkTest::readFile(dir.filePath(unreadableCopies(dir.path()).first())), QByteArray("not json at all"));
+    } else {
+        QVERIFY(unreadableCopies(dir.path()).isEmpty());
+    }
+    if (how == u"link") {
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QFileInfo(b).absoluteFilePath());
+        QCOMPARE(decodeFile(a)->tasks.first().title, QStringLiteral("In A"));
+    }
+}
+
+void WorkspaceStoreTest::noReplacePlacingFallsBackOnlyWhereNoneIsOffered_data()
+{
+    QTest::addColumn<int>("renameError");
+    QTest::addColumn<int>("linkError");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("no such rename, links refused for their own reason") << int(EINVAL) << int(EMLINK) << false;
+    QTest::newRow("no such rename, no room for the link") << int(ENOSYS) << int(ENOSPC) << false;
+    QTest::newRow("the rename refused for its own reason") << int(EACCES) << 0 << false;
+    QTest::newRow("neither offered") << int(EINVAL) << int(EPERM) << true;
+    QTest::newRow("no such rename, a link") << int(EINVAL) << 0 << true;
+}
+
+// A turn that found no file puts its own only where there still is none.
+// A file system that offers no such placing gets the plain rename after a
+// look; any other failure is the write's, never a reason to take that one.
+void WorkspaceStoreTest::noReplacePlacingFallsBackOnlyWhereNoneIsOffered()
+{
+    QFETCH(int, renameError);
+    QFETCH(int, linkError);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    SharedProductivityStore store(dir.path());
+    injected::renameat2Error = renameError;
+    injected::linkError = linkError;
+    store.quickCapture(QStringLiteral("Mine"), TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+    injected::renameat2Error = 0;
+    injected::linkError = 0;
+    QCOMPARE(store.lastWriteOutcome().ok, written);
+    QCOMPARE(QFile::exists(store.workspacePath()), written);
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".workspace.json.tmp-*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 

@@ -159,15 +159,16 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
     const bool unreadable = m_environment.store->lastReadFoundUnreadableFile();
     noteFileTakenAway();
     // A file that replaced ours whole (a sync tool) is read as any other
-    // writer's change; only another writer's new start is told apart.
-    if (m_fileTakenAway && state == WorkspaceFileState::readable && !isNewStart(read))
+    // writer's change; only another writer's new start is told apart, by
+    // what it holds, whether or not the file was seen going.
+    const bool newStart = !first && m_heldFromFile && state == WorkspaceFileState::readable && isNewStart(read);
+    if (state == WorkspaceFileState::readable && !newStart)
         m_fileTakenAway = false;
-    if (!first && m_heldFromFile && (state == WorkspaceFileState::missing || m_fileTakenAway)) {
+    if (!first && m_heldFromFile && (state == WorkspaceFileState::missing || newStart || m_fileTakenAway)) {
         // Gone while the app runs, or replaced by another writer's new
         // file: what the app holds is written back at once (beside what
         // the new file holds), and the toast says so.
-        setUnsaved(true);
-        saveUnsavedChanges(false);
+        writeBackHeldWorkspace();
         return;
     }
     if (first || (!unreadable && !m_unsaved)) {
@@ -310,8 +311,7 @@ void TaskStudioViewModel::workspaceFileTakenAway()
     // Nothing of the file is held when it was never read (or could not be).
     if (!m_heldFromFile)
         return;
-    setUnsaved(true);
-    saveUnsavedChanges(false);
+    writeBackHeldWorkspace();
 }
 
 void TaskStudioViewModel::setUnsaved(bool unsaved)

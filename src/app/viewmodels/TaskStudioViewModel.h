@@ -109,6 +109,11 @@ public:
     // failed save: an honest writer holds it for a moment only.
     static constexpr int lockRetryMilliseconds = 250;
     static constexpr int quietLockRetries = 1;
+    // A write-back of what the app holds (its file was taken away) that finds
+    // the lock taken is another writer's replacement under way: it waits for
+    // the lock this many tries, quietly and with nothing unsaved, then reads
+    // what that writer made.
+    static constexpr int writeBackLockRetries = 40;
     // The save at quit may wait this long for another writer's lock; the
     // UI thread never waits for it while the app runs.
     static constexpr int shutdownLockWaitMilliseconds = 1500;
@@ -416,9 +421,15 @@ private:
     void noteFileTakenAway();
     void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state);
     // Whether a file found in place of ours holds none of the records ours
-    // held: another writer's new start rather than our file replaced whole.
+    // held (and ours held some): another writer's new start rather than our
+    // file replaced whole. Decided at every turn from what is held and what
+    // is read, with or without a file watch.
     bool isNewStart(const TaskWorkspaceSnapshot &found) const;
     bool saveUnsavedChanges(bool quietFailure);
+    // Writes what the app holds back to a file taken away; not a change of
+    // the user's, so never shown as unsaved while another writer holds the lock.
+    void writeBackHeldWorkspace();
+    bool writeHeldWorkspace(bool quietFailure);
     // `atQuit`: the copy is the last word on what the app holds; otherwise it
     // is written while the file cannot be read, and the changes stay unsaved
     // for when it can.
@@ -542,6 +553,8 @@ private:
     std::optional<WorkspaceFileState> m_failedTurnState;
     // Saves in a row refused because another writer held the lock.
     int m_lockBusyTries = 0;
+    // The turn under way writes back what is held, with nothing unsaved.
+    bool m_writingBack = false;
     // Watches the workspace file being taken away while the app runs.
     std::unique_ptr<WorkspaceFileWatch> m_fileWatch;
     // The file went away since what is held was read or written: a file in

@@ -106,7 +106,7 @@ bool TaskStudioViewModel::isNewStart(const TaskWorkspaceSnapshot &found) const
     const auto sharesOne = [&known](const auto &records) {
         return std::any_of(records.cbegin(), records.cend(), [&known](const auto &r) { return known.contains(r.id); });
     };
-    return !sharesOne(found.tasks) && !sharesOne(found.projects) && !sharesOne(found.timeBlocks);
+    return !known.isEmpty() && !sharesOne(found.tasks) && !sharesOne(found.projects) && !sharesOne(found.timeBlocks);
 }
 
 void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state)
@@ -119,12 +119,14 @@ void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileS
     switch (state) {
     case WorkspaceFileState::readable:
         m_turnBase = read;
-        if (std::exchange(m_fileTakenAway, false) && m_heldFromFile && isNewStart(read)) {
-            // Our file went away and another writer started a new one in
-            // its place: it knows nothing of what we hold, so all of it is
-            // ours to put beside what it holds. (A file that holds records
-            // of ours is our file replaced whole, as a sync tool does: the
-            // merge below keeps what it changed and removed.)
+        m_fileTakenAway = false;
+        if (m_heldFromFile && isNewStart(read)) {
+            // Another writer started a new file in place of ours (deleted
+            // first, or put over it whole; seen going or not): it knows
+            // nothing of what we hold, so all of it is ours to put beside
+            // what it holds. (A file that holds records of ours is our file
+            // replaced whole, as a sync tool does: the merge below keeps
+            // what it changed and removed.)
             QSet<QUuid> theirs;
             for (const PelkTaskItem &t : std::as_const(read.tasks))
                 theirs.insert(t.id);
@@ -155,8 +157,10 @@ void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileS
             read = m_workspace;
         return;
     case WorkspaceFileState::notJson:
-        // Moved aside before the write: nothing of the file stays.
-        m_turnBase = TaskWorkspaceSnapshot::empty(QDateTime());
+        // Moved aside before the write: nothing of the file stays. Should
+        // the write fail before that (another writer's lock), the file is
+        // as unknown as before: it may be that writer's, not yet whole.
+        m_turnBase.reset();
         m_fileTakenAway = false;
         read = m_workspace;
         return;
@@ -211,9 +215,25 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
     if (outcome.keptUnreadableFile)
         m_keptAsideFile = *outcome.keptUnreadableFile;
     if (!outcome.ok) {
-        // What the failed turn read is what the file holds now.
+        // What the failed turn read is what the file holds now; an
+        // unreadable file it moved aside left nothing.
         if (std::optional<TaskWorkspaceSnapshot> base = std::exchange(m_turnBase, std::nullopt))
             m_persistedWorkspace = std::move(*base);
+        else if (outcome.keptUnreadableFile)
+            m_persistedWorkspace = TaskWorkspaceSnapshot::empty(QDateTime());
+        m_lockBusyTries = outcome.lockBusy ? m_lockBusyTries + 1 : 0;
+        if (std::exchange(m_writingBack, false) && outcome.lockBusy && m_lockBusyTries <= writeBackLockRetries) {
+            // The file went while another writer holds the lock: its
+            // replacement under way. Nothing of the user's waits: looked at
+            // again once the lock is let go, and what that writer made then
+            // is merged like any other change.
+            QPointer<TaskStudioViewModel> self(this);
+            m_saveRetryTimer->start(std::chrono::milliseconds(lockRetryMilliseconds), true, [self] {
+                if (self)
+                    self->writeBackHeldWorkspace();
+            });
+            return false;
+        }
         // The change stays in memory and is tried again: on the next change,
         // on the retry timer and at quit. A lock another writer holds is
         // usually let go within moments: tried again soon, and told only
@@ -221,7 +241,6 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         m_failedTurnState = m_environment.store->lastReadState();
         const bool first = !m_unsaved;
         setUnsaved(true);
-        m_lockBusyTries = outcome.lockBusy ? m_lockBusyTries + 1 : 0;
         const bool quietLockRetry = outcome.lockBusy && m_lockBusyTries <= quietLockRetries;
         if (quietLockRetry || !m_saveRetryTimer->isActive()) {
             QPointer<TaskStudioViewModel> self(this);
@@ -283,6 +302,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
     }
     m_turnBase.reset();
     setUnreadableNotice({}, {});
+    m_writingBack = false;
     // What was noted taken away before this turn read is back at its place.
     m_fileTakenAway = false;
     if (m_unsaved)
@@ -348,6 +368,22 @@ bool TaskStudioViewModel::saveUnsavedChanges(bool quietFailure)
 {
     if (!m_unsaved)
         return true;
+    return writeHeldWorkspace(quietFailure);
+}
+
+void TaskStudioViewModel::writeBackHeldWorkspace()
+{
+    // Changes of the user's waiting go the way every unsaved change goes.
+    if (m_unsaved) {
+        saveUnsavedChanges(false);
+        return;
+    }
+    m_writingBack = true;
+    writeHeldWorkspace(false);
+}
+
+bool TaskStudioViewModel::writeHeldWorkspace(bool quietFailure)
+{
     // An empty change: the rebase puts what we hold on top of the file.
     TaskWorkspaceSnapshot written = m_environment.store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
     const bool ok = m_environment.store->lastWriteOutcome().ok;
@@ -457,6 +493,14 @@ void TaskStudioViewModel::prepareForShutdown()
     // file it could not read. What cannot be written is kept. A file taken
     // away since it was read or written lacks everything.
     noteFileTakenAway();
+    // Only a read tells whether the file at the place is still ours or
+    // another writer's new start: a watch sees no file put over ours, and
+    // there may be no watch at all. The file as we last wrote it is known
+    // by its digest, without decoding it.
+    if (m_heldFromFile && !m_unsaved && !m_fileTakenAway) {
+        const TaskWorkspaceSnapshot found = m_environment.store->loadWorkspace(false);
+        m_fileTakenAway = m_environment.store->lastReadState() == WorkspaceFileState::readable && isNewStart(found);
+    }
     if (m_heldFromFile && (m_fileTakenAway || !m_environment.store->hasPersistedWorkspace()))
         setUnsaved(true);
     if (!m_unsaved && !m_holdShutdownSave && !(m_workspace == m_persistedWorkspace))

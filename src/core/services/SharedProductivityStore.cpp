@@ -17,6 +17,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <thread>
+
 #include <charconv>
 #include <cstring>
 #include <span>
@@ -24,6 +26,7 @@
 #include <cerrno>
 
 #include <cstdlib>
+#include <ctime>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -313,6 +316,7 @@ public:
         store.m_mutex.lock();
         m_previous = t_heldStore;
         t_heldStore = &store;
+        store.m_movedAsideInTurn.reset();
         if (crossProcess) {
             QDir().mkpath(store.m_baseDirectory);
             m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockError, &m_lockBusy, &m_lockErrorTR);
@@ -377,13 +381,62 @@ bool SharedProductivityStore::hasPersistedWorkspace() const
     return QFileInfo::exists(m_workspacePath);
 }
 
+SharedProductivityStore::FileLook SharedProductivityStore::lookAt(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true,
+            quint64(st.st_dev),
+            quint64(st.st_ino),
+            qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool seedStarterIfMissing) const
+{
+    // A writer that deletes the file and then creates and writes a new one
+    // without the lock shows it empty or cut short for a moment. A file
+    // changed within the last seconds must hold still longer before it
+    // counts as not JSON: moved aside, it would take that writer's work with it.
+    using namespace std::chrono_literals;
+    constexpr auto pause = 25ms;
+    constexpr auto settledOld = 50ms;
+    constexpr auto settledYoung = 300ms;
+    constexpr auto longest = 1500ms;
+    constexpr qint64 youngNs = 2'000'000'000;
+    ReadResult result = readOnce(seedStarterIfMissing);
+    std::chrono::milliseconds still{0};
+    std::chrono::milliseconds waited{0};
+    while (result.state == WorkspaceFileState::notJson && waited < longest) {
+        // The file system's own time, not the store's clock (tests pin that).
+        timespec real{};
+        ::clock_gettime(CLOCK_REALTIME, &real);
+        const qint64 sinceChange = qint64(real.tv_sec) * 1000000000 + real.tv_nsec - result.look.changedNs;
+        if (still >= (sinceChange < youngNs ? settledYoung : settledOld))
+            break;
+        std::this_thread::sleep_for(pause);
+        waited += pause;
+        if (lookAt(result.file) == result.look) {
+            still += pause;
+            continue;
+        }
+        still = 0ms;
+        result = readOnce(seedStarterIfMissing);
+    }
+    return result;
+}
+
+SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedStarterIfMissing) const
 {
     const QDateTime current = now();
     RecordContext context = RecordContext::at(current);
     context.calendar = calendar();
     ReadResult result;
     const FileTarget file = followLink(m_workspacePath);
+    result.file = file.path;
+    result.look = lookAt(file.path);
     if (!file.problem.isEmpty()) {
         result.state = WorkspaceFileState::cannotOpen;
         result.problem = file.problem;
@@ -631,16 +684,20 @@ void SharedProductivityStore::recordOutcome(WorkspaceWriteOutcome outcome)
     m_lastOutcome = std::move(outcome);
 }
 
-bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk,
-                                            const WorkspaceStoredForm::Read *carried)
+SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Turn &turn,
+                                                                        const TaskWorkspaceSnapshot &snapshot,
+                                                                        const ReadResult &onDisk,
+                                                                        const WorkspaceStoredForm::Read *carried)
 {
     WorkspaceWriteOutcome outcome;
     const auto refuse = [&](const QString &why, const QString &whyTR) {
         outcome.ok = false;
         outcome.error = why;
         outcome.errorTR = whyTR;
+        if (!outcome.keptUnreadableFile)
+            outcome.keptUnreadableFile = std::exchange(m_movedAsideInTurn, std::nullopt);
         recordOutcome(outcome);
-        return false;
+        return TurnEnd::refused;
     };
     // Whatever happens below, the file no longer holds the kept bytes for sure.
     m_kept.reset();
@@ -651,7 +708,7 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     if (onDisk.state == WorkspaceFileState::notUnderstood && onDisk.damagedValue && onDisk.damagedOriginal) {
         // Damage, not a newer version: a copy of the bytes as they were read
         // is kept, and named, before the refusal.
-        outcome.keptDamagedFile = keepDamagedCopy(followLink(m_workspacePath).path, *onDisk.damagedOriginal);
+        outcome.keptDamagedFile = keepDamagedCopy(onDisk.file, *onDisk.damagedOriginal);
         return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
                           + (outcome.keptDamagedFile ? QStringLiteral("; a copy was kept as ") + *outcome.keptDamagedFile
                                                      : QString())
@@ -671,11 +728,17 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
     if (onDisk.state == WorkspaceFileState::cannotOpen)
         return refuse(cannotRead(m_workspacePath, onDisk.problem),
                       cannotReadTR(m_workspacePath, onDisk.problemTR.isEmpty() ? onDisk.problem : onDisk.problemTR));
+    // The write goes to the file that was read, and only while the place
+    // holds what the read found: a link led elsewhere since, or a file put
+    // there meanwhile, is read again first.
     const FileTarget target = followLink(m_workspacePath);
     if (!target.problem.isEmpty())
         return refuse(cannotRead(m_workspacePath, target.problem), cannotReadTR(m_workspacePath, target.problemTR));
-    const QString &file = target.path;
+    if (target.path != onDisk.file || lookAt(onDisk.file) != onDisk.look)
+        return TurnEnd::appeared;
+    const QString &file = onDisk.file;
     QDir().mkpath(m_baseDirectory);
+    TurnEnd end = TurnEnd::written;
     // The file is written from pieces handed over as they are made; the
     // label and the kept digest are taken from the same pieces on the way.
     const auto put = [&](const std::function<void(const AtomicFile::Sink &)> &produce) {
@@ -711,15 +774,26 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
             });
         };
         // The workspace holds private data: owner-only.
-        // A turn that found no file writes only where there still is none:
-        // a writer that replaces the file by deleting it first may have put
+        // A turn that left the place empty (it found no file, or moved an
+        // unreadable one aside) writes only where there still is none: a
+        // writer that replaces the file by deleting it first may have put
         // its own there meanwhile, and that one is read, not written over.
-        const AtomicFile::Placing placing = onDisk.state == WorkspaceFileState::missing ? AtomicFile::Placing::whereNothingIs
-                                                                                         : AtomicFile::Placing::replacing;
+        const AtomicFile::Placing placing =
+            onDisk.state == WorkspaceFileState::missing || onDisk.state == WorkspaceFileState::notJson
+                ? AtomicFile::Placing::whereNothingIs
+                : AtomicFile::Placing::replacing;
+        bool appeared = false;
+        // Looked at again at the last moment: writing and flushing a large
+        // file takes a while, and a writer without the lock may act meanwhile.
+        const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || lookAt(file) == onDisk.look; };
         if (!AtomicFile::writeProduced(file, hashed, 0600, &outcome.error,
-                                       [&] { return WorkspaceStoredForm::label(digest.value()); }, placing,
-                                       &outcome.appearedMeanwhile)) {
+                                       [&] { return WorkspaceStoredForm::label(digest.value()); }, placing, &appeared,
+                                       unchanged)) {
             const int failure = errno;
+            if (appeared) {
+                end = TurnEnd::appeared;
+                return;
+            }
             outcome.ok = false;
             outcome.errorTR = QStringLiteral("dosya yazılamadı: ") + SystemErrorText::turkish(failure);
             return;
@@ -753,39 +827,50 @@ bool SharedProductivityStore::writeDocument(const Turn &turn, const TaskWorkspac
         return refuse(QString::fromUtf8(e.what()),
                       QStringLiteral("çalışma alanında JSON olarak yazılamayan bir değer var; hiçbir şey değiştirilmedi"));
     }
+    if (end == TurnEnd::appeared) {
+        // Nothing was written: the copy moved aside is named by the write
+        // the turn makes when taken again.
+        if (outcome.keptUnreadableFile)
+            m_movedAsideInTurn = outcome.keptUnreadableFile;
+        return end;
+    }
+    if (!outcome.keptUnreadableFile)
+        outcome.keptUnreadableFile = std::exchange(m_movedAsideInTurn, std::nullopt);
     const bool ok = outcome.ok;
     recordOutcome(std::move(outcome));
-    return ok;
+    return ok ? TurnEnd::written : TurnEnd::refused;
 }
 
-bool SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
-                                          const std::function<bool(TaskWorkspaceSnapshot &)> &change, bool &asked,
-                                          bool &written, TaskWorkspaceSnapshot *result)
+std::optional<SharedProductivityStore::TurnEnd>
+SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
+                                     const std::function<bool(TaskWorkspaceSnapshot &)> &change,
+                                     TaskWorkspaceSnapshot *result)
 {
     // A store that keeps what it wrote needs every task to keep.
     if (shown == TasksShown::all || m_keepWritten || m_kept)
-        return false;
+        return std::nullopt;
     RecordContext context = RecordContext::at(now());
     context.calendar = calendar();
     const FileTarget file = followLink(m_workspacePath);
     if (!file.problem.isEmpty())
-        return false;
+        return std::nullopt;
+    ReadResult onDisk;
+    onDisk.file = file.path;
+    onDisk.look = lookAt(file.path);
     std::optional<WorkspaceStoredForm::Read> read = WorkspaceStoredForm::read(
         file.path, context,
         shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
     if (!read)
-        return false;
+        return std::nullopt;
     noteRead(WorkspaceFileState::readable, {}, {});
-    asked = change(read->snapshot);
-    if (!asked)
-        return true;
+    if (!change(read->snapshot))
+        return TurnEnd::left;
     read->snapshot.updatedAt = now();
-    ReadResult onDisk;
     onDisk.state = WorkspaceFileState::readable;
-    written = writeDocument(turn, read->snapshot, onDisk, &*read);
+    const TurnEnd end = writeDocument(turn, read->snapshot, onDisk, &*read);
     if (result)
         *result = std::move(read->snapshot);
-    return true;
+    return end;
 }
 
 void SharedProductivityStore::setKeepsWrittenDocument(bool keep)
@@ -815,14 +900,10 @@ void SharedProductivityStore::postChange() const
 TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfMissing)
 {
     Turn turn(*this, seedStarterIfMissing);
-    ReadResult read = readDocument(seedStarterIfMissing);
-    if (read.fellBack && seedStarterIfMissing) {
-        if (writeDocument(turn, read.snapshot, read) || !lastWriteOutcome().appearedMeanwhile)
-            return std::move(read.snapshot);
-        // Another process made the file while the starter was written: its
-        // file is the workspace.
-        read = readDocument(false);
-    }
+    ReadResult read;
+    // Only the starter is written, and only where no file is; one another
+    // process made meanwhile is the workspace, read as it is.
+    takeTurn(turn, seedStarterIfMissing, false, [&](ReadResult &r) { return r.fellBack && seedStarterIfMissing; }, read);
     if (read.decoded && m_keepWritten)
         m_kept.emplace(KeptDocument{read.decoded->first, read.decoded->second, read.snapshot});
     return std::move(read.snapshot);
@@ -868,15 +949,19 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
 
 void SharedProductivityStore::saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers)
 {
-    TaskWorkspaceSnapshot copy = snapshot;
-    copy.updatedAt = now();
     bool ok;
     {
         Turn turn(*this, true);
         // Saving replaces whatever is on disk, but only a full read can tell
         // whether that file must be kept aside or must not be replaced.
-        const ReadResult onDisk = readDocument(false);
-        ok = writeDocument(turn, copy, onDisk);
+        ReadResult onDisk;
+        ok = takeTurn(turn, false, false,
+                      [&](ReadResult &r) {
+                          r.snapshot = snapshot;
+                          return true;
+                      },
+                      onDisk)
+             == TurnEnd::written;
     }
     if (notifyPeers && ok)
         postChange();
@@ -887,30 +972,13 @@ TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterI
                                                                TasksShown shown)
 {
     TaskWorkspaceSnapshot result = TaskWorkspaceSnapshot::empty(QDateTime());
-    bool ok = false;
-    {
-        Turn turn(*this, true);
-        bool asked = false;
-        const auto always = [&change](TaskWorkspaceSnapshot &ws) {
-            change(ws);
-            return true;
-        };
-        // A writer that puts what it holds under each change reads the
-        // document whole.
-        if (m_rebase || !changeShown(turn, shown, always, asked, ok, &result)) {
-            for (int turns = 1;; ++turns) {
-                ReadResult read = readDocument(seedStarterIfMissing);
-                if (m_rebase)
-                    m_rebase(read.snapshot, read.state);
-                change(read.snapshot);
-                read.snapshot.updatedAt = now();
-                ok = writeDocument(turn, read.snapshot, read);
-                result = std::move(read.snapshot);
-                if (!takeAgain(ok, turns))
-                    break;
-            }
-        }
-    }
+    const bool ok = changeWorkspace(seedStarterIfMissing,
+                                    [&change](TaskWorkspaceSnapshot &ws) {
+                                        change(ws);
+                                        return true;
+                                    },
+                                    shown, &result)
+                    == TurnEnd::written;
     if (notifyPeers && ok)
         postChange();
     return result;
@@ -920,38 +988,58 @@ bool SharedProductivityStore::changeWorkspaceIf(bool notifyPeers,
                                                 const std::function<bool(TaskWorkspaceSnapshot &)> &change,
                                                 TasksShown shown)
 {
-    bool ok = false;
-    {
-        Turn turn(*this, true);
-        bool asked = false;
-        if (!m_rebase && changeShown(turn, shown, change, asked, ok, nullptr)) {
-            if (!asked)
-                return false;
-        } else {
-            for (int turns = 1;; ++turns) {
-                ReadResult read = readDocument(false);
-                if (m_rebase)
-                    m_rebase(read.snapshot, read.state);
-                if (!change(read.snapshot))
-                    return false;
-                read.snapshot.updatedAt = now();
-                ok = writeDocument(turn, read.snapshot, read);
-                if (!takeAgain(ok, turns))
-                    break;
-            }
-        }
-    }
-    if (notifyPeers && ok)
+    const TurnEnd end = changeWorkspace(false, change, shown, nullptr);
+    if (notifyPeers && end == TurnEnd::written)
         postChange();
-    return true;
+    return end != TurnEnd::left;
 }
 
-bool SharedProductivityStore::takeAgain(bool written, int turns) const
+SharedProductivityStore::TurnEnd SharedProductivityStore::changeWorkspace(
+    bool seedStarterIfMissing, const std::function<bool(TaskWorkspaceSnapshot &)> &change, TasksShown shown,
+    TaskWorkspaceSnapshot *result)
+{
+    Turn turn(*this, true);
+    // A writer that puts what it holds under each change reads the
+    // document whole.
+    if (!m_rebase)
+        if (const std::optional<TurnEnd> end = changeShown(turn, shown, change, result))
+            return *end;
+    ReadResult read;
+    const TurnEnd end = takeTurn(turn, seedStarterIfMissing, true, [&](ReadResult &r) { return change(r.snapshot); }, read);
+    if (result)
+        *result = std::move(read.snapshot);
+    return end;
+}
+
+SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &turn, bool seedStarterIfMissing,
+                                                                   bool rebase,
+                                                                   const std::function<bool(ReadResult &)> &change,
+                                                                   ReadResult &read)
 {
     // A few turns at most: a file made anew in each of them is a writer
     // gone wrong, and the last refusal is what the caller hears.
     constexpr int maxTurns = 4;
-    return !written && turns < maxTurns && lastWriteOutcome().appearedMeanwhile;
+    for (int turns = 1;; ++turns) {
+        read = readDocument(seedStarterIfMissing);
+        if (rebase && m_rebase)
+            m_rebase(read.snapshot, read.state);
+        if (!change(read))
+            return TurnEnd::left;
+        read.snapshot.updatedAt = now();
+        const TurnEnd end = writeDocument(turn, read.snapshot, read);
+        if (end != TurnEnd::appeared)
+            return end;
+        if (turns == maxTurns) {
+            WorkspaceWriteOutcome outcome;
+            outcome.ok = false;
+            // Told as the no-replace placing tells a file found at the place.
+            outcome.error = QStringLiteral("place: ") + SystemErrorText::english(EEXIST);
+            outcome.errorTR = QStringLiteral("dosya yazılamadı: ") + SystemErrorText::turkish(EEXIST);
+            outcome.keptUnreadableFile = std::exchange(m_movedAsideInTurn, std::nullopt);
+            recordOutcome(std::move(outcome));
+            return TurnEnd::refused;
+        }
+    }
 }
 
 std::unique_ptr<PelkDistributedNotification> SharedProductivityStore::observeExternalChanges(std::function<void()> handler) const

@@ -72,9 +72,6 @@ struct WorkspaceWriteOutcome {
     std::optional<QString> keptDamagedFile;
     // The write was refused only because another process held the lock.
     bool lockBusy = false;
-    // The turn found no file, and another process made one before the
-    // write took its place: the turn is taken again on what it made.
-    bool appearedMeanwhile = false;
 };
 
 // Where a read found text it had to mend (see lastReadWarning).
@@ -255,9 +252,25 @@ public:
 
 private:
     class Turn;
+    // What a path named when it was looked at: whether the file a turn read
+    // is still the one at its place when the turn writes.
+    struct FileLook {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileLook &other) const = default;
+    };
     struct ReadResult {
         TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
         bool fellBack = false;
+        // The file read: the workspace path, or where its link led when the
+        // turn read it (resolved once: the write goes there or not at all),
+        // and how it looked just before the read.
+        QString file;
+        FileLook look;
         WorkspaceFileState state = WorkspaceFileState::missing;
         QString problem;
         QString problemTR; // the system's reason in Turkish, for a file that cannot be opened
@@ -276,25 +289,51 @@ private:
         std::array<quint64, 2> digest{};
         TaskWorkspaceSnapshot snapshot;
     };
+    // A file that is not JSON may be another writer's, made without the
+    // lock and not yet written whole: it is read again while it changes,
+    // and counts as not JSON only once it has held still a moment.
     ReadResult readDocument(bool seedStarterIfMissing) const;
+    ReadResult readOnce(bool seedStarterIfMissing) const;
+    static FileLook lookAt(const QString &path);
+    // How a turn ended.
+    enum class TurnEnd {
+        written,
+        refused,  // lastWriteOutcome() says why
+        appeared, // the place no longer held what the read found there: read again
+        left,     // the change asked for no write
+    };
+    // One read-change-write turn under `turn`'s lock: the read, the rebase
+    // under it when `rebase` (and one is set), then `change`, which returns
+    // whether to write. When the place no longer holds what the read found
+    // there by the time of the write (a file made where there was none or
+    // where an unreadable one was moved aside, the file replaced, a link led
+    // elsewhere), nothing is written and the turn is taken again from a new
+    // read, a few times at most: `change` may run more than once, each time
+    // on a different snapshot, and only its last run counts. `read` is left
+    // holding that run's snapshot and what the read found.
+    TurnEnd takeTurn(const Turn &turn, bool seedStarterIfMissing, bool rebase,
+                     const std::function<bool(ReadResult &)> &change, ReadResult &read);
     void noteRead(WorkspaceFileState state, const QString &problem, const QString &warning,
                   const QString &problemTR = {}) const;
     void noteDamage(const std::optional<DamagedTextPlace> &place, const std::optional<DamagedValue> &value) const;
     // A byte copy of damaged bytes beside `file`: the copy an earlier attempt
     // made of the same bytes when it is still there, a new one otherwise.
     std::optional<QString> keepDamagedCopy(const QString &file, const QByteArray &bytes);
-    // Whether a turn whose write found a file made meanwhile is taken again.
-    bool takeAgain(bool written, int turns) const;
-    // One turn's read and write with only some tasks decoded; false when the
-    // file or this store does not allow it, before anything is changed.
-    bool changeShown(const Turn &turn, TasksShown shown, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
-                     bool &asked, bool &written, TaskWorkspaceSnapshot *result);
+    // A change in one turn, with only some tasks decoded where the file
+    // and this store allow it; `result` (when given) gets what was written.
+    TurnEnd changeWorkspace(bool seedStarterIfMissing, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
+                            TasksShown shown, TaskWorkspaceSnapshot *result);
+    // One turn's read and write with only some tasks decoded; nothing when
+    // the file or this store does not allow it, before anything is changed.
+    std::optional<TurnEnd> changeShown(const Turn &turn, TasksShown shown,
+                                       const std::function<bool(TaskWorkspaceSnapshot &)> &change,
+                                       TaskWorkspaceSnapshot *result);
     // Writes under the turn's lock; refuses when the turn holds no lock or the
     // file on disk is one this version does not understand.
     // With `carried`, the tasks `snapshot` does not hold are written as the
     // bytes that read found them as.
-    bool writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk,
-                       const WorkspaceStoredForm::Read *carried = nullptr);
+    TurnEnd writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk,
+                          const WorkspaceStoredForm::Read *carried = nullptr);
     void recordOutcome(WorkspaceWriteOutcome outcome);
     void removeStaleTemporaryFiles(const QString &file) const;
     void postChange() const;
@@ -322,6 +361,9 @@ private:
     mutable QString m_lastReadWarning;
     mutable std::optional<DamagedTextPlace> m_lastReadDamage;
     mutable std::optional<DamagedValue> m_lastReadDamagedValue;
+    // Guarded by m_mutex: an unreadable file this turn moved aside before a
+    // file appeared at its place, for the outcome of the turn's last write.
+    std::optional<QString> m_movedAsideInTurn;
     // Guarded by m_mutex: the last copy kept of damaged bytes.
     std::optional<std::pair<std::array<quint64, 2>, QString>> m_damagedCopy;
 };

@@ -34,21 +34,29 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+// Whether a call failed only because the file system does not offer it.
+bool unsupported(int failure)
+{
+    return failure == EINVAL || failure == ENOSYS || failure == ENOTSUP || failure == EOPNOTSUPP || failure == EPERM;
+}
+
 // Renames `from` to `to` unless something is at `to` (EEXIST then). A file
 // system without the no-replace rename gets a hard link, which refuses an
-// existing name just as well; one with neither gets the plain rename, as
-// every write had before.
+// existing name just as well; only one that offers neither gets the plain
+// rename after a look, as every write had before. Any other failure of
+// either is the write's failure: a check-then-rename that would cover it
+// could replace a file made meanwhile.
 bool placeWhereNothingIs(const QByteArray &from, const QByteArray &to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    if (errno == EPERM || !unsupported(errno))
         return false;
     if (::link(from.constData(), to.constData()) == 0) {
         ::unlink(from.constData());
         return true;
     }
-    if (errno == EEXIST)
+    if (!unsupported(errno))
         return false;
     if (::access(to.constData(), F_OK) == 0) {
         errno = EEXIST;
@@ -72,7 +80,7 @@ using Body = std::function<const char *(int fd)>;
 
 bool replace(const QString &path, const Body &body, mode_t mode, QString *error, bool flushToDisk,
              const std::function<Attribute()> &attribute = {}, Placing placing = Placing::replacing,
-             bool *appeared = nullptr)
+             bool *appeared = nullptr, const std::function<bool()> &unchanged = {})
 {
     if (appeared)
         *appeared = false;
@@ -110,7 +118,12 @@ bool replace(const QString &path, const Body &body, mode_t mode, QString *error,
         failed = "flush to disk";
     if (::close(fd) != 0 && !failed)
         failed = "close";
-    if (!failed) {
+    if (!failed && unchanged && !unchanged()) {
+        failed = "place";
+        errno = EEXIST;
+        if (appeared)
+            *appeared = true;
+    } else if (!failed) {
         const QByteArray target = QFile::encodeName(path);
         if (placing == Placing::whereNothingIs) {
             if (!placeWhereNothingIs(temp, target)) {
@@ -158,7 +171,8 @@ bool write(const QString &path, const QByteArray &data, mode_t mode, QString *er
 }
 
 bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
-                   const std::function<Attribute()> &attribute, Placing placing, bool *appeared)
+                   const std::function<Attribute()> &attribute, Placing placing, bool *appeared,
+                   const std::function<bool()> &unchanged)
 {
     const Body body = [&produce](int fd) -> const char * {
         bool ok = true;
@@ -166,7 +180,7 @@ bool writeProduced(const QString &path, const std::function<void(const Sink &)> 
         produce([&](std::string_view piece) { ok = ok && writeAll(fd, piece.data(), piece.size()); });
         return ok ? nullptr : "write";
     };
-    return replace(path, body, mode, error, true, attribute, placing, appeared);
+    return replace(path, body, mode, error, true, attribute, placing, appeared, unchanged);
 }
 
 bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,

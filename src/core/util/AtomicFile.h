@@ -48,9 +48,12 @@ enum class Placing {
 // given) is asked for once all of them are written. When `produce` throws,
 // the previous file stays in place and the exception goes on to the caller.
 using Sink = std::function<void(std::string_view)>;
+// `unchanged` (when given) is asked last, just before the new file takes its
+// place: false fails the write as a file found there (`appeared` set), for a
+// writer that replaces only the file it read.
 bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
                    const std::function<Attribute()> &attribute = {}, Placing placing = Placing::replacing,
-                   bool *appeared = nullptr);
+                   bool *appeared = nullptr, const std::function<bool()> &unchanged = {});
 
 // The same replacement without waiting for the disk: for files that only
 // describe live state, whose loss in a power cut loses nothing.
