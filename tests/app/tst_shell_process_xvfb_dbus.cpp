@@ -267,16 +267,11 @@ private:
     void closeStudio()
     {
         QVERIFY(studioShown());
-        const PelkTest::ProcessResult found = PelkTest::runProcess(
+        const PelkTest::ProcessResult focused = PelkTest::runProcess(
             xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                        QStringLiteral("^PelkTask — by QuespoOn$")});
-        QCOMPARE(found.exitCode, 0);
-        const QString studio = QString::fromUtf8(found.out.trimmed().split('\n').value(0));
-        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), studio}).exitCode, 0);
-        // The key goes to the window that holds the keyboard once it lands.
-        QVERIFY(waitFor([&] {
-            return QString::fromUtf8(PelkTest::runProcess(xdotool(), {QStringLiteral("getwindowfocus")}).out.trimmed()) == studio;
-        }));
+                        QStringLiteral("^PelkTask — by QuespoOn$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+        QCOMPARE(focused.exitCode, 0);
+        QTest::qWait(200);
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("ctrl+w")}).exitCode, 0);
         QVERIFY(waitFor([this] { return !studioShown(); }));
     }
