@@ -118,44 +118,6 @@ private Q_SLOTS:
         QFETCH(QPointF, expected);
         QCOMPARE(TaskPanelPlacement::popoverOrigin(desk(), icon, pointer, QSizeF(340, 430)), expected);
     }
-
-    // A window's outer frame on the screen it belongs to: a 1366 x 768 laptop
-    // with a 24-pixel panel at the bottom, and a 1920 x 1080 monitor to its
-    // right that may have been unplugged since the frame was saved.
-    void windowFrameFitsTheScreen_data()
-    {
-        const PelkFloatingPanelPlacement::Screen laptop{QRectF(0, 0, 1366, 768), QRectF(0, 0, 1366, 744)};
-        const PelkFloatingPanelPlacement::Screen monitor{QRectF(1366, 0, 1920, 1080), QRectF(1366, 0, 1920, 1080)};
-        const TaskScreenLayout laptopOnly{{laptop}, 0};
-        const TaskScreenLayout both{{laptop, monitor}, 0};
-        const QSizeF minimum(1062, 690); // the studio's minimum with a frame around it
-        QTest::addColumn<TaskScreenLayout>("layout");
-        QTest::addColumn<QRectF>("frame");
-        QTest::addColumn<QRectF>("expected");
-        QTest::newRow("first start: the default is taller than the laptop")
-            << laptopOnly << QRectF(22, -37, 1322, 850) << QRectF(22, 0, 1322, 744);
-        QTest::newRow("saved on the monitor, now unplugged: on the laptop, shrunk")
-            << laptopOnly << QRectF(1500, 100, 1800, 950) << QRectF(0, 0, 1366, 744);
-        QTest::newRow("saved on the monitor, still there: kept")
-            << both << QRectF(1500, 100, 1600, 900) << QRectF(1500, 100, 1600, 900);
-        QTest::newRow("mostly on the monitor: moved into it")
-            << both << QRectF(2000, 300, 1400, 900) << QRectF(1886, 180, 1400, 900);
-        QTest::newRow("already inside: as it is") << laptopOnly << QRectF(40, 30, 1100, 700) << QRectF(40, 30, 1100, 700);
-        QTest::newRow("left of the screen: moved in") << laptopOnly << QRectF(-200, 10, 1100, 700) << QRectF(0, 10, 1100, 700);
-        QTest::newRow("never below the minimum: the title bar stays inside")
-            << TaskScreenLayout{{{QRectF(0, 0, 1024, 600), QRectF(0, 0, 1024, 600)}}, 0} << QRectF(-30, -30, 1322, 850)
-            << QRectF(0, 0, 1062, 690);
-        QTest::newRow("no screens at all: the fallback area")
-            << TaskScreenLayout{} << QRectF(0, 0, 1322, 1000) << QRectF(0, 0, 1322, 900);
-    }
-    void windowFrameFitsTheScreen()
-    {
-        QFETCH(TaskScreenLayout, layout);
-        QFETCH(QRectF, frame);
-        QFETCH(QRectF, expected);
-        const QSizeF minimum(1062, 690);
-        QCOMPARE(TaskPanelPlacement::fittedFrame(TaskPanelPlacement::availableAreaFor(layout, frame), frame, minimum), expected);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestShellPlacement)

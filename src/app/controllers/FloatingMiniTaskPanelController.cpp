@@ -123,12 +123,8 @@ void FloatingMiniTaskPanelController::show()
     }
     if (snap)
         snapBelowPelkFocusHUD(false);
-    else {
-        // Saved on a screen since unplugged or made smaller: moved inside.
-        const QRectF frame(saved, size);
-        panel->setPosition(
-            TaskPanelPlacement::fittedFrame(TaskPanelPlacement::availableAreaFor(layout, frame), frame, size).topLeft().toPoint());
-    }
+    else
+        panel->setPosition(saved.toPoint());
 
     // Shown without activation: the panel configuration asks for that.
     panel->show();

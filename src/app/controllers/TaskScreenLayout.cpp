@@ -131,32 +131,4 @@ QPointF popoverOrigin(const TaskScreenLayout &layout, const QRectF &iconGeometry
     return origin;
 }
 
-QRectF availableAreaFor(const TaskScreenLayout &layout, const QRectF &frame)
-{
-    QRectF best = primaryAvailable(layout);
-    double bestArea = 0;
-    for (const auto &screen : layout.screens) {
-        const QRectF overlap = screen.geometry.intersected(frame);
-        const double area = overlap.isValid() ? overlap.width() * overlap.height() : 0;
-        if (area > bestArea) {
-            bestArea = area;
-            best = screen.availableGeometry;
-        }
-    }
-    return best;
-}
-
-QRectF fittedFrame(const QRectF &available, const QRectF &frame, QSizeF minimum)
-{
-    const double width = std::max(std::min(frame.width(), available.width()), minimum.width());
-    const double height = std::max(std::min(frame.height(), available.height()), minimum.height());
-    // Clamped towards the far edges first, so that what does not fit at all
-    // gives way at the right and the bottom, never at the title bar.
-    double x = std::min(frame.left(), available.left() + available.width() - width);
-    double y = std::min(frame.top(), available.top() + available.height() - height);
-    x = std::max(x, available.left());
-    y = std::max(y, available.top());
-    return {x, y, width, height};
-}
-
 } // namespace TaskPanelPlacement

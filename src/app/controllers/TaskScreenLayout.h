@@ -56,15 +56,4 @@ QPointF undockPointAbove(const QRectF &panelFrame);
 // kept inside the available area of the screen it lands on.
 QPointF popoverOrigin(const TaskScreenLayout &layout, const QRectF &iconGeometry, QPointF pointer, QSizeF size);
 
-// The available area of the screen a window belongs on: the one its frame
-// overlaps most, the primary one when it overlaps none (a frame saved on a
-// monitor since unplugged).
-QRectF availableAreaFor(const TaskScreenLayout &layout, const QRectF &frame);
-
-// `frame` (the outer frame, the window manager's included) inside
-// `available`: shrunk to it but never below `minimum`, then moved in. A
-// minimum larger than the area keeps the frame's top-left corner (and so the
-// title bar) inside it.
-QRectF fittedFrame(const QRectF &available, const QRectF &frame, QSizeF minimum);
-
 } // namespace TaskPanelPlacement

@@ -1,6 +1,5 @@
 #include "TaskStudioWindowController.h"
 
-#include "TaskScreenLayout.h"
 #include "TaskSurfaceRoots.h"
 
 #include "viewmodels/TaskStudioViewModel.h"
@@ -23,8 +22,6 @@
 #include <QSettings>
 #include <QWindow>
 
-#include <utility>
-
 void TaskStudioMainWindow::closeEvent(QCloseEvent *event)
 {
     if (onClose)
@@ -39,8 +36,6 @@ TaskStudioWindowController::TaskStudioWindowController(TaskStudioViewModel &view
         m_seams.timerFactory = qtTaskTimerFactory();
     if (m_seams.root.isEmpty())
         m_seams.root = TaskSurfaceRoots::studio();
-    if (!m_seams.screens)
-        m_seams.screens = &TaskScreenLayout::current;
     m_settleTimer = m_seams.timerFactory();
 }
 
@@ -103,7 +98,6 @@ void TaskStudioWindowController::createWindow()
             m_window->move(available.center() - QPoint(defaultWidth / 2, defaultHeight / 2));
         }
     }
-    fitIntoScreen();
     m_window->winId(); // the native window, for the hints below
     if (QWindow *handle = m_window->windowHandle()) {
         pelkConfigureUnifiedTitlebar(handle, PelkUnifiedTitlebarMode::unifiedHeader);
@@ -172,13 +166,6 @@ void TaskStudioWindowController::show()
     QWindow *focused = QGuiApplication::focusWindow();
     const bool inFront = !minimized && m_window->isVisible() && focused
         && (focused == m_scene || focused == m_window->windowHandle());
-    if (!m_window->isVisible()) {
-        // The screens may have changed while it was hidden; the frame the
-        // window manager draws is known only once it has framed the window,
-        // so the window is fitted again when it first settles.
-        fitIntoScreen();
-        m_fitPending = true;
-    }
     m_window->show();
     if (!inFront) {
         m_window->raise();
@@ -230,31 +217,11 @@ bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
         // of a live resize.
         QPointer<TaskStudioWindowController> self(this);
         m_settleTimer->start(std::chrono::milliseconds(settleMilliseconds), false, [self] {
-            if (!self || !self->isVisible())
-                return;
-            if (std::exchange(self->m_fitPending, false))
-                self->fitIntoScreen();
-            self->recordFrame();
+            if (self && self->isVisible())
+                self->recordFrame();
         });
     }
     return QObject::eventFilter(watched, event);
-}
-
-void TaskStudioWindowController::fitIntoScreen()
-{
-    if (!m_window || m_window->isMaximized() || m_window->isFullScreen())
-        return;
-    // Before the window manager has framed the window its frame is unknown
-    // (no margins): the window itself is fitted, and again once it is framed.
-    const QMargins margins = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
-    const QRect client = m_window->geometry();
-    const QRectF frame = client.marginsAdded(margins);
-    const QSizeF minimum = QSize(minimumWidth, minimumHeight).grownBy(margins);
-    const QRectF fitted
-        = TaskPanelPlacement::fittedFrame(TaskPanelPlacement::availableAreaFor(m_seams.screens(), frame), frame, minimum);
-    if (fitted == frame)
-        return;
-    m_window->setGeometry(fitted.toRect().marginsRemoved(margins));
 }
 
 void TaskStudioWindowController::recordFrame()

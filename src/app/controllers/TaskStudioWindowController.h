@@ -5,7 +5,6 @@
 // the view model's live status once a move or resize has settled for 0.14 s,
 // and into the settings file, so the window comes back where it was left.
 
-#include "TaskScreenLayout.h"
 #include "support/TaskTimer.h"
 
 #include <QMainWindow>
@@ -55,7 +54,6 @@ public:
         TaskTimerFactory timerFactory;  // empty: Qt's timers
         QMenuBar *menuBar = nullptr;    // taken over by the window when it is made
         bool skipTaskbar = false;
-        std::function<TaskScreenLayout()> screens; // empty: the screens Qt knows
     };
 
     TaskStudioWindowController(TaskStudioViewModel &viewModel, Seams seams, QObject *parent = nullptr);
@@ -91,9 +89,6 @@ private:
     // Whether the scene keeps its focus when `newFocus` takes the window
     // system's focus from it.
     bool keepsSceneFocus(const QWindow *newFocus) const;
-    // Keeps the outer frame inside the available area of its screen (see
-    // TaskPanelPlacement::fittedFrame); a maximised window is left as it is.
-    void fitIntoScreen();
     void recordFrame();
     void clearFrame();
     void saveGeometry();
@@ -108,5 +103,4 @@ private:
     QPointer<QQuickView> m_scene;
     QPointer<QQuickItem> m_root;
     std::unique_ptr<TaskTimer> m_settleTimer;
-    bool m_fitPending = false;
 };
