@@ -264,13 +264,15 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         // holds goes to its own copy at once, and the user is told it is
         // there, not that the file will take it.
         // (A folder that cannot be reached holds no file to keep apart from.)
-        const bool fileUnread = m_failedTurnState
-                                && (*m_failedTurnState == WorkspaceFileState::notUnderstood
-                                    || *m_failedTurnState == WorkspaceFileState::cannotOpen)
+        // A file that cannot be opened right now (too many open files, a
+        // stale network handle) is tried again as any failed save is.
+        const bool fileUnread = m_failedTurnState && *m_failedTurnState == WorkspaceFileState::notUnderstood
                                 && QFileInfo::exists(m_environment.store->workspacePath());
         if (fileUnread && aside.isEmpty()) {
             if (m_recoveryCopyRevision == m_workspaceRevision)
                 return false;
+            if (first)
+                m_logger->error(QStringLiteral("Could not save the workspace: ") + outcome.error, QStringLiteral("store"));
             if (keepRecoveryCopy(false)) {
                 const QString copy = m_recoveryFilePath;
                 showToast(text(QStringLiteral("The workspace file could not be read, so the change was kept in ") + copy
