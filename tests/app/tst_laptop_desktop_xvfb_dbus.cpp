@@ -198,7 +198,9 @@ private Q_SLOTS:
             return waitFor([&] {
                 const QImage look = m_eyes.grab(scene);
                 QTest::qWait(300);
-                return PelkTest::meanChannelDifference(m_eyes.grab(scene), look) == 0;
+                // A text caret blinks in a focused field: a still scene may
+                // differ by that much and no more.
+                return PelkTest::meanChannelDifference(m_eyes.grab(scene), look) < 0.05;
             }, settles);
         };
         QVERIFY(still());

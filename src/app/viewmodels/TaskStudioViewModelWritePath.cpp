@@ -264,9 +264,13 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         // holds goes to its own copy at once, and the user is told it is
         // there, not that the file will take it.
         // (A folder that cannot be reached holds no file to keep apart from.)
-        // A file that cannot be opened right now (too many open files, a
-        // stale network handle) is tried again as any failed save is.
-        const bool fileUnread = m_failedTurnState && *m_failedTurnState == WorkspaceFileState::notUnderstood
+        // A file that could be read before and cannot be opened right now
+        // (too many open files, a stale network handle) is tried again as
+        // any failed save is; one the app could never read (its notice is
+        // up) never took the app's changes.
+        const bool fileUnread = m_failedTurnState
+                                && (*m_failedTurnState == WorkspaceFileState::notUnderstood
+                                    || (*m_failedTurnState == WorkspaceFileState::cannotOpen && !m_unreadableNoticeEN.isEmpty()))
                                 && QFileInfo::exists(m_environment.store->workspacePath());
         if (fileUnread && aside.isEmpty()) {
             if (m_recoveryCopyRevision == m_workspaceRevision)
