@@ -510,6 +510,109 @@ private Q_SLOTS:
         stopApp();
     }
 
+    // A task slotted at 22:00 on the timebox, by mouse as a user does: the
+    // block is stored, drawn in the grid's 22:00 row (past the workday's
+    // hours) and removed again by its own control.
+    void lateTimeboxBlockIsDrawnAndRemoved()
+    {
+        const QString language = QStringLiteral("en");
+        startApp(language, QStringLiteral("default"));
+        const quint32 client = waitForWindow([](const QString &title) { return title == studioTitle; });
+        QVERIFY2(client, qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        QVERIFY2(waitFor([&] { return m_eyes.isManaged(client); }), "openbox does not manage the studio window");
+        QVERIFY(waitForSettledGeometry(client));
+        const QUrl studio(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
+        const auto onTimebox = [](TaskStudioViewModel &m) { m.setActiveTab(TaskStudioTab::timebox); };
+        QVERIFY(press(QStringLiteral("ctrl+3")));
+        compareStudio(client, {QStringLiteral("studio-timebox"), studio, onTimebox}, QStringLiteral("en-late-block"), language);
+
+        chooseFromMenuByMouse(client, studio, onTimebox, language, QStringLiteral("hourPicker"), QStringLiteral("moveTarget-22"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // The "+" of the first task waiting to be scheduled.
+        const quint32 sceneWindow = studioScene(client);
+        QUuid task;
+        std::optional<QPoint> plus;
+        drawAsTheApp(studio, onTimebox, language, m_eyes.geometry(sceneWindow).size(), [&](QQuickItem *root) {
+            QQuickItem *row = findItem(root, [](QQuickItem *i) { return i->objectName().startsWith(QStringLiteral("sidebarRow-")); });
+            QQuickItem *button = findItem(row, [](QQuickItem *i) { return i->objectName() == QStringLiteral("scheduleButton"); });
+            if (!button)
+                return;
+            task = QUuid::fromString(row->objectName().section(u'-', 1));
+            plus = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        });
+        QVERIFY2(plus && !task.isNull(), "no task waits to be scheduled");
+        QVERIFY(blockStarts(task).isEmpty());
+        QVERIFY(clickAt(m_eyes.geometry(sceneWindow).topLeft() + *plus));
+        QVERIFY2(waitFor([&] { return blockStarts(task) == QList<int>{22 * 60}; }),
+                 qPrintable(QStringLiteral("\"22:00\" chosen and \"+\" clicked; the task's blocks start at minutes %1")
+                                .arg(minutesText(blockStarts(task)))));
+
+        // Drawn in the 22:00 row where the window shows it: the harness
+        // draws the same block there, and the real window's pixels at that
+        // place are the block's, with the grid scrolled to its end in both.
+        QUuid drawnBlock;
+        const auto scheduled = [&](TaskStudioViewModel &m) {
+            onTimebox(m);
+            std::optional<PelkTaskItem> slotted;
+            for (const PelkTaskItem &item : m.workspace().tasks)
+                if (item.id == task)
+                    slotted = item;
+            if (slotted)
+                m.addManualTimeBlock(*slotted, 22, 0);
+            for (const TimeBlockSlot &block : m.workspace().timeBlocks)
+                if (block.taskID == task)
+                    drawnBlock = block.id;
+        };
+        QRect grid, blockRect;
+        std::optional<QPoint> remove;
+        QImage designed;
+        const QList<PelkTest::ViewShot> shots = drawAsTheApp(
+            studio, scheduled, language, m_eyes.geometry(sceneWindow).size(), [&](QQuickItem *root) {
+                QQuickItem *hours = findItem(root, [](QQuickItem *i) { return i->objectName() == QStringLiteral("hourList"); });
+                if (!hours)
+                    return;
+                grid = hours->mapRectToScene(QRectF(0, 0, hours->width(), hours->height())).toAlignedRect();
+                QMetaObject::invokeMethod(hours, "positionViewAtEnd");
+                // The list makes its last rows as it is scrolled to them.
+                QQuickItem *row = nullptr, *block = nullptr;
+                (void)QTest::qWaitFor([&] {
+                    row = findItem(hours, [](QQuickItem *i) { return i->objectName() == QStringLiteral("hour-22"); });
+                    block = findItem(row, [&](QQuickItem *i) {
+                        return i->objectName().startsWith(QStringLiteral("block-"))
+                            && QUuid::fromString(i->objectName().section(u'-', 1)) == drawnBlock;
+                    });
+                    return block != nullptr;
+                }, PelkTest::stateWaitMs);
+                QQuickItem *button = findItem(block, [](QQuickItem *i) { return i->objectName() == QStringLiteral("removeBlockButton"); });
+                if (!button)
+                    return;
+                blockRect = block->mapRectToScene(QRectF(0, 0, block->width(), block->height())).toAlignedRect();
+                remove = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            });
+        QVERIFY(shots.size() == 1 && shots.first().ok());
+        QVERIFY2(remove, "the grid has no 22:00 row holding the block");
+        QVERIFY2(grid.contains(blockRect),
+                 qPrintable(QStringLiteral("the block lies outside the grid at its end (%1,%2 %3x%4)")
+                                .arg(blockRect.x()).arg(blockRect.y()).arg(blockRect.width()).arg(blockRect.height())));
+        designed = shots.first().image.copy(blockRect);
+        QVERIFY2(wheelToTheEnd(sceneWindow, grid), "the grid did not scroll");
+        double difference = -1;
+        waitFor([&] {
+            difference = PelkTest::meanChannelDifference(m_eyes.grab(sceneWindow).copy(blockRect), designed);
+            return difference >= 0 && difference <= tolerance;
+        });
+        QVERIFY2(difference >= 0 && difference <= tolerance,
+                 qPrintable(QStringLiteral("the 22:00 block's place differs from the block by %1").arg(difference, 0, 'f', 1)));
+
+        QVERIFY(clickAt(m_eyes.geometry(sceneWindow).topLeft() + *remove));
+        QVERIFY2(waitFor([&] { return blockStarts(task).isEmpty(); }),
+                 qPrintable(QStringLiteral("the block's remove control clicked; the task's blocks still start at minutes %1")
+                                .arg(minutesText(blockStarts(task)))));
+        stopApp();
+    }
+
 private:
     // The tray item's popover, opened as the tray host opens it; 0 when the
     // item never registered or no popover came up.
@@ -1062,6 +1165,71 @@ private:
             m_app.kill();
             m_app.waitForFinished();
         }
+    }
+
+    // Where the blocks of the task `id` in the workspace file start, in
+    // minutes of their day.
+    QList<int> blockStarts(const QUuid &id) const
+    {
+        QFile file(workspacePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QList<int> starts;
+        const QJsonArray blocks = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("timeBlocks")).toArray();
+        for (const QJsonValue &block : blocks)
+            if (QUuid::fromString(block.toObject().value(QStringLiteral("taskID")).toString()) == id)
+                starts << block.toObject().value(QStringLiteral("startMinuteOfDay")).toInt(-1);
+        return starts;
+    }
+
+    static QString minutesText(const QList<int> &minutes)
+    {
+        QStringList texts;
+        for (int minute : minutes)
+            texts << QString::number(minute);
+        return texts.isEmpty() ? QStringLiteral("(none)") : texts.join(QStringLiteral(", "));
+    }
+
+    // Opens, by a click in the real window, the menu the control named
+    // `control` makes on its first click, and clicks its entry named
+    // `entry`, both where the harness draws them in the same state and size.
+    void chooseFromMenuByMouse(quint32 client, const QUrl &url, const std::function<void(TaskStudioViewModel &)> &state,
+                               const QString &language, const QString &control, const QString &entry)
+    {
+        const quint32 sceneWindow = studioScene(client);
+        const QRect scene = m_eyes.geometry(sceneWindow);
+        std::optional<QPoint> controlPoint, entryPoint;
+        QRect menuRect;
+        drawAsTheApp(url, state, language, scene.size(), [&](QQuickItem *root) {
+            QQuickItem *named = findItem(root, [&](QQuickItem *i) { return i->objectName() == control; });
+            if (!named)
+                return;
+            controlPoint = named->mapToScene(QPointF(named->width() / 2, named->height() / 2)).toPoint();
+            QMetaObject::invokeMethod(named, "clicked");
+            QObject *menu = named->property("movesMenu").value<QObject *>();
+            if (!menu || !QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, PelkTest::stateWaitMs))
+                return;
+            QQuickItem *frame = menu->property("contentItem").value<QQuickItem *>()->parentItem();
+            menuRect = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height())).toAlignedRect();
+            QQuickItem *found = nullptr;
+            if (QTest::qWaitFor([&] { return (found = findItem(frame, [&](QQuickItem *i) { return i->objectName() == entry; })); },
+                                PelkTest::stateWaitMs)) {
+                const QPoint centre = found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint();
+                if (menuRect.contains(centre))
+                    entryPoint = centre;
+            }
+        });
+        QVERIFY2(controlPoint && entryPoint,
+                 qPrintable(QStringLiteral("%1 or its menu's %2 is not shown in the harness").arg(control, entry)));
+
+        // The menu is up once where it opens shows something else, and its
+        // entries are in place once it has come to rest.
+        const QImage before = m_eyes.grab(sceneWindow).copy(menuRect);
+        QVERIFY(clickAt(scene.topLeft() + *controlPoint));
+        QVERIFY2(waitFor([&] { return PelkTest::meanChannelDifference(m_eyes.grab(sceneWindow).copy(menuRect), before) > 8; }),
+                 qPrintable(control + QStringLiteral(": no menu opened on a click")));
+        waitForRest(sceneWindow, menuRect);
+        QVERIFY(clickAt(scene.topLeft() + *entryPoint));
     }
 
     FakeStatusNotifierWatcher m_tray;
