@@ -1,7 +1,9 @@
 // A keyboard user's Tab walk through the inspector and the new-project form,
 // in English and Turkish: every control Tab reaches shows the focus ring,
 // which a click never shows; the colour swatches are reached and chosen by
-// Space and by Enter, a switch toggled by Enter.
+// Space and by Enter, a switch toggled by Enter. Then the whole walk of every
+// studio tab, the mini companion and quick capture: no control that takes the
+// focus from Tab is left without its ring.
 
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
@@ -17,13 +19,25 @@ using namespace PelkTest;
 
 namespace {
 
-// The ring a control draws for keyboard focus, if it draws one now.
-bool showsRing(const QQuickItem *control)
+QQuickItem *ringOf(QQuickWindow *window)
 {
-    for (const QQuickItem *child : control->childItems())
-        if (child->objectName() == QStringLiteral("pelkFocusRing") && child->isVisible() && child->opacity() > 0)
-            return true;
-    return false;
+    return window ? qobject_cast<QQuickItem *>(findNamed(window->contentItem(), QStringLiteral("pelkFocusRing"))) : nullptr;
+}
+
+// Whether the window's focus ring is drawn around the control now: shown,
+// and lying on the control's visible part with its few pixels of margin.
+bool showsRing(QQuickItem *control, QQuickItem *ring)
+{
+    if (!ring || !ring->isVisible() || ring->opacity() <= 0 || ring->width() <= 6)
+        return false;
+    const QRectF around = ring->mapRectToScene(ring->boundingRect()).adjusted(3, 3, -3, -3);
+    const QRectF body = control->mapRectToScene(control->boundingRect());
+    return body.adjusted(-1, -1, 1, 1).contains(around);
+}
+
+bool showsRing(QQuickItem *control)
+{
+    return showsRing(control, ringOf(control->window()));
 }
 
 // The control the keyboard focus rests on: the focused item, or the
@@ -41,6 +55,30 @@ QString describe(const QQuickItem *item)
     if (!item)
         return QStringLiteral("nothing");
     return QString::fromLatin1(item->metaObject()->className()) + u' ' + item->objectName();
+}
+
+// Tabs through the whole view until the focus comes round again, and names
+// every control that took the focus without showing the ring.
+QStringList controlsWithoutRing(QQuickWindow *window, QStringList *reached)
+{
+    QStringList missing;
+    QHash<QQuickItem *, int> seen;
+    QQuickItem *ring = ringOf(window);
+    for (int step = 0; step < 400; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        drawTwice(window);
+        QQuickItem *control = focusedControl(window);
+        if (!control)
+            continue;
+        if (++seen[control] > 1)
+            break;
+        *reached << describe(control);
+        if (control->inherits("QQuickTextField") || control->inherits("QQuickTextArea"))
+            continue;
+        if (!showsRing(control, ring))
+            missing << describe(control) + QStringLiteral(" under ") + describe(control->parentItem());
+    }
+    return missing;
 }
 
 } // namespace
@@ -133,6 +171,50 @@ private Q_SLOTS:
         if (!inspector)
             QVERIFY2(std::any_of(reached.begin(), reached.end(), [](const QString &n) { return n.startsWith(QStringLiteral("swatch")); }),
                      qPrintable(QStringLiteral("Tab never reached a colour swatch: ") + reached.join(u',')));
+    }
+
+    void everyTabStopShowsTheRing_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QSize>("size");
+        for (const TaskStudioTab tab : TaskStudioTab::allCases())
+            QTest::addRow("studio-%s", qPrintable(tab.rawValue())) << QStringLiteral("MainTaskStudioView") << tab.rawValue() << QSize(1320, 820);
+        QTest::addRow("mini") << QStringLiteral("TaskMiniCompanionView") << QString() << QSize(360, 520);
+        QTest::addRow("quick-capture") << QStringLiteral("TaskQuickCaptureView") << QString() << QSize(620, 216);
+    }
+    void everyTabStopShowsTheRing()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, tab);
+        QFETCH(QSize, size);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        if (const auto studioTab = TaskStudioTab::fromRaw(tab))
+            vm.setActiveTab(*studioTab);
+        QStringList missing;
+        QStringList reached;
+        ViewRequest request;
+        request.url = QUrl(QStringLiteral("qrc:/PelkTask/Views/%1.qml").arg(view));
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+        request.size = size;
+        request.languages = {QStringLiteral("en")};
+        // The ring as drawn, on the control the walk came round to, to look at.
+        request.name = QStringLiteral("focus-walk-") + QString::fromLatin1(QTest::currentDataTag());
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            root->forceActiveFocus(Qt::OtherFocusReason);
+            missing = controlsWithoutRing(window, &reached);
+            for (int step = 0; step < 6; ++step)
+                QTest::keyClick(window, Qt::Key_Tab);
+            drawTwice(window);
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(!reached.isEmpty(), "Tab reached no control");
+        // QtTest cuts a long message: each control is named on its own line too.
+        for (const QString &control : missing)
+            qWarning("no ring on %s", qPrintable(control));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 controls without a ring").arg(missing.size())));
     }
 };
 

@@ -425,4 +425,7 @@ Item {
         viewModel: root.viewModel
         bridge: root.viewModel.focusBridge
     }
+
+    // The keyboard focus ring of every control in this window.
+    PelkFocusRing {}
 }

@@ -204,4 +204,7 @@ Item {
             }
         }
     }
+
+    // The keyboard focus ring of every control in this window.
+    PelkFocusRing {}
 }

@@ -62,9 +62,6 @@ Item {
         implicitHeight: implicitWidth
         Keys.onReturnPressed: iconButton.clicked()
         Keys.onEnterPressed: iconButton.clicked()
-        PelkFocusRing {
-            cornerRadius: 5
-        }
         contentItem: PelkSymbol {
             name: iconButton.symbol
             size: iconButton.symbolSize
@@ -91,9 +88,6 @@ Item {
         }
         Keys.onReturnPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
         Keys.onEnterPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
-        PelkFocusRing {
-            cornerRadius: storedSwitch.trackHeight / 2
-        }
         spacing: 8
         implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
                        + (text !== "" ? spacing + switchLabel.implicitWidth : 0)
@@ -153,9 +147,6 @@ Item {
         // A long entry (the Turkish quadrants) takes a second line rather
         // than losing its end.
         implicitHeight: Math.max(26, Math.ceil(contentItem.contentHeight) + 8)
-        PelkFocusRing {
-            cornerRadius: 7
-        }
         // Space opens the list; Enter too, and chooses in the open list.
         Keys.onReturnPressed: event => {
             event.accepted = !picker.popup.visible
@@ -580,9 +571,6 @@ Item {
                         onClicked: linkMenu.open()
                         Keys.onReturnPressed: linkButton.clicked()
                         Keys.onEnterPressed: linkButton.clicked()
-                        PelkFocusRing {
-                            cornerRadius: 4
-                        }
                         contentItem: Text {
                             id: linkText
                             text: inspector.labels.link ?? ""

@@ -638,4 +638,7 @@ Item {
             }
         }
     }
+
+    // The keyboard focus ring of every control in this window.
+    PelkFocusRing {}
 }

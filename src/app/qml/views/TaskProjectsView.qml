@@ -152,9 +152,6 @@ Item {
                             T.ComboBox {
                                 id: category
                                 objectName: "projectCategoryPicker"
-                                PelkFocusRing {
-                                    cornerRadius: 8
-                                }
                                 Keys.onReturnPressed: event => {
                                     event.accepted = !category.popup.visible
                                     if (event.accepted)
@@ -279,9 +276,6 @@ Item {
                                                 visible: swatch.model.selected
                                             }
                                         }
-                                        PelkFocusRing {
-                                            cornerRadius: 9
-                                        }
                                         HoverHandler {
                                             cursorShape: Qt.PointingHandCursor
                                         }
@@ -293,9 +287,6 @@ Item {
                                 objectName: "projectBillableToggle"
                                 Keys.onReturnPressed: { billable.toggle(); billable.toggled() }
                                 Keys.onEnterPressed: { billable.toggle(); billable.toggled() }
-                                PelkFocusRing {
-                                    cornerRadius: 8.5
-                                }
                                 checked: projects.ui.isBillable
                                 onToggled: projects.ui.isBillable = checked
                                 spacing: 7
@@ -426,9 +417,6 @@ Item {
                                                 onClicked: projects.archive(cell.model.key)
                                                 Keys.onReturnPressed: archive.clicked()
                                                 Keys.onEnterPressed: archive.clicked()
-                                                PelkFocusRing {
-                                                    cornerRadius: 5
-                                                }
                                                 contentItem: PelkSymbol {
                                                     name: "archivebox"
                                                     size: 11

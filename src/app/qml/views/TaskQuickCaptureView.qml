@@ -165,7 +165,7 @@ FocusScope {
                 objectName: "captureFocusSwitch"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 checked: presenter.ui.startFocusImmediately
                 onToggled: presenter.ui.startFocusImmediately = checked
                 implicitWidth: indicator.width + spacing + switchLabel.implicitWidth
@@ -206,7 +206,7 @@ FocusScope {
                 PelkGlassButton {
                     objectName: "captureCancelButton"
                     text: presenter.cancelLabel
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     onClicked: presenter.dismiss()
                 }
                 PelkPrimaryButton {
@@ -214,10 +214,13 @@ FocusScope {
                     objectName: "captureSaveButton"
                     text: presenter.saveLabel
                     enabled: presenter.saveEnabled
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     onClicked: presenter.submit()
                 }
             }
         }
     }
+
+    // The keyboard focus ring of every control in this window.
+    PelkFocusRing {}
 }

@@ -23,9 +23,6 @@ T.AbstractButton {
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 
-    PelkFocusRing {
-        cornerRadius: control.look.cornerRadius
-    }
 
     contentItem: PelkButtonLabel {
         symbol: control.symbol
