@@ -570,10 +570,10 @@ void CliCommandsTest::unknownMembersSurviveAnAdd()
     QVERIFY(r.err.isEmpty());
     const TaskWorkspaceSnapshot ws = cli.workspace();
     QCOMPARE(ws.tasks.size(), 2);
-    QCOMPARE(ws.unknownMembers.find("cloudSync")->find("rev")->intValue(), qint64(42));
-    QCOMPARE(ws.tasks[1].unknownMembers.find("waitingOn")->stringValue(), std::string("Ayşe"));
-    QCOMPARE(ws.projects[0].unknownMembers.find("board")->elements().size(), size_t(2));
-    QCOMPARE(ws.settings.unknownMembers.find("aiQuota")->intValue(), qint64(5));
+    QCOMPARE(ws.unknownMembers.find("cloudSync")->rawText(), std::string("{\"rev\" : 42}"));
+    QCOMPARE(ws.tasks[1].unknownMembers.find("waitingOn")->rawText(), std::string("\"Ayşe\""));
+    QCOMPARE(ws.projects[0].unknownMembers.find("board")->rawText(), std::string("[1, 2]"));
+    QCOMPARE(ws.settings.unknownMembers.find("aiQuota")->rawText(), std::string("5"));
     QVERIFY(ws.tasks[0].unknownMembers.empty());
 }
 

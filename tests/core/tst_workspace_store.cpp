@@ -224,6 +224,8 @@ private Q_SLOTS:
     void retriedWriteKeepsOneCopyOfTheSameDamage();
     void valuesTheParserCannotHoldAreKeptAsText_data();
     void valuesTheParserCannotHoldAreKeptAsText();
+    void unknownValuesKeepTheirBytes_data();
+    void unknownValuesKeepTheirBytes();
     void unencodableWorkspaceLeavesTheFileAsItWas_data();
     void unencodableWorkspaceLeavesTheFileAsItWas();
     void partialReadAgreesWithTheWholeRead_data();
@@ -425,7 +427,8 @@ void WorkspaceStoreTest::unknownMembersAreWrittenBackByteForByte()
     QCOMPARE(bytes, Json::writeBytes(ws.toJson()));
     const auto decoded = TaskWorkspaceSnapshot::decode(bytes, clock.now);
     QVERIFY(decoded);
-    QCOMPARE(*decoded, ws);
+    QCOMPARE(decoded->encode(), bytes);
+    QCOMPARE(decoded->tasks[0].unknownMembers.find("big")->rawText(), std::string("18446744073709551615"));
 
     // A rewrite by this version keeps every member; with nothing changed, the
     // very same bytes.
@@ -440,10 +443,12 @@ void WorkspaceStoreTest::unknownMembersAreWrittenBackByteForByte()
     const auto after = decodeFile(store.workspacePath());
     QVERIFY(after);
     QCOMPARE(after->tasks.size(), ws.tasks.size() + 1);
-    QCOMPARE(after->unknownMembers, ws.unknownMembers);
-    QCOMPARE(after->tasks[1].unknownMembers, ws.tasks[0].unknownMembers);
-    QCOMPARE(after->tasks[1].subtasks[0].unknownMembers, ws.tasks[0].subtasks[0].unknownMembers);
-    QCOMPARE(after->settings.unknownMembers, ws.settings.unknownMembers);
+    QCOMPARE(after->unknownMembers, decoded->unknownMembers);
+    QCOMPARE(after->tasks[1].unknownMembers, decoded->tasks[0].unknownMembers);
+    QCOMPARE(after->tasks[1].subtasks[0].unknownMembers, decoded->tasks[0].subtasks[0].unknownMembers);
+    QCOMPARE(after->projects[1].unknownMembers, decoded->projects[1].unknownMembers);
+    QCOMPARE(after->settings.unknownMembers, decoded->settings.unknownMembers);
+    QCOMPARE(after->timeBlocks[0].unknownMembers, decoded->timeBlocks[0].unknownMembers);
     QVERIFY(after->tasks[0].unknownMembers.empty());
 }
 
@@ -1229,14 +1234,14 @@ void WorkspaceStoreTest::valuesTheParserCannotHoldAreKeptAsText_data()
     QTest::newRow("double overflow") << QByteArray("1.0e+400") << QByteArray("1.0e+400") << 3;
     QTest::newRow("in an array, beside plain values")
         << QByteArray("[ 1, 1e999, {\"k\": 18446744073709551616} ]")
-        << QByteArray("[\n        1,\n        1e999,\n        {\n          \"k\" : 18446744073709551616\n        }\n      ]") << 2;
+        << QByteArray("[ 1, 1e999, {\"k\": 18446744073709551616} ]") << 3;
     QTest::newRow("nested past the parser's limit")
         << QByteArray(1030, '[') + "{\"z\":0.10,\"a\":[]}" + QByteArray(1030, ']') << QByteArray() << 0;
 }
 
 // Every valid file is read: a value the parser cannot hold, in a member
-// this version does not know, is kept as its text and written back laid out
-// as the file is, by the whole read, the partial read and the short way.
+// this version does not know, is kept as its text and written back as it
+// is, by the whole read, the partial read and the short way.
 void WorkspaceStoreTest::valuesTheParserCannotHoldAreKeptAsText()
 {
     QFETCH(QByteArray, value);
@@ -1270,6 +1275,70 @@ void WorkspaceStoreTest::valuesTheParserCannotHoldAreKeptAsText()
     TaskWorkspaceSnapshot again = *TaskWorkspaceSnapshot::decode(PelkTest::readFile(store.workspacePath()), clock.now);
     again.tasks.removeFirst();
     QCOMPARE(again.encode(), first);
+}
+
+void WorkspaceStoreTest::unknownValuesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("fraction of zeros") << QByteArray("1.0");
+    QTest::newRow("capital exponent") << QByteArray("1E5");
+    QTest::newRow("negative zero") << QByteArray("-0");
+    QTest::newRow("negative zero, fraction") << QByteArray("-0.0");
+    QTest::newRow("more digits than a double") << QByteArray("0.30000000000000000000001");
+    QTest::newRow("too small to tell from zero") << QByteArray("0.0000000000000000000000000001e-299");
+    QTest::newRow("beyond doubles") << QByteArray("1e400");
+    QTest::newRow("beyond 64 bits") << QByteArray("-123456789012345678901234567890");
+    QTest::newRow("escaped letter") << QByteArray(R"("caf\u00e9")");
+    QTest::newRow("plain letter") << QByteArray("\"caf\xc3\xa9\"");
+    QTest::newRow("escaped slash") << QByteArray(R"("a\/b")");
+    QTest::newRow("plain slash") << QByteArray(R"("a/b")");
+    QTest::newRow("repeated key") << QByteArray(R"({"dup":1,"dup":2})");
+    QTest::newRow("nested, odd spacing") << QByteArray("[ [1,[ 2 ,[]]] ,{ } ,\t\"x\" ]");
+    // Lines that look like the store's own layout of the tasks, at the
+    // places where a file of that layout holds its tasks.
+    QTest::newRow("laid out over lines")
+        << QByteArray("{\n  \"tasks\" : [\n    {\n      \"id\" : \"X\",\n      \"status\" : \"todo\"\n    }\n  ]\n}");
+    QTest::newRow("null") << QByteArray("null");
+}
+
+// A member this version does not know is written back as the very bytes it
+// was read as, at every level of the file, beside a change to each record
+// that holds it, and again by a later change that takes the short way.
+void WorkspaceStoreTest::unknownValuesKeepTheirBytes()
+{
+    QFETCH(QByteArray, value);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), [] { return istanbul(); });
+    const QByteArray member = "\"future\":" + value;
+    QVERIFY(writeBytes(store.workspacePath(),
+                       '{' + member + R"(,"tasks":[{"title":"Task",)" + member + R"(,"subtasks":[{"title":"Step",)" + member
+                           + R"(}]}],"projects":[{"name":"Home",)" + member + R"(}],"settings":{)" + member
+                           + R"(},"timeBlocks":[{"title":"Block",)" + member + "}]}"));
+    const auto kept = [&] {
+        const QByteArray file = PelkTest::readFile(store.workspacePath());
+        const QByteArray written = "\"future\" : " + value;
+        return file.count(QByteArray(written + ",\n")) + file.count(QByteArray(written + "\n"));
+    };
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+        ws.tasks[0].title = QStringLiteral("Renamed");
+        ws.tasks[0].subtasks[0].title = QStringLiteral("First step");
+        ws.projects[0].name = QStringLiteral("Work");
+        ws.settings.dailyCapacityMinutes = 421;
+        ws.timeBlocks[0].title = QStringLiteral("Focus");
+    });
+    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(store.lastWriteOutcome().error));
+    QCOMPARE(kept(), 6);
+    const std::optional<TaskWorkspaceSnapshot> written = decodeFile(store.workspacePath());
+    QVERIFY(written);
+    QCOMPARE(written->tasks.first().title, QStringLiteral("Renamed"));
+    QCOMPARE(written->settings.dailyCapacityMinutes, qint64(421));
+
+    SharedProductivityStore another(dir.path(), clock.fn(), [] { return istanbul(); });
+    QVERIFY(another.quickCapture(QStringLiteral("Next"), TaskStatus::todo, clock.now, false));
+    QVERIFY2(another.lastWriteOutcome().ok, qPrintable(another.lastWriteOutcome().error));
+    QCOMPARE(kept(), 6);
+    QCOMPARE(decodeFile(store.workspacePath())->tasks.size(), qsizetype(2));
 }
 
 void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead_data()

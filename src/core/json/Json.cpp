@@ -3,12 +3,9 @@
 #include "time/IsoDate.h"
 #include "util/CoreFormat.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -27,67 +24,17 @@ QString fromView(std::string_view v)
     return QString::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
-// What starts a string that stands for a value kept as its text (see
-// parseValid): a noncharacter and a number drawn once per process, so no
-// string a file holds can be taken for one.
-const std::string &rawMarker()
+// The text cut to about `limit` bytes, on a character boundary.
+std::string cutText(std::string text, size_t limit)
 {
-    static const std::string marker = [] {
-        std::string m = "\xEF\xB7\x90";
-        char buf[17];
-        const auto r = std::to_chars(buf, buf + 16, QRandomGenerator::system()->generate64() | (quint64(1) << 63), 16);
-        m.append(buf, r.ptr);
-        m += ':';
-        return m;
-    }();
-    return marker;
-}
-
-// The kept text of a marked string, or nothing for any other string.
-std::optional<std::string_view> rawOf(std::string_view string)
-{
-    if (string.empty() || static_cast<unsigned char>(string[0]) != 0xEF || !string.starts_with(rawMarker()))
-        return std::nullopt;
-    return string.substr(rawMarker().size());
-}
-
-// A number kept as its text because it is too small to tell from zero, read
-// as the zero of its sign, as the parser reads it; nothing for any other
-// element (a number too large stays a mismatch where one is asked for).
-std::optional<double> tinyNumber(const simdjson::dom::element &e)
-{
-    std::string_view string;
-    if (e.get_string().get(string))
-        return std::nullopt;
-    const std::optional<std::string_view> raw = rawOf(string);
-    if (!raw || raw->empty())
-        return std::nullopt;
-    std::string_view digits = *raw;
-    const bool negative = digits.front() == '-';
-    if (negative)
-        digits.remove_prefix(1);
-    // The place of the first significant digit, plus the exponent.
-    const size_t mark = digits.find_first_of("eE");
-    const std::string_view mantissa = digits.substr(0, mark);
-    long long exponent = 0;
-    if (mark != std::string_view::npos) {
-        std::string_view e10 = digits.substr(mark + 1);
-        const bool down = !e10.empty() && e10.front() == '-';
-        if (!e10.empty() && (e10.front() == '-' || e10.front() == '+'))
-            e10.remove_prefix(1);
-        for (const char c : e10)
-            exponent = std::min<long long>(exponent * 10 + (c - '0'), 1000000);
-        if (down)
-            exponent = -exponent;
+    if (text.size() > limit) {
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+        text += "…";
     }
-    const size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const size_t firstNonZero = mantissa.find_first_not_of("0.");
-    if (firstNonZero == std::string_view::npos)
-        return negative ? -0.0 : 0.0;
-    const long long place = firstNonZero < point ? (long long)(point - firstNonZero) : -(long long)(firstNonZero - point - 1);
-    if (place + exponent > 0)
-        return std::nullopt;
-    return negative ? -0.0 : 0.0;
+    return text;
 }
 
 } // namespace
@@ -116,6 +63,12 @@ void DecodeError::noteValue(const Value &value)
         m_value = value.shortText();
 }
 
+void DecodeError::noteText(std::string text)
+{
+    if (m_value.empty())
+        m_value = cutText(std::move(text), 60);
+}
+
 std::string DecodeError::located() const
 {
     if (m_path.empty())
@@ -137,20 +90,14 @@ bool Value::isInteger() const
         return std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
     }
     default:
-        // Too small to tell from zero: zero, as the parser would read it.
-        return tinyNumber(m_e).has_value();
+        return false;
     }
-}
-
-bool Value::isNumber() const
-{
-    return m_e.is_number() || tinyNumber(m_e);
 }
 
 std::string_view Value::stringView() const
 {
     std::string_view v;
-    if (m_e.get_string().get(v) || rawOf(v))
+    if (m_e.get_string().get(v))
         mismatch("String");
     return v;
 }
@@ -169,10 +116,8 @@ qint64 Value::toInteger() const
         return m_e.get_int64().value_unsafe();
     case simdjson::dom::element_type::UINT64:
         return qint64(m_e.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return qint64(m_e.get_double().value_unsafe());
     default:
-        return 0; // too small to tell from zero
+        return qint64(m_e.get_double().value_unsafe());
     }
 }
 
@@ -186,8 +131,6 @@ double Value::toDouble() const
     case simdjson::dom::element_type::DOUBLE:
         return m_e.get_double().value_unsafe();
     default:
-        if (const std::optional<double> tiny = tinyNumber(m_e))
-            return *tiny;
         mismatch("Double");
     }
 }
@@ -216,59 +159,9 @@ QUuid Value::toUuid() const
     throw DecodeError(DecodeError::Kind::DataCorrupted, "Attempted to decode UUID from invalid UUID string.");
 }
 
-Node Value::toNode() const
-{
-    switch (m_e.type()) {
-    case simdjson::dom::element_type::OBJECT: {
-        simdjson::dom::object o = m_e.get_object().value_unsafe();
-        Node n = Node::object(o.size());
-        // Node::set replaces a repeated key; the first must count, as in reading.
-        for (auto field : o)
-            if (!n.find(field.key))
-                n.set(std::string(field.key), Value(field.value).toNode());
-        return n;
-    }
-    case simdjson::dom::element_type::ARRAY: {
-        simdjson::dom::array a = m_e.get_array().value_unsafe();
-        Node n = Node::array(a.size());
-        for (simdjson::dom::element e : a)
-            n.push(Value(e).toNode());
-        return n;
-    }
-    case simdjson::dom::element_type::INT64:
-        return Node(static_cast<long long>(m_e.get_int64().value_unsafe()));
-    case simdjson::dom::element_type::UINT64:
-        return Node::unsignedInteger(m_e.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return Node(m_e.get_double().value_unsafe());
-    case simdjson::dom::element_type::STRING: {
-        const std::string_view text = m_e.get_string().value_unsafe();
-        if (const std::optional<std::string_view> raw = rawOf(text))
-            return Node::raw(*raw);
-        return Node(std::string(text));
-    }
-    case simdjson::dom::element_type::BOOL:
-        return Node(m_e.get_bool().value_unsafe());
-    case simdjson::dom::element_type::NULL_VALUE:
-        break;
-    }
-    return Node();
-}
-
 std::string Value::shortText(size_t limit) const
 {
-    std::string_view string;
-    const std::optional<std::string_view> raw = m_e.get_string().get(string) ? std::nullopt : rawOf(string);
-    std::string text = raw ? std::string(*raw) : simdjson::minify(m_e);
-    if (text.size() > limit) {
-        // Cut on a character boundary.
-        size_t cut = limit;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-            --cut;
-        text.resize(cut);
-        text += "…";
-    }
-    return text;
+    return cutText(simdjson::minify(m_e), limit);
 }
 
 Object Value::toObject() const
@@ -276,7 +169,7 @@ Object Value::toObject() const
     simdjson::dom::object o;
     if (m_e.get_object().get(o))
         mismatch("Dictionary<String, Any>");
-    return Object(o);
+    return Object(o, m_source);
 }
 
 Array Value::toArray() const
@@ -284,7 +177,7 @@ Array Value::toArray() const
     simdjson::dom::array a;
     if (m_e.get_array().get(a))
         mismatch("Array<Any>");
-    return Array(a);
+    return Array(a, m_source);
 }
 
 // ---------------------------------------------------------------- Object
@@ -294,7 +187,7 @@ std::optional<Value> Object::get(std::string_view key) const
     simdjson::dom::element e;
     if (m_o.at_key(key).get(e) || e.is_null())
         return std::nullopt;
-    return Value(e);
+    return Value(e, m_source);
 }
 
 bool Object::hasKey(std::string_view key) const
@@ -412,6 +305,7 @@ Value Object::require(std::string_view key) const
 
 struct Document::Slot {
     simdjson::dom::parser parser;
+    Source source;
     // Left uninitialised: the text is written over it, only the padding is cleared.
     std::unique_ptr<char[]> buffer;
     size_t capacity = 0;
@@ -450,7 +344,7 @@ Document::~Document()
 
 Document::Document(Document &&o) noexcept
     : m_slot(std::exchange(o.m_slot, nullptr))
-    , m_root(o.m_root)
+    , m_parsed(std::exchange(o.m_parsed, false))
     , m_error(std::move(o.m_error))
 {
 }
@@ -459,7 +353,7 @@ Document &Document::operator=(Document &&o) noexcept
 {
     if (this != &o) {
         std::swap(m_slot, o.m_slot);
-        m_root = o.m_root;
+        std::swap(m_parsed, o.m_parsed);
         m_error = std::move(o.m_error);
     }
     return *this;
@@ -486,10 +380,10 @@ bool Document::parse(const char *data, size_t size)
     char *buf = m_slot->buffer.get();
     std::memcpy(buf, data, size);
     std::memset(buf + size, 0, simdjson::SIMDJSON_PADDING);
-    const simdjson::error_code error = parseValid(m_slot->parser, {buf, size}, true, m_root);
+    const simdjson::error_code error = m_slot->source.parse(m_slot->parser, {buf, size}, true);
+    m_parsed = !error;
     if (error) {
         m_error = QString::fromUtf8(simdjson::error_message(error));
-        m_root = simdjson::dom::element();
         return false;
     }
     m_error.clear();
@@ -498,16 +392,16 @@ bool Document::parse(const char *data, size_t size)
 
 Value Document::root() const
 {
-    return Value(m_root);
+    return m_parsed ? m_slot->source.root() : Value();
 }
 
-// ---------------------------------------------------------------- values the parser cannot hold
+// ---------------------------------------------------------------- Source
 
 namespace {
 
-// Nesting from this depth on is kept as text: far below the parser's limit,
-// far beyond anything the records hold.
-constexpr size_t kKeptAsTextDepth = 512;
+// Nesting from this depth on is read as a stand-in: far below the parser's
+// limit, far beyond anything the records hold.
+constexpr size_t kStandInDepth = 512;
 
 bool isBlank(char c)
 {
@@ -519,270 +413,198 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Past the string that opens at `i`, or npos for one that is not JSON (a
-// raw control character, a bad escape, no end). UTF-8 is left to the parser.
-size_t skipString(std::string_view text, size_t i)
+// The token that closes the object or array opened by token `open`, or
+// `count` when there is none.
+size_t closingToken(std::string_view text, const uint32_t *tokens, size_t count, size_t open)
 {
-    for (++i; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '"')
-            return i + 1;
-        if (c < 0x20)
-            return std::string_view::npos;
-        if (c != '\\')
-            continue;
-        if (++i >= text.size())
-            return std::string_view::npos;
-        const char e = text[i];
-        if (e == 'u') {
-            for (int k = 0; k < 4; ++k)
-                if (++i >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i])))
-                    return std::string_view::npos;
-        } else if (!std::strchr("\"\\/bfnrt", e) || e == '\0') {
-            return std::string_view::npos;
-        }
+    size_t depth = 0;
+    for (size_t t = open; t < count; ++t) {
+        const char c = text[tokens[t]];
+        depth += c == '{' || c == '[';
+        depth -= c == '}' || c == ']';
+        if (depth == 0)
+            return t;
     }
-    return std::string_view::npos;
+    return count;
 }
 
-// Past the number that starts at `i`, or npos for one that is not JSON;
-// `fits` says whether the parser holds it as written: an integer within 64
-// bits, a fraction or exponent within doubles (not one so small that it
-// reads as zero).
-size_t skipNumber(std::string_view text, size_t i, bool &fits)
+// Whether a scalar token is a JSON number; the parser only says that a
+// number failed, not whether it was one.
+bool isNumberText(std::string_view t)
 {
-    const size_t start = i;
-    if (i < text.size() && text[i] == '-')
-        ++i;
-    if (i >= text.size() || !isDigit(text[i]))
-        return std::string_view::npos;
-    if (text[i] == '0')
-        ++i;
-    else
-        while (i < text.size() && isDigit(text[i]))
+    size_t i = t.starts_with('-') ? 1 : 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < t.size() && isDigit(t[i]))
             ++i;
-    bool integral = true;
-    if (i < text.size() && text[i] == '.') {
-        integral = false;
-        if (++i >= text.size() || !isDigit(text[i]))
-            return std::string_view::npos;
-        while (i < text.size() && isDigit(text[i]))
+        return i > from;
+    };
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < t.size() && t[i] == '.' && (++i, !digits()))
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
             ++i;
+        if (!digits())
+            return false;
     }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        integral = false;
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        if (i >= text.size() || !isDigit(text[i]))
-            return std::string_view::npos;
-        while (i < text.size() && isDigit(text[i]))
-            ++i;
-    }
-    const std::string_view token = text.substr(start, i - start);
-    if (integral) {
+    return i == t.size();
+}
+
+// Whether the parser holds the number as written: most do, and from_chars
+// says so at once; what it leaves (beyond 64 bits or doubles, or too small
+// to tell from zero, which the parser reads as zero) goes to the parser.
+bool parserHolds(std::string_view token, simdjson::dom::parser &alone)
+{
+    const char *first = token.data(), *last = token.data() + token.size();
+    if (token.find_first_of(".eE") == std::string_view::npos) {
         long long s;
         unsigned long long u;
-        fits = std::from_chars(token.data(), token.data() + token.size(), s).ec == std::errc()
-               || std::from_chars(token.data(), token.data() + token.size(), u).ec == std::errc();
-        return i;
-    }
-    double d;
-    // Out of range either way, too large or too small to tell from zero:
-    // the parser would read the second as zero and it would be written back
-    // so; kept as its text, it goes back as it came.
-    fits = std::from_chars(token.data(), token.data() + token.size(), d).ec == std::errc() && std::isfinite(d);
-    return i;
-}
-
-// The text without blanks between tokens.
-std::string compacted(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == '"') {
-            const size_t end = std::min(skipString(text, i), text.size());
-            out.append(text.substr(i, end - i));
-            i = end;
-        } else {
-            if (!isBlank(text[i]))
-                out.push_back(text[i]);
-            ++i;
-        }
-    }
-    return out;
-}
-
-void appendMarked(std::string &out, std::string_view compact)
-{
-    std::string marked = rawMarker();
-    marked.append(compact);
-    appendEscaped(out, marked, false);
-}
-
-// Valid JSON text with each value the parser cannot hold replaced by a
-// marked string of its compact text; nothing when the text is not JSON or
-// holds no such value.
-std::optional<std::string> markedText(std::string_view text, size_t depth)
-{
-    enum class Next { value, valueOrEnd, keyOrEnd, key, colon, commaOrEnd };
-    std::string out;
-    std::vector<char> open;
-    size_t copied = 0;
-    size_t keptFrom = std::string_view::npos; // the container kept as text
-    size_t keptLevel = 0;
-    bool marked = false;
-    bool done = false;
-    Next next = Next::value;
-    const auto replace = [&](size_t from, size_t to, std::string_view compact) {
-        out.append(text.substr(copied, from - copied));
-        appendMarked(out, compact);
-        copied = to;
-        marked = true;
-    };
-    const auto afterValue = [&] {
-        next = Next::commaOrEnd;
-        done = open.empty();
-    };
-    for (size_t i = 0;;) {
-        while (i < text.size() && isBlank(text[i]))
-            ++i;
-        if (i >= text.size())
-            break;
-        if (done)
-            return std::nullopt; // more after the root value
-        const char c = text[i];
-        const auto close = [&] {
-            open.pop_back();
-            ++i;
-            if (keptFrom != std::string_view::npos && open.size() == keptLevel) {
-                replace(keptFrom, i, compacted(text.substr(keptFrom, i - keptFrom)));
-                keptFrom = std::string_view::npos;
-            }
-            afterValue();
-        };
-        switch (next) {
-        case Next::valueOrEnd:
-            if (c == ']') {
-                close();
-                continue;
-            }
-            [[fallthrough]];
-        case Next::value:
-            if (c == '{' || c == '[') {
-                if (keptFrom == std::string_view::npos && depth + open.size() >= kKeptAsTextDepth) {
-                    keptFrom = i;
-                    keptLevel = open.size();
-                }
-                open.push_back(c);
-                next = c == '{' ? Next::keyOrEnd : Next::valueOrEnd;
-                ++i;
-            } else if (c == '"') {
-                i = skipString(text, i);
-                if (i == std::string_view::npos)
-                    return std::nullopt;
-                afterValue();
-            } else if (c == '-' || isDigit(c)) {
-                bool fits = true;
-                const size_t end = skipNumber(text, i, fits);
-                if (end == std::string_view::npos)
-                    return std::nullopt;
-                if (!fits && keptFrom == std::string_view::npos)
-                    replace(i, end, text.substr(i, end - i));
-                i = end;
-                afterValue();
-            } else {
-                bool literal = false;
-                for (const std::string_view word : {"true", "false", "null"})
-                    if (text.substr(i, word.size()) == word) {
-                        i += word.size();
-                        literal = true;
-                        break;
-                    }
-                if (!literal)
-                    return std::nullopt;
-                afterValue();
-            }
-            continue;
-        case Next::keyOrEnd:
-            if (c == '}') {
-                close();
-                continue;
-            }
-            [[fallthrough]];
-        case Next::key:
-            if (c != '"')
-                return std::nullopt;
-            i = skipString(text, i);
-            if (i == std::string_view::npos)
-                return std::nullopt;
-            next = Next::colon;
-            continue;
-        case Next::colon:
-            if (c != ':')
-                return std::nullopt;
-            ++i;
-            next = Next::value;
-            continue;
-        case Next::commaOrEnd:
-            if (c == ',') {
-                next = open.back() == '{' ? Next::key : Next::value;
-                ++i;
-            } else if (c == (open.back() == '{' ? '}' : ']')) {
-                close();
-            } else {
-                return std::nullopt;
-            }
-            continue;
-        }
-    }
-    if (!done || !marked)
-        return std::nullopt;
-    out.append(text.substr(copied));
-    return out;
-}
-
-// Whether the text has a number with an exponent of -300 or less somewhere
-// (in a string too: that only costs the closer look), where a number may
-// read as zero. Ids and dates are full of dashes: only a digit or a point, an
-// "e", the dash, digits and then what ends a value count.
-bool mayHoldTinyNumber(std::string_view text)
-{
-    for (size_t at = text.find('-'); at != std::string_view::npos; at = text.find('-', at + 1)) {
-        if (at < 2 || (text[at - 1] != 'e' && text[at - 1] != 'E') || !(isDigit(text[at - 2]) || text[at - 2] == '.'))
-            continue;
-        size_t digits = at + 1;
-        while (digits < text.size() && text[digits] == '0')
-            ++digits;
-        size_t end = digits;
-        while (end < text.size() && isDigit(text[end]))
-            ++end;
-        const bool ends = end == text.size() || std::string_view(" \t\r\n,]}").find(text[end]) != std::string_view::npos;
-        if (ends && (end - digits > 3 || (end - digits == 3 && text[digits] >= '3')))
+        if (std::from_chars(first, last, s).ec == std::errc() || std::from_chars(first, last, u).ec == std::errc())
+            return true;
+    } else {
+        double d;
+        if (std::from_chars(first, last, d).ec == std::errc() && std::isfinite(d))
             return true;
     }
-    return false;
+    simdjson::dom::element e;
+    return !alone.parse(first, token.size(), true).get(e);
+}
+
+// The text with each value the parser cannot hold (read off the tokens the
+// parser found in it) replaced by an array holding an empty array, padded
+// with blanks to the value's length, so that every other token keeps its
+// place; nothing when the text holds no such value, or one that is not JSON.
+std::optional<std::string> withStandIns(std::string_view text, const uint32_t *tokens, size_t count, size_t depth)
+{
+    std::string out;
+    simdjson::dom::parser alone;
+    const auto standIn = [&](size_t begin, size_t end) {
+        if (out.empty())
+            out.assign(text);
+        // Every such value is at least "1e309" long; a shallow container
+        // shorter than a stand-in needs none.
+        if (end - begin < 4)
+            return;
+        std::memset(out.data() + begin, ' ', end - begin);
+        std::memcpy(out.data() + begin, "[[]", 3);
+        out[end - 1] = ']';
+    };
+    for (size_t t = 0; t < count; ++t) {
+        const size_t at = tokens[t];
+        const char c = text[at];
+        if (c == '{' || c == '[') {
+            if (depth < kStandInDepth) {
+                ++depth;
+                continue;
+            }
+            const size_t close = closingToken(text, tokens, count, t);
+            if (close == count)
+                return std::nullopt;
+            standIn(at, tokens[close] + 1);
+            t = close;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '-' || isDigit(c)) {
+            size_t end = t + 1 < count ? tokens[t + 1] : text.size();
+            while (end > at && isBlank(text[end - 1]))
+                --end;
+            const std::string_view token = text.substr(at, end - at);
+            if (!isNumberText(token))
+                return std::nullopt;
+            if (!parserHolds(token, alone))
+                standIn(at, end);
+        }
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
 }
 
 } // namespace
 
-simdjson::error_code parseValid(simdjson::dom::parser &parser, std::string_view text, bool padded,
-                                simdjson::dom::element &root, size_t depth)
+simdjson::error_code Source::parse(simdjson::dom::parser &parser, std::string_view text, bool padded, size_t depth)
 {
-    const simdjson::error_code error =
-        parser.parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), !padded).get(root);
-    // A number too small for a double is read as zero without a word: only
-    // a text that may hold one is looked through again.
-    if (error == simdjson::SUCCESS && !mayHoldTinyNumber(text))
+    m_parser = &parser;
+    m_text = m_parsed = text;
+    m_standIns.clear();
+    m_stringAt.clear();
+    m_stringToken.clear();
+    m_root = simdjson::dom::element();
+    simdjson::error_code error =
+        parser.parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), !padded).get(m_root);
+    if (error != simdjson::NUMBER_ERROR && error != simdjson::DEPTH_ERROR)
         return error;
-    if (error != simdjson::SUCCESS && error != simdjson::NUMBER_ERROR && error != simdjson::DEPTH_ERROR)
+    // The parser found every token before it failed on a value: those say
+    // where the values it cannot hold lie.
+    const auto &tokens = *parser.implementation;
+    std::optional<std::string> standIns = withStandIns(text, tokens.structural_indexes.get(), tokens.n_structural_indexes, depth);
+    if (!standIns)
         return error;
-    const std::optional<std::string> marked = markedText(text, depth);
-    if (!marked)
-        return error;
-    // The parser copies the strings it reads: the marked text may go.
-    return parser.parse(marked->data(), marked->size(), true).get(root);
+    m_standIns = std::move(*standIns);
+    m_parsed = m_standIns;
+    error = parser.parse(m_standIns.data(), m_standIns.size(), true).get(m_root);
+    if (error)
+        m_root = simdjson::dom::element();
+    return error;
+}
+
+std::string_view Source::memberText(const char *key) const
+{
+    if (!m_parser)
+        return {};
+    const uint8_t *strings = m_parser->doc.string_buf.get();
+    const uint32_t *tokens = m_parser->implementation->structural_indexes.get();
+    const size_t count = m_parser->implementation->n_structural_indexes;
+    if (m_stringAt.empty()) {
+        // The parser writes each string (a length, the bytes, a zero) to its
+        // buffer in the order the text holds them: the nth string token.
+        size_t at = 0;
+        for (size_t t = 0; t < count; ++t) {
+            if (m_parsed[tokens[t]] != '"')
+                continue;
+            uint32_t length;
+            std::memcpy(&length, strings + at, sizeof length);
+            m_stringAt.push_back(uint32_t(at + sizeof length));
+            m_stringToken.push_back(uint32_t(t));
+            at += sizeof length + length + 1;
+        }
+    }
+    const auto offset = reinterpret_cast<const uint8_t *>(key) - strings;
+    if (offset < 0 || offset > UINT32_MAX)
+        return {};
+    const auto found = std::lower_bound(m_stringAt.begin(), m_stringAt.end(), uint32_t(offset));
+    if (found == m_stringAt.end() || *found != uint32_t(offset))
+        return {};
+    // The key, its colon, then the value.
+    const size_t t = size_t(m_stringToken[size_t(found - m_stringAt.begin())]) + 2;
+    if (t >= count)
+        return {};
+    const size_t begin = tokens[t];
+    size_t end;
+    const char c = m_parsed[begin];
+    if (c == '{' || c == '[') {
+        const size_t close = closingToken(m_parsed, tokens, count, t);
+        if (close == count)
+            return {};
+        end = tokens[close] + 1;
+    } else {
+        // A scalar ends where the blanks before the next token start.
+        end = t + 1 < count ? tokens[t + 1] : m_text.size();
+        while (end > begin && isBlank(m_text[end - 1]))
+            --end;
+    }
+    return m_text.substr(begin, end - begin);
+}
+
+std::string Object::memberText(std::string_view iteratedKey, const Value &value) const
+{
+    const std::string_view text = m_source ? m_source->memberText(iteratedKey.data()) : std::string_view();
+    return text.empty() ? simdjson::minify(value.raw()) : std::string(text);
 }
 
 // ---------------------------------------------------------------- Node
@@ -851,6 +673,14 @@ const Node *UnknownMembers::find(std::string_view key) const
         if (m.first == key)
             return &m.second;
     return nullptr;
+}
+
+bool UnknownMembers::spansLines() const
+{
+    for (const Member &m : members())
+        if (m.second.type() == Node::Type::Raw && m.second.rawText().find_first_of("\n\r") != std::string::npos)
+            return true;
+    return false;
 }
 
 bool UnknownMembers::operator==(const UnknownMembers &other) const

@@ -47,6 +47,8 @@ public:
     void prependIndex(size_t index);
     // Records the value unless a deeper decoder already did.
     void noteValue(const Value &value);
+    // The same from the value's JSON text.
+    void noteText(std::string text);
     // "tasks[12].status: \"waiting\"", or the message when nothing was located.
     std::string located() const;
 
@@ -64,19 +66,21 @@ public:
 class Object;
 class Array;
 class Node;
+class Source;
 
 // A read-only view of one parsed value. Valid as long as its Document lives.
 class Value {
 public:
     Value() = default;
-    explicit Value(simdjson::dom::element e) : m_e(e) {}
+    // `source` (when given) is the text the value was parsed from.
+    explicit Value(simdjson::dom::element e, const Source *source = nullptr) : m_e(e), m_source(source) {}
 
     bool isNull() const { return m_e.is_null(); }
     bool isObject() const { return m_e.is_object(); }
     bool isArray() const { return m_e.is_array(); }
     bool isString() const { return m_e.is_string(); }
     bool isBool() const { return m_e.is_bool(); }
-    bool isNumber() const; // a number kept as its text for being too small to tell from zero counts
+    bool isNumber() const { return m_e.is_number(); }
     // True for a number that is exactly a 64-bit signed integer (3.0 counts, 3.5 does not).
     bool isInteger() const;
 
@@ -102,38 +106,39 @@ public:
     }
 
     simdjson::dom::element raw() const { return m_e; }
-    // The value as a tree of its own, independent of the parsed document.
-    Node toNode() const;
     // Compact JSON text of the value, cut to about `limit` bytes.
     std::string shortText(size_t limit = 60) const;
 
 private:
     simdjson::dom::element m_e;
+    const Source *m_source = nullptr;
 };
 
 class Array {
 public:
-    explicit Array(simdjson::dom::array a) : m_a(a) {}
+    explicit Array(simdjson::dom::array a, const Source *source = nullptr) : m_a(a), m_source(source) {}
     size_t size() const { return m_a.size(); }
     class iterator {
     public:
-        explicit iterator(simdjson::dom::array::iterator it) : m_it(it) {}
-        Value operator*() const { return Value(*m_it); }
+        iterator(simdjson::dom::array::iterator it, const Source *source) : m_it(it), m_source(source) {}
+        Value operator*() const { return Value(*m_it, m_source); }
         iterator &operator++() { ++m_it; return *this; }
         bool operator!=(const iterator &o) const { return m_it != o.m_it; }
     private:
         simdjson::dom::array::iterator m_it;
+        const Source *m_source;
     };
-    iterator begin() const { return iterator(m_a.begin()); }
-    iterator end() const { return iterator(m_a.end()); }
+    iterator begin() const { return iterator(m_a.begin(), m_source); }
+    iterator end() const { return iterator(m_a.end(), m_source); }
 
 private:
     simdjson::dom::array m_a;
+    const Source *m_source;
 };
 
 class Object {
 public:
-    explicit Object(simdjson::dom::object o) : m_o(o) {}
+    explicit Object(simdjson::dom::object o, const Source *source = nullptr) : m_o(o), m_source(source) {}
 
     // Present and not null.
     std::optional<Value> get(std::string_view key) const;
@@ -187,18 +192,63 @@ public:
 
     class iterator {
     public:
-        explicit iterator(simdjson::dom::object::iterator it) : m_it(it) {}
-        std::pair<std::string_view, Value> operator*() const { return {m_it.key(), Value(m_it.value())}; }
+        iterator(simdjson::dom::object::iterator it, const Source *source) : m_it(it), m_source(source) {}
+        std::pair<std::string_view, Value> operator*() const { return {m_it.key(), Value(m_it.value(), m_source)}; }
         iterator &operator++() { ++m_it; return *this; }
         bool operator!=(const iterator &o) const { return m_it != o.m_it; }
     private:
         simdjson::dom::object::iterator m_it;
+        const Source *m_source;
     };
-    iterator begin() const { return iterator(m_o.begin()); }
-    iterator end() const { return iterator(m_o.end()); }
+    iterator begin() const { return iterator(m_o.begin(), m_source); }
+    iterator end() const { return iterator(m_o.end(), m_source); }
+
+    // The member's value as the very JSON text it was read as, for a key as
+    // iterating this object gives it (the key's own bytes, not an equal
+    // text). A tree parsed without its Source has no text to give: its
+    // value is printed compact instead.
+    std::string memberText(std::string_view iteratedKey, const Value &value) const;
 
 private:
     simdjson::dom::object m_o;
+    const Source *m_source;
+};
+
+// One parse of a text, kept with the text: any member's value can then be
+// taken back as the bytes it was read as, found through the parser's own
+// index of where the text's tokens start, so no value is ever printed again.
+// Valid while the text lives and until its parser parses again.
+class Source {
+public:
+    Source() = default;
+    Source(const Source &) = delete;
+    Source &operator=(const Source &) = delete;
+
+    // Parses `text` as parser.parse does (`padded`: readable padding follows
+    // it), and also valid JSON the parser cannot hold: a number beyond
+    // 64-bit integers or doubles, nesting deeper than its limit. The parser
+    // then reads such a value as an array that holds an empty array, which
+    // a decoder takes for a value of the wrong type, and its text is still
+    // what memberText gives. `depth` is how deep `text` lies in the document
+    // it is part of, so that a part parsed alone reads as it does in the
+    // whole.
+    simdjson::error_code parse(simdjson::dom::parser &parser, std::string_view text, bool padded, size_t depth = 0);
+    Value root() const { return Value(m_root, this); }
+
+    // The text of the value of the member whose key (as the parsed tree
+    // holds it) starts at `key`; empty for a key of another parse.
+    std::string_view memberText(const char *key) const;
+
+private:
+    const simdjson::dom::parser *m_parser = nullptr;
+    std::string_view m_text;   // what was read
+    std::string m_standIns;    // what the parser read instead, when it could not hold the text
+    std::string_view m_parsed; // the one or the other: the same length, tokens at the same places
+    simdjson::dom::element m_root;
+    // Built on first use: where each string of the tree lies in the
+    // parser's string buffer, and which token of the text it was.
+    mutable std::vector<uint32_t> m_stringAt;
+    mutable std::vector<uint32_t> m_stringToken;
 };
 
 // Owns the parser and the parsed tree. Not copyable; cheap to move.
@@ -222,19 +272,9 @@ private:
     // Parsers (and their padded input buffers) are pooled per thread: a fresh
     // parser costs page faults on every parse of a large workspace.
     Slot *m_slot = nullptr;
-    simdjson::dom::element m_root;
+    bool m_parsed = false;
     QString m_error;
 };
-
-// Parses `text` as parser.parse does (`padded`: readable padding follows
-// it), and also valid JSON the parser cannot hold: a number beyond 64-bit
-// integers or doubles, nesting deeper than its limit. Each such value is
-// then read as a string only this process can tell apart, which decoders
-// take for a value of the wrong type and Value::toNode for a Node::raw of
-// its exact text. `depth` is how deep `text` lies in the document it is
-// part of, so that a part parsed alone reads as it does in the whole.
-simdjson::error_code parseValid(simdjson::dom::parser &parser, std::string_view text, bool padded,
-                                simdjson::dom::element &root, size_t depth = 0);
 
 // Runs `decode(Value)` over the parsed text and returns nothing when the text
 // is not JSON or the decoder throws. The single place that turns decode
@@ -259,10 +299,8 @@ auto decodeBytes(const QByteArray &bytes, F &&decode) -> std::optional<decltype(
 
 class Node {
 public:
-    // Raw: a value kept as its own JSON text, without space between tokens
-    // (a number beyond 64-bit integers or doubles, nesting deeper than the
-    // parser goes); written as that text, on one line: laid out, nesting
-    // without end would grow the file by its square.
+    // Raw: a value kept as the JSON text it was read as (a member this
+    // version does not know), written as that very text.
     enum class Type : uint8_t { Null, Bool, Integer, Unsigned, Double, String, Array, Object, Raw };
 
     Node() = default;
@@ -280,11 +318,11 @@ public:
         n.m_int = qint64(u);
         return n;
     }
-    static Node raw(std::string_view json)
+    static Node raw(std::string json)
     {
         Node n;
         n.m_type = Type::Raw;
-        n.m_string = std::string(json);
+        n.m_string = std::move(json);
         return n;
     }
     Node(double d) : m_type(Type::Double), m_double(d) {}
@@ -347,9 +385,9 @@ private:
 };
 
 // Members of an object that this version does not know (written by a newer
-// version of a peer). Decoders keep them and encoders write them back among
-// the known members, in key order, so a round trip through an older program
-// loses nothing. Empty costs one null pointer per record.
+// version of a peer). Decoders keep each as the text it was read as and
+// encoders write that text back among the known members, in key order, so a
+// round trip through an older program changes none of their bytes. Empty costs one null pointer per record.
 class UnknownMembers {
 public:
     using Member = std::pair<std::string, Node>;
@@ -361,6 +399,9 @@ public:
     const std::vector<Member> &members() const;
     const Node *find(std::string_view key) const;
     bool operator==(const UnknownMembers &other) const;
+    // Whether a member's text holds a line break (between its tokens: no
+    // string holds a raw one).
+    bool spansLines() const;
 
 private:
     std::shared_ptr<const std::vector<Member>> m_members;

@@ -52,7 +52,7 @@ void NodeBuilder::doKey(std::string_view key)
 }
 
 void NodeBuilder::null() { add(Node()); }
-void NodeBuilder::raw(std::string_view compactJson) { add(Node::raw(compactJson)); }
+void NodeBuilder::raw(std::string_view json) { add(Node::raw(std::string(json))); }
 void NodeBuilder::boolean(bool value) { add(Node(value)); }
 void NodeBuilder::unsignedInteger(quint64 value) { add(Node::unsignedInteger(value)); }
 void NodeBuilder::integer(qint64 value) { add(Node(static_cast<long long>(value))); }

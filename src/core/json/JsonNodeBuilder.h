@@ -20,7 +20,7 @@ public:
     void string(QStringView text) override;
     void date(const QDateTime &instant) override;
     void uuid(const QUuid &uuid) override;
-    void raw(std::string_view compactJson) override;
+    void raw(std::string_view json) override;
 
 protected:
     void doBeginObject() override;

@@ -72,7 +72,7 @@ public:
     virtual void string(QStringView text) = 0;
     virtual void date(const QDateTime &instant) = 0;   // "yyyy-MM-ddTHH:mm:ssZ"
     virtual void uuid(const QUuid &uuid) = 0;          // upper-case canonical text
-    virtual void raw(std::string_view compactJson) = 0; // a Node::raw's text
+    virtual void raw(std::string_view json) = 0; // a Node::raw's text, as it is
 
     // Member helpers: key followed by value.
     void member(std::string_view k, bool v) { key(k); boolean(v); }

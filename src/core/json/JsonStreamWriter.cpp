@@ -206,10 +206,10 @@ size_t StreamWriter::gap()
     return m_out.size();
 }
 
-void StreamWriter::raw(std::string_view compactJson)
+void StreamWriter::raw(std::string_view json)
 {
     beforeValue();
-    m_out.append(compactJson);
+    m_out.append(json);
 }
 
 void StreamWriter::null()

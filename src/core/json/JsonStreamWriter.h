@@ -30,7 +30,7 @@ public:
     void string(QStringView text) override;
     void date(const QDateTime &instant) override;
     void uuid(const QUuid &uuid) override;
-    void raw(std::string_view compactJson) override;
+    void raw(std::string_view json) override;
 
     // A value the caller writes itself, already encoded as this writer would
     // at this place: the separator and line break before it are written and

@@ -69,13 +69,16 @@ QStringView rawText(T value)
 // with Json::Object, a key that is missing or null is absent, the first of
 // duplicate keys counts, and accessors throw Json::DecodeError on a present
 // value of the wrong type; the error names the key and the value. Members
-// the list does not name are kept for unknown() (a newer peer's data).
+// the list does not name are kept for unknown() (a newer peer's data), each
+// as the text it was read as.
 template <size_t N>
 class Fields {
 public:
-    Fields(const Json::Value &value, const std::array<std::string_view, N> &keys) : m_keys(keys)
+    Fields(const Json::Value &value, const std::array<std::string_view, N> &keys)
+        : m_keys(keys)
+        , m_object(value.toObject())
     {
-        const Json::Object o = value.toObject();
+        const Json::Object &o = m_object;
         std::array<bool, N> seen{};
         std::vector<Json::UnknownMembers::Member> unknown;
         for (auto [key, v] : o) {
@@ -86,6 +89,7 @@ public:
                     known = true;
                     if (!seen[i]) {
                         seen[i] = true;
+                        m_keyAt[i] = key.data();
                         if (!v.isNull())
                             m_values[i] = v;
                     }
@@ -93,7 +97,7 @@ public:
                 }
             }
             if (!known)
-                unknown.emplace_back(std::string(key), v.toNode());
+                unknown.emplace_back(std::string(key), Json::Node::raw(o.memberText(key, v)));
         }
         if (!unknown.empty())
             m_unknown = Json::UnknownMembers(std::move(unknown));
@@ -109,7 +113,9 @@ public:
         try {
             return decode(*m_values[i]);
         } catch (Json::DecodeError &e) {
-            e.noteValue(*m_values[i]);
+            // As the file holds it: a value the parser could not hold reads
+            // as another.
+            e.noteText(m_object.memberText({m_keyAt[i], m_keys[i].size()}, *m_values[i]));
             e.prependKey(m_keys[i]);
             throw;
         }
@@ -202,6 +208,8 @@ public:
 
 private:
     const std::array<std::string_view, N> &m_keys;
+    const Json::Object m_object;
+    std::array<const char *, N> m_keyAt{}; // each known key as the parsed tree holds it
     std::array<std::optional<Json::Value>, N> m_values;
     Json::UnknownMembers m_unknown;
 };

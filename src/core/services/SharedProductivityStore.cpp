@@ -459,11 +459,12 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
     const std::optional<QByteArray> bytes = AtomicFile::read(file.path, simdjson::SIMDJSON_PADDING, &failure);
     // Decodes `text` (followed by the parser's padding) into the result.
     const auto decode = [&](std::string_view text, bool mended) {
-        simdjson::dom::element root;
-        if (Json::parseValid(workspaceParser(), text, true, root))
+        Json::Source source;
+        if (source.parse(workspaceParser(), text, true))
             return false;
+        const simdjson::dom::element root = source.root().raw();
         try {
-            TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(Json::Value(root), context);
+            TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::fromJson(source.root(), context);
             if (snapshot.schemaVersion <= TaskWorkspaceSnapshot::kCurrentSchemaVersion) {
                 result.snapshot = std::move(snapshot);
                 result.state = WorkspaceFileState::readable;
@@ -786,9 +787,10 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         // Looked at again at the last moment: writing and flushing a large
         // file takes a while, and a writer without the lock may act meanwhile.
         const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || lookAt(file) == onDisk.look; };
-        if (!AtomicFile::writeProduced(file, hashed, 0600, &outcome.error,
-                                       [&] { return WorkspaceStoredForm::label(digest.value()); }, placing, &appeared,
-                                       unchanged)) {
+        std::function<AtomicFile::Attribute()> label;
+        if (WorkspaceStoredForm::mayLabel(snapshot))
+            label = [&] { return WorkspaceStoredForm::label(digest.value()); };
+        if (!AtomicFile::writeProduced(file, hashed, 0600, &outcome.error, label, placing, &appeared, unchanged)) {
             const int failure = errno;
             if (appeared) {
                 end = TurnEnd::appeared;

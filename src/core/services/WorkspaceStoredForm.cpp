@@ -93,6 +93,26 @@ bool isCompletedStatus(std::string_view status)
 
 } // namespace
 
+bool mayLabel(const TaskWorkspaceSnapshot &workspace)
+{
+    if (workspace.unknownMembers.spansLines() || workspace.settings.unknownMembers.spansLines())
+        return false;
+    for (const TaskProject &p : workspace.projects)
+        if (p.unknownMembers.spansLines())
+            return false;
+    for (const TimeBlockSlot &b : workspace.timeBlocks)
+        if (b.unknownMembers.spansLines())
+            return false;
+    for (const PelkTaskItem &t : workspace.tasks) {
+        if (t.unknownMembers.spansLines())
+            return false;
+        for (const TaskSubtask &s : t.subtasks)
+            if (s.unknownMembers.spansLines())
+                return false;
+    }
+    return true;
+}
+
 AtomicFile::Attribute label(std::span<const std::string_view> pieces)
 {
     return AtomicFile::Attribute{kAttributeName, labelValue(pieces)};
@@ -216,11 +236,11 @@ std::optional<Read> read(const QString &path, const RecordContext &context, View
                 otherIds.push_back(mark->id);
                 continue;
             }
-            simdjson::dom::element element;
-            if (Json::parseValid(parser, task, false, element, WorkspaceStoredForm::taskDepth))
+            Json::Source source;
+            if (source.parse(parser, task, false, WorkspaceStoredForm::taskDepth))
                 return std::nullopt;
             e.inView = result.snapshot.tasks.size();
-            result.snapshot.tasks.append(PelkTaskItem::fromJson(Json::Value(element), context));
+            result.snapshot.tasks.append(PelkTaskItem::fromJson(source.root(), context));
             result.viewIds.append(result.snapshot.tasks.constLast().id);
             viewIds.insert(mark->id);
         }

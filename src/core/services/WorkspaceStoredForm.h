@@ -42,6 +42,12 @@ enum class View {
     none,
 };
 
+// Whether the file written from `workspace` may carry the label: its layout
+// can be read off its text only while every member kept as it was read
+// (Json::UnknownMembers) stays on one line, as the encoder lays out nothing
+// else. A file that may not is read the usual way.
+bool mayLabel(const TaskWorkspaceSnapshot &workspace);
+
 // The label for a file holding `pieces`, one after the other.
 AtomicFile::Attribute label(std::span<const std::string_view> pieces);
 // The same label from the contents' digest, for contents that arrive piece

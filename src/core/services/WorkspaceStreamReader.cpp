@@ -243,10 +243,10 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
         if (mark && (*take)(text, *mark)) {
             in.dropMark();
         } else {
-            simdjson::dom::element element;
-            if (Json::parseValid(parser, text, false, element, WorkspaceStoredForm::taskDepth))
+            Json::Source source;
+            if (source.parse(parser, text, false, WorkspaceStoredForm::taskDepth))
                 return false;
-            PelkTaskItem task = PelkTaskItem::fromJson(Json::Value(element), context);
+            PelkTaskItem task = PelkTaskItem::fromJson(source.root(), context);
             in.dropMark();
             if (keep(task))
                 kept.append(std::move(task));
