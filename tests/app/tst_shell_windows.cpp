@@ -77,6 +77,21 @@ private Q_SLOTS:
         QCOMPARE(shell.delegate().studioWindowController()->window()->geometry(), QRect(200, 150, 1100, 700));
     }
 
+    // A laptop's screen with a bottom panel, smaller than the studio's
+    // default size: it opens inside the available area, frame included,
+    // shrunk to it.
+    void studioOpensInsideALaptopScreen()
+    {
+        ShellFixture shell;
+        shell.screens = {{{QRectF(0, 0, 1366, 768), QRectF(0, 0, 1366, 744)}}, 0};
+        shell.launch();
+        const QMainWindow *window = shell.delegate().studioWindowController()->window();
+        // Placed again once the frame is known (2 pixels a side here).
+        QVERIFY(QRect(0, 0, 1366, 744).contains(window->frameGeometry()));
+        QCOMPARE(window->frameGeometry().height(), 744);
+        QCOMPARE(window->width(), TaskStudioWindowController::defaultWidth);
+    }
+
     void closingTheStudio_data()
     {
         QTest::addColumn<bool>("miniShown");

@@ -121,10 +121,13 @@ void FloatingMiniTaskPanelController::show()
             || (!m_viewModel.focusBridge()->isFocusDockedInside() && timer
                 && TaskPanelPlacement::overlapsFocusTimer(saved, size, *timer));
     }
-    if (snap)
+    if (snap) {
         snapBelowPelkFocusHUD(false);
-    else
-        panel->setPosition(saved.toPoint());
+    } else {
+        // Saved on a screen since unplugged or made smaller: moved inside.
+        const QRect frame(saved.toPoint(), size.toSize());
+        panel->setPosition(TaskPanelPlacement::placedWindow(layout, {}, frame, frame.size()).topLeft());
+    }
 
     // Shown without activation: the panel configuration asks for that.
     panel->show();
