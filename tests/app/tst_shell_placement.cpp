@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTest::newRow("already inside: as it is")
             << laptopOnly << openbox << QRect(40, 50, 1100, 660) << studioMinimum << QRect(40, 50, 1100, 660);
         QTest::newRow("left of the screen: moved in")
-            << laptopOnly << openbox << QRect(-200, 40, 1100, 700) << studioMinimum << QRect(1, 40, 1100, 700);
+            << laptopOnly << openbox << QRect(-200, 30, 1100, 700) << studioMinimum << QRect(1, 30, 1100, 700);
         QTest::newRow("a screen smaller than the minimum: the title bar stays inside")
             << TaskScreenLayout{{{QRectF(0, 0, 1024, 600), QRectF(0, 0, 1024, 600)}}, 0} << openbox
             << QRect(-30, -30, 1320, 820) << studioMinimum << QRect(1, 20, 1060, 660);

@@ -150,6 +150,8 @@ private Q_SLOTS:
                                                << QPointF(1096, 191);
         QTest::newRow("saved on the timer: snaps") << std::optional(QPointF(1010, 200)) << std::optional(QPointF(1000, 178))
                                                    << QPointF(1000, 312);
+        QTest::newRow("saved past the bottom-right corner: moved inside")
+            << std::optional(QPointF(1300, 700)) << std::optional<QPointF>() << QPointF(1122, 544);
         QTest::newRow("saved elsewhere: kept") << std::optional(QPointF(300, 400)) << std::optional(QPointF(1000, 178))
                                                << QPointF(300, 400);
     }

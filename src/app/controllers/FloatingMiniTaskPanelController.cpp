@@ -124,9 +124,13 @@ void FloatingMiniTaskPanelController::show()
     if (snap) {
         snapBelowPelkFocusHUD(false);
     } else {
-        // Saved on a screen since unplugged or made smaller: moved inside.
+        // Saved on a screen since unplugged or made smaller: moved inside,
+        // and kept where it is shown.
         const QRect frame(saved.toPoint(), size.toSize());
-        panel->setPosition(TaskPanelPlacement::placedWindow(layout, {}, frame, frame.size()).topLeft());
+        const QPoint inside = TaskPanelPlacement::placedWindow(layout, {}, frame, frame.size()).topLeft();
+        panel->setPosition(inside);
+        if (inside != frame.topLeft())
+            savePosition(inside);
     }
 
     // Shown without activation: the panel configuration asks for that.
