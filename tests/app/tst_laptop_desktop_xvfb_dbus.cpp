@@ -258,8 +258,8 @@ private Q_SLOTS:
     }
 
     // Ctrl+Q while a focus session runs, on a desktop without a tray: the
-    // question's first answer (Enter) keeps the session in the mini
-    // companion, on screen.
+    // question (inside the screen) comes up, and its first answer (Enter)
+    // keeps the session in the mini companion, on screen.
     void quitWithoutATrayKeepsAWindow()
     {
         const quint32 client = startWithActiveStudio();
@@ -275,6 +275,7 @@ private Q_SLOTS:
             return (question && m_eyes.activeWindow() == question) || m_app.state() == QProcess::NotRunning;
         }, settles), "Ctrl+Q brought up no question and the app still runs");
         QVERIFY2(m_app.state() == QProcess::Running, "Ctrl+Q during a focus session quit without asking");
+        QVERIFY2(laptopScreen.contains(m_eyes.frameGeometry(question)), "the quit question lies outside the screen");
         QVERIFY(press(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] {
             const QList<quint32> shown = m_eyes.findWindows(isPanel);
