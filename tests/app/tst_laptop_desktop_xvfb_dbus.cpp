@@ -1,9 +1,11 @@
 // PelkTask as a real process on the desktops people have: a 1366 x 768
 // laptop screen under a window manager (openbox), no system tray (GNOME's
-// default), driven by real keys and clicks through XTEST. The studio comes
-// back from a minimise, a restore by the window manager and the mini
-// companion; a Tab walk through the inspector and the new-project form is
-// grabbed for people to look at.
+// default), driven by real keys and clicks through XTEST. Every window lies
+// inside the screen, frame included; the studio comes back from a minimise,
+// a restore by the window manager and the mini companion; the menu bar works
+// from the keyboard whatever had the focus; quitting during a focus session
+// keeps a window on screen; a Tab walk through the inspector and the
+// new-project form is grabbed for people to look at.
 
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
@@ -16,6 +18,7 @@
 #include "localization/PelkLanguage.h"
 #include "viewmodels/TaskStudioTab.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,6 +38,23 @@ const QString panelTitle = QStringLiteral("PelkTask");
 const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
 // Generous: the machine may be busy with other tests.
 constexpr int settles = 20000;
+// The screen the test's X server has (see tests/CMakeLists.txt); openbox
+// reserves none of it for panels.
+const QRect laptopScreen(0, 0, 1366, 768);
+
+// A frame as QWidget::saveGeometry writes it (format 3.0) on a screen
+// `screenWidth` wide: `frame` is the outer frame, `client` the window inside
+// it. Qt itself drops a frame saved on a screen more than a quarter wider
+// or narrower; the app then opens at its default size.
+QByteArray savedFrame(const QRect &frame, const QRect &client, qint32 screenNumber, qint32 screenWidth)
+{
+    QByteArray blob;
+    QDataStream stream(&blob, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << client << screenNumber << quint8(0) << quint8(0)
+           << screenWidth << client;
+    return blob;
+}
 
 using PelkTest::waitFor;
 
@@ -102,19 +122,67 @@ private Q_SLOTS:
 
     void cleanup() { stopApp(); }
 
+    // The studio at first start and with a frame saved on a larger screen,
+    // then quick capture and the mini companion: each frame, the window
+    // manager's included, lies inside the laptop's screen, and the studio is
+    // never below its minimum.
+    void windowsLieInsideTheScreen_data()
+    {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("first start") << QByteArray();
+        QTest::newRow("saved on a 1920 x 1080 screen")
+            << savedFrame(QRect(60, 40, 1802, 975), QRect(61, 60, 1800, 950), 0, 1920);
+        QTest::newRow("saved on a 1920 x 1080 monitor since unplugged")
+            << savedFrame(QRect(1500, 100, 1802, 975), QRect(1501, 120, 1800, 950), 1, 1920);
+        QTest::newRow("saved on a 1440 x 900 screen, low and tall")
+            << savedFrame(QRect(30, 60, 1402, 845), QRect(31, 80, 1400, 820), 0, 1440);
+    }
+    void windowsLieInsideTheScreen()
+    {
+        QFETCH(QByteArray, saved);
+        startApp(saved);
+        const quint32 client = studio();
+        QVERIFY(client);
+        QRect frame;
+        // Framed (the window manager's frame is larger than the window) and
+        // inside the screen.
+        const auto framedInside = [&](quint32 window) {
+            return waitFor([&] {
+                frame = m_eyes.frameGeometry(window);
+                return m_eyes.isManaged(window) && frame != m_eyes.geometry(window) && laptopScreen.contains(frame);
+            }, settles);
+        };
+        QVERIFY2(framedInside(client), qPrintable(QStringLiteral("the studio's frame lies at %1,%2 %3 x %4")
+                                                      .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        const QSize size = m_eyes.geometry(client).size();
+        QVERIFY(size.width() >= TaskStudioWindowController::minimumWidth);
+        QVERIFY(size.height() >= TaskStudioWindowController::minimumHeight);
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }, settles));
+
+        quint32 panel = 0;
+        const auto panelInside = [&] {
+            return waitFor([&] {
+                panel = m_eyes.findWindow(isPanel);
+                frame = panel ? m_eyes.frameGeometry(panel) : QRect();
+                return panel && laptopScreen.contains(frame);
+            }, settles);
+        };
+        QVERIFY(press(QStringLiteral("ctrl+n")));
+        QVERIFY2(panelInside(), "quick capture did not open inside the screen");
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == panel; }, settles));
+        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY2(waitFor([&] { return !m_eyes.findWindow(isPanel); }, settles), "quick capture did not close");
+        QVERIFY(press(QStringLiteral("ctrl+shift+m")));
+        QVERIFY2(panelInside(), "the mini companion did not open inside the screen");
+    }
+
     // Minimised from the Window menu, restored by the window manager (as a
     // taskbar does), then Mini, then the mini companion's studio button: the
     // studio is back, shown and active.
     void studioComesBackAfterMinimiseRestoreAndMini()
     {
-        // Seen failing on a loaded machine: the studio came back mapped but
-        // minimised. Its cause is not found yet; the check stays here, off,
-        // until it is.
-        QSKIP("the studio can still come back minimised after a window-manager restore and Mini");
-        startApp({});
-        const quint32 client = studio();
-        QVERIFY(client);
-        QVERIFY(waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; }, settles));
+        const quint32 client = startWithActiveStudio();
+        QVERIFY2(client, "the studio did not come up active");
         QVERIFY(press(QStringLiteral("ctrl+m")));
         QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }, settles), "Window ▸ Minimize left the studio as it was");
         m_eyes.activate(client);
@@ -135,6 +203,87 @@ private Q_SLOTS:
                                                                                     : QStringLiteral("inactive"))));
     }
 
+    // The menu bar in the real window, whatever had the focus: Alt+F opens
+    // File, F10 the first menu, Escape closes them; after a click in the
+    // studio's scene (which keeps the focus in the scene's own window), File
+    // opened by the mouse takes Down, Down, Enter (its second entry, Quick
+    // Capture, runs) and Escape.
+    void menuBarTakesTheKeyboard()
+    {
+        const quint32 client = startWithActiveStudio();
+        QVERIFY2(client, "the studio did not come up active");
+        const QRect window = m_eyes.geometry(client);
+        const QRect scene = m_eyes.geometry(studioScene(client));
+        QVERIFY2(scene.top() > window.top(), "the studio shows no menu bar above its scene");
+        const int barY = (window.top() + scene.top()) / 2;
+        const QList<quint32> before = m_eyes.overrideRedirectWindows();
+        // The open menu's window (tooltips are smaller), or 0.
+        const auto openMenu = [&]() -> quint32 {
+            for (quint32 w : m_eyes.overrideRedirectWindows())
+                if (!before.contains(w) && m_eyes.geometry(w).height() > 60)
+                    return w;
+            return 0;
+        };
+        const auto closedByEscape = [&] { return press(QStringLiteral("Escape")) && waitFor([&] { return !openMenu(); }, settles); };
+
+        QVERIFY(press(QStringLiteral("alt+f")));
+        quint32 menu = 0;
+        QVERIFY2(waitFor([&] { return (menu = openMenu()) != 0; }, settles), "Alt+F opened no menu");
+        const int fileLeft = m_eyes.geometry(menu).left();
+        QVERIFY2(closedByEscape(), "Escape left the menu Alt+F opened");
+        QVERIFY(press(QStringLiteral("F10")));
+        QVERIFY2(waitFor([&] { return (menu = openMenu()) != 0; }, settles), "F10 opened no menu");
+        QVERIFY2(m_eyes.geometry(menu).left() < fileLeft, "F10 opened another menu than the first");
+        QVERIFY2(closedByEscape(), "Escape left the menu F10 opened");
+
+        const std::optional<QPoint> row = itemCentre(scene.size(), {}, [](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("TaskRowCardView");
+        });
+        QVERIFY(row);
+        QVERIFY(clickAt(scene.topLeft() + *row));
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }, settles));
+        const QPoint file(fileLeft + 10, barY);
+        QVERIFY(clickAt(file));
+        QVERIFY2(waitFor([&] { return openMenu() != 0; }, settles), "a click on File opened no menu");
+        QVERIFY2(closedByEscape(), "Escape left File open after a click in the scene");
+
+        QVERIFY(clickAt(scene.topLeft() + *row));
+        QVERIFY(clickAt(file));
+        QVERIFY2(waitFor([&] { return openMenu() != 0; }, settles), "a click on File opened no menu");
+        QVERIFY(press(QStringLiteral("Down")));
+        QVERIFY(press(QStringLiteral("Down")));
+        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return !openMenu() && m_eyes.findWindow(isPanel); }, settles),
+                 "Down, Down, Enter in File did not run Quick Capture");
+    }
+
+    // Ctrl+Q while a focus session runs, on a desktop without a tray: the
+    // question (inside the screen) comes up, and its first answer (Enter)
+    // keeps the session in the mini companion, on screen.
+    void quitWithoutATrayKeepsAWindow()
+    {
+        const quint32 client = startWithActiveStudio();
+        QVERIFY2(client, "the studio did not come up active");
+        // Workspace ▸ Start Focus on Next Best Task.
+        QVERIFY(press(QStringLiteral("ctrl+shift+f")));
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }, settles));
+        QVERIFY(press(QStringLiteral("ctrl+q")));
+        // The question: the app's window that takes the focus from the studio.
+        quint32 question = 0;
+        QVERIFY2(waitFor([&] {
+            question = m_eyes.findWindow(isPanel);
+            return (question && m_eyes.activeWindow() == question) || m_app.state() == QProcess::NotRunning;
+        }, settles), "Ctrl+Q brought up no question and the app still runs");
+        QVERIFY2(m_app.state() == QProcess::Running, "Ctrl+Q during a focus session quit without asking");
+        QVERIFY2(laptopScreen.contains(m_eyes.frameGeometry(question)), "the quit question lies outside the screen");
+        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] {
+            const QList<quint32> shown = m_eyes.findWindows(isPanel);
+            return !shown.isEmpty() && !shown.contains(question) && !m_eyes.findWindow(isStudio);
+        }, settles), "keeping the session left no mini companion on screen");
+        QCOMPARE(m_app.state(), QProcess::Running);
+    }
+
     // A keyboard user's Tab walk through the inspector and the new-project
     // form in the real window: each step's grab is kept as
     // real-focus-<form>-<step>-en.png for people to look at (the ring on the
@@ -145,10 +294,8 @@ private Q_SLOTS:
         // grab can tell from a caret's blink. Run by hand for the grabs.
         if (qEnvironmentVariableIsEmpty("PELK_FOCUS_WALK_GRABS"))
             QSKIP("the focus walk's grabs are taken by hand (PELK_FOCUS_WALK_GRABS=1)");
-        startApp({});
-        const quint32 client = studio();
-        QVERIFY(client);
-        QVERIFY(waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; }, settles));
+        const quint32 client = startWithActiveStudio();
+        QVERIFY2(client, "the studio did not come up active");
         quint32 scene = studioScene(client);
         QVERIFY(waitFor([&] { return m_eyes.geometry(scene).size() == m_eyes.geometry(studioScene(client)).size(); }, settles));
         scene = studioScene(client);
@@ -237,6 +384,17 @@ private:
         quint32 found = 0;
         waitFor([&] { return (found = m_eyes.findWindow(isStudio)) != 0; }, settles);
         return found;
+    }
+
+    // Starts the app with a fresh home; the studio once the window manager
+    // has made it active, or 0.
+    quint32 startWithActiveStudio()
+    {
+        startApp({});
+        const quint32 client = studio();
+        return client && waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; }, settles)
+            ? client
+            : 0;
     }
 
     quint32 studioScene(quint32 client) const

@@ -1,6 +1,7 @@
 // Where the shell's panels go, on made-up screens in Qt global coordinates.
 
 #include "controllers/TaskScreenLayout.h"
+#include "controllers/TaskStudioWindowController.h"
 
 #include <QtTest>
 
@@ -117,6 +118,61 @@ private Q_SLOTS:
         QFETCH(QPointF, pointer);
         QFETCH(QPointF, expected);
         QCOMPARE(TaskPanelPlacement::popoverOrigin(desk(), icon, pointer, QSizeF(340, 430)), expected);
+    }
+
+    // A framed window on a 1366 x 768 laptop with a 24-pixel bottom panel,
+    // beside (or without) the 1920 x 1080 monitor the frame may have been
+    // saved on. The frame is the window manager's (openbox: 1 at the sides,
+    // a 20-pixel title bar, 5 at the bottom), unknown before it is drawn.
+    void windowInsideTheScreen_data()
+    {
+        const PelkFloatingPanelPlacement::Screen laptop{QRectF(0, 0, 1366, 768), QRectF(0, 0, 1366, 744)};
+        const PelkFloatingPanelPlacement::Screen monitor{QRectF(1366, 0, 1920, 1080), QRectF(1366, 0, 1920, 1080)};
+        const TaskScreenLayout laptopOnly{{laptop}, 0};
+        const TaskScreenLayout both{{laptop, monitor}, 0};
+        const QMargins openbox(1, 20, 1, 5);
+        const QSize studioMinimum(TaskStudioWindowController::minimumWidth, TaskStudioWindowController::minimumHeight);
+        const QRect firstStart(23, -26, 1320, 820); // the default size, centred on the whole screen
+        QTest::addColumn<TaskScreenLayout>("layout");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("first start, not framed yet: shrunk, top on the screen")
+            << laptopOnly << QMargins() << firstStart << studioMinimum << QRect(23, 0, 1320, 744);
+        QTest::newRow("first start, framed: the title bar and the bottom edge inside")
+            << laptopOnly << openbox << QRect(23, 0, 1320, 744) << studioMinimum << QRect(23, 20, 1320, 719);
+        QTest::newRow("a 32-pixel top bar and a tall title bar: the minimum still fits")
+            << TaskScreenLayout{{{QRectF(0, 0, 1366, 768), QRectF(0, 32, 1366, 736)}}, 0} << QMargins(0, 37, 0, 0)
+            << firstStart << studioMinimum << QRect(23, 69, 1320, 699);
+        QTest::newRow("saved on the monitor, now unplugged: on the laptop, shrunk")
+            << laptopOnly << openbox << QRect(1500, 100, 1800, 950) << studioMinimum << QRect(1, 20, 1364, 719);
+        QTest::newRow("saved on a 1920 x 1080 screen now a laptop's")
+            << laptopOnly << openbox << QRect(100, 80, 1800, 950) << studioMinimum << QRect(1, 20, 1364, 719);
+        QTest::newRow("saved on the monitor, still there: kept")
+            << both << openbox << QRect(1600, 100, 1600, 900) << studioMinimum << QRect(1600, 100, 1600, 900);
+        QTest::newRow("mostly on the monitor: moved into it, not onto the laptop")
+            << both << openbox << QRect(2000, 300, 1400, 900) << studioMinimum << QRect(1885, 175, 1400, 900);
+        QTest::newRow("already inside: as it is")
+            << laptopOnly << openbox << QRect(40, 50, 1100, 660) << studioMinimum << QRect(40, 50, 1100, 660);
+        QTest::newRow("left of the screen: moved in")
+            << laptopOnly << openbox << QRect(-200, 30, 1100, 700) << studioMinimum << QRect(1, 30, 1100, 700);
+        QTest::newRow("a screen smaller than the minimum: the title bar stays inside")
+            << TaskScreenLayout{{{QRectF(0, 0, 1024, 600), QRectF(0, 0, 1024, 600)}}, 0} << openbox
+            << QRect(-30, -30, 1320, 820) << studioMinimum << QRect(1, 20, 1060, 660);
+        QTest::newRow("no screens at all: the fallback area")
+            << TaskScreenLayout{} << QMargins() << QRect(0, 0, 1320, 1000) << studioMinimum << QRect(0, 0, 1320, 900);
+        QTest::newRow("a frameless panel saved past the right edge")
+            << laptopOnly << QMargins() << QRect(1300, 200, 318, 356) << QSize(318, 356) << QRect(1048, 200, 318, 356);
+    }
+    void windowInsideTheScreen()
+    {
+        QFETCH(TaskScreenLayout, layout);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, client);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, expected);
+        QCOMPARE(TaskPanelPlacement::placedWindow(layout, frame, client, minimum), expected);
     }
 };
 

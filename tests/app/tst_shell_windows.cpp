@@ -77,6 +77,21 @@ private Q_SLOTS:
         QCOMPARE(shell.delegate().studioWindowController()->window()->geometry(), QRect(200, 150, 1100, 700));
     }
 
+    // A laptop's screen with a bottom panel, smaller than the studio's
+    // default size: it opens inside the available area, frame included,
+    // shrunk to it.
+    void studioOpensInsideALaptopScreen()
+    {
+        ShellFixture shell;
+        shell.screens = {{{QRectF(0, 0, 1366, 768), QRectF(0, 0, 1366, 744)}}, 0};
+        shell.launch();
+        const QMainWindow *window = shell.delegate().studioWindowController()->window();
+        // Placed again once the frame is known (2 pixels a side here).
+        QVERIFY(QRect(0, 0, 1366, 744).contains(window->frameGeometry()));
+        QCOMPARE(window->frameGeometry().height(), 744);
+        QCOMPARE(window->width(), TaskStudioWindowController::defaultWidth);
+    }
+
     void closingTheStudio_data()
     {
         QTest::addColumn<bool>("miniShown");
@@ -135,6 +150,8 @@ private Q_SLOTS:
                                                << QPointF(1096, 191);
         QTest::newRow("saved on the timer: snaps") << std::optional(QPointF(1010, 200)) << std::optional(QPointF(1000, 178))
                                                    << QPointF(1000, 312);
+        QTest::newRow("saved past the bottom-right corner: moved inside")
+            << std::optional(QPointF(1300, 700)) << std::optional<QPointF>() << QPointF(1122, 544);
         QTest::newRow("saved elsewhere: kept") << std::optional(QPointF(300, 400)) << std::optional(QPointF(1000, 178))
                                                << QPointF(300, 400);
     }

@@ -121,10 +121,17 @@ void FloatingMiniTaskPanelController::show()
             || (!m_viewModel.focusBridge()->isFocusDockedInside() && timer
                 && TaskPanelPlacement::overlapsFocusTimer(saved, size, *timer));
     }
-    if (snap)
+    if (snap) {
         snapBelowPelkFocusHUD(false);
-    else
-        panel->setPosition(saved.toPoint());
+    } else {
+        // Saved on a screen since unplugged or made smaller: moved inside,
+        // and kept where it is shown.
+        const QRect frame(saved.toPoint(), size.toSize());
+        const QPoint inside = TaskPanelPlacement::placedWindow(layout, {}, frame, frame.size()).topLeft();
+        panel->setPosition(inside);
+        if (inside != frame.topLeft())
+            savePosition(inside);
+    }
 
     // Shown without activation: the panel configuration asks for that.
     panel->show();

@@ -131,4 +131,27 @@ QPointF popoverOrigin(const TaskScreenLayout &layout, const QRectF &iconGeometry
     return origin;
 }
 
+QRect placedWindow(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client, QSize minimum)
+{
+    const QRect outer = client.marginsAdded(frame);
+    QRectF area = primaryAvailable(layout);
+    qint64 bestOverlap = 0;
+    for (const auto &screen : layout.screens) {
+        const QRect overlap = screen.geometry.toAlignedRect().intersected(outer);
+        const qint64 size = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (size > bestOverlap) {
+            bestOverlap = size;
+            area = screen.availableGeometry;
+        }
+    }
+    // The room the client has once the frame is drawn around it.
+    const QRect room = area.toAlignedRect().marginsRemoved(frame);
+    const int width = std::max(std::min(client.width(), room.width()), minimum.width());
+    const int height = std::max(std::min(client.height(), room.height()), minimum.height());
+    // The far edges first, so that the near ones (the title bar) win.
+    const int x = std::max(std::min(client.x(), room.x() + room.width() - width), room.x());
+    const int y = std::max(std::min(client.y(), room.y() + room.height() - height), room.y());
+    return {x, y, width, height};
+}
+
 } // namespace TaskPanelPlacement

@@ -7,7 +7,9 @@
 #include "design/PelkFloatingPanelPlacement.h"
 
 #include <QList>
+#include <QMargins>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 
@@ -55,5 +57,13 @@ QPointF undockPointAbove(const QRectF &panelFrame);
 // icon's bottom centre, or at the pointer when the icon reports no geometry;
 // kept inside the available area of the screen it lands on.
 QPointF popoverOrigin(const TaskScreenLayout &layout, const QRectF &iconGeometry, QPointF pointer, QSizeF size);
+
+// Where a window whose client area asks for `client` goes, as a client
+// geometry: its outer frame (`client` grown by the window manager's `frame`)
+// inside the available area of the screen that frame overlaps most (the
+// primary one when it overlaps none: a monitor since unplugged), shrunk to
+// fit but never below `minimum` (a client size), then moved in. What cannot
+// fit at all gives way at the right and the bottom, never at the title bar.
+QRect placedWindow(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client, QSize minimum);
 
 } // namespace TaskPanelPlacement

@@ -18,7 +18,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQmlError>
-#include <QScreen>
 #include <QSettings>
 #include <QWindow>
 
@@ -36,6 +35,8 @@ TaskStudioWindowController::TaskStudioWindowController(TaskStudioViewModel &view
         m_seams.timerFactory = qtTaskTimerFactory();
     if (m_seams.root.isEmpty())
         m_seams.root = TaskSurfaceRoots::studio();
+    if (!m_seams.screens)
+        m_seams.screens = &TaskScreenLayout::current;
     m_settleTimer = m_seams.timerFactory();
 }
 
@@ -92,12 +93,13 @@ void TaskStudioWindowController::createWindow()
 
     const QByteArray saved = openSettings()->value(frameSettingsKey()).toByteArray();
     if (saved.isEmpty() || !m_window->restoreGeometry(saved)) {
+        const auto screen = m_seams.screens().primaryScreen();
+        const QRect available = screen ? screen->availableGeometry.toAlignedRect() : QRect();
         m_window->resize(defaultWidth, defaultHeight);
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect available = screen->availableGeometry();
+        if (available.isValid())
             m_window->move(available.center() - QPoint(defaultWidth / 2, defaultHeight / 2));
-        }
     }
+    placeInsideScreen();
     m_window->winId(); // the native window, for the hints below
     if (QWindow *handle = m_window->windowHandle()) {
         pelkConfigureUnifiedTitlebar(handle, PelkUnifiedTitlebarMode::unifiedHeader);
@@ -166,6 +168,15 @@ void TaskStudioWindowController::show()
     QWindow *focused = QGuiApplication::focusWindow();
     const bool inFront = !minimized && m_window->isVisible() && focused
         && (focused == m_scene || focused == m_window->windowHandle());
+    if (!m_window->isVisible()) {
+        // Minimised once by the app and restored by the window manager since,
+        // it would otherwise map minimised.
+        PelkX11WindowHints::startNormal(handle);
+        // The screens may have changed while it was hidden. The frame is
+        // known only once the window manager has drawn it: placed again then.
+        placeInsideScreen();
+        m_framePending = true;
+    }
     m_window->show();
     if (!inFront) {
         m_window->raise();
@@ -213,6 +224,10 @@ bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scene && event->type() == QEvent::FocusOut && keepsSceneFocus(QGuiApplication::focusWindow()))
         return true;
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        if (m_framePending && m_window->windowHandle() && !m_window->windowHandle()->frameMargins().isNull()) {
+            m_framePending = false;
+            placeInsideScreen();
+        }
         // Settles 0.14 s after the last move or resize: X11 reports no end
         // of a live resize.
         QPointer<TaskStudioWindowController> self(this);
@@ -222,6 +237,27 @@ bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
         });
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TaskStudioWindowController::placeInsideScreen()
+{
+    if (!m_window || m_window->isMaximized() || m_window->isFullScreen())
+        return;
+    QWindow *handle = m_window->windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    const QRect client = m_window->geometry();
+    const QRect placed = TaskPanelPlacement::placedWindow(m_seams.screens(), frame, client, m_window->minimumSize());
+    if (placed == client)
+        return;
+    if (m_window->isVisible()) {
+        m_window->setGeometry(placed);
+    } else {
+        // Not framed yet: the position is the frame's (the window manager
+        // keeps the title bar where it is asked to be), the rest is fitted
+        // again once the frame is known.
+        m_window->resize(placed.size());
+        m_window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+    }
 }
 
 void TaskStudioWindowController::recordFrame()

@@ -5,6 +5,7 @@
 // the view model's live status once a move or resize has settled for 0.14 s,
 // and into the settings file, so the window comes back where it was left.
 
+#include "TaskScreenLayout.h"
 #include "support/TaskTimer.h"
 
 #include <QMainWindow>
@@ -54,6 +55,7 @@ public:
         TaskTimerFactory timerFactory;  // empty: Qt's timers
         QMenuBar *menuBar = nullptr;    // taken over by the window when it is made
         bool skipTaskbar = false;
+        std::function<TaskScreenLayout()> screens; // empty: the screens Qt knows
     };
 
     TaskStudioWindowController(TaskStudioViewModel &viewModel, Seams seams, QObject *parent = nullptr);
@@ -89,6 +91,9 @@ private:
     // Whether the scene keeps its focus when `newFocus` takes the window
     // system's focus from it.
     bool keepsSceneFocus(const QWindow *newFocus) const;
+    // Keeps the outer frame inside its screen's available area (see
+    // TaskPanelPlacement::placedWindow); a maximised window is left alone.
+    void placeInsideScreen();
     void recordFrame();
     void clearFrame();
     void saveGeometry();
@@ -103,4 +108,6 @@ private:
     QPointer<QQuickView> m_scene;
     QPointer<QQuickItem> m_root;
     std::unique_ptr<TaskTimer> m_settleTimer;
+    // Shown, and not yet placed with the frame the window manager drew.
+    bool m_framePending = false;
 };

@@ -137,7 +137,7 @@ void PelkTaskAppDelegate::applicationDidFinishLaunching()
     m_studio = std::make_unique<TaskStudioWindowController>(
         m_viewModel, TaskStudioWindowController::Seams{engine(), m_seams.studioRoot, m_seams.settingsPath,
                                                        m_seams.timerFactory, m_menu->mainMenu(),
-                                                       settings.hideDockIcon});
+                                                       settings.hideDockIcon, m_seams.screens});
     m_capture = std::make_unique<QuickCapturePanelController>(
         m_viewModel, QuickCapturePanelController::Seams{engine(), {}, m_seams.screens});
     m_mini = std::make_unique<FloatingMiniTaskPanelController>(

@@ -275,6 +275,33 @@ void setSkipTaskbar(QWindow *window, bool skip)
         keeper->sendWhileMapped("_NET_WM_STATE_SKIP_TASKBAR", skip);
 }
 
+void startNormal(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || window->isVisible())
+        return;
+    // WM_HINTS (ICCCM 4.1.2.4): flags, input, initial_state, then the icon
+    // and group fields, kept as they are.
+    constexpr quint32 stateHint = 1U << 1;
+    constexpr quint32 normalState = 1;
+    constexpr int fields = 9;
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, fields), nullptr);
+    std::array<quint32, fields> hints{};
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_WM_HINTS) {
+        const int length = std::min(fields, xcb_get_property_value_length(reply) / 4);
+        std::copy_n(static_cast<const quint32 *>(xcb_get_property_value(reply)), length, hints.begin());
+    }
+    std::free(reply);
+    if ((hints[0] & stateHint) && hints[2] == normalState)
+        return;
+    hints[0] |= stateHint;
+    hints[2] = normalState;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, fields, hints.data());
+    xcb_flush(c);
+}
+
 bool hasCompositor()
 {
     xcb_connection_t *c = connection();

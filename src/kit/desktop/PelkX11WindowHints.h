@@ -23,6 +23,13 @@ void configurePanel(QWindow *window);
 // or not; the choice holds for later shows too.
 void setSkipTaskbar(QWindow *window, bool skip);
 
+// Has the window manager map `window` as a normal window at its next show.
+// Qt marks a window it minimises as one that starts minimised (WM_HINTS) and
+// leaves the mark when the window manager restores it (a taskbar, Alt+Tab):
+// withdrawn and shown again, such a window would come back minimised. Call
+// before showing a hidden window that is not meant to be minimised.
+void startNormal(QWindow *window);
+
 // Gives the keyboard to a window embedded in another (a scene inside a main
 // window) once the window manager has focused its top level. Qt asks with the
 // last timestamp it saw, which the server refuses when the window manager
