@@ -18,6 +18,8 @@
 #include "util/CoreFormat.h"
 #include "util/SystemErrorText.h"
 
+#include "WorkspaceFailureText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -244,17 +246,18 @@ private:
         // file that could not be read now is reported all the same.
         if (m_cannotRead)
             return;
-        if (const std::optional<QString> why = m_s.store.lastCannotReadMessage()) {
+        if (const std::optional<WorkspaceFailure> why = m_s.store.lastCannotRead()) {
             m_warned = true;
             m_cannotRead = true;
-            write(m_err, inert(*why) + u'\n');
+            write(m_err, inert(WorkspaceFailureText::cannotRead(*why)) + u'\n');
             return;
         }
         if (m_warned)
             return;
-        if (const QString warning = m_s.store.lastReadWarning(); !warning.isEmpty()) {
+        if (const std::optional<DamagedTextPlace> place = m_s.store.lastReadDamage()) {
             m_warned = true;
-            write(m_err, inert(QStringLiteral("Warning: ") + m_s.store.workspacePath() + QStringLiteral(": ") + warning
+            write(m_err, inert(QStringLiteral("Warning: ") + m_s.store.workspacePath() + QStringLiteral(": ")
+                               + WorkspaceFailureText::damagedTextWarning(*place)
                                + u'.')
                              + u'\n');
             return;
@@ -262,7 +265,7 @@ private:
         if (!m_s.store.lastReadFoundUnreadableFile())
             return;
         m_warned = true;
-        const QString problem = m_s.store.lastReadProblem();
+        const QString problem = WorkspaceFailureText::readProblem(m_s.store.lastReadFailure());
         write(m_err, inert(QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
                            + QStringLiteral(" cannot be read")
                            + (problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')')
@@ -294,7 +297,7 @@ private:
                                + u'.')
                              + u'\n');
         if (!outcome.ok) {
-            write(m_err, inert(QStringLiteral("Failed to save workspace: ") + outcome.error) + u'\n');
+            write(m_err, inert(QStringLiteral("Failed to save workspace: ") + WorkspaceFailureText::refusal(outcome)) + u'\n');
             return false;
         }
         return true;
@@ -797,8 +800,8 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
     // A file that is there but may not be read is not an empty workspace:
     // nothing is shown as if it were, and nothing is written over it.
     if (workspaceCommands.contains(command)) {
-        if (const std::optional<QString> why = services.store.cannotReadMessage()) {
-            write(err, inert(*why) + u'\n');
+        if (const std::optional<WorkspaceFailure> why = services.store.cannotRead()) {
+            write(err, inert(WorkspaceFailureText::cannotRead(*why)) + u'\n');
             return 1;
         }
     }

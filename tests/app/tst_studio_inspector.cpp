@@ -291,9 +291,8 @@ void StudioInspectorTest::failedWritesWhileTypingShowOneToast()
     const QUuid id = demoTaskID(3);
     in.select(id);
     // Another writer holds the workspace: every write of ours gives up at once.
-    QString error;
-    FileLock held = FileLock::acquire(in.fixture.workspacePath() + QStringLiteral(".lock"), 1s, &error);
-    QVERIFY2(held.isHeld(), qPrintable(error));
+    FileLock held = FileLock::acquire(in.fixture.workspacePath() + QStringLiteral(".lock"), 1s);
+    QVERIFY(held.isHeld());
     in.fixture.store().setLockTimeout(1ms);
     QSignalSpy toasts(&in.vm(), &TaskStudioViewModel::toastMessageChanged);
     for (const QString &text : {QStringLiteral("S"), QStringLiteral("Se"), QStringLiteral("Sen")}) {

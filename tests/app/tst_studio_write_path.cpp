@@ -3,6 +3,7 @@
 // they can be written; a file that goes bad or may not be read never takes
 // what the view model holds.
 #include "DeniedRead.h"
+#include "FileSizeLimit.h"
 #include "StudioFixture.h"
 
 #include "util/AtomicFile.h"
@@ -14,11 +15,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
+using PelkTest::FileSizeLimit;
 using PelkTest::StudioFixture;
 
 namespace {
@@ -60,32 +60,6 @@ QStringList filesLike(const QString &folder, const QString &pattern)
 {
     return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
 }
-
-// Files written by this process stop at `bytes` while it lives: a write
-// past it fails with EFBIG (the signal is ignored, as the app ignores it),
-// root's included.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            qFatal("cannot limit file sizes");
-    }
-    ~FileSizeLimit() { end(); }
-    void end()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_previous);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_previous)(int) = SIG_DFL;
-};
 
 PelkTaskItem *taskWithID(TaskWorkspaceSnapshot &w, const QUuid &id)
 {
@@ -954,9 +928,8 @@ void StudioWritePathTest::lockHeldByAnotherWriterIsNeverWaitedFor()
     TaskStudioViewModel &vm = fixture.viewModel();
     QSignalSpy unsaved(&vm, &TaskStudioViewModel::unsavedChangesChanged);
     const QByteArray before = PelkTest::readFile(fixture.workspacePath());
-    QString error;
-    FileLock held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms, &error);
-    QVERIFY2(held.isHeld(), qPrintable(error));
+    FileLock held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms);
+    QVERIFY(held.isHeld());
 
     QElapsedTimer clock;
     clock.start();
@@ -982,7 +955,7 @@ void StudioWritePathTest::lockHeldByAnotherWriterIsNeverWaitedFor()
     QCOMPARE(fixture.store().loadWorkspace(false).tasks.first().title, QStringLiteral("Behind the lock"));
 
     // Held again at quit: a short wait, then the recovery copy.
-    held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms, &error);
+    held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms);
     QVERIFY(held.isHeld());
     QVERIFY(vm.quickAddTask(QStringLiteral("Still behind it"), TaskStatus::todo, false));
     clock.restart();
@@ -1154,9 +1127,8 @@ void StudioWritePathTest::replacementUnderAnotherWritersLockIsWaitedForAndMerged
     taskWithID(theirs, edited)->title = QStringLiteral("Edited by the tool");
     const QByteArray theirBytes = theirs.encode();
 
-    QString error;
-    FileLock held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms, &error);
-    QVERIFY2(held.isHeld(), qPrintable(error));
+    FileLock held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms);
+    QVERIFY(held.isHeld());
     QVERIFY(QFile::remove(fixture.workspacePath()));
     if (!midway.isNull())
         PelkTest::writeFile(fixture.workspacePath(), midway);

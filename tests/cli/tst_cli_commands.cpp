@@ -15,6 +15,7 @@
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "util/CoreFormat.h"
 #include "util/FileLock.h"
+#include "WorkspaceFailureText.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -677,9 +678,8 @@ void CliCommandsTest::addWaitsForAnotherWriter()
     cli.capture("First");
     // Another writer is in the middle of its turn: it holds the lock, and
     // stores a task of its own before it lets go.
-    QString error;
-    FileLock other = FileLock::acquire(cli.workspacePath() + ".lock", std::chrono::seconds(5), &error);
-    QVERIFY2(other.isHeld(), qPrintable(error));
+    FileLock other = FileLock::acquire(cli.workspacePath() + ".lock", std::chrono::seconds(5));
+    QVERIFY(other.isHeld());
     QProcess add;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &entry : cli.env())
@@ -975,7 +975,7 @@ void CliCommandsTest::symlinkedWorkspaceIsFollowed()
     app.setRebase([](TaskWorkspaceSnapshot &, WorkspaceFileState) {});
     QCOMPARE(app.loadWorkspace(false).tasks.size(), 3);
     QVERIFY(app.quickCapture(QStringLiteral("Captured in the app"), TaskStatus::todo, kPinnedNow, false));
-    QVERIFY2(app.lastWriteOutcome().ok, qPrintable(app.lastWriteOutcome().error));
+    QVERIFY2(app.lastWriteOutcome().ok, qPrintable(WorkspaceFailureText::refusal(app.lastWriteOutcome())));
     QVERIFY(app.quickCapture(QStringLiteral("Captured again"), TaskStatus::todo, kPinnedNow, false));
     stillLinked();
     QCOMPARE(titles(), QStringList({"Captured again", "Captured in the app", "Third", "Second", "Synced task (done)"}));
@@ -1020,10 +1020,10 @@ void CliCommandsTest::linkThatLeadsNowhereIsRefused()
     store.setKeepsWrittenDocument(true);
     QVERIFY(store.loadWorkspace(false).tasks.isEmpty());
     QCOMPARE(store.lastReadState(), WorkspaceFileState::cannotOpen);
-    QCOMPARE(store.lastReadProblem(), why);
+    QCOMPARE(WorkspaceFailureText::readProblem(store.lastReadFailure()), why);
     store.saveWorkspace(TaskWorkspaceSnapshot::empty(kPinnedNow), false);
     QVERIFY(!store.lastWriteOutcome().ok);
-    QCOMPARE(store.lastWriteOutcome().error, "Cannot read " + cli.workspacePath() + ": " + why);
+    QCOMPARE(WorkspaceFailureText::refusal(store.lastWriteOutcome()), "Cannot read " + cli.workspacePath() + ": " + why);
     QCOMPARE(strayFiles(folder), QStringList());
 }
 

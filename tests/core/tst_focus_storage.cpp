@@ -215,7 +215,7 @@ void FocusStorageTest::historyThatCannotBeReadIsNeverWrittenOver()
     PelkTest::writeFile(flag, "");
     QVERIFY(storage.loadCompletedSessions().isEmpty());
     QCOMPARE(storage.lastHistoryState(), FocusHistoryState::cannotOpen);
-    QCOMPARE(storage.lastHistoryProblem(), QString::fromLocal8Bit(std::strerror(error)));
+    QCOMPARE(storage.lastHistoryError(), error);
     const CompletedFocusSession finished = session(now);
     // Held and shown, not written over what could not be read.
     QCOMPARE(storage.appendCompletedSession(finished), QList<CompletedFocusSession>{finished});

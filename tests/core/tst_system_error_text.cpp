@@ -20,12 +20,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("english");
-        QTest::addColumn<QString>("turkish");
         for (const QString &locale : {QStringLiteral("de_DE"), QStringLiteral("fr_FR")}) {
             QTest::addRow("%s, a full disk", qPrintable(locale))
-                << locale << ENOSPC << QStringLiteral("No space left on device") << QStringLiteral("aygıtta yer kalmadı");
+                << locale << ENOSPC << QStringLiteral("No space left on device");
             QTest::addRow("%s, no permission", qPrintable(locale))
-                << locale << EACCES << QStringLiteral("Permission denied") << QStringLiteral("erişim izni yok");
+                << locale << EACCES << QStringLiteral("Permission denied");
         }
     }
     void englishReasonIgnoresTheLocale()
@@ -33,7 +32,6 @@ private Q_SLOTS:
         QFETCH(QString, locale);
         QFETCH(int, code);
         QFETCH(QString, english);
-        QFETCH(QString, turkish);
         if (!PelkTest::setProcessLocale(locale))
             QSKIP(qPrintable(QStringLiteral("locale %1 is not available on this machine").arg(locale)));
         // The C library must really speak the locale's language, or the run
@@ -41,7 +39,6 @@ private Q_SLOTS:
         if (QString::fromLocal8Bit(std::strerror(code)) == english)
             QSKIP(qPrintable(QStringLiteral("the C library has no %1 messages on this machine").arg(locale)));
         QCOMPARE(SystemErrorText::english(code), english);
-        QCOMPARE(SystemErrorText::turkish(code), turkish);
     }
 };
 

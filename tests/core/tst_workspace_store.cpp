@@ -8,6 +8,7 @@
 #include "util/AtomicFile.h"
 #include "util/CoreFormat.h"
 #include "time/IsoDate.h"
+#include "WorkspaceFailureText.h"
 
 #include <QDir>
 #include <QProcess>
@@ -387,18 +388,18 @@ void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced()
     QVERIFY(store.loadWorkspace(false).tasks.isEmpty());
     QCOMPARE(store.lastReadState(), WorkspaceFileState::notUnderstood);
     QVERIFY(store.lastReadFoundUnreadableFile());
-    QCOMPARE(store.lastReadProblem(), problem);
+    QCOMPARE(WorkspaceFailureText::readProblem(store.lastReadFailure()), problem);
 
     const QString refusal =
         store.workspacePath() + " holds " + problem + " that this version does not understand; nothing was changed";
     const auto task = store.quickCapture("Would split the file", TaskStatus::todo, clock.now, false);
     QVERIFY(task); // describes a change that was not stored
     QCOMPARE(store.lastWriteOutcome().ok, false);
-    QCOMPARE(store.lastWriteOutcome().error, refusal);
+    QCOMPARE(WorkspaceFailureText::refusal(store.lastWriteOutcome()), refusal);
     store.saveWorkspace(TaskWorkspaceSnapshot::empty(clock.now), false);
-    QCOMPARE(store.lastWriteOutcome().error, refusal);
+    QCOMPARE(WorkspaceFailureText::refusal(store.lastWriteOutcome()), refusal);
     store.loadWorkspace(true);
-    QCOMPARE(store.lastWriteOutcome().error, refusal);
+    QCOMPARE(WorkspaceFailureText::refusal(store.lastWriteOutcome()), refusal);
 
     QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -484,7 +485,7 @@ void WorkspaceStoreTest::writerWaitsForTheLockAndGivesUpCleanly()
     QVERIFY(task);
     const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
     QVERIFY(!outcome.ok);
-    QVERIFY2(outcome.error.contains("held the lock"), qPrintable(outcome.error));
+    QVERIFY2(WorkspaceFailureText::refusal(outcome).contains("held the lock"), qPrintable(WorkspaceFailureText::refusal(outcome)));
     QCOMPARE(PelkTest::readFile(store.workspacePath()), two);
     QVERIFY(two != before);
     holder.kill();
@@ -515,7 +516,7 @@ void WorkspaceStoreTest::unusableLockFileRefusesTheWrite()
         QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
     store.quickCapture("Never unlocked", TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
     QVERIFY(!store.lastWriteOutcome().ok);
-    QVERIFY2(store.lastWriteOutcome().error.contains(lock), qPrintable(store.lastWriteOutcome().error));
+    QVERIFY2(WorkspaceFailureText::refusal(store.lastWriteOutcome()).contains(lock), qPrintable(WorkspaceFailureText::refusal(store.lastWriteOutcome())));
     QVERIFY(!QFile::exists(store.workspacePath()));
     QCOMPARE(PelkTest::readFile(victim), QByteArray("precious"));
 }
@@ -555,7 +556,7 @@ void WorkspaceStoreTest::fileMadeWhileATurnFoundNoneIsReadNotWrittenOver()
         QVERIFY(store.changeWorkspaceIf(false, change));
     else
         store.mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) { change(w); });
-    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(store.lastWriteOutcome().error));
+    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(WorkspaceFailureText::refusal(store.lastWriteOutcome())));
     QCOMPARE(turns, 2);
     const std::optional<TaskWorkspaceSnapshot> stored = decodeFile(store.workspacePath());
     QVERIFY(stored);
@@ -641,7 +642,7 @@ void WorkspaceStoreTest::anotherWritersFileAtThePlaceIsNeverWrittenOver()
     if (late.joinable())
         late.join();
     injected::beforePlacing = nullptr;
-    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(store.lastWriteOutcome().error));
+    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(WorkspaceFailureText::refusal(store.lastWriteOutcome())));
 
     const std::optional<TaskWorkspaceSnapshot> stored = decodeFile(how == u"link" ? b : path);
     QVERIFY(stored);
@@ -841,7 +842,7 @@ void WorkspaceStoreTest::unencodableWorkspaceLeavesTheFileAsItWas()
         ws.tasks.last().trackedFocusSeconds = std::numeric_limits<double>::quiet_NaN();
     });
     QVERIFY(!store.lastWriteOutcome().ok);
-    QVERIFY(store.lastWriteOutcome().error.contains(QStringLiteral("non-finite")));
+    QVERIFY(WorkspaceFailureText::refusal(store.lastWriteOutcome()).contains(QStringLiteral("non-finite")));
     QCOMPARE(PelkTest::readFile(path), before);
     // Nothing else was left beside it: no temporary file, no copy kept aside.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -868,7 +869,7 @@ void WorkspaceStoreTest::failedWriteIsReported()
     store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.settings.dailyCapacityMinutes = 480; });
     const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
     QVERIFY(!outcome.ok);
-    QVERIFY(!outcome.error.isEmpty());
+    QVERIFY(!WorkspaceFailureText::refusal(outcome).isEmpty());
     QCOMPARE(PelkTest::readFile(dir.filePath("folder")), QByteArray("not a folder"));
 }
 
@@ -895,7 +896,8 @@ void WorkspaceStoreTest::failedWriteAfterMovingAsideNamesTheCopy()
     std::signal(SIGXFSZ, previous);
     const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
     QVERIFY(!outcome.ok);
-    QVERIFY2(outcome.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(outcome.error));
+    const QString refusal = WorkspaceFailureText::refusal(outcome);
+    QVERIFY2(refusal.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(refusal));
     const QStringList kept = unreadableCopies(dir.path());
     QCOMPARE(kept.size(), 1);
     QCOMPARE(outcome.keptUnreadableFile, std::optional<QString>(dir.filePath(kept.first())));
@@ -934,8 +936,8 @@ void WorkspaceStoreTest::readErrorsAreNeverTakenForDamage()
     (whileReading ? injected::readError : injected::openError) = error;
     const TaskWorkspaceSnapshot loaded = store.loadWorkspace(false);
     const WorkspaceFileState loadState = store.lastReadState();
-    const QString loadProblem = store.lastReadProblem();
-    const std::optional<QString> loadMessage = store.lastCannotReadMessage();
+    const QString loadProblem = WorkspaceFailureText::readProblem(store.lastReadFailure());
+    const std::optional<WorkspaceFailure> loadFailure = store.lastCannotRead();
     store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
         ws.tasks.append(PelkTest::TaskBuilder(9, QStringLiteral("Lost")).build());
     });
@@ -947,12 +949,13 @@ void WorkspaceStoreTest::readErrorsAreNeverTakenForDamage()
 
     QCOMPARE(loadState, WorkspaceFileState::cannotOpen);
     QCOMPARE(loadProblem, reason);
-    QCOMPARE(loadMessage, std::optional<QString>(message));
+    QVERIFY(loadFailure);
+    QCOMPARE(WorkspaceFailureText::cannotRead(*loadFailure), message);
     QVERIFY(loaded.tasks.isEmpty());
     QVERIFY(captured); // the change ran on what was read; its write was refused
     const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
     QVERIFY(!outcome.ok);
-    QCOMPARE(outcome.error, message);
+    QCOMPARE(WorkspaceFailureText::refusal(outcome), message);
     QVERIFY(!outcome.keptUnreadableFile);
     QCOMPARE(PelkTest::readFile(store.workspacePath()), original);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), before);
@@ -1031,7 +1034,7 @@ void WorkspaceStoreTest::damagedTextCostsOnlyItselfAndIsKept()
         QCOMPARE(loaded.tasks.size(), qsizetype(3));
         QCOMPARE(loaded.tasks[1].title, title);
         QCOMPARE(loaded.tasks[2].title, QStringLiteral("Task 3 MARK"));
-        QCOMPARE(store.lastReadWarning(), QStringLiteral("damaged text in task \"") + title
+        QCOMPARE(WorkspaceFailureText::damagedTextWarning(store.lastReadDamage().value_or(DamagedTextPlace{})), QStringLiteral("damaged text in task \"") + title
                                               + QStringLiteral("\" was read with U+FFFD (\uFFFD) in its place"));
         // Reading changes nothing.
         QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
@@ -1042,7 +1045,7 @@ void WorkspaceStoreTest::damagedTextCostsOnlyItselfAndIsKept()
     }
 
     const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
-    QVERIFY2(outcome.ok, qPrintable(outcome.error));
+    QVERIFY2(outcome.ok, qPrintable(WorkspaceFailureText::refusal(outcome)));
     const QStringList kept = damagedCopies(dir.path());
     QCOMPARE(kept, QStringList{QStringLiteral("workspace.json.damaged-20261214T090000Z")});
     QCOMPARE(outcome.keptDamagedFile, std::optional<QString>(dir.filePath(kept.first())));
@@ -1059,7 +1062,7 @@ void WorkspaceStoreTest::damagedTextCostsOnlyItselfAndIsKept()
     // Once replaced, the file reads plainly and no further copy is made.
     clock.now = clock.now.addSecs(1);
     store.loadWorkspace(false);
-    QVERIFY(store.lastReadWarning().isEmpty());
+    QVERIFY(!store.lastReadDamage());
     store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
     QVERIFY(!store.lastWriteOutcome().keptDamagedFile);
     QCOMPARE(damagedCopies(dir.path()).size(), 1);
@@ -1131,7 +1134,7 @@ void WorkspaceStoreTest::damagedValueIsNamedAndKeptOnce()
     QCOMPARE(damaged->task, QStringLiteral("Task 2"));
     QCOMPARE(damaged->field, QString::fromUtf8(field));
     QVERIFY2(damaged->value.contains(QChar(0xFFFD)), qPrintable(damaged->value));
-    QCOMPARE(store.lastReadProblem(), QStringLiteral("damaged text in the ") + damaged->field
+    QCOMPARE(WorkspaceFailureText::readProblem(store.lastReadFailure()), QStringLiteral("damaged text in the ") + damaged->field
                                           + QStringLiteral(" of task \"Task 2\": ") + damaged->value);
 
     QVERIFY(damagedCopies(dir.path()).isEmpty()); // reading writes nothing
@@ -1140,7 +1143,7 @@ void WorkspaceStoreTest::damagedValueIsNamedAndKeptOnce()
     QVERIFY(!outcome.ok);
     const QString copy = dir.filePath(QStringLiteral("workspace.json.damaged-20261214T090000Z"));
     QCOMPARE(outcome.keptDamagedFile, std::optional<QString>(copy));
-    QCOMPARE(outcome.error, store.workspacePath() + QStringLiteral(" holds ") + store.lastReadProblem()
+    QCOMPARE(WorkspaceFailureText::refusal(outcome), store.workspacePath() + QStringLiteral(" holds ") + WorkspaceFailureText::readProblem(store.lastReadFailure())
                                 + QStringLiteral("; a copy was kept as ") + copy + QStringLiteral("; nothing was changed"));
     QCOMPARE(PelkTest::readFile(copy), bytes);
     QCOMPARE(PelkTest::readFile(store.workspacePath()), bytes);
@@ -1182,7 +1185,7 @@ void WorkspaceStoreTest::damagedMemberNameIsWarned()
     QVERIFY(store.lastReadDamage());
     QCOMPARE(store.lastReadDamage()->key, name);
     QCOMPARE(store.lastReadDamage()->task, QStringLiteral("Finished"));
-    QCOMPARE(store.lastReadWarning(),
+    QCOMPARE(WorkspaceFailureText::damagedTextWarning(store.lastReadDamage().value_or(DamagedTextPlace{})),
              QStringLiteral("damaged text in task \"Finished\" was read with U+FFFD (\uFFFD) in its place; the member \"")
                  + name + QStringLiteral("\" is a damaged name: its value is kept as it was read, and the field it names reads as missing"));
     QVERIFY(read.tasks.first().unknownMembers.find(name.toStdString()));
@@ -1219,7 +1222,7 @@ void WorkspaceStoreTest::retriedWriteKeepsOneCopyOfTheSameDamage()
     const QString copy = dir.filePath(QStringLiteral("workspace.json.damaged-20261214T090005Z"));
     QCOMPARE(named, QStringList(3, copy));
     store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
-    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(store.lastWriteOutcome().error));
+    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(WorkspaceFailureText::refusal(store.lastWriteOutcome())));
     QCOMPARE(damagedCopies(dir.path()), QStringList{QFileInfo(copy).fileName()});
     QCOMPARE(PelkTest::readFile(copy), bytes);
 }
@@ -1420,7 +1423,7 @@ void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead()
 
     TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
     const WorkspaceFileState state = store.lastReadState();
-    const QString problem = store.lastReadProblem();
+    const QString problem = WorkspaceFailureText::readProblem(store.lastReadFailure());
     QList<QUuid> everyId;
     for (const PelkTaskItem &t : std::as_const(whole.tasks))
         everyId.append(t.id);
@@ -1435,7 +1438,7 @@ void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead()
         },
         [&offered] { offered.clear(); });
     QCOMPARE(store.lastReadState(), state);
-    QCOMPARE(store.lastReadProblem(), problem);
+    QCOMPARE(WorkspaceFailureText::readProblem(store.lastReadFailure()), problem);
     QCOMPARE(partial, whole);
     QCOMPARE(offered, everyId);
 
@@ -1641,7 +1644,7 @@ void WorkspaceStoreTest::completedTasksArePassedOverOnlyWhereTheLabelHolds()
     const auto keep = [](const PelkTaskItem &t) { return !t.status.isCompleted(); };
     TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
     const WorkspaceFileState state = store.lastReadState();
-    const QString problem = store.lastReadProblem();
+    const QString problem = WorkspaceFailureText::readProblem(store.lastReadFailure());
     QList<QUuid> everyId;
     QList<QUuid> openIds;
     QList<QUuid> completedIds;
@@ -1672,7 +1675,7 @@ void WorkspaceStoreTest::completedTasksArePassedOverOnlyWhereTheLabelHolds()
             return true;
         });
     QCOMPARE(store.lastReadState(), state);
-    QCOMPARE(store.lastReadProblem(), problem);
+    QCOMPARE(WorkspaceFailureText::readProblem(store.lastReadFailure()), problem);
     QCOMPARE(partial, whole);
     if (passedOver) {
         QCOMPARE(offered, openIds);

@@ -9,7 +9,9 @@
 #include "services/FocusStorageService.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
+#include "support/TurkishFailureText.h"
 #include "support/WorkspaceFileWatch.h"
+#include "WorkspaceFailureText.h"
 
 #include <QPointer>
 
@@ -211,8 +213,11 @@ void TaskStudioViewModel::noteLoadedWorkspace()
 
 void TaskStudioViewModel::noteDamagedText()
 {
-    const QString warning = m_environment.store->lastReadWarning();
-    if (warning.isEmpty() || warning == m_shownReadWarning)
+    const std::optional<DamagedTextPlace> place = m_environment.store->lastReadDamage();
+    if (!place)
+        return;
+    const QString warning = WorkspaceFailureText::damagedTextWarning(*place);
+    if (warning == m_shownReadWarning)
         return;
     m_shownReadWarning = warning;
     const QString path = m_environment.store->workspacePath();
@@ -220,7 +225,7 @@ void TaskStudioViewModel::noteDamagedText()
     showToast(text(QStringLiteral("The workspace file held damaged text: ") + warning
                        + QStringLiteral(". Everything else was read; the original file is kept beside it before the next save."),
                    QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: ")
-                       + damagedTextTurkish(m_environment.store->lastReadDamage().value_or(DamagedTextPlace{}))
+                       + damagedTextTurkish(*place)
                        + QStringLiteral(". Geri kalan her şey okundu; özgün dosya bir sonraki kayıttan önce yanında saklanır.")),
               true);
 }
@@ -250,13 +255,14 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
     // Said for as long as it holds, not in a passing toast: what the studio
     // shows meanwhile is not the file, and what is changed goes elsewhere.
     const QString path = m_environment.store->workspacePath();
-    const QString problem = m_environment.store->lastReadProblem();
+    const WorkspaceFailure failure = m_environment.store->lastReadFailure();
+    const QString problem = WorkspaceFailureText::readProblem(failure);
     QString whyEN;
     QString whyTR;
     if (state == WorkspaceFileState::cannotOpen) {
         // Not the content's fault: the file stays where it is, untouched.
         whyEN = problem;
-        whyTR = m_environment.store->lastReadProblemTR();
+        whyTR = TurkishFailureText::readProblem(failure);
         m_logger->error(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + problem, QStringLiteral("store"));
     } else if (const std::optional<DamagedValue> damaged = m_environment.store->lastReadDamagedValue();
                state == WorkspaceFileState::notUnderstood && damaged) {

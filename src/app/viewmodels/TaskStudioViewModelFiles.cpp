@@ -12,6 +12,7 @@
 #include "util/AtomicFile.h"
 #include "util/NewFileMode.h"
 #include "util/SystemErrorText.h"
+#include "support/TurkishFailureText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +87,7 @@ void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const 
     if (!AtomicFile::write(target, bytes, mode)) {
         const int failure = errno;
         showToast(text(QStringLiteral("Could not export to ") + *path + QStringLiteral(": ") + SystemErrorText::english(failure),
-                       QStringLiteral("Dışa aktarılamadı: ") + *path + QStringLiteral(": ") + SystemErrorText::turkish(failure)),
+                       QStringLiteral("Dışa aktarılamadı: ") + *path + QStringLiteral(": ") + TurkishFailureText::systemError(failure)),
                   true);
         return;
     }
@@ -168,7 +169,7 @@ void TaskStudioViewModel::importWorkspaceJSON()
             showToast(text(QStringLiteral("The backup was not imported: the workspace could not be kept first (")
                                + SystemErrorText::english(failure) + QStringLiteral("). Nothing was changed."),
                            QStringLiteral("Yedek içe aktarılmadı: çalışma alanı önce saklanamadı (")
-                               + SystemErrorText::turkish(failure) + QStringLiteral("). Hiçbir şey değiştirilmedi.")),
+                               + TurkishFailureText::systemError(failure) + QStringLiteral("). Hiçbir şey değiştirilmedi.")),
                       true);
             return;
         }

@@ -9,6 +9,8 @@
 #include "engine/FocusReportExporter.h"
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
+#include "support/TurkishFailureText.h"
+#include "util/SystemErrorText.h"
 
 #include <QPointer>
 
@@ -26,10 +28,15 @@ void TaskStudioViewModel::refreshFocusAnalytics()
     // when it can be read again.
     storage.writePendingSessions();
     QList<CompletedFocusSession> sessions = storage.loadCompletedSessions();
-    m_focusHistoryProblem = storage.lastHistoryUnreadable() ? std::optional<QString>(storage.lastHistoryProblem())
-                                                            : std::nullopt;
-    m_focusHistoryProblemTR = storage.lastHistoryUnreadable() ? std::optional<QString>(storage.lastHistoryProblemTR())
-                                                              : std::nullopt;
+    m_focusHistoryProblem.reset();
+    m_focusHistoryProblemTR.reset();
+    if (storage.lastHistoryUnreadable()) {
+        // The system's reason for a file that could not be opened, in each
+        // language; what could not be decoded as it is written there.
+        const int error = storage.lastHistoryError();
+        m_focusHistoryProblem = error ? SystemErrorText::english(error) : storage.lastHistoryProblem();
+        m_focusHistoryProblemTR = error ? TurkishFailureText::systemError(error) : storage.lastHistoryProblem();
+    }
     const QList<ActivitySlice> history = storage.loadSlicesForLast(heatmapDays, at, cal);
 
     m_focusSummary = FocusReportExporter::summarize(todaySlices, settings);

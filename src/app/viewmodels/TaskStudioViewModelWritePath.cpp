@@ -9,10 +9,13 @@
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteTelemetryBus.h"
+#include "support/TurkishFailureText.h"
 #include "support/WorkspaceFileWatch.h"
 
 #include "util/AtomicFile.h"
+#include "util/SystemErrorText.h"
 #include "util/UserDataFolder.h"
+#include "WorkspaceFailureText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -205,6 +208,7 @@ bool TaskStudioViewModel::adoptWrittenWorkspace(TaskWorkspaceSnapshot written)
 bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
 {
     const WorkspaceWriteOutcome outcome = m_environment.store->lastWriteOutcome();
+    const QString refusal = WorkspaceFailureText::refusal(outcome);
     const bool foundMissing = std::exchange(m_turnFoundMissing, false);
     const std::optional<std::pair<qsizetype, qsizetype>> foundReplaced = std::exchange(m_turnFoundReplaced, std::nullopt);
     // Our own move of an unreadable file aside is no file taken away.
@@ -252,7 +256,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         }
         if (quietLockRetry) {
             if (first)
-                m_logger->info(QStringLiteral("The workspace is locked by another writer; saving again shortly: ") + outcome.error,
+                m_logger->info(QStringLiteral("The workspace is locked by another writer; saving again shortly: ") + refusal,
                                QStringLiteral("store"));
             return false;
         }
@@ -276,7 +280,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
             if (m_recoveryCopyRevision == m_workspaceRevision)
                 return false;
             if (first)
-                m_logger->error(QStringLiteral("Could not save the workspace: ") + outcome.error, QStringLiteral("store"));
+                m_logger->error(QStringLiteral("Could not save the workspace: ") + refusal, QStringLiteral("store"));
             if (keepRecoveryCopy(false)) {
                 const QString copy = m_recoveryFilePath;
                 showToast(text(QStringLiteral("The workspace file could not be read, so the change was kept in ") + copy
@@ -288,7 +292,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
             }
         }
         if (first || !quietFailure || outcome.keptUnreadableFile)
-            m_logger->error(QStringLiteral("Could not save the workspace: ") + outcome.error
+            m_logger->error(QStringLiteral("Could not save the workspace: ") + refusal
                                 + (aside.isEmpty() ? QString()
                                                    : QStringLiteral("; the unreadable workspace was kept as ")
                                                          + *outcome.keptUnreadableFile),
@@ -297,10 +301,10 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
             const QString keptEN = aside.isEmpty() ? QString() : QStringLiteral(". Unreadable workspace kept as ") + aside;
             const QString keptTR =
                 aside.isEmpty() ? QString() : QStringLiteral(". Okunamayan çalışma alanı ") + aside + QStringLiteral(" olarak saklandı");
-            showToast(text(QStringLiteral("Could not save the workspace: ") + outcome.error + keptEN
+            showToast(text(QStringLiteral("Could not save the workspace: ") + refusal + keptEN
                                + QStringLiteral(". The change is kept unsaved and saved as soon as the file can be written."),
                            QStringLiteral("Çalışma alanı kaydedilemedi: ")
-                               + (outcome.errorTR.isEmpty() ? outcome.error : outcome.errorTR) + keptTR
+                               + TurkishFailureText::refusal(outcome) + keptTR
                                + QStringLiteral(". Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek.")),
                       true);
         }
@@ -527,7 +531,8 @@ void TaskStudioViewModel::prepareForShutdown()
     if (const qsizetype waiting = focus.pendingSessionCount(); waiting > 0 && !focus.writePendingSessions()) {
         const QString line = QString::number(waiting) + QStringLiteral(" finished focus session(s) could not be written to ")
                              + focus.baseDirectory() + QStringLiteral("/completed-sessions.json: ")
-                             + focus.lastHistoryProblem();
+                             + (focus.lastHistoryError() ? SystemErrorText::english(focus.lastHistoryError())
+                                                         : focus.lastHistoryProblem());
         m_logger->error(line, QStringLiteral("focus"));
         std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);

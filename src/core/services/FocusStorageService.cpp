@@ -1,7 +1,6 @@
 #include "FocusStorageService.h"
 
 #include "util/AtomicFile.h"
-#include "util/SystemErrorText.h"
 #include "services/DayKey.h"
 #include "util/UserDataFolder.h"
 
@@ -153,15 +152,14 @@ QList<ActivitySlice> FocusStorageService::loadSlicesForLast(qint64 days, const Q
 std::optional<QList<CompletedFocusSession>> FocusStorageService::readSessions() const
 {
     m_historyProblem.clear();
-    m_historyProblemTR.clear();
+    m_historyError = 0;
     int failure = 0;
     const auto bytes = AtomicFile::read(path(kSessions), 0, &failure);
     if (!bytes) {
         if (AtomicFile::isAccessFailure(failure)) {
             // Nothing was read whole: the file says nothing about its content.
             m_historyState = FocusHistoryState::cannotOpen;
-            m_historyProblem = SystemErrorText::english(failure);
-            m_historyProblemTR = SystemErrorText::turkish(failure);
+            m_historyError = failure;
             return std::nullopt;
         }
         m_historyState = FocusHistoryState::missing;

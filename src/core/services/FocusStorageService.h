@@ -73,11 +73,11 @@ public:
     bool writePendingSessions();
     qsizetype pendingSessionCount() const { return m_pendingSessions.size(); }
     FocusHistoryState lastHistoryState() const { return m_historyState; }
-    // For a file that could not be opened, the system's reason; for one not
-    // understood, what could not be decoded. Empty otherwise.
+    // For a file that could not be opened, the errno of the open or read
+    // that failed; 0 otherwise.
+    int lastHistoryError() const { return m_historyError; }
+    // For a file not understood, what could not be decoded. Empty otherwise.
     QString lastHistoryProblem() const { return m_historyProblem; }
-    // The same in Turkish, where the reason is the system's.
-    QString lastHistoryProblemTR() const { return m_historyProblemTR.isEmpty() ? m_historyProblem : m_historyProblemTR; }
     // The last read found a history it could not give: not readable, not
     // JSON or not understood (and so read as no sessions).
     bool lastHistoryUnreadable() const
@@ -111,6 +111,6 @@ private:
     QList<CompletedFocusSession> m_pendingSessions;
     mutable FocusHistoryState m_historyState = FocusHistoryState::missing;
     mutable QString m_historyProblem;
-    mutable QString m_historyProblemTR;
+    mutable int m_historyError = 0;
     mutable std::atomic<bool> m_lastReadUnreadable{false};
 };

@@ -3,7 +3,6 @@
 #include "json/JsonText.h"
 #include "models/TaskWorkspaceEncoding.h"
 #include "util/AtomicFile.h"
-#include "util/SystemErrorText.h"
 #include "util/ContentDigest.h"
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
@@ -211,29 +210,6 @@ DamagedTextPlace damagedTextPlace(std::string_view mended, const std::vector<siz
     return place;
 }
 
-// `damaged text in task "Write report" ...`: the first task a mended
-// sequence lies in, and how many more there are.
-QString damagedTextWarning(const DamagedTextPlace &place)
-{
-    QString where;
-    if (!place.task.isNull()) {
-        where = QStringLiteral("task \"") + place.task + u'"';
-        if (place.otherTasks > 0)
-            where += QStringLiteral(" and %1 more task%2")
-                         .arg(qint64(place.otherTasks))
-                         .arg(place.otherTasks > 1 ? QStringLiteral("s") : QString());
-        if (place.elsewhere)
-            where += QStringLiteral(" and elsewhere");
-    } else {
-        where = QStringLiteral("the workspace file");
-    }
-    QString warning = QStringLiteral("damaged text in ") + where + QStringLiteral(" was read with U+FFFD (\uFFFD) in its place");
-    if (!place.key.isEmpty())
-        warning += QStringLiteral("; the member \"") + place.key
-                   + QStringLiteral("\" is a damaged name: its value is kept as it was read, and the field it names reads as missing");
-    return warning;
-}
-
 // For a decoding failure on mended text that lies in damaged text: the
 // task (by its title as read), the field and the value.
 std::optional<DamagedValue> damagedValue(const Json::DecodeError &e, simdjson::dom::element root)
@@ -265,8 +241,7 @@ std::optional<DamagedValue> damagedValue(const Json::DecodeError &e, simdjson::d
 // is reported, never moved aside or written over.
 struct FileTarget {
     QString path;
-    QString problem; // why the link cannot be followed; empty when it can
-    QString problemTR;
+    std::optional<WorkspaceFailure> failure; // why the link cannot be followed
 };
 
 FileTarget followLink(const QString &path)
@@ -280,22 +255,23 @@ FileTarget followLink(const QString &path)
     const ssize_t length = ::readlink(name.constData(), link, sizeof link);
     const QString said = length > 0 ? QFile::decodeName(QByteArray(link, qsizetype(length))) : path;
     char *real = ::realpath(name.constData(), nullptr);
+    WorkspaceFailure failure;
+    failure.path = path;
     if (!real) {
-        const int failure = errno;
-        return {path,
-                QStringLiteral("it is a symbolic link to ") + said + QStringLiteral(", which ")
-                    + (failure == ENOENT ? QStringLiteral("does not exist")
-                                         : QStringLiteral("cannot be followed (") + SystemErrorText::english(failure) + u')'),
-                QStringLiteral("bu, ") + said + QStringLiteral(" hedefine giden sembolik bir bağlantı ve hedef ")
-                    + (failure == ENOENT ? QStringLiteral("yok")
-                                         : QStringLiteral("izlenemiyor (") + SystemErrorText::turkish(failure) + u')')};
+        failure.error = errno;
+        failure.kind = failure.error == ENOENT ? WorkspaceFailure::Kind::linkLeadsNowhere
+                                               : WorkspaceFailure::Kind::linkCannotBeFollowed;
+        failure.target = said;
+        return {path, failure};
     }
     const QString target = QFile::decodeName(real);
     std::free(real);
-    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {path, QStringLiteral("it is a symbolic link to ") + target + QStringLiteral(", which is not a regular file"),
-                QStringLiteral("bu, ") + target + QStringLiteral(" hedefine giden sembolik bir bağlantı ve hedef normal bir dosya değil")};
-    return {target, {}, {}};
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        failure.kind = WorkspaceFailure::Kind::linkNotRegularFile;
+        failure.target = target;
+        return {path, failure};
+    }
+    return {target, {}};
 }
 
 // Stores whose mutex the current thread holds: a change that calls back into
@@ -319,7 +295,7 @@ public:
         store.m_movedAsideInTurn.reset();
         if (crossProcess) {
             QDir().mkpath(store.m_baseDirectory);
-            m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockError, &m_lockBusy, &m_lockErrorTR);
+            m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockFailure);
         }
     }
     ~Turn()
@@ -330,17 +306,32 @@ public:
     }
 
     bool locked() const { return m_lock.isHeld(); }
-    const QString &lockError() const { return m_lockError; }
-    const QString &lockErrorTR() const { return m_lockErrorTR; }
-    bool lockBusy() const { return m_lockBusy; }
+    bool lockBusy() const { return m_lockFailure.busy(); }
+    WorkspaceFailure lockFailure() const
+    {
+        using Kind = WorkspaceFailure::Kind;
+        WorkspaceFailure failure;
+        failure.path = m_store.m_lockPath;
+        failure.error = m_lockFailure.error;
+        failure.waited = m_store.m_lockTimeout;
+        switch (m_lockFailure.kind) {
+        case FileLock::Failure::Kind::isLink: failure.kind = Kind::lockFileIsLink; break;
+        case FileLock::Failure::Kind::open: failure.kind = Kind::lockFileCannotOpen; break;
+        case FileLock::Failure::Kind::notRegular: failure.kind = Kind::lockFileNotRegular; break;
+        case FileLock::Failure::Kind::busy: failure.kind = Kind::lockBusy; break;
+        case FileLock::Failure::Kind::heldTooLong: failure.kind = Kind::lockHeldTooLong; break;
+        // A turn that takes no lock is refused as one that could not take it.
+        case FileLock::Failure::Kind::none:
+        case FileLock::Failure::Kind::lock: failure.kind = Kind::cannotLock; break;
+        }
+        return failure;
+    }
 
 private:
     SharedProductivityStore &m_store;
     const SharedProductivityStore *m_previous = nullptr;
     FileLock m_lock;
-    QString m_lockError;
-    QString m_lockErrorTR;
-    bool m_lockBusy = false;
+    FileLock::Failure m_lockFailure;
 };
 
 QString SharedProductivityStore::standardDirectory()
@@ -437,11 +428,10 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
     const FileTarget file = followLink(m_workspacePath);
     result.file = file.path;
     result.look = lookAt(file.path);
-    if (!file.problem.isEmpty()) {
+    if (file.failure) {
         result.state = WorkspaceFileState::cannotOpen;
-        result.problem = file.problem;
-        result.problemTR = file.problemTR;
-        noteRead(result.state, result.problem, {}, result.problemTR);
+        result.failure = *file.failure;
+        noteRead(result.state, result.failure);
         result.fellBack = true;
         result.snapshot = seedStarterIfMissing ? TaskWorkspaceSnapshot::seededStarterWorkspace(context)
                                                : TaskWorkspaceSnapshot::empty(current);
@@ -452,7 +442,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
         // give the kept workspace back.
         result.snapshot = m_kept->snapshot;
         result.state = WorkspaceFileState::readable;
-        noteRead(result.state, {}, {});
+        noteRead(result.state);
         return result;
     }
     int failure = 0;
@@ -470,26 +460,25 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
                 result.state = WorkspaceFileState::readable;
             } else {
                 result.state = WorkspaceFileState::notUnderstood;
-                result.problem = QStringLiteral("schemaVersion %1").arg(snapshot.schemaVersion);
+                result.failure.value = QStringLiteral("schemaVersion %1").arg(snapshot.schemaVersion);
             }
         } catch (const Json::DecodeError &e) {
             result.state = WorkspaceFileState::notUnderstood;
-            result.problem = describeProblem(e);
+            result.failure.value = describeProblem(e);
             if (mended)
                 result.damagedValue = damagedValue(e, root);
         } catch (const simdjson::simdjson_error &e) {
             result.state = WorkspaceFileState::notUnderstood;
-            result.problem = QString::fromUtf8(e.what());
+            result.failure.value = QString::fromUtf8(e.what());
         }
         return true;
     };
-    QString warning;
     std::optional<DamagedTextPlace> place;
     if (!bytes && AtomicFile::isAccessFailure(failure)) {
         // Nothing was read whole: the file says nothing about its content.
         result.state = WorkspaceFileState::cannotOpen;
-        result.problem = SystemErrorText::english(failure);
-        result.problemTR = SystemErrorText::turkish(failure);
+        result.failure = {WorkspaceFailure::Kind::cannotOpen, m_workspacePath};
+        result.failure.error = failure;
     } else if (bytes) {
         const std::string_view text(bytes->constData(), size_t(bytes->size()));
         if (decode(text, false)) {
@@ -507,17 +496,12 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
                 if (decode(mendedText, true) && result.state == WorkspaceFileState::readable) {
                     result.damagedOriginal = *bytes;
                     place = damagedTextPlace(mendedText, mendedAt, result.snapshot.tasks);
-                    warning = damagedTextWarning(*place);
                 } else if (result.damagedValue) {
                     // Damage, not a newer version: the message says which
                     // task and field, and a refused write keeps a copy.
                     result.damagedOriginal = *bytes;
-                    result.problem = QStringLiteral("damaged text in ")
-                                     + (result.damagedValue->task.isNull()
-                                            ? result.damagedValue->field
-                                            : QStringLiteral("the ") + result.damagedValue->field
-                                                  + QStringLiteral(" of task \"") + result.damagedValue->task + u'"')
-                                     + QStringLiteral(": ") + result.damagedValue->value;
+                    result.failure.kind = WorkspaceFailure::Kind::damagedValue;
+                    result.failure.damaged = result.damagedValue;
                 }
             }
             if (result.state == WorkspaceFileState::missing)
@@ -526,7 +510,12 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
     } else if (QFileInfo::exists(file.path) || QFileInfo(file.path).isSymLink()) {
         result.state = WorkspaceFileState::notJson;
     }
-    noteRead(result.state, result.problem, warning, result.problemTR);
+    if (result.state == WorkspaceFileState::notUnderstood) {
+        result.failure.path = m_workspacePath;
+        if (result.failure.kind == WorkspaceFailure::Kind::none)
+            result.failure.kind = WorkspaceFailure::Kind::notUnderstood;
+    }
+    noteRead(result.state, result.failure);
     noteDamage(place, result.damagedValue);
     if (result.state == WorkspaceFileState::readable)
         return result;
@@ -536,14 +525,11 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
     return result;
 }
 
-void SharedProductivityStore::noteRead(WorkspaceFileState state, const QString &problem, const QString &warning,
-                                       const QString &problemTR) const
+void SharedProductivityStore::noteRead(WorkspaceFileState state, const WorkspaceFailure &failure) const
 {
     std::lock_guard guard(m_readMutex);
     m_lastReadState = state;
-    m_lastReadProblem = problem;
-    m_lastReadProblemTR = problemTR.isEmpty() ? problem : problemTR;
-    m_lastReadWarning = warning;
+    m_lastReadFailure = failure;
     m_lastReadDamage.reset();
     m_lastReadDamagedValue.reset();
 }
@@ -594,64 +580,40 @@ std::optional<QString> SharedProductivityStore::keepDamagedCopy(const QString &f
     return kept;
 }
 
-QString SharedProductivityStore::lastReadWarning() const
-{
-    std::lock_guard guard(m_readMutex);
-    return m_lastReadWarning;
-}
-
 WorkspaceFileState SharedProductivityStore::lastReadState() const
 {
     std::lock_guard guard(m_readMutex);
     return m_lastReadState;
 }
 
-QString SharedProductivityStore::lastReadProblem() const
+WorkspaceFailure SharedProductivityStore::lastReadFailure() const
 {
     std::lock_guard guard(m_readMutex);
-    return m_lastReadProblem;
+    return m_lastReadFailure;
 }
 
-QString SharedProductivityStore::lastReadProblemTR() const
-{
-    std::lock_guard guard(m_readMutex);
-    return m_lastReadProblemTR;
-}
-
-namespace {
-
-QString cannotRead(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + reason;
-}
-
-QString cannotReadTR(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Okunamıyor: ") + path + QStringLiteral(": ") + reason;
-}
-
-} // namespace
-
-std::optional<QString> SharedProductivityStore::cannotReadMessage() const
+std::optional<WorkspaceFailure> SharedProductivityStore::cannotRead() const
 {
     const FileTarget file = followLink(m_workspacePath);
-    if (!file.problem.isEmpty())
-        return cannotRead(m_workspacePath, file.problem);
+    if (file.failure)
+        return file.failure;
     int failure = 0;
     const int fd = AtomicFile::openForReading(file.path, nullptr, &failure);
     if (fd >= 0)
         ::close(fd);
     if (!AtomicFile::isAccessFailure(failure))
         return std::nullopt;
-    return cannotRead(m_workspacePath, SystemErrorText::english(failure));
+    WorkspaceFailure cannotOpen{WorkspaceFailure::Kind::cannotOpen, m_workspacePath};
+    cannotOpen.error = failure;
+    return cannotOpen;
 }
 
-std::optional<QString> SharedProductivityStore::lastCannotReadMessage() const
+std::optional<WorkspaceFailure> SharedProductivityStore::lastCannotRead() const
 {
     std::lock_guard guard(m_readMutex);
     if (m_lastReadState != WorkspaceFileState::cannotOpen)
         return std::nullopt;
-    return cannotRead(m_workspacePath, m_lastReadProblem);
+    return m_lastReadFailure;
 }
 
 void SharedProductivityStore::setRebase(Rebase rebase)
@@ -691,10 +653,9 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
                                                                         const WorkspaceStoredForm::Read *carried)
 {
     WorkspaceWriteOutcome outcome;
-    const auto refuse = [&](const QString &why, const QString &whyTR) {
+    const auto refuse = [&](const WorkspaceFailure &why) {
         outcome.ok = false;
-        outcome.error = why;
-        outcome.errorTR = whyTR;
+        outcome.failure = why;
         if (!outcome.keptUnreadableFile)
             outcome.keptUnreadableFile = std::exchange(m_movedAsideInTurn, std::nullopt);
         recordOutcome(outcome);
@@ -704,37 +665,23 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
     m_kept.reset();
     if (!turn.locked()) {
         outcome.lockBusy = turn.lockBusy();
-        return refuse(turn.lockError(), turn.lockErrorTR());
+        return refuse(turn.lockFailure());
     }
     if (onDisk.state == WorkspaceFileState::notUnderstood && onDisk.damagedValue && onDisk.damagedOriginal) {
         // Damage, not a newer version: a copy of the bytes as they were read
         // is kept, and named, before the refusal.
         outcome.keptDamagedFile = keepDamagedCopy(onDisk.file, *onDisk.damagedOriginal);
-        return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
-                          + (outcome.keptDamagedFile ? QStringLiteral("; a copy was kept as ") + *outcome.keptDamagedFile
-                                                     : QString())
-                          + QStringLiteral("; nothing was changed"),
-                      m_workspacePath + QStringLiteral(" içinde bozuk bir değer var")
-                          + (outcome.keptDamagedFile ? QStringLiteral("; bir kopyası ") + *outcome.keptDamagedFile
-                                                           + QStringLiteral(" olarak saklandı")
-                                                     : QString())
-                          + QStringLiteral("; hiçbir şey değiştirilmedi"));
+        return refuse(onDisk.failure);
     }
-    if (onDisk.state == WorkspaceFileState::notUnderstood)
-        return refuse(m_workspacePath + QStringLiteral(" holds ") + onDisk.problem
-                          + QStringLiteral(" that this version does not understand; nothing was changed"),
-                      m_workspacePath + QStringLiteral(", bu sürümün anlamadığı ") + onDisk.problem
-                          + QStringLiteral(" içeriyor; hiçbir şey değiştirilmedi"));
-    // What cannot be read cannot be kept aside either: it stays untouched.
-    if (onDisk.state == WorkspaceFileState::cannotOpen)
-        return refuse(cannotRead(m_workspacePath, onDisk.problem),
-                      cannotReadTR(m_workspacePath, onDisk.problemTR.isEmpty() ? onDisk.problem : onDisk.problemTR));
+    // A newer version's file, or one that cannot be read, stays untouched.
+    if (onDisk.state == WorkspaceFileState::notUnderstood || onDisk.state == WorkspaceFileState::cannotOpen)
+        return refuse(onDisk.failure);
     // The write goes to the file that was read, and only while the place
     // holds what the read found: a link led elsewhere since, or a file put
     // there meanwhile, is read again first.
     const FileTarget target = followLink(m_workspacePath);
-    if (!target.problem.isEmpty())
-        return refuse(cannotRead(m_workspacePath, target.problem), cannotReadTR(m_workspacePath, target.problemTR));
+    if (target.failure)
+        return refuse(*target.failure);
     if (target.path != onDisk.file || lookAt(onDisk.file) != onDisk.look)
         return TurnEnd::appeared;
     const QString &file = onDisk.file;
@@ -749,10 +696,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
             if (!outcome.keptDamagedFile) {
                 // Writing would lose the only copy of the damaged text.
                 outcome.ok = false;
-                outcome.error = QStringLiteral("Could not keep a copy of the workspace file with damaged text; "
-                                               "nothing was changed.");
-                outcome.errorTR = QStringLiteral("Bozuk metin içeren çalışma alanı dosyasının bir kopyası saklanamadı; "
-                                                 "hiçbir şey değiştirilmedi.");
+                outcome.failure = {WorkspaceFailure::Kind::damagedCopyNotKept, m_workspacePath};
                 return;
             }
         }
@@ -761,8 +705,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
             if (!outcome.keptUnreadableFile && (QFileInfo::exists(file) || QFileInfo(file).isSymLink())) {
                 // Could not keep the unreadable file: writing would destroy it.
                 outcome.ok = false;
-                outcome.error = QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched.");
-                outcome.errorTR = QStringLiteral("Okunamayan çalışma alanı dosyası kenara taşınamadı; dosyaya dokunulmadı.");
+                outcome.failure = {WorkspaceFailure::Kind::unreadableNotMovedAside, m_workspacePath};
                 return;
             }
         }
@@ -790,14 +733,16 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         std::function<AtomicFile::Attribute()> label;
         if (WorkspaceStoredForm::mayLabel(snapshot))
             label = [&] { return WorkspaceStoredForm::label(digest.value()); };
-        if (!AtomicFile::writeProduced(file, hashed, 0600, &outcome.error, label, placing, &appeared, unchanged)) {
-            const int failure = errno;
+        AtomicFile::Failure failed;
+        if (!AtomicFile::writeProduced(file, hashed, 0600, &failed, label, placing, &appeared, unchanged)) {
             if (appeared) {
                 end = TurnEnd::appeared;
                 return;
             }
             outcome.ok = false;
-            outcome.errorTR = QStringLiteral("dosya yazılamadı: ") + SystemErrorText::turkish(failure);
+            outcome.failure = {WorkspaceFailure::Kind::writeFailed, file};
+            outcome.failure.step = QString::fromUtf8(failed.step);
+            outcome.failure.error = failed.error;
             return;
         }
         if (m_keepWritten)
@@ -826,8 +771,9 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
             put([&](const AtomicFile::Sink &sink) { TaskWorkspaceEncoding::stream(snapshot, sink); });
         }
     } catch (const Json::EncodeError &e) {
-        return refuse(QString::fromUtf8(e.what()),
-                      QStringLiteral("çalışma alanında JSON olarak yazılamayan bir değer var; hiçbir şey değiştirilmedi"));
+        WorkspaceFailure notEncodable{WorkspaceFailure::Kind::notEncodable, m_workspacePath};
+        notEncodable.value = QString::fromUtf8(e.what());
+        return refuse(notEncodable);
     }
     if (end == TurnEnd::appeared) {
         // Nothing was written: the copy moved aside is named by the write
@@ -854,7 +800,7 @@ SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
     RecordContext context = RecordContext::at(now());
     context.calendar = calendar();
     const FileTarget file = followLink(m_workspacePath);
-    if (!file.problem.isEmpty())
+    if (file.failure)
         return std::nullopt;
     ReadResult onDisk;
     onDisk.file = file.path;
@@ -864,7 +810,7 @@ SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
         shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
     if (!read)
         return std::nullopt;
-    noteRead(WorkspaceFileState::readable, {}, {});
+    noteRead(WorkspaceFileState::readable);
     if (!change(read->snapshot))
         return TurnEnd::left;
     read->snapshot.updatedAt = now();
@@ -933,10 +879,10 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
         context.calendar = calendar();
         const FileTarget file = followLink(m_workspacePath);
         std::optional<TaskWorkspaceSnapshot> read;
-        if (file.problem.isEmpty())
+        if (!file.failure)
             read = WorkspaceStreamReader::read(file.path, context, keep, take, restart);
         if (read) {
-            noteRead(WorkspaceFileState::readable, {}, {});
+            noteRead(WorkspaceFileState::readable);
             return std::move(*read);
         }
     }
@@ -1035,8 +981,9 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &t
             WorkspaceWriteOutcome outcome;
             outcome.ok = false;
             // Told as the no-replace placing tells a file found at the place.
-            outcome.error = QStringLiteral("place: ") + SystemErrorText::english(EEXIST);
-            outcome.errorTR = QStringLiteral("dosya yazılamadı: ") + SystemErrorText::turkish(EEXIST);
+            outcome.failure = {WorkspaceFailure::Kind::writeFailed, read.file};
+            outcome.failure.step = QStringLiteral("place");
+            outcome.failure.error = EEXIST;
             outcome.keptUnreadableFile = std::exchange(m_movedAsideInTurn, std::nullopt);
             recordOutcome(std::move(outcome));
             return TurnEnd::refused;

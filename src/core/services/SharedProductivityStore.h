@@ -13,7 +13,8 @@
 // need no lock: files are replaced atomically.
 //
 // I/O errors are swallowed at this API, as callers expect, but the outcome of
-// the last write is kept (lastWriteOutcome) so callers can tell the user. A
+// the last write is kept (lastWriteOutcome) so callers can tell the user: in
+// parts (WorkspaceFailure), which each caller words in its own language. A
 // file that exists but is not JSON reads as the empty workspace and is moved
 // aside to "workspace.json.unreadable-<time>" before anything is written over
 // it. A file that is JSON this version cannot decode (a newer peer's status,
@@ -24,7 +25,7 @@
 // not content at all: it is left where it is and writes are refused too.
 // A file whose only fault is bad text in a string (invalid UTF-8, a raw
 // control character, an unpaired surrogate escape) reads with U+FFFD in
-// place of each bad sequence (lastReadWarning says where), and a byte copy
+// place of each bad sequence (lastReadDamage says where), and a byte copy
 // "workspace.json.damaged-<time>" is kept before the first write replaces it.
 // Members this version does not know are kept and written back.
 //
@@ -35,6 +36,7 @@
 
 #include "models/PelkTaskItem.h"
 #include "models/TaskWorkspaceSnapshot.h"
+#include "services/WorkspaceFailure.h"
 #include "services/WorkspaceStreamReader.h"
 #include "time/Calendar.h"
 
@@ -63,8 +65,7 @@ struct TaskCompletionResult {
 
 struct WorkspaceWriteOutcome {
     bool ok = true;
-    QString error;                          // empty when ok
-    QString errorTR;                        // the same in Turkish
+    WorkspaceFailure failure; // what refused the write; kind none when ok
     // Set when an unreadable file was moved aside, whether or not the write
     // that followed succeeded: the workspace is in that copy.
     std::optional<QString> keptUnreadableFile;
@@ -74,7 +75,7 @@ struct WorkspaceWriteOutcome {
     bool lockBusy = false;
 };
 
-// Where a read found text it had to mend (see lastReadWarning).
+// Where a read found text it had to mend (see lastReadDamage).
 struct DamagedTextPlace {
     QString task;             // the title of the first task that held it; empty when none is known
     qsizetype otherTasks = 0; // how many more tasks held some
@@ -84,21 +85,13 @@ struct DamagedTextPlace {
     QString key;
 };
 
-// A value the store must understand (an id, a status, a date) that holds
-// damaged text: the file cannot be read, and is never replaced.
-struct DamagedValue {
-    QString task;  // the title of its task; empty outside the tasks
-    QString field; // within the task ("status", "subtasks[0].id"), or where in the file
-    QString value; // as read, each bad sequence as U+FFFD
-};
-
 // What the most recent read found at the workspace path.
 enum class WorkspaceFileState {
     missing,        // no file: the empty (or starter) workspace
     readable,       // decoded
     notJson,        // not JSON at all (or not a regular file): kept aside before the next write
     notUnderstood,  // JSON this version cannot decode: writes are refused
-    cannotOpen,     // there, but opening or reading it failed (lastReadProblem says why): writes are refused
+    cannotOpen,     // there, but opening or reading it failed (lastReadFailure says why): writes are refused
 };
 
 class SharedProductivityStore final {
@@ -226,23 +219,19 @@ public:
             || state == WorkspaceFileState::cannotOpen;
     }
     WorkspaceFileState lastReadState() const;
-    // For a file this version does not understand: the first thing that could
-    // not be read, e.g. `"waiting" at tasks[12].status`; for a file that
-    // cannot be opened, the system's reason ("Permission denied"). Empty
-    // otherwise.
-    QString lastReadProblem() const;
-    // The same in Turkish, where the reason is the system's.
-    QString lastReadProblemTR() const;
-    // "Cannot read <path>: <reason>" when the workspace file is there but
-    // cannot be opened for reading right now; nothing otherwise.
-    std::optional<QString> cannotReadMessage() const;
-    // The same message for the most recent read, when it could not open or
-    // read the file (lastReadState() is cannotOpen); nothing otherwise.
-    std::optional<QString> lastCannotReadMessage() const;
-    // For a file read with bad text mended: `damaged text in task "Title"
-    // was read with U+FFFD (\uFFFD) in its place`. Empty otherwise.
-    QString lastReadWarning() const;
-    // Where that damaged text lay; nothing when the read mended none.
+    // Why the most recent read could not give the file: for a file this
+    // version does not understand, the first thing that could not be read
+    // (notUnderstood, damagedValue); for one that cannot be opened, the
+    // errno or the link that leads nowhere. Kind none otherwise (a file
+    // that is not JSON at all has nothing more to say).
+    WorkspaceFailure lastReadFailure() const;
+    // What keeps the workspace file from being opened for reading right
+    // now, when it is there (cannotOpen or a link kind); nothing otherwise.
+    std::optional<WorkspaceFailure> cannotRead() const;
+    // The same for the most recent read (lastReadState() is cannotOpen).
+    std::optional<WorkspaceFailure> lastCannotRead() const;
+    // For a file read with bad text mended (U+FFFD in each bad sequence's
+    // place): where that damaged text lay; nothing when the read mended none.
     std::optional<DamagedTextPlace> lastReadDamage() const;
     // For a file that is not understood because damaged text fell in a value
     // the store must understand: which; nothing otherwise.
@@ -272,8 +261,7 @@ private:
         QString file;
         FileLook look;
         WorkspaceFileState state = WorkspaceFileState::missing;
-        QString problem;
-        QString problemTR; // the system's reason in Turkish, for a file that cannot be opened
+        WorkspaceFailure failure; // why it could not be given, when it could not
         // Size and digest of the bytes decoded, for a store that keeps them.
         std::optional<std::pair<qsizetype, std::array<quint64, 2>>> decoded;
         // The bytes read, when they were decoded only once bad text was mended,
@@ -313,8 +301,7 @@ private:
     // holding that run's snapshot and what the read found.
     TurnEnd takeTurn(const Turn &turn, bool seedStarterIfMissing, bool rebase,
                      const std::function<bool(ReadResult &)> &change, ReadResult &read);
-    void noteRead(WorkspaceFileState state, const QString &problem, const QString &warning,
-                  const QString &problemTR = {}) const;
+    void noteRead(WorkspaceFileState state, const WorkspaceFailure &failure = {}) const;
     void noteDamage(const std::optional<DamagedTextPlace> &place, const std::optional<DamagedValue> &value) const;
     // A byte copy of damaged bytes beside `file`: the copy an earlier attempt
     // made of the same bytes when it is still there, a new one otherwise.
@@ -356,9 +343,7 @@ private:
     std::optional<KeptDocument> m_kept;
     mutable std::mutex m_readMutex;
     mutable WorkspaceFileState m_lastReadState = WorkspaceFileState::missing;
-    mutable QString m_lastReadProblem;
-    mutable QString m_lastReadProblemTR;
-    mutable QString m_lastReadWarning;
+    mutable WorkspaceFailure m_lastReadFailure;
     mutable std::optional<DamagedTextPlace> m_lastReadDamage;
     mutable std::optional<DamagedValue> m_lastReadDamagedValue;
     // Guarded by m_mutex: an unreadable file this turn moved aside before a

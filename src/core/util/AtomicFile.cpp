@@ -78,18 +78,17 @@ namespace {
 // Writes the contents to `fd`; the name of what failed, or nothing.
 using Body = std::function<const char *(int fd)>;
 
-bool replace(const QString &path, const Body &body, mode_t mode, QString *error, bool flushToDisk,
+bool replace(const QString &path, const Body &body, mode_t mode, Failure *failure, bool flushToDisk,
              const std::function<Attribute()> &attribute = {}, Placing placing = Placing::replacing,
              bool *appeared = nullptr, const std::function<bool()> &unchanged = {})
 {
     if (appeared)
         *appeared = false;
-    // errno stays the failure's for the caller (a message in another
-    // language is made from it).
+    // errno stays the failure's for the caller.
     const auto fail = [&](const char *what) {
         const int code = errno;
-        if (error)
-            *error = QString::fromUtf8(what) + QStringLiteral(": ") + SystemErrorText::english(code);
+        if (failure)
+            *failure = {what, code};
         errno = code;
         return false;
     };
@@ -164,13 +163,26 @@ Body writingPieces(std::span<const std::string_view> pieces)
     };
 }
 
+namespace {
+
+// "write: No space left on device", for callers that log what failed as it is.
+bool said(bool written, const Failure &failure, QString *error)
+{
+    if (!written && error)
+        *error = QString::fromUtf8(failure.step) + QStringLiteral(": ") + SystemErrorText::english(failure.error);
+    return written;
+}
+
+} // namespace
+
 bool write(const QString &path, const QByteArray &data, mode_t mode, QString *error)
 {
     const std::string_view piece(data.constData(), size_t(data.size()));
-    return replace(path, writingPieces({&piece, 1}), mode, error, true);
+    Failure failure;
+    return said(replace(path, writingPieces({&piece, 1}), mode, &failure, true), failure, error);
 }
 
-bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
+bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, Failure *failure,
                    const std::function<Attribute()> &attribute, Placing placing, bool *appeared,
                    const std::function<bool()> &unchanged)
 {
@@ -180,16 +192,17 @@ bool writeProduced(const QString &path, const std::function<void(const Sink &)> 
         produce([&](std::string_view piece) { ok = ok && writeAll(fd, piece.data(), piece.size()); });
         return ok ? nullptr : "write";
     };
-    return replace(path, body, mode, error, true, attribute, placing, appeared, unchanged);
+    return replace(path, body, mode, failure, true, attribute, placing, appeared, unchanged);
 }
 
 bool write(const QString &path, std::span<const std::string_view> pieces, mode_t mode, QString *error,
            const Attribute *attribute)
 {
+    Failure failure;
     if (!attribute)
-        return replace(path, writingPieces(pieces), mode, error, true);
+        return said(replace(path, writingPieces(pieces), mode, &failure, true), failure, error);
     const Attribute copy = *attribute;
-    return replace(path, writingPieces(pieces), mode, error, true, [&copy] { return copy; });
+    return said(replace(path, writingPieces(pieces), mode, &failure, true, [&copy] { return copy; }), failure, error);
 }
 
 bool writeLive(const QString &path, const QByteArray &data)

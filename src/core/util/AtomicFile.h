@@ -48,10 +48,15 @@ enum class Placing {
 // given) is asked for once all of them are written. When `produce` throws,
 // the previous file stays in place and the exception goes on to the caller.
 using Sink = std::function<void(std::string_view)>;
+// What failed, in parts: the step ("write", "place") and its errno.
+struct Failure {
+    const char *step = nullptr;
+    int error = 0;
+};
 // `unchanged` (when given) is asked last, just before the new file takes its
 // place: false fails the write as a file found there (`appeared` set), for a
 // writer that replaces only the file it read.
-bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, QString *error,
+bool writeProduced(const QString &path, const std::function<void(const Sink &)> &produce, mode_t mode, Failure *failure,
                    const std::function<Attribute()> &attribute = {}, Placing placing = Placing::replacing,
                    bool *appeared = nullptr, const std::function<bool()> &unchanged = {});
 

@@ -1,7 +1,5 @@
 #include "FileLock.h"
 
-#include "SystemErrorText.h"
-
 #include <QFile>
 
 #include <cerrno>
@@ -139,48 +137,36 @@ void FileLock::release()
     }
 }
 
-FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeout, QString *error, bool *busy,
-                           QString *errorTR)
+FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeout, Failure *failure)
 {
-    if (busy)
-        *busy = false;
-    const auto fail = [&](const QString &why, const QString &whyTR) {
-        if (error)
-            *error = why;
-        if (errorTR)
-            *errorTR = whyTR;
+    if (failure)
+        *failure = {};
+    const auto fail = [&](Failure::Kind kind, int code = 0) {
+        if (failure)
+            *failure = {kind, code};
         return FileLock();
     };
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         const int code = errno;
-        if (code == ELOOP)
-            return fail(QStringLiteral("the lock file %1 is a symbolic link").arg(path),
-                        QStringLiteral("kilit dosyası %1 sembolik bir bağlantı").arg(path));
-        return fail(QStringLiteral("cannot open the lock file %1: %2").arg(path, SystemErrorText::english(code)),
-                    QStringLiteral("kilit dosyası %1 açılamıyor: %2").arg(path, SystemErrorText::turkish(code)));
+        return code == ELOOP ? fail(Failure::Kind::isLink) : fail(Failure::Kind::open, code);
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(QStringLiteral("the lock file %1 is not a regular file").arg(path),
-                    QStringLiteral("kilit dosyası %1 normal bir dosya değil").arg(path));
+        return fail(Failure::Kind::notRegular);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
         return FileLock(fd);
     if (errno != EWOULDBLOCK && errno != EINTR) {
         const int code = errno;
         ::close(fd);
-        return fail(QStringLiteral("cannot lock %1: %2").arg(path, SystemErrorText::english(code)),
-                    QStringLiteral("%1 kilitlenemiyor: %2").arg(path, SystemErrorText::turkish(code)));
+        return fail(Failure::Kind::lock, code);
     }
     if (timeout <= std::chrono::milliseconds(0)) {
         ::close(fd);
-        if (busy)
-            *busy = true;
-        return fail(QStringLiteral("another program holds the lock on %1").arg(path),
-                    QStringLiteral("%1 üzerindeki kilidi başka bir program tutuyor").arg(path));
+        return fail(Failure::Kind::busy);
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     Wait wait = wakeHandlerInstalled() ? waitBlocking(fd, deadline) : Wait::unavailable;
@@ -190,15 +176,7 @@ FileLock FileLock::acquire(const QString &path, std::chrono::milliseconds timeou
         return FileLock(fd);
     const int code = errno;
     ::close(fd);
-    if (wait == Wait::timedOut) {
-        if (busy)
-            *busy = true;
-        const auto seconds = std::chrono::duration<double>(timeout).count();
-        return fail(QStringLiteral("another program held the lock on %1 for more than %2 s")
-                        .arg(path, QString::number(seconds, 'g', 3)),
-                    QStringLiteral("%1 üzerindeki kilidi başka bir program %2 sn'den uzun süre tuttu")
-                        .arg(path, QString::number(seconds, 'g', 3)));
-    }
-    return fail(QStringLiteral("cannot lock %1: %2").arg(path, SystemErrorText::english(code)),
-                QStringLiteral("%1 kilitlenemiyor: %2").arg(path, SystemErrorText::turkish(code)));
+    if (wait == Wait::timedOut)
+        return fail(Failure::Kind::heldTooLong);
+    return fail(Failure::Kind::lock, code);
 }

@@ -19,13 +19,29 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
+    // What stood in the way of the lock; the caller knows the path and the
+    // timeout, and words it.
+    struct Failure {
+        enum class Kind {
+            none,
+            isLink,     // the lock file is a symbolic link
+            open,       // the lock file could not be opened (error)
+            notRegular, // the lock file is not a regular file
+            lock,       // flock failed for another reason than a holder (error)
+            busy,       // another holder, and the timeout was zero
+            heldTooLong, // another holder kept it past the timeout
+        };
+        Kind kind = Kind::none;
+        int error = 0; // errno, for open and lock
+        // Another holder was all that stood in the way.
+        bool busy() const { return kind == Kind::busy || kind == Kind::heldTooLong; }
+    };
+
     // Creates the lock file (owner-only) when missing and waits up to
     // `timeout` for the lock; a timeout of zero tries once and never waits.
-    // On failure the result is not held, `error` says why and `busy` (when
-    // given) whether another holder was all that stood in the way;
-    // `errorTR` (when given) says why in Turkish.
-    static FileLock acquire(const QString &path, std::chrono::milliseconds timeout, QString *error,
-                            bool *busy = nullptr, QString *errorTR = nullptr);
+    // On failure the result is not held and `failure` (when given) says what
+    // stood in the way.
+    static FileLock acquire(const QString &path, std::chrono::milliseconds timeout, Failure *failure = nullptr);
 
     bool isHeld() const { return m_fd >= 0; }
     void release();

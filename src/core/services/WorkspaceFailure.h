@@ -1,0 +1,69 @@
+#pragma once
+// What kept the workspace from being read or written, in parts: the kind,
+// the file, the errno, the value. The store words none of it; the app says
+// it in its language and the CLI in English.
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// A value the store must understand (an id, a status, a date) that holds
+// damaged text: the file cannot be read, and is never replaced.
+struct DamagedValue {
+    QString task; // the title of its task; empty outside the tasks
+    QString field; // within the task ("status", "subtasks[0].id"), or where in the file
+    QString value; // as read, each bad sequence as U+FFFD
+    bool operator==(const DamagedValue &other) const = default;
+};
+
+struct WorkspaceFailure {
+    enum class Kind {
+        none,
+        // The lock file (`path`): a symbolic link, not to be opened (`error`),
+        // not a regular file, not to be locked (`error`), held by another
+        // program (at once, or past `waited`).
+        lockFileIsLink,
+        lockFileCannotOpen,
+        lockFileNotRegular,
+        cannotLock,
+        lockBusy,
+        lockHeldTooLong,
+        // The workspace (`path`) is a symbolic link to `target` (as the link
+        // names it), which does not exist or cannot be followed (`error`), or
+        // to `target` (resolved), which is not a regular file.
+        linkLeadsNowhere,
+        linkCannotBeFollowed,
+        linkNotRegularFile,
+        // There, but not to be opened or read to the end (`error`).
+        cannotOpen,
+        // JSON this version does not understand: `value` is what and where
+        // ("schemaVersion 99", `"waiting" at tasks[1].status`).
+        notUnderstood,
+        // A value the store must understand holds damaged text (`damaged`).
+        damagedValue,
+        // A write refused because the damaged or unreadable file it would
+        // replace could not be kept.
+        damagedCopyNotKept,
+        unreadableNotMovedAside,
+        // The new file could not be written: `step` failed with `error`.
+        writeFailed,
+        // The workspace holds what cannot be written as JSON: `value` is the
+        // encoder's account of it.
+        notEncodable,
+    };
+    Kind kind = Kind::none;
+    QString path;
+    QString target;
+    int error = 0;
+    QString value;
+    std::optional<DamagedValue> damaged;
+    QString step;
+    std::chrono::milliseconds waited { 0 };
+
+    bool isLink() const
+    {
+        return kind == Kind::linkLeadsNowhere || kind == Kind::linkCannotBeFollowed || kind == Kind::linkNotRegularFile;
+    }
+    bool operator==(const WorkspaceFailure &other) const = default;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The English for what the workspace store reports in parts, said alike by
+// the CLI and the app. The system's reason is its untranslated text.
+
+#include "services/SharedProductivityStore.h"
+
+#include <QString>
+
+namespace WorkspaceFailureText
+{
+
+// Why the file could not be read, as it follows "Cannot read <path>: " or
+// sits in parentheses: "Permission denied", `"waiting" at tasks[1].status`,
+// "it is a symbolic link to …, which does not exist". Empty for kind none.
+QString readProblem(const WorkspaceFailure &failure);
+// "Cannot read <path>: <why>".
+QString cannotRead(const WorkspaceFailure &failure);
+// Why a write was refused, after "Could not save the workspace: " or
+// "Failed to save workspace: ". Empty when it was not.
+QString refusal(const WorkspaceWriteOutcome &outcome);
+// `damaged text in task "Title" was read with U+FFFD (\uFFFD) in its place`.
+QString damagedTextWarning(const DamagedTextPlace &place);
+
+} // namespace WorkspaceFailureText

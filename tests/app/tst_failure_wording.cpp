@@ -1,0 +1,153 @@
+// The store says what kept the workspace from being written in parts (the
+// kind, the file, the errno, the value) and words nothing; the app says it in
+// English and Turkish, and the CLI the same English, from one composer.
+#include "FileSizeLimit.h"
+#include "TaskBuilder.h"
+#include "TestSupport.h"
+
+#include "WorkspaceFailureText.h"
+#include "services/SharedProductivityStore.h"
+#include "support/TurkishFailureText.h"
+#include "time/IsoDate.h"
+#include "util/FileLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <cerrno>
+
+using Kind = WorkspaceFailure::Kind;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+const QDateTime kNow = *IsoDate::parse(std::string_view("2026-12-14T09:00:00Z"));
+
+} // namespace
+
+class FailureWordingTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("TZ", "UTC"); }
+
+    void storeSaysWhatFailedAndEachCallerWordsIt_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("path"); // %1: the workspace's folder
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("turkish");
+        QTest::addColumn<bool>("cliToo"); // the CLI says the English too (no wait, no rlimit)
+        const QString workspace = QStringLiteral("%1/workspace.json");
+        const QString lock = QStringLiteral("%1/workspace.json.lock");
+        QTest::newRow("lock file a folder") << "lock-folder" << Kind::lockFileCannotOpen << EISDIR << lock
+                                            << "cannot open the lock file %1/workspace.json.lock: Is a directory"
+                                            << "kilit dosyası %1/workspace.json.lock açılamıyor: bu bir klasör" << true;
+        QTest::newRow("lock file a link") << "lock-link" << Kind::lockFileIsLink << 0 << lock
+                                          << "the lock file %1/workspace.json.lock is a symbolic link"
+                                          << "kilit dosyası %1/workspace.json.lock sembolik bir bağlantı" << true;
+        QTest::newRow("lock held elsewhere")
+            << "lock-busy" << Kind::lockBusy << 0 << lock << "another program holds the lock on %1/workspace.json.lock"
+            << "%1/workspace.json.lock üzerindeki kilidi başka bir program tutuyor" << false;
+        QTest::newRow("a newer version's file")
+            << "newer" << Kind::notUnderstood << 0 << workspace
+            << "%1/workspace.json holds schemaVersion 99 that this version does not understand; nothing was changed"
+            << "%1/workspace.json, bu sürümün anlamadığı schemaVersion 99 içeriyor; hiçbir şey değiştirilmedi" << true;
+        QTest::newRow("a link to nothing")
+            << "link-nowhere" << Kind::linkLeadsNowhere << ENOENT << workspace
+            << "Cannot read %1/workspace.json: it is a symbolic link to gone.json, which does not exist"
+            << "Okunamıyor: %1/workspace.json: bu, gone.json hedefine giden sembolik bir bağlantı ve hedef yok" << true;
+        QTest::newRow("a link to itself")
+            << "link-loop" << Kind::linkCannotBeFollowed << ELOOP << workspace
+            << "Cannot read %1/workspace.json: it is a symbolic link to workspace.json, which cannot be followed "
+               "(Too many levels of symbolic links)"
+            << "Okunamıyor: %1/workspace.json: bu, workspace.json hedefine giden sembolik bir bağlantı ve hedef izlenemiyor "
+               "(iç içe çok fazla sembolik bağlantı var)"
+            << true;
+        QTest::newRow("a file too large to write")
+            << "too-large" << Kind::writeFailed << EFBIG << workspace << "write: File too large"
+            << "dosya yazılamadı: dosya izin verilen boyutu aşıyor" << false;
+    }
+    void storeSaysWhatFailedAndEachCallerWordsIt()
+    {
+        QFETCH(QString, scene);
+        QTemporaryDir home;
+        const QString folder = home.path() + QStringLiteral("/data/QuespoOn/SharedProductivity");
+        SharedProductivityStore store(folder, [] { return kNow; });
+        const QString lockPath = store.workspacePath() + QStringLiteral(".lock");
+        FileLock held;
+        if (scene == u"lock-folder") {
+            QVERIFY(QDir().mkpath(lockPath));
+        } else if (scene == u"lock-link") {
+            QVERIFY(QFile::link(QStringLiteral("elsewhere"), lockPath));
+        } else if (scene == u"lock-busy") {
+            held = FileLock::acquire(lockPath, 0ms);
+            QVERIFY(held.isHeld());
+            store.setLockTimeout(0ms);
+        } else if (scene == u"newer") {
+            PelkTest::writeFile(store.workspacePath(), R"({"schemaVersion": 99, "tasks": []})");
+        } else if (scene == u"link-nowhere") {
+            QVERIFY(QFile::link(QStringLiteral("gone.json"), store.workspacePath()));
+        } else if (scene == u"link-loop") {
+            QVERIFY(QFile::link(QStringLiteral("workspace.json"), store.workspacePath()));
+        }
+        std::optional<PelkTest::FileSizeLimit> limit;
+        if (scene == u"too-large")
+            limit.emplace(64); // below the new file's size: its write fails with EFBIG
+        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+            ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Larger than the file may grow")).build());
+        });
+        limit.reset();
+
+        // Core: the parts, and no sentence among them.
+        const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
+        QVERIFY(!outcome.ok);
+        QTEST(outcome.failure.kind, "kind");
+        QTEST(outcome.failure.error, "error");
+        QFETCH(QString, path);
+        QCOMPARE(outcome.failure.path, path.arg(folder));
+        QCOMPARE(outcome.failure.value, scene == u"newer" ? QStringLiteral("schemaVersion 99") : QString());
+
+        // The app and the CLI word them.
+        QFETCH(QString, english);
+        QFETCH(QString, turkish);
+        QCOMPARE(WorkspaceFailureText::refusal(outcome), english.arg(folder));
+        QCOMPARE(TurkishFailureText::refusal(outcome), turkish.arg(folder));
+        QFETCH(bool, cliToo);
+        if (!cliToo)
+            return;
+        const PelkTest::ProcessResult cli = PelkTest::runCli({ QStringLiteral("add"), QStringLiteral("Captured") },
+            { QStringLiteral("HOME=") + home.path(), QStringLiteral("XDG_DATA_HOME=") + home.path() + QStringLiteral("/data"),
+                QStringLiteral("XDG_CONFIG_HOME=") + home.path() + QStringLiteral("/config"), QStringLiteral("TZ=UTC"),
+                QStringLiteral("LC_ALL=C.UTF-8") });
+        QCOMPARE(cli.exitCode, 1);
+        const QString said = QString::fromUtf8(cli.err);
+        const QString line
+            = outcome.failure.isLink() ? english.arg(folder) : QStringLiteral("Failed to save workspace: ") + english.arg(folder);
+        QVERIFY2(said.split(u'\n').contains(line), qPrintable(said));
+    }
+
+    // The Turkish app takes the reasons a user meets at a file from its own
+    // table, and the system's English for the rest.
+    void turkishReasonsComeFromTheAppsTable_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("turkish");
+        QTest::newRow("full disk") << ENOSPC << QStringLiteral("aygıtta yer kalmadı");
+        QTest::newRow("no permission") << EACCES << QStringLiteral("erişim izni yok");
+        QTest::newRow("read-only") << EROFS << QStringLiteral("dosya sistemi salt okunur");
+        QTest::newRow("not in the table") << EPIPE << QStringLiteral("Broken pipe");
+    }
+    void turkishReasonsComeFromTheAppsTable()
+    {
+        QFETCH(int, code);
+        QTEST(TurkishFailureText::systemError(code), "turkish");
+    }
+};
+
+QTEST_GUILESS_MAIN(FailureWordingTest)
+#include "tst_failure_wording.moc"
