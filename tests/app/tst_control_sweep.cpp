@@ -26,6 +26,7 @@
 #include "UrlCatcher.h"
 #include "control_sweep_floors.h"
 
+#include "design/PelkPopupPlacement.h"
 #include "presenters/MainTaskStudioPresenter.h"
 #include "util/CoreFormat.h"
 
@@ -448,10 +449,12 @@ QString stateFingerprint(QQuickItem *root, StudioFixture &f, const UrlCatcher &u
     for (const QObject *child : f.viewModel().findChildren<QObject *>())
         objects << child;
     // Presenters made in the scene: its objects that are no items and no
-    // part of Qt Quick itself.
+    // part of Qt itself. Where a list is placed is no outcome of a press
+    // (closing a list changes it): the sweep checks placement on its own.
     for (const QObject *child : root->findChildren<QObject *>()) {
         const QByteArray name = child->metaObject()->className();
-        if (!qobject_cast<const QQuickItem *>(child) && !name.startsWith("QQ") && !name.contains("_QML") && name != "QObject")
+        const bool qtOwn = name.size() > 1 && name[0] == 'Q' && QChar::isUpper(name[1]);
+        if (!qobject_cast<const QQuickItem *>(child) && !qtOwn && !name.contains("_QML") && !qobject_cast<const PelkPopupPlace *>(child))
             objects << child;
     }
     for (const QObject *object : std::as_const(objects)) {
@@ -577,6 +580,12 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
     const auto stopWatching = qScopeGuard([] { gRequests = nullptr; });
     // A press that leaves the fingerprint as it was, and opens no popup or
     // window, did nothing.
+    // A toast still up from an earlier press runs out first: a press that
+    // shows the same toast again is then seen to show it.
+    const auto toastRunsOut = [&] {
+        if (!vm.toastMessageText().isEmpty())
+            f.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::toastMilliseconds));
+    };
     const auto noteIfNothing = [&](const QString &label, const QString &before, int popupsBefore, const QString &fieldBefore,
                                    QQuickItem *control, bool chosenBefore) {
         if (chosenBefore)
@@ -761,6 +770,7 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
         const int popupsBefore = int(openPopups(window).size());
         if (!surface.kitView)
             listWorkspace = vm.workspace();
+        toastRunsOut();
         const QString stateBefore = stateFingerprint(root, f, urls);
         const bool chosenBefore = alreadyChosen(next->item);
         const QString fieldBefore = next->item->property("text").toString();
@@ -810,6 +820,7 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
                 }
                 setCurrent(log, label + QStringLiteral(" > ") + entryKey);
                 const int popupsWithEntry = int(openPopups(window).size());
+                toastRunsOut();
                 const QString stateBeforeEntry = stateFingerprint(root, f, urls);
                 const bool entryChosenBefore = alreadyChosen(entry->item);
                 press(window, entry->item);
@@ -907,10 +918,6 @@ void ControlSweepTest::everyControlTakesAClick()
     const QStringList &pastTheWindow = count.outOfReach;
     QVERIFY2(log.problems.isEmpty(), qPrintable(log.problems.join(u'\n')));
     QVERIFY2(pastTheWindow.isEmpty(), qPrintable(QStringLiteral("entries past the window:\n") + pastTheWindow.join(u'\n')));
-    QVERIFY2(count.didNothing.isEmpty(),
-             qPrintable(QStringLiteral("pressed, and nothing changed in the workspace file, the view model, its presenters "
-                                       "or the fixture's stand-ins, and nothing opened:\n")
-                        + count.didNothing.join(u'\n')));
     // What the harness saw besides: loading and drawing (the warnings of the
     // sweep itself are in the log above, by control).
     QCOMPARE(shots.size(), 1);
@@ -922,6 +929,8 @@ void ControlSweepTest::everyControlTakesAClick()
     QVERIFY2(count.found > 0, "no control found: the surface did not load");
     QVERIFY2(count.skipped == 0, qPrintable(QStringLiteral("%1 controls or entries found but never brought into view")
                                                 .arg(count.skipped)));
+    // A list that no longer opens is named by the floor before its control
+    // is named as doing nothing.
     const std::optional<SweepFloor> floor = sweepFloor(language, s.name);
     QVERIFY2(floor, "no floor kept for this surface in control_sweep_floors.h");
     QVERIFY2(count.controls >= floor->controls && count.entries >= floor->entries,
@@ -930,6 +939,10 @@ void ControlSweepTest::everyControlTakesAClick()
                             .arg(count.entries)
                             .arg(floor->controls)
                             .arg(floor->entries)));
+    QVERIFY2(count.didNothing.isEmpty(),
+             qPrintable(QStringLiteral("pressed, and nothing changed in the workspace file, the view model, its presenters "
+                                       "or the fixture's stand-ins, and nothing opened:\n")
+                        + count.didNothing.join(u'\n')));
 }
 
 // -- The effect of the main controls ---------------------------------------
