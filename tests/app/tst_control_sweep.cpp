@@ -5,9 +5,18 @@
 // scene's item tree, so one added later is swept without a line here:
 // buttons, switches, steppers, chips, list rows, pickers and every entry of
 // their lists, menus and their entries, sliders, text fields (clicked, then
-// typed into). Any QML warning or error printed on the way fails the sweep
-// and names the control. A second table presses the main controls and reads
-// back what each has to change, in the workspace file or the studio's state.
+// typed into), mouse areas and items with a tap handler (the colour
+// swatches). Any QML warning or error printed on the way fails the sweep
+// and names the control, and so does a press that changes nothing: the
+// workspace file, the view model and its presenters are read before and
+// after each press. Each surface presses at least as many controls and
+// entries as its floor (control_sweep_floors.h) and skips none. Turkish
+// opens every list and checks that its entries lie in reach without
+// pressing them, and presses only the controls its language decides (fields,
+// worded copies and exports): every other press does the same in every
+// language. A second table
+// presses the main controls and reads back what each has to change, in the
+// workspace file or the studio's state.
 
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
@@ -15,17 +24,29 @@
 #include "StudioFixture.h"
 #include "StudioViewLookup.h"
 #include "UrlCatcher.h"
+#include "control_sweep_floors.h"
 
+#include "design/PelkPopupPlacement.h"
 #include "presenters/MainTaskStudioPresenter.h"
 #include "util/CoreFormat.h"
 
+#include <QAbstractItemModel>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QMetaProperty>
 #include <QMutex>
-#include <QQmlEngine>
 #include <QPointer>
-#include <QRegularExpression>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
@@ -145,6 +166,41 @@ void setCurrent(MessageLog &log, const QString &what)
     log.current = what;
 }
 
+// Waits until the scene stops drawing by itself and every popup is all the
+// way open or gone: a drawer sliding or a layer fading asks for frame after
+// frame. Still once no frame came for three times the longest gap between
+// the frames of the motion (a loaded machine draws them further apart).
+void waitUntilStill(QQuickWindow *window)
+{
+    int frames = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::afterFrameEnd, window, [&frames] { ++frames; });
+    const auto popupsSettled = [window] {
+        for (QQuickItem *frame : openPopups(window))
+            if (QObject *popup = frame->parent(); popup && inheritsClass(popup, "QQuickPopup") && !popup->property("opened").toBool())
+                return false;
+        return true;
+    };
+    window->requestUpdate();
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    qint64 longestGap = 16;
+    int seen = 0;
+    const QDeadlineTimer deadline(stateWaitMs);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(10);
+        if (frames != seen) {
+            if (seen > 0)
+                longestGap = std::max(longestGap, sinceFrame.elapsed());
+            seen = frames;
+            sinceFrame.restart();
+            continue;
+        }
+        if (sinceFrame.elapsed() > 3 * longestGap && popupsSettled())
+            break;
+    }
+    QObject::disconnect(connection);
+}
+
 // Lets the scene lay itself out and draw once, as the app's own loop does
 // after an event, so what is found next is where it is drawn. (Polishing the
 // items one by one from here instead made layouts report polish loops the
@@ -220,7 +276,8 @@ QList<FoundControl> collectControls(QQuickItem *root)
             found.last().shape = shapeOf(found.last().key);
         }
         // A picker, a field or a slider is one control, whatever it is made of.
-        return kind == ControlKind::None || kind == ControlKind::Button || kind == ControlKind::MouseArea;
+        return kind == ControlKind::None || kind == ControlKind::Button || kind == ControlKind::MouseArea
+            || kind == ControlKind::Tap;
     });
     return found;
 }
@@ -296,19 +353,252 @@ QList<QWindow *> shownWindows()
 }
 
 struct SweepCount {
+    int found = 0;          // controls found, pressed or not
     int controls = 0;
     int entries = 0;
     int skipped = 0;        // found but never in view (a row scrolled away meanwhile)
     int changedTheirControl = 0; // entries left when an earlier one moved the control that opens them
     QStringList outOfReach; // popup entries drawn past the window's edge
+    QStringList didNothing; // presses that changed nothing a person sees or keeps
 };
+
+// One object's own properties as text; of a property holding an object,
+// only whether it holds one (its address says nothing).
+void describeProperties(const QObject *object, QDebug &out)
+{
+    const QMetaObject *meta = object->metaObject();
+    out << meta->className();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant value = property.read(object);
+        out << property.name();
+        if (value.metaType().flags() & QMetaType::PointerToQObject)
+            out << (value.value<QObject *>() != nullptr);
+        else
+            out << value;
+    }
+    if (const auto *model = qobject_cast<const QAbstractItemModel *>(object))
+        out << "rows" << model->rowCount();
+}
+
+// What a press can leave behind that a person sees or keeps, but the popups
+// (an entry closes its list): the workspace file, the state of the view
+// model and of every presenter and model the scene holds, what went to the
+// fixture's stand-ins (clipboard, files offered for saving, launch at
+// login, the sibling app, the chime, links opened) and the windows shown.
+// Requests the view model hands to the app's shell (show the mini
+// companion, open quick capture): counted, as the shell is no part of a
+// view test.
+int gShellRequests = 0;
+
+void countShellRequests(TaskStudioViewModel &vm)
+{
+    gShellRequests = 0;
+    const auto count = [] { ++gShellRequests; };
+    vm.onOpenQuickCaptureRequested = count;
+    vm.onSwitchToMiniCompanionRequested = count;
+    vm.onToggleMiniCompanionRequested = count;
+    vm.onHideDockIconChanged = [](bool) { ++gShellRequests; };
+}
+
+// Requests a presenter sends out by a signal of its own that no property
+// announces (close, quit, show the studio): each such signal of the view
+// model and of every presenter the scene holds is counted while the sweep
+// runs, the presenters a rebuilt scene makes included.
+struct RequestSignals {
+    QObject context; // ends the watch of objects that outlive the sweep
+    QSet<const QObject *> watched;
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+
+    // `ownOnly`: only the signals the object's own type declares (a view's
+    // root: the signals it sends to the window around it).
+    void watch(const QObject *object, bool ownOnly = false)
+    {
+        if (watched.contains(object))
+            return;
+        watched.insert(object);
+        QObject::connect(object, &QObject::destroyed, &context, [this, object] { watched.remove(object); });
+        const QMetaObject *meta = object->metaObject();
+        QSet<int> notifying;
+        for (int i = 0; i < meta->propertyCount(); ++i)
+            notifying.insert(meta->property(i).notifySignalIndex());
+        for (int i = ownOnly ? meta->methodOffset() : QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal && !notifying.contains(i))
+                spies.push_back(std::make_unique<QSignalSpy>(object, method));
+        }
+    }
+    qsizetype sent() const
+    {
+        qsizetype total = 0;
+        for (const auto &spy : spies)
+            total += spy->size();
+        return total;
+    }
+};
+RequestSignals *gRequests = nullptr;
+
+QString stateFingerprint(QQuickItem *root, StudioFixture &f, const UrlCatcher &urls)
+{
+    QString text;
+    QDebug out(&text);
+    QFile file(f.workspacePath());
+    out << (file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()
+                                            : QByteArray("no file"));
+    QList<const QObject *> objects{&f.viewModel()};
+    for (const QObject *child : f.viewModel().findChildren<QObject *>())
+        objects << child;
+    // Presenters made in the scene: its objects that are no items and no
+    // part of Qt itself. Where a list is placed is no outcome of a press
+    // (closing a list changes it): the sweep checks placement on its own.
+    for (const QObject *child : root->findChildren<QObject *>()) {
+        const QByteArray name = child->metaObject()->className();
+        const bool qtOwn = name.size() > 1 && name[0] == 'Q' && QChar::isUpper(name[1]);
+        if (!qobject_cast<const QQuickItem *>(child) && !qtOwn && !name.contains("_QML") && !qobject_cast<const PelkPopupPlace *>(child))
+            objects << child;
+    }
+    for (const QObject *object : std::as_const(objects)) {
+        describeProperties(object, out);
+        if (gRequests)
+            gRequests->watch(object);
+    }
+    if (gRequests) {
+        gRequests->watch(root, true);
+        out << gRequests->sent();
+    }
+    if (const QClipboard *systemClipboard = QGuiApplication::clipboard())
+        out << systemClipboard->text();
+    out << f.clipboard << f.proposedSaveNames << f.launchAtLoginEnabled << f.commandSender->calls.size()
+        << f.chime->plays << urls.urls() << urls.otherSchemes() << shownWindows().size() << gShellRequests;
+    return text;
+}
+
+// Presses that may change nothing a person sees or keeps, by the surface and
+// control they match, and why.
+struct NoChangeAllowed {
+    QRegularExpression control;
+    const char *why;
+};
+const QList<NoChangeAllowed> &noChangeAllowed()
+{
+    static const QList<NoChangeAllowed> allowed{
+        {QRegularExpression(QStringLiteral("^tab-today: .*bannerTimerCard/TipGlassButton")),
+         "the focus shield and the floating timer are asked of the focus app, which the fixture does not run"},
+        {QRegularExpression(QStringLiteral("^tab-timebox: unscheduledList/sidebarRow-[^/]*/QQuickMouseArea")),
+         "a row's drag handle: a click that does not move starts no drag"},
+        {QRegularExpression(QStringLiteral("^tab-settings: ambientPlayButton/")),
+         "the fixture's machine has no sound device: the ambient sound stays silent"},
+        {QRegularExpression(QStringLiteral("^(tab-settings|version-sheet): (QQuickAbstractButton|PelkGlassButton)(#\\d+)?(/\"(Copy|Copied|Folder|Clear)\")?$")),
+         "the log panel: its level tabs, copy, folder and clear act on the log's own state and the desktop, "
+         "outside the view model and presenters read here (its own tests check them)"},
+        {QRegularExpression(QStringLiteral("^shutdown: (shutdownBackdrop|shutdownCard)/QQuickMouseArea$")),
+         "takes the click so that it does not reach what lies behind the sheet"},
+    };
+    return allowed;
+}
+
+// A choice that is already made: a checked or active button, a row or chip
+// its model marks as selected, a picker's entry for the value it shows.
+// Choosing it again changes nothing, as it should.
+bool alreadyChosen(const QQuickItem *item)
+{
+    if (!item)
+        return false;
+    if (item->property("checked").toBool() || item->property("isActive").toBool())
+        return true;
+    if (const QObject *model = item->property("model").value<QObject *>())
+        if (model->property("selected").toBool() || model->property("active").toBool())
+            return true;
+    const QQmlContext *context = qmlContext(item);
+    QVariant index = item->property("index");
+    if (!index.isValid() && context)
+        index = context->contextProperty(QStringLiteral("index"));
+    if (!index.isValid())
+        return false;
+    // Up through the list and its popup to the picker that opened it.
+    for (const QObject *up = item; up;) {
+        if (inheritsClass(up, "QQuickComboBox"))
+            return up->property("currentIndex").toInt() == index.toInt();
+        // A popup's frame sits on the window's overlay: on to the popup itself.
+        const auto *upItem = qobject_cast<const QQuickItem *>(up);
+        up = upItem && upItem->parentItem() && !inheritsClass(up, "QQuickPopupItem") ? upItem->parentItem() : up->parent();
+    }
+    return false;
+}
+
+bool mayChangeNothing(const QString &label)
+{
+    return std::any_of(noChangeAllowed().cbegin(), noChangeAllowed().cend(),
+                       [&](const NoChangeAllowed &a) { return a.control.match(label).hasMatch(); });
+}
+
+// Whether a control opens a list: a picker, or a button holding its popup
+// (a tooltip is none) or the component it makes its menu from.
+bool opensAList(const FoundControl &control)
+{
+    if (control.kind == ControlKind::Picker)
+        return true;
+    if (!control.item)
+        return false;
+    for (const QObject *child : control.item->children())
+        if ((inheritsClass(child, "QQuickPopup") && !inheritsClass(child, "QQuickToolTip")) || inheritsClass(child, "QQmlComponent"))
+            return true;
+    return false;
+}
+
+// Controls whose outcome is worded in the app's language: what they copy or
+// write out reads differently in each.
+bool writesWords(const QString &key)
+{
+    static const QRegularExpression worded(QStringLiteral("(^|/)(copyMarkdownButton|exportCSVButton|exportBackupButton|copyStandupButton)(/|$)"));
+    return worded.match(key).hasMatch();
+}
+
+// What another language than English presses: only what its language
+// decides. A list's entries and texts are measured in it (placement and
+// overflow); a field reads what is typed by the language's rules; a worded
+// outcome differs. Every other press does the same in every language and
+// is checked in the English run.
+bool languageDecides(const FoundControl &control)
+{
+    return opensAList(control) || control.kind == ControlKind::TextField || writesWords(control.key);
+}
 
 // Sweeps one loaded surface: each control once; a control that opens a
 // popup has each of the popup's entries pressed in turn, the popup opened
-// again by the control before each.
-SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &surface, TaskStudioViewModel &vm, MessageLog &log)
+// again by the control before each. With `pressAll` false (a language
+// other than English) only the controls its language decides are pressed,
+// and a list's entries are found in reach but not pressed.
+SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &surface, StudioFixture &f, const UrlCatcher &urls,
+                 bool pressAll, MessageLog &log)
 {
     SweepCount count;
+    TaskStudioViewModel &vm = f.viewModel();
+    countShellRequests(vm);
+    RequestSignals requests;
+    gRequests = &requests;
+    const auto stopWatching = qScopeGuard([] { gRequests = nullptr; });
+    // A press that leaves the fingerprint as it was, and opens no popup or
+    // window, did nothing.
+    // A toast still up from an earlier press runs out first: a press that
+    // shows the same toast again is then seen to show it.
+    const auto toastRunsOut = [&] {
+        if (!vm.toastMessageText().isEmpty())
+            f.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::toastMilliseconds));
+    };
+    const auto noteIfNothing = [&](const QString &label, const QString &before, int popupsBefore, const QString &fieldBefore,
+                                   QQuickItem *control, bool chosenBefore) {
+        if (chosenBefore)
+            return;
+        if (int(openPopups(window).size()) > popupsBefore)
+            return;
+        // A field shows what was typed into it.
+        if (control && controlKind(control) == ControlKind::TextField && control->property("text").toString() != fieldBefore)
+            return;
+        if (stateFingerprint(root, f, urls) != before || mayChangeNothing(label))
+            return;
+        count.didNothing << label;
+    };
     const QList<QWindow *> windowsBefore = shownWindows();
     struct {
         TaskStudioTab tab = TaskStudioTab::today;
@@ -370,7 +660,7 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
             }
             // Sliding drawers and fading layers settle before the next press.
             if (changed)
-                QTest::qWait(220);
+                waitUntilStill(window);
         }
         settle(window);
     };
@@ -468,6 +758,9 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
             break;
         done.insert(next->key);
         ++perShape[next->shape];
+        ++count.found;
+        if (!pressAll && !languageDecides(*next))
+            continue;
         if (!next->item || !bringIntoView(window, next->item)) {
             ++count.skipped;
             continue;
@@ -477,9 +770,14 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
         const int popupsBefore = int(openPopups(window).size());
         if (!surface.kitView)
             listWorkspace = vm.workspace();
+        toastRunsOut();
+        const QString stateBefore = stateFingerprint(root, f, urls);
+        const bool chosenBefore = alreadyChosen(next->item);
+        const QString fieldBefore = next->item->property("text").toString();
         operate(window, *next);
         ++count.controls;
         settle(window);
+        noteIfNothing(label, stateBefore, popupsBefore, fieldBefore, next->item, chosenBefore);
         if (int(openPopups(window).size()) > popupsBefore && next->kind != ControlKind::TextField) {
             const QStringList entries = popupEntries();
             for (const QString &entryKey : entries) {
@@ -514,10 +812,22 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
                     count.outOfReach << label + QStringLiteral(" > ") + entryKey;
                     continue;
                 }
+                // An entry does in every language what it does in English:
+                // another language only checks where its entries lie.
+                if (!pressAll) {
+                    ++count.entries;
+                    continue;
+                }
                 setCurrent(log, label + QStringLiteral(" > ") + entryKey);
+                const int popupsWithEntry = int(openPopups(window).size());
+                toastRunsOut();
+                const QString stateBeforeEntry = stateFingerprint(root, f, urls);
+                const bool entryChosenBefore = alreadyChosen(entry->item);
                 press(window, entry->item);
                 ++count.entries;
                 settle(window);
+                noteIfNothing(label + QStringLiteral(" > ") + entryKey, stateBeforeEntry, popupsWithEntry, QString(), nullptr,
+                              entryChosenBefore);
                 closePopups(window);
                 settle(window);
             }
@@ -596,7 +906,7 @@ void ControlSweepTest::everyControlTakesAClick()
                     log.problems << log.current + QStringLiteral(": ") + warning.toString();
                 }
             });
-        count = sweep(window, root ? root : window->contentItem(), s, vm, log);
+        count = sweep(window, root ? root : window->contentItem(), s, f, m_urls, language == QStringLiteral("en"), log);
         QObject::disconnect(engineWarnings);
     };
     const QList<ViewShot> shots = showView(request);
@@ -616,7 +926,23 @@ void ControlSweepTest::everyControlTakesAClick()
         QVERIFY2(std::any_of(log.problems.cbegin(), log.problems.cend(),
                              [&](const QString &seen) { return seen.endsWith(problem); }),
                  qPrintable(problem));
-    QVERIFY2(count.controls > 0, "nothing to press: the surface did not load");
+    QVERIFY2(count.found > 0, "no control found: the surface did not load");
+    QVERIFY2(count.skipped == 0, qPrintable(QStringLiteral("%1 controls or entries found but never brought into view")
+                                                .arg(count.skipped)));
+    // A list that no longer opens is named by the floor before its control
+    // is named as doing nothing.
+    const std::optional<SweepFloor> floor = sweepFloor(language, s.name);
+    QVERIFY2(floor, "no floor kept for this surface in control_sweep_floors.h");
+    QVERIFY2(count.controls >= floor->controls && count.entries >= floor->entries,
+             qPrintable(QStringLiteral("%1 controls and %2 entries, below the surface's floor of %3 and %4")
+                            .arg(count.controls)
+                            .arg(count.entries)
+                            .arg(floor->controls)
+                            .arg(floor->entries)));
+    QVERIFY2(count.didNothing.isEmpty(),
+             qPrintable(QStringLiteral("pressed, and nothing changed in the workspace file, the view model, its presenters "
+                                       "or the fixture's stand-ins, and nothing opened:\n")
+                        + count.didNothing.join(u'\n')));
 }
 
 // -- The effect of the main controls ---------------------------------------

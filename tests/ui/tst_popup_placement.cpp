@@ -92,56 +92,96 @@ private Q_SLOTS:
     // again where the control is when it opens the next time.
     void popupBindsToTheRule()
     {
+        PlacedPopupScene scene;
+        QVERIFY2(scene.load(QSize(1060, 660)), qPrintable(scene.error));
+        scene.anchor->setPosition(QPointF(980, 600));
+        scene.open();
+        QTRY_VERIFY(scene.popup->property("opened").toBool());
+        QCOMPARE(scene.popupInWindow(), QRectF(712, 196, 340, 400));
+
+        QMetaObject::invokeMethod(scene.popup, "close");
+        QTRY_VERIFY(!scene.popup->property("visible").toBool());
+        scene.anchor->setPosition(QPointF(10, 10));
+        scene.open();
+        QTRY_VERIFY(scene.popup->property("opened").toBool());
+        QCOMPARE(scene.popupInWindow(), QRectF(10, 44, 340, 400));
+    }
+
+    // An open list follows the window's size: shortened to what a small
+    // window leaves below its control, as tall as it asks once the window
+    // grows, and shortened again when it shrinks.
+    void openPopupFollowsTheWindowsSize()
+    {
+        PlacedPopupScene scene;
+        QVERIFY2(scene.load(QSize(600, 300)), qPrintable(scene.error));
+        scene.anchor->setPosition(QPointF(10, 10));
+        scene.open();
+        QTRY_VERIFY(scene.popup->property("opened").toBool());
+        QCOMPARE(scene.popupInWindow(), QRectF(10, 44, 340, 248));
+
+        scene.window.resize(1060, 660);
+        QTRY_COMPARE(scene.popupInWindow(), QRectF(10, 44, 340, 400));
+        scene.window.resize(600, 300);
+        QTRY_COMPARE(scene.popupInWindow(), QRectF(10, 44, 340, 248));
+    }
+
+private:
+    // A window holding one control and a 340 × 400 popup placed by the rule.
+    struct PlacedPopupScene {
         QQmlEngine engine;
-        PelkEngineSetup::prepare(engine);
-        QQmlComponent component(&engine);
-        component.setData(R"(
+        std::unique_ptr<QObject> root;
+        QQuickWindow window;
+        QQuickItem *anchor = nullptr;
+        QObject *popup = nullptr;
+        QString error;
+
+        bool load(QSize size)
+        {
+            PelkEngineSetup::prepare(engine);
+            QQmlComponent component(&engine);
+            component.setData(R"(
 import QtQuick
 import QtQuick.Templates as T
 import PelkKit.UI
 Item {
-    width: 1060; height: 660
     property alias anchorItem: anchorItem
     property alias popup: popup
     Item {
         id: anchorItem
-        x: 980; y: 600; width: 70; height: 30
+        width: 70; height: 30
         T.Popup {
             id: popup
-            readonly property rect placed: PelkPopupPlacement.place(anchorItem, 340, 400, PelkPopupPlacement.AlignLeft, visible)
-            x: placed.x; y: placed.y; width: placed.width; height: placed.height
+            readonly property PelkPopupPlace place: PelkPopupPlace {
+                popup: popup; anchor: anchorItem; naturalWidth: 340; naturalHeight: 400
+                alignment: PelkPopupPlacement.AlignLeft
+            }
+            x: place.placed.x; y: place.placed.y; width: place.placed.width; height: place.placed.height
             margins: PelkPopupPlacement.windowMargin
             contentItem: Item {}
         }
     }
 })",
-                          QUrl());
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        auto *rootItem = qobject_cast<QQuickItem *>(root.get());
-        QQuickWindow window;
-        window.resize(1060, 660);
-        rootItem->setParentItem(window.contentItem());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-        auto *anchor = root->property("anchorItem").value<QQuickItem *>();
-        QObject *popup = root->property("popup").value<QObject *>();
-        const auto popupInWindow = [&] {
+                              QUrl());
+            root.reset(component.create());
+            if (!root) {
+                error = component.errorString();
+                return false;
+            }
+            window.resize(size);
+            auto *rootItem = qobject_cast<QQuickItem *>(root.get());
+            rootItem->setParentItem(window.contentItem());
+            window.show();
+            anchor = root->property("anchorItem").value<QQuickItem *>();
+            popup = root->property("popup").value<QObject *>();
+            return QTest::qWaitForWindowExposed(&window);
+        }
+        void open() { QMetaObject::invokeMethod(popup, "open"); }
+        QRectF popupInWindow() const
+        {
             auto *item = popup->property("contentItem").value<QQuickItem *>()->parentItem();
             return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        };
-        QMetaObject::invokeMethod(popup, "open");
-        QTRY_VERIFY(popup->property("opened").toBool());
-        QCOMPARE(popupInWindow(), QRectF(712, 196, 340, 400));
-
-        QMetaObject::invokeMethod(popup, "close");
-        QTRY_VERIFY(!popup->property("visible").toBool());
-        anchor->setPosition(QPointF(10, 10));
-        QMetaObject::invokeMethod(popup, "open");
-        QTRY_VERIFY(popup->property("opened").toBool());
-        QCOMPARE(popupInWindow(), QRectF(10, 44, 340, 400));
-    }
+        }
+    };
 };
 
 QTEST_MAIN(PopupPlacementTest)

@@ -2,7 +2,7 @@
 // What a person can click in a loaded scene, found from its item tree so a
 // control added later is found without naming it: buttons of every kind
 // (switches, check boxes, list rows and menu entries are buttons too),
-// pickers, sliders, text fields and mouse areas. Also the geometry a layout
+// pickers, sliders, text fields, mouse areas and items with a tap handler. Also the geometry a layout
 // check reads: an item's rectangle in the window, the card, clipping item or
 // scroll area it has to stay inside, and the texts drawn cut short; the
 // popups open in a window, and scrolling an item into view.
@@ -18,7 +18,7 @@
 
 namespace PelkTest {
 
-enum class ControlKind { None, Button, Picker, Slider, TextField, MouseArea };
+enum class ControlKind { None, Button, Picker, Slider, TextField, MouseArea, Tap };
 
 inline bool inheritsClass(const QObject *object, const char *className)
 {
@@ -49,6 +49,11 @@ inline ControlKind controlKind(const QQuickItem *item)
         return ControlKind::TextField;
     if (inheritsClass(item, "QQuickMouseArea") && (item->acceptedMouseButtons() & Qt::LeftButton))
         return ControlKind::MouseArea;
+    // A tap handler is no item: it sits among its item's own objects.
+    for (const QObject *child : item->children())
+        if (inheritsClass(child, "QQuickTapHandler") && child->property("enabled").toBool()
+            && (child->property("acceptedButtons").toInt() & Qt::LeftButton))
+            return ControlKind::Tap;
     return ControlKind::None;
 }
 

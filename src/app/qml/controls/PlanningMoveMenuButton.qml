@@ -49,13 +49,17 @@ T.AbstractButton {
         id: menuComponent
         T.Menu {
             id: menu
-            readonly property rect placed: PelkPopupPlacement.place(
-                root, Math.max(170, menuList.contentWidthHint + leftPadding + rightPadding),
-                menuList.contentHeight + topPadding + bottomPadding, PelkPopupPlacement.AlignLeft, visible)
-            x: placed.x
-            y: placed.y
-            width: placed.width
-            height: placed.height
+            readonly property PelkPopupPlace place: PelkPopupPlace {
+                popup: menu
+                anchor: root
+                naturalWidth: Math.max(170, menuList.contentWidthHint + menu.leftPadding + menu.rightPadding)
+                naturalHeight: menuList.contentHeight + menu.topPadding + menu.bottomPadding
+                alignment: PelkPopupPlacement.AlignLeft
+            }
+            x: place.placed.x
+            y: place.placed.y
+            width: place.placed.width
+            height: place.placed.height
             margins: PelkPopupPlacement.windowMargin
             padding: 5
 

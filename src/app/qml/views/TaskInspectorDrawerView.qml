@@ -219,13 +219,18 @@ Item {
             }
         }
         popup: T.Popup {
-            readonly property rect placed: PelkPopupPlacement.place(picker, Math.max(picker.width, 230),
-                                                                    contentItem.implicitHeight + topPadding + bottomPadding,
-                                                                    PelkPopupPlacement.AlignRight, visible)
-            x: placed.x
-            y: placed.y
-            width: placed.width
-            height: placed.height
+            id: pickerList
+            readonly property PelkPopupPlace place: PelkPopupPlace {
+                popup: pickerList
+                anchor: picker
+                naturalWidth: Math.max(picker.width, 230)
+                naturalHeight: pickerList.contentItem.implicitHeight + pickerList.topPadding + pickerList.bottomPadding
+                alignment: PelkPopupPlacement.AlignRight
+            }
+            x: place.placed.x
+            y: place.placed.y
+            width: place.placed.width
+            height: place.placed.height
             margins: PelkPopupPlacement.windowMargin
             padding: 4
             contentItem: ListView {
@@ -581,13 +586,17 @@ Item {
                         T.Popup {
                             id: linkMenu
                             objectName: "linkMenu"
-                            readonly property rect placed: PelkPopupPlacement.place(linkButton, 260,
-                                                                                    contentItem.implicitHeight + topPadding + bottomPadding,
-                                                                                    PelkPopupPlacement.AlignRight, visible)
-                            x: placed.x
-                            y: placed.y
-                            width: placed.width
-                            height: placed.height
+                            readonly property PelkPopupPlace place: PelkPopupPlace {
+                                popup: linkMenu
+                                anchor: linkButton
+                                naturalWidth: 260
+                                naturalHeight: linkMenu.contentItem.implicitHeight + linkMenu.topPadding + linkMenu.bottomPadding
+                                alignment: PelkPopupPlacement.AlignRight
+                            }
+                            x: place.placed.x
+                            y: place.placed.y
+                            width: place.placed.width
+                            height: place.placed.height
                             margins: PelkPopupPlacement.windowMargin
                             padding: 4
                             contentItem: ListView {

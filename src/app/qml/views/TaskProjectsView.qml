@@ -215,13 +215,18 @@ Item {
                                     }
                                 }
                                 popup: T.Popup {
-                                    readonly property rect placed: PelkPopupPlacement.place(
-                                        category, category.width, contentItem.implicitHeight + topPadding + bottomPadding,
-                                        PelkPopupPlacement.AlignLeft, visible)
-                                    x: placed.x
-                                    y: placed.y
-                                    width: placed.width
-                                    height: placed.height
+                                    id: categoryList
+                                    readonly property PelkPopupPlace place: PelkPopupPlace {
+                                        popup: categoryList
+                                        anchor: category
+                                        naturalWidth: category.width
+                                        naturalHeight: categoryList.contentItem.implicitHeight + categoryList.topPadding + categoryList.bottomPadding
+                                        alignment: PelkPopupPlacement.AlignLeft
+                                    }
+                                    x: place.placed.x
+                                    y: place.placed.y
+                                    width: place.placed.width
+                                    height: place.placed.height
                                     margins: PelkPopupPlacement.windowMargin
                                     padding: 4
                                     contentItem: ListView {

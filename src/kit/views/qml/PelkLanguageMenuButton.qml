@@ -66,13 +66,17 @@ T.AbstractButton {
     T.Menu {
         id: menu
         // Kept inside the window: the rows scroll once they no longer fit.
-        readonly property rect placed: PelkPopupPlacement.place(
-            root, 340, Math.min(contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + topPadding + bottomPadding,
-            root.mirrored ? PelkPopupPlacement.AlignRight : PelkPopupPlacement.AlignLeft, visible)
-        x: placed.x
-        y: placed.y
-        width: placed.width
-        height: placed.height
+        readonly property PelkPopupPlace place: PelkPopupPlace {
+            popup: menu
+            anchor: root
+            naturalWidth: 340
+            naturalHeight: Math.min(menu.contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + menu.topPadding + menu.bottomPadding
+            alignment: root.mirrored ? PelkPopupPlacement.AlignRight : PelkPopupPlacement.AlignLeft
+        }
+        x: place.placed.x
+        y: place.placed.y
+        width: place.placed.width
+        height: place.placed.height
         margins: PelkPopupPlacement.windowMargin
         padding: 5
 

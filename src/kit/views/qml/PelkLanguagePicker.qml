@@ -88,14 +88,18 @@ T.Control {
                 highlighted: combo.highlightedIndex === model.index
             }
             popup: T.Popup {
-                readonly property rect placed: PelkPopupPlacement.place(
-                    combo, Math.max(combo.width, 340),
-                    Math.min(contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + topPadding + bottomPadding,
-                    combo.mirrored ? PelkPopupPlacement.AlignRight : PelkPopupPlacement.AlignLeft, visible)
-                x: placed.x
-                y: placed.y
-                width: placed.width
-                height: placed.height
+                id: languageList
+                readonly property PelkPopupPlace place: PelkPopupPlace {
+                    popup: languageList
+                    anchor: combo
+                    naturalWidth: Math.max(combo.width, 340)
+                    naturalHeight: Math.min(languageList.contentItem.implicitHeight, 30 * root.pickerState.visibleRowLimit) + languageList.topPadding + languageList.bottomPadding
+                    alignment: combo.mirrored ? PelkPopupPlacement.AlignRight : PelkPopupPlacement.AlignLeft
+                }
+                x: place.placed.x
+                y: place.placed.y
+                width: place.placed.width
+                height: place.placed.height
                 margins: PelkPopupPlacement.windowMargin
                 padding: 5
                 contentItem: ListView {
