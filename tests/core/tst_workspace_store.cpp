@@ -1330,7 +1330,7 @@ void WorkspaceStoreTest::unknownValuesKeepTheirBytes()
         ws.settings.dailyCapacityMinutes = 421;
         ws.timeBlocks[0].title = QStringLiteral("Focus");
     });
-    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(store.lastWriteOutcome().error));
+    QVERIFY2(store.lastWriteOutcome().ok, qPrintable(WorkspaceFailureText::refusal(store.lastWriteOutcome())));
     QCOMPARE(kept(), 6);
     const std::optional<TaskWorkspaceSnapshot> written = decodeFile(store.workspacePath());
     QVERIFY(written);
@@ -1339,7 +1339,7 @@ void WorkspaceStoreTest::unknownValuesKeepTheirBytes()
 
     SharedProductivityStore another(dir.path(), clock.fn(), [] { return istanbul(); });
     QVERIFY(another.quickCapture(QStringLiteral("Next"), TaskStatus::todo, clock.now, false));
-    QVERIFY2(another.lastWriteOutcome().ok, qPrintable(another.lastWriteOutcome().error));
+    QVERIFY2(another.lastWriteOutcome().ok, qPrintable(WorkspaceFailureText::refusal(another.lastWriteOutcome())));
     QCOMPARE(kept(), 6);
     QCOMPARE(decodeFile(store.workspacePath())->tasks.size(), qsizetype(2));
 }
