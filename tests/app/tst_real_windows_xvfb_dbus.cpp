@@ -224,14 +224,14 @@ private Q_SLOTS:
         const QString first = QStringLiteral("Zqxjw one"), second = QStringLiteral("Wjxqz two");
         QVERIFY(type(first));
         QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return workspaceTitles().contains(first); }), "Enter in the palette stored nothing");
+        QVERIFY2(waitForPaletteTask(first), "Enter in the palette stored nothing");
         // Escape closes it; opened again it has the keyboard again.
         QVERIFY(press(QStringLiteral("ctrl+k")));
         QVERIFY(press(QStringLiteral("Escape")));
         QVERIFY(press(QStringLiteral("ctrl+k")));
         QVERIFY(type(second));
         QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return workspaceTitles().contains(second); }),
+        QVERIFY2(waitForPaletteTask(second),
                  qPrintable(QStringLiteral("the reopened palette stored nothing: ") + workspaceTitles().join(u',')));
         // One task each, Escape created none.
         QCOMPARE(workspaceTitles().count(first) + workspaceTitles().count(second), 2);
@@ -247,6 +247,9 @@ private Q_SLOTS:
         compareStudio(client, {QStringLiteral("studio-board"), studio,
                                [](TaskStudioViewModel &m) { m.setActiveTab(TaskStudioTab::board); }},
                       suffix, language);
+        // A board unlike its design has no card where the drag expects one.
+        if (QTest::currentTestFailed())
+            return;
         dragBoardCard(client, studio, suffix, language);
         if (QTest::currentTestFailed())
             return;
@@ -840,8 +843,9 @@ private:
         return m_home->path() + QStringLiteral("/data/QuespoOn/SharedProductivity/workspace.json");
     }
 
-    // The titles of the tasks the workspace file holds now.
-    QStringList workspaceTitles() const
+    // The titles of the tasks the workspace file holds now; only the pinned
+    // ones when `pinnedOnly`.
+    QStringList workspaceTitles(bool pinnedOnly = false) const
     {
         QFile file(workspacePath());
         QStringList titles;
@@ -849,15 +853,25 @@ private:
             return titles;
         const QJsonArray tasks = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("tasks")).toArray();
         for (const QJsonValue &task : tasks)
-            titles << task.toObject().value(QStringLiteral("title")).toString();
+            if (!pinnedOnly || task.toObject().value(QStringLiteral("isPinnedToday")).toBool())
+                titles << task.toObject().value(QStringLiteral("title")).toString();
         return titles;
     }
 
+    // The palette stores a task in two writes, the capture and then its pin
+    // to Today: the task is all there once the second has landed. Seen
+    // after the first only, a restore could take the lock the pin waits
+    // for, and the pin, tried again on top of the restored file, rightly
+    // keeps the task it changed.
+    bool waitForPaletteTask(const QString &title)
+    {
+        return waitFor([&] { return workspaceTitles(true).contains(title); });
+    }
+
     // Writes the demo's workspace back and tells the app, through the store
-    // and under its lock as the suite's other processes write: a write of
-    // the app's still under way (the palette pins the task it adds in a
-    // second one) lands before this, or reads it, and cannot put the added
-    // tasks back over it.
+    // and under its lock as the suite's other processes write. Called once
+    // the app's own writes have landed: one still waiting for the lock is
+    // merged on top of this, as any edit of the user's is.
     void restoreWorkspace()
     {
         QTemporaryDir demoHome;
@@ -908,12 +922,19 @@ private:
             QVERIFY(mouse({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
             QTest::qWait(60);
         }
+        // The hand keeps moving until the drag image is up: an app that read
+        // every move before its drag began has a move within the drag too.
         quint32 dragWindow = 0;
+        int nudge = 0;
         waitFor([&] {
             for (quint32 window : m_eyes.overrideRedirectWindows())
                 if (!before.contains(window) && std::abs(m_eyes.geometry(window).width() - card.width()) <= 1
                     && std::abs(m_eyes.geometry(window).height() - card.height()) <= 1)
                     dragWindow = window;
+            if (!dragWindow) {
+                const QPoint at = end + QPoint(++nudge % 2, 0);
+                (void)mouse({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+            }
             return dragWindow != 0;
         });
 
