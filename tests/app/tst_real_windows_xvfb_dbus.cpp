@@ -341,7 +341,7 @@ private Q_SLOTS:
 
         // The tray item's popover, opened as the tray host opens it.
         const quint32 popover = openGlance();
-        QVERIFY2(popover, "no popover from the tray item");
+        QVERIFY2(popover, qPrintable(m_glanceProblem));
         compareWindow(popover, {QStringLiteral("tray-popover"), QUrl(QStringLiteral("qrc:/PelkTask/Views/MenuBarTaskPopoverView.qml")),
                                 expanded},
                       suffix, language);
@@ -489,7 +489,7 @@ private Q_SLOTS:
             QVERIFY(press(QStringLiteral("ctrl+m")));
             QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Window ▸ Minimize left the studio as it was");
             const quint32 popover = openGlance();
-            QVERIFY(popover);
+            QVERIFY2(popover, qPrintable(m_glanceProblem));
             // Drawn before it is clicked.
             compareWindow(popover, {QStringLiteral("tray-popover"), glance, plain}, suffix, turkish);
             if (!throughCompanion) {
@@ -602,12 +602,23 @@ private Q_SLOTS:
         designed = shots.first().image.copy(blockRect);
         QVERIFY2(wheelToTheEnd(sceneWindow, grid), "the grid did not scroll");
         double difference = -1;
+        QImage place;
         waitFor([&] {
-            difference = PelkTest::meanChannelDifference(m_eyes.grab(sceneWindow).copy(blockRect), designed);
+            place = m_eyes.grab(sceneWindow);
+            difference = PelkTest::meanChannelDifference(place.copy(blockRect), designed);
             return difference >= 0 && difference <= tolerance;
         });
+        if (difference < 0 || difference > tolerance) {
+            const QString dir = PelkTest::screenshotDirectory();
+            QDir().mkpath(dir);
+            place.save(QStringLiteral("%1/real-late-block-%2.png").arg(dir, language));
+            shots.first().image.save(QStringLiteral("%1/real-late-block-%2-expected.png").arg(dir, language));
+        }
         QVERIFY2(difference >= 0 && difference <= tolerance,
-                 qPrintable(QStringLiteral("the 22:00 block's place differs from the block by %1").arg(difference, 0, 'f', 1)));
+                 qPrintable(QStringLiteral("the 22:00 block's place (%1,%2 %3x%4) differs from the block by %5; see real-late-block-%6.png")
+                                .arg(blockRect.x()).arg(blockRect.y()).arg(blockRect.width()).arg(blockRect.height())
+                                .arg(difference, 0, 'f', 1)
+                                .arg(language)));
 
         QVERIFY(clickAt(m_eyes.geometry(sceneWindow).topLeft() + *remove));
         QVERIFY2(waitFor([&] { return blockStarts(task).isEmpty(); }),
@@ -621,18 +632,27 @@ private:
     // item never registered or no popover came up.
     quint32 openGlance()
     {
-        if (!waitFor([&] { return !m_tray.item().isEmpty(); }))
+        m_glanceProblem.clear();
+        if (!waitFor([&] { return !m_tray.item().isEmpty(); })) {
+            m_glanceProblem = QStringLiteral("the tray item never registered");
             return 0;
+        }
         QDBusMessage activate = QDBusMessage::createMethodCall(m_tray.item(), QStringLiteral("/StatusNotifierItem"),
                                                                QStringLiteral("org.kde.StatusNotifierItem"),
                                                                QStringLiteral("Activate"));
         activate << 1500 << 10;
-        if (QDBusConnection::sessionBus().call(activate, QDBus::Block, 5000).type() != QDBusMessage::ReplyMessage)
+        // A busy app answers late, not never.
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(activate, QDBus::Block, PelkTest::stateWaitMs);
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            m_glanceProblem = QStringLiteral("Activate on the tray item: ") + reply.errorMessage();
             return 0;
+        }
         quint32 popover = 0;
-        waitFor([&] { return (popover = panel()) != 0; });
+        if (!waitFor([&] { return (popover = panel()) != 0; }))
+            m_glanceProblem = QStringLiteral("Activate answered, and no popover came up");
         return popover;
     }
+    QString m_glanceProblem;
 
     // Scrolls the list under the middle of `area` (scene coordinates) down
     // by the mouse wheel until it goes no further.
@@ -1023,7 +1043,8 @@ private:
         // come to rest, or the time is up. A drawer half way out can already
         // be within the tolerance; the grab kept must be the settled window.
         QImage real;
-        double difference = -1;
+        double difference = -1, closest = -1;
+        int looks = 0, unread = 0;
         QImage previous;
         QElapsedTimer clock;
         clock.start();
@@ -1031,13 +1052,18 @@ private:
             // A look that reads nothing back (the window between two frames
             // of a busy server) keeps the last good one for the record.
             const QImage look = m_eyes.grab(window);
+            ++looks;
             if (!look.isNull())
                 real = look;
+            else
+                ++unread;
             if (!look.isNull() && look.size() != expected.size()) {
                 QVERIFY2(design(look.size()), qPrintable(surface.name + u'\n' + problems.join(u'\n')));
                 previous = QImage();
             }
             difference = PelkTest::meanChannelDifference(look, expected);
+            if (difference >= 0 && (closest < 0 || difference < closest))
+                closest = difference;
             // At rest: as the look before, but for a caret's blink.
             const double moved = previous.isNull() ? -1 : PelkTest::meanChannelDifference(look, previous);
             if (!look.isNull())
@@ -1054,11 +1080,19 @@ private:
         QVERIFY(real.save(realPath));
         if (difference > tolerance || difference < 0)
             expected.save(QStringLiteral("%1/real-%2-%3-expected.png").arg(dir, surface.name, suffix));
+        // What the window system showed meanwhile, for a failure under load.
+        const QString seen = QStringLiteral("; closest %1, %2 of %3 looks read nothing, the window %4, active \"%5\"")
+                                 .arg(closest, 0, 'f', 1)
+                                 .arg(unread)
+                                 .arg(looks)
+                                 .arg(m_eyes.geometry(window).isEmpty() ? QStringLiteral("gone") : QStringLiteral("there"),
+                                      m_eyes.title(m_eyes.activeWindow()));
         QVERIFY2(difference >= 0 && difference <= tolerance,
                  qPrintable(QStringLiteral("%1 (%2): mean difference %3 from its design; see %4")
                                 .arg(surface.name, suffix)
                                 .arg(difference, 0, 'f', 1)
-                                .arg(realPath)));
+                                .arg(realPath)
+                            + seen));
     }
 
     // The app's one visible panel (capture, mini companion or popover).
