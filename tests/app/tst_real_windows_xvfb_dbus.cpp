@@ -488,6 +488,10 @@ private Q_SLOTS:
         for (const bool throughCompanion : {false, true}) {
             QVERIFY(press(QStringLiteral("ctrl+m")));
             QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Window ▸ Minimize left the studio as it was");
+            // The window manager moves the focus away from a minimised window
+            // after it has drawn it so: a popover opened before that would
+            // lose the activation to it and close, as it should.
+            QVERIFY2(waitFor([&] { return m_eyes.activeWindow() != client; }), "the minimised studio kept the focus");
             const quint32 popover = openGlance();
             QVERIFY2(popover, qPrintable(m_glanceProblem));
             // Drawn before it is clicked.
@@ -641,15 +645,21 @@ private:
                                                                QStringLiteral("org.kde.StatusNotifierItem"),
                                                                QStringLiteral("Activate"));
         activate << 1500 << 10;
-        // A busy app answers late, not never.
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(activate, QDBus::Block, PelkTest::stateWaitMs);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            m_glanceProblem = QStringLiteral("Activate on the tray item: ") + reply.errorMessage();
-            return 0;
-        }
+        // A popover that lost the activation to a window the window manager
+        // focused late has closed, as it should: the hand clicks again.
         quint32 popover = 0;
-        if (!waitFor([&] { return (popover = panel()) != 0; }))
-            m_glanceProblem = QStringLiteral("Activate answered, and no popover came up");
+        for (int click = 0; click < 3 && !popover; ++click) {
+            // A busy app answers late, not never.
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(activate, QDBus::Block, PelkTest::stateWaitMs);
+            if (reply.type() != QDBusMessage::ReplyMessage) {
+                m_glanceProblem = QStringLiteral("Activate on the tray item: ") + reply.errorMessage();
+                return 0;
+            }
+            if (!waitFor([&] { return (popover = panel()) != 0; }, PelkTest::stateWaitMs / 3))
+                m_glanceProblem = QStringLiteral("Activate answered %1 times, and no popover came up").arg(click + 1);
+        }
+        if (popover)
+            m_glanceProblem.clear();
         return popover;
     }
     QString m_glanceProblem;

@@ -328,11 +328,11 @@ private Q_SLOTS:
             said += m_app.readAllStandardError();
             return said.contains("Unsaved changes of an earlier session are kept in ") && said.contains(copy.toUtf8())
                 && said.contains("move it over workspace.json");
-        }, 30000), said.constData());
+        }), said.constData());
         // Said before the app is fully up (its log cannot tell when that
         // is): this start is ended without asking how it quits.
         ::kill(pid_t(m_app.processId()), SIGTERM);
-        QVERIFY(m_app.waitForFinished(10000));
+        QVERIFY(m_app.waitForFinished(stateWaitMs));
         QVERIFY(QFile::remove(full));
         // Once the copy is removed, a start says nothing of it.
         QVERIFY(QFile::remove(copy));

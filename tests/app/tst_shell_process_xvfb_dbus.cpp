@@ -124,8 +124,16 @@ private Q_SLOTS:
         openCaptureAndType(QStringLiteral("Never saved ~5m"));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Escape")}).exitCode, 0);
         QVERIFY(waitFor([] { return !capturePanelVisible(); }));
-        QTest::qWait(300);
-        QCOMPARE(PelkTest::readFile(workspacePath()), before);
+        // The app takes keys and writes in turn: once a line saved after the
+        // Escape is in the file, a save of the dropped one would be too.
+        const QString titles = pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]");
+        openCaptureAndType(QStringLiteral("Saved after the dropped one"));
+        QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "d['tasks'][0]['title']") == QStringLiteral("Saved after the dropped one"); }));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }));
+        QCOMPARE(pythonJson(workspacePath(), "[t['title'] for t in d['tasks'][1:]]"), titles);
+        QVERIFY(!PelkTest::readFile(workspacePath()).contains("Never saved"));
+        QVERIFY(PelkTest::readFile(workspacePath()) != before);
     }
 
     // What the desktop entry's action and a shortcut bound in the desktop's
@@ -145,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(m_app.state() == QProcess::Running);
         QVERIFY(!capturePanelVisible());
         const PelkTest::ProcessResult second =
-            PelkTest::runProcess(appPath, {QStringLiteral("--quick-capture")}, m_environment, {}, 15000);
+            PelkTest::runProcess(appPath, {QStringLiteral("--quick-capture")}, m_environment, {}, PelkTest::stateWaitMs);
         QCOMPARE(second.exitCode, 0);
         QVERIFY(waitFor(&capturePanelVisible));
         typeAndSave(QStringLiteral("Order printer ink"));
@@ -176,7 +184,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_app.state() == QProcess::Running);
         closeStudio();
-        const PelkTest::ProcessResult second = PelkTest::runProcess(appPath, {}, m_environment, {}, 15000);
+        const PelkTest::ProcessResult second = PelkTest::runProcess(appPath, {}, m_environment, {}, PelkTest::stateWaitMs);
         QCOMPARE(second.exitCode, 0);
         QVERIFY(waitFor([this] { return studioShown(); }));
         QVERIFY(m_app.state() == QProcess::Running);
@@ -271,7 +279,7 @@ private:
             xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                         QStringLiteral("^PelkTask — by QuespoOn$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
         QCOMPARE(focused.exitCode, 0);
-        QTest::qWait(200);
+        // The focus change reaches the app before the keys sent after it.
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("ctrl+w")}).exitCode, 0);
         QVERIFY(waitFor([this] { return !studioShown(); }));
     }
@@ -283,7 +291,8 @@ private:
             QStringLiteral("com.quespoon.pelktask"), QStringLiteral("/com/quespoon/pelktask"),
             QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"));
         call << action << QVariantList() << QVariantMap();
-        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        // A busy app answers late, not never.
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, PelkTest::stateWaitMs);
     }
 
     // Types into the open capture panel and saves with Return.
