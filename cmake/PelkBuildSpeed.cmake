@@ -37,6 +37,15 @@ elseif(PELK_OPTIMIZATION)
   message(FATAL_ERROR "PELK_OPTIMIZATION must be one of 0 1 2 3 s g, not ${PELK_OPTIMIZATION}")
 endif()
 
+# The tests' own code is little of what they run (the libraries do the
+# work), yet their 180 files are two fifths of a cold build: CI compiles
+# them, and the helpers and precompiled headers they share, without
+# optimisation, in a fifth less time. Empty: as the rest of the tree.
+set(PELK_TEST_OPTIMIZATION "" CACHE STRING "Optimisation level of the tests' own code (empty: as the rest)")
+if(PELK_TEST_OPTIMIZATION AND NOT PELK_TEST_OPTIMIZATION MATCHES "^[0-3sg]$")
+  message(FATAL_ERROR "PELK_TEST_OPTIMIZATION must be one of 0 1 2 3 s g, not ${PELK_TEST_OPTIMIZATION}")
+endif()
+
 # Every target defined in `dir` and the directories below it.
 function(pelk_targets_below dir out)
   get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -88,6 +97,10 @@ function(pelk_apply_precompiled_headers dir)
     if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
       continue()
     endif()
+    get_target_property(disabled ${target} DISABLE_PRECOMPILE_HEADERS)
+    if(disabled)
+      continue()
+    endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     if(NOT sources)
@@ -118,6 +131,35 @@ function(pelk_apply_precompiled_headers dir)
       target_precompile_headers(${target} PRIVATE ${PELK_COMMON_HEADERS} ${PELK_TEST_HEADERS})
     elseif(count GREATER 2)
       target_precompile_headers(${target} PRIVATE ${PELK_COMMON_HEADERS})
+    endif()
+  endforeach()
+endfunction()
+
+# moc reads every header a file includes, and AUTOMOC hands it the
+# compiler's implicit include folders, so it read the whole C++20 standard
+# library under every Qt header: four fifths of its time, two to five CPU
+# seconds a file, for some 300 files. Nothing moc looks for lives there, and
+# its output is the same without them. The wrapper passes moc everything but
+# those folders.
+function(pelk_apply_quick_moc dir)
+  if(NOT TARGET Qt6::moc OR NOT CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    return()
+  endif()
+  set(cases "")
+  foreach(implicit ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    string(APPEND cases " -I${implicit}")
+  endforeach()
+  string(STRIP "${cases}" cases)
+  string(REPLACE " " "|" cases "${cases}")
+  set(wrapper ${CMAKE_BINARY_DIR}/pelk-moc)
+  file(GENERATE OUTPUT ${wrapper}
+    CONTENT "#!/bin/sh\n# moc without the compiler's implicit include folders (see cmake/PelkBuildSpeed.cmake).\nfor a do\n  shift\n  case $a in\n    ${cases}) continue ;;\n  esac\n  set -- \"$@\" \"$a\"\ndone\nexec '$<TARGET_FILE:Qt6::moc>' \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  pelk_targets_below(${dir} targets)
+  foreach(target ${targets})
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
     endif()
   endforeach()
 endfunction()
