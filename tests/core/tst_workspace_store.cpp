@@ -374,6 +374,17 @@ void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced_data()
                                 << R"("nope" at tasks[0].subtasks[0].id)";
     QTest::newRow("settings enum") << QByteArray(R"({"settings":{"standaloneAmbientProfile":"rain"}})")
                                    << R"("rain" at settings.standaloneAmbientProfile)";
+    // A value the parser cannot hold is quoted as the file holds it, not as
+    // what the parser read in its place.
+    QTest::newRow("number beyond doubles") << QByteArray(R"({"tasks":[{"title":"T","estimatedMinutes":1e400}]})")
+                                           << "1e400 at tasks[0].estimatedMinutes";
+    QTest::newRow("number beyond doubles in a list") << QByteArray(R"({"tasks":[{"title":"T","tags":["home", 1e400 ,"x"]}]})")
+                                                     << "1e400 at tasks[0].tags[1]";
+    QTest::newRow("number beyond 64 bits in a list of ids")
+        << QByteArray(R"({"tasks":[{"blockedByTaskIDs":[-123456789012345678901234567890]}]})")
+        << "-123456789012345678901234567890 at tasks[0].blockedByTaskIDs[0]";
+    QTest::newRow("number beyond doubles after a subtask")
+        << QByteArray(R"({"tasks":[{"subtasks":[{"title":"S","x":[1,{}]},1E+999]}]})") << "1E+999 at tasks[0].subtasks[1]";
 }
 
 void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced()
