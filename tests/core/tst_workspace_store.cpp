@@ -3,6 +3,7 @@
 #include "models/RecordJson.h"
 #include "services/WorkspaceStreamReader.h"
 
+#include "AnotherWriter.h"
 #include "TaskBuilder.h"
 #include "TestSupport.h"
 #include "util/AtomicFile.h"
@@ -549,9 +550,7 @@ void WorkspaceStoreTest::fileMadeWhileATurnFoundNoneIsReadNotWrittenOver()
     QTemporaryDir dir;
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
-    TaskWorkspaceSnapshot theirs = TaskWorkspaceSnapshot::empty(clock.now);
-    QVERIFY(SharedProductivityStore::captureTask(theirs, QStringLiteral("Theirs"), TaskStatus::todo, clock.now, istanbul()));
-    const QByteArray theirBytes = theirs.encode();
+    const QByteArray theirBytes = PelkTest::anotherWritersNewStart(QStringLiteral("Theirs"), clock.now, istanbul());
     QList<WorkspaceFileState> rebased;
     if (writer == QStringLiteral("rebase"))
         store.setRebase([&](TaskWorkspaceSnapshot &, WorkspaceFileState state) { rebased.append(state); });
@@ -609,11 +608,7 @@ void WorkspaceStoreTest::anotherWritersFileAtThePlaceIsNeverWrittenOver()
     QTemporaryDir dir;
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
-    const auto workspaceWith = [&](const QString &title) {
-        TaskWorkspaceSnapshot w = TaskWorkspaceSnapshot::empty(clock.now);
-        SharedProductivityStore::captureTask(w, title, TaskStatus::todo, clock.now, istanbul());
-        return w.encode();
-    };
+    const auto workspaceWith = [&](const QString &title) { return PelkTest::anotherWritersNewStart(title, clock.now, istanbul()); };
     const QByteArray theirs = workspaceWith(QStringLiteral("Theirs"));
     const QString path = store.workspacePath();
     const QString a = dir.filePath(QStringLiteral("a.json"));
