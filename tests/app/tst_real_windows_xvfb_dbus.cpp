@@ -1114,10 +1114,12 @@ private:
         return id;
     }
 
+    // On two busy cores the studio has been seen to map more than 20 s
+    // after the start: the same minute as every other state's wait.
     quint32 waitForWindow(const std::function<bool(const QString &)> &matches)
     {
         quint32 found = 0;
-        waitFor([&] { return (found = m_eyes.findWindow(matches)) != 0; }, 20000);
+        waitFor([&] { return (found = m_eyes.findWindow(matches)) != 0; });
         return found;
     }
 
