@@ -38,6 +38,11 @@ QString readProblem(const WorkspaceFailure &failure)
     }
 }
 
+QString lockWaitSeconds(const WorkspaceFailure &failure)
+{
+    return QString::number(std::chrono::duration<double>(failure.waited).count(), 'g', 3);
+}
+
 QString cannotRead(const WorkspaceFailure &failure)
 {
     return QStringLiteral("Cannot read ") + failure.path + QStringLiteral(": ") + readProblem(failure);
@@ -64,7 +69,7 @@ QString refusal(const WorkspaceWriteOutcome &outcome)
         return QStringLiteral("another program holds the lock on %1").arg(path);
     case Kind::lockHeldTooLong:
         return QStringLiteral("another program held the lock on %1 for more than %2 s")
-            .arg(path, QString::number(std::chrono::duration<double>(failure.waited).count(), 'g', 3));
+            .arg(path, lockWaitSeconds(failure));
     case Kind::linkLeadsNowhere:
     case Kind::linkCannotBeFollowed:
     case Kind::linkNotRegularFile:

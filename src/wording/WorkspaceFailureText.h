@@ -20,5 +20,8 @@ QString cannotRead(const WorkspaceFailure &failure);
 QString refusal(const WorkspaceWriteOutcome &outcome);
 // `damaged text in task "Title" was read with U+FFFD (\uFFFD) in its place`.
 QString damagedTextWarning(const DamagedTextPlace &place);
+// How long the lock was waited for, in seconds as both languages write
+// them: "2", "2.5", "0.25".
+QString lockWaitSeconds(const WorkspaceFailure &failure);
 
 } // namespace WorkspaceFailureText

@@ -53,6 +53,10 @@ private Q_SLOTS:
         QTest::newRow("lock held elsewhere")
             << "lock-busy" << Kind::lockBusy << 0 << lock << "another program holds the lock on %1/workspace.json.lock"
             << "%1/workspace.json.lock üzerindeki kilidi başka bir program tutuyor" << false;
+        QTest::newRow("lock held past the wait")
+            << "lock-held-long" << Kind::lockHeldTooLong << 0 << lock
+            << "another program held the lock on %1/workspace.json.lock for more than 0.25 s"
+            << "%1/workspace.json.lock üzerindeki kilidi başka bir program 0.25 sn'den uzun süre tuttu" << false;
         QTest::newRow("a newer version's file")
             << "newer" << Kind::notUnderstood << 0 << workspace
             << "%1/workspace.json holds schemaVersion 99 that this version does not understand; nothing was changed"
@@ -84,10 +88,10 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(lockPath));
         } else if (scene == u"lock-link") {
             QVERIFY(QFile::link(QStringLiteral("elsewhere"), lockPath));
-        } else if (scene == u"lock-busy") {
+        } else if (scene == u"lock-busy" || scene == u"lock-held-long") {
             held = FileLock::acquire(lockPath, 0ms);
             QVERIFY(held.isHeld());
-            store.setLockTimeout(0ms);
+            store.setLockTimeout(scene == u"lock-busy" ? 0ms : 250ms);
         } else if (scene == u"newer") {
             PelkTest::writeFile(store.workspacePath(), R"({"schemaVersion": 99, "tasks": []})");
         } else if (scene == u"link-nowhere") {

@@ -11,6 +11,7 @@
 #include "PelkViewHarness.h"
 #include "StudioFixture.h"
 #include "TestSupport.h"
+#include "WindowedAppRun.h"
 #include "real_windows_xvfb_dbus_x11.h"
 
 #include "controllers/TaskStudioWindowController.h"
@@ -20,22 +21,13 @@
 
 #include <QDataStream>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QQuickItem>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
 
 namespace {
 
-const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
 const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
 const QString panelTitle = QStringLiteral("PelkTask");
-const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
 // Generous: the machine may be busy with other tests.
 constexpr int settles = 20000;
 // The screen the test's X server has (see tests/CMakeLists.txt); openbox
@@ -94,33 +86,20 @@ class TestLaptopDesktop : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (const QString missing = PelkTest::missingForRealApp(); !missing.isEmpty())
+        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() || !QFile::exists(fakeTimeLibrary))
-            QSKIP("needs openbox and libfaketime");
-        QVERIFY(QFile::exists(appPath));
+        QVERIFY(QFile::exists(PelkTest::appPath()));
         QVERIFY(m_eyes.isConnected());
-        m_windowManager.setProgram(QStringLiteral("openbox"));
-        QProcessEnvironment wmEnvironment = QProcessEnvironment::systemEnvironment();
-        wmEnvironment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-        wmEnvironment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
-        m_windowManager.setProcessEnvironment(wmEnvironment);
-        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_windowManager.start();
-        QVERIFY(m_windowManager.waitForStarted());
-        QVERIFY2(waitFor([this] { return m_eyes.hasWindowManager(); }, settles), "openbox did not take the screen");
+        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
     }
 
     void cleanupTestCase()
     {
-        stopApp();
-        if (m_windowManager.state() != QProcess::NotRunning) {
-            m_windowManager.terminate();
-            m_windowManager.waitForFinished(2000);
-        }
+        m_app.stop();
+        m_windowManager.stop();
     }
 
-    void cleanup() { stopApp(); }
+    void cleanup() { m_app.stop(); }
 
     // The studio at first start and with a frame saved on a larger screen,
     // then quick capture and the mini companion: each frame, the window
@@ -140,7 +119,10 @@ private Q_SLOTS:
     void windowsLieInsideTheScreen()
     {
         QFETCH(QByteArray, saved);
-        startApp(saved);
+        PelkTest::WindowedAppStart how{.channels = QProcess::ForwardedErrorChannel};
+        if (!saved.isEmpty())
+            how.settings = {{TaskStudioWindowController::frameSettingsKey(), saved}};
+        QVERIFY(m_app.start(how));
         const quint32 client = studio();
         QVERIFY(client);
         QRect frame;
@@ -272,16 +254,16 @@ private Q_SLOTS:
         quint32 question = 0;
         QVERIFY2(waitFor([&] {
             question = m_eyes.findWindow(isPanel);
-            return (question && m_eyes.activeWindow() == question) || m_app.state() == QProcess::NotRunning;
+            return (question && m_eyes.activeWindow() == question) || m_app.process().state() == QProcess::NotRunning;
         }, settles), "Ctrl+Q brought up no question and the app still runs");
-        QVERIFY2(m_app.state() == QProcess::Running, "Ctrl+Q during a focus session quit without asking");
+        QVERIFY2(m_app.process().state() == QProcess::Running, "Ctrl+Q during a focus session quit without asking");
         QVERIFY2(laptopScreen.contains(m_eyes.frameGeometry(question)), "the quit question lies outside the screen");
         QVERIFY(press(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] {
             const QList<quint32> shown = m_eyes.findWindows(isPanel);
             return !shown.isEmpty() && !shown.contains(question) && !m_eyes.findWindow(isStudio);
         }, settles), "keeping the session left no mini companion on screen");
-        QCOMPARE(m_app.state(), QProcess::Running);
+        QCOMPARE(m_app.process().state(), QProcess::Running);
     }
 
     // A keyboard user's Tab walk through the inspector and the new-project
@@ -390,7 +372,8 @@ private:
     // has made it active, or 0.
     quint32 startWithActiveStudio()
     {
-        startApp({});
+        if (!m_app.start({.channels = QProcess::ForwardedErrorChannel}))
+            return 0;
         const quint32 client = studio();
         return client && waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; }, settles)
             ? client
@@ -444,54 +427,9 @@ private:
         return point && clickAt(geometry.topLeft() + *point);
     }
 
-    void startApp(const QByteArray &savedFrame)
-    {
-        stopApp();
-        m_home = std::make_unique<QTemporaryDir>();
-        const QString data = m_home->path() + QStringLiteral("/data");
-        PelkTest::copyTree(PelkTest::testFixture(QStringLiteral("app/SharedProductivity")),
-                           data + QStringLiteral("/QuespoOn/SharedProductivity"));
-        if (!savedFrame.isEmpty()) {
-            QSettings settings(m_home->path() + QStringLiteral("/config/QuespoOn/PelkTask.conf"), QSettings::IniFormat);
-            settings.setValue(TaskStudioWindowController::frameSettingsKey(), savedFrame);
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->path() + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("XDG_DATA_DIRS"), m_home->path() + QStringLiteral("/sysdata"));
-        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Istanbul"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        env.remove(QStringLiteral("QSG_RHI_BACKEND"));
-        env.insert(QStringLiteral("LD_PRELOAD"), fakeTimeLibrary);
-        env.insert(QStringLiteral("FAKETIME"), QStringLiteral("@2025-03-12 10:30:00"));
-        env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-        env.insert(QStringLiteral("FAKETIME_DONT_RESET"), QStringLiteral("1"));
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_app.start(appPath, {});
-        QVERIFY(m_app.waitForStarted());
-    }
-
-    void stopApp()
-    {
-        if (m_app.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_app.processId()), SIGTERM);
-        if (!m_app.waitForFinished(10000)) {
-            m_app.kill();
-            m_app.waitForFinished();
-        }
-    }
-
     PelkTest::X11Eyes m_eyes;
-    QProcess m_windowManager;
-    QProcess m_app;
-    std::unique_ptr<QTemporaryDir> m_home;
+    PelkTest::WindowManager m_windowManager;
+    PelkTest::WindowedApp m_app;
 };
 
 QTEST_MAIN(TestLaptopDesktop)

@@ -18,6 +18,7 @@
 #include "QuickItemLookup.h"
 #include "StudioFixture.h"
 #include "TestSupport.h"
+#include "WindowedAppRun.h"
 #include "real_windows_xvfb_dbus_x11.h"
 
 #include "controllers/TaskStudioWindowController.h"
@@ -34,21 +35,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFileInfo>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
 namespace {
 
-const QString appPath = QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
 const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
-const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
 
 // Mean difference per channel a grab may show against the harness. Fonts,
 // data and size are the same; what remains is antialiasing between the
@@ -58,7 +53,6 @@ const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketi
 constexpr double tolerance = 6.0;
 
 using PelkTest::waitFor;
-using PelkTest::missingForRealApp;
 using PelkTest::xdotool;
 
 bool press(const QString &keys)
@@ -138,11 +132,9 @@ class TestRealWindows : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (const QString missing = missingForRealApp(); !missing.isEmpty())
+        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() || !QFile::exists(fakeTimeLibrary))
-            QSKIP("needs openbox and libfaketime");
-        QVERIFY(QFile::exists(appPath));
+        QVERIFY(QFile::exists(PelkTest::appPath()));
         QVERIFY(m_eyes.isConnected());
         // ... and a system tray, there before the app asks for one.
         QDBusConnection bus = QDBusConnection::sessionBus();
@@ -151,26 +143,13 @@ private Q_SLOTS:
         QVERIFY(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
         // A desktop as users have it: a window manager that frames, places
         // and maximises windows.
-        m_windowManager.setProgram(QStringLiteral("openbox"));
-        // The window manager reads its theme and settings from the system's
-        // folders, which the test's private environment hides.
-        QProcessEnvironment wmEnvironment = QProcessEnvironment::systemEnvironment();
-        wmEnvironment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-        wmEnvironment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
-        m_windowManager.setProcessEnvironment(wmEnvironment);
-        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_windowManager.start();
-        QVERIFY(m_windowManager.waitForStarted());
-        QVERIFY2(waitFor([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
+        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
     }
 
     void cleanupTestCase()
     {
-        stopApp();
-        if (m_windowManager.state() != QProcess::NotRunning) {
-            m_windowManager.terminate();
-            m_windowManager.waitForFinished(2000);
-        }
+        m_app.stop();
+        m_windowManager.stop();
     }
 
     void surfacesMatchTheirDesign_data()
@@ -189,10 +168,10 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, renderer);
         const QString suffix = renderer == QStringLiteral("default") ? language : language + QLatin1Char('-') + renderer;
-        startApp(language, renderer);
+        QVERIFY(startApp(language, renderer));
 
         const quint32 client = waitForWindow([](const QString &title) { return title == studioTitle; });
-        QVERIFY2(client, qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        QVERIFY2(client, qPrintable(m_app.standardError()));
         // The window manager may place the window more than once at first.
         QVERIFY(waitForSettledGeometry(client));
 
@@ -280,7 +259,7 @@ private Q_SLOTS:
                                    {QStringLiteral("language"), QVariant(language)},
                                    {QStringLiteral("productPalette"), QVariant(QStringLiteral("deepCobalt"))},
                                    {QStringLiteral("logDirectory"),
-                                    QVariant(m_home->path() + QStringLiteral("/data/QuespoOn/PelkTask/logs"))}}},
+                                    QVariant(QFileInfo(m_app.home().logPath()).path())}}},
                       suffix, language);
         QVERIFY(press(QStringLiteral("Escape")));
         QVERIFY(waitFor([&] { return !m_eyes.findWindow([&](const QString &t) { return t == sheetTitle; }); }));
@@ -346,7 +325,7 @@ private Q_SLOTS:
                                 expanded},
                       suffix, language);
 
-        stopApp();
+        m_app.stop();
     }
 
     // Popup lists in the managed window, by mouse as a user picks: a press
@@ -356,9 +335,9 @@ private Q_SLOTS:
     {
         const QString language = QStringLiteral("en");
         const QString suffix = QStringLiteral("en-popups");
-        startApp(language, QStringLiteral("default"));
+        QVERIFY(startApp(language, QStringLiteral("default")));
         const quint32 client = waitForWindow([](const QString &title) { return title == studioTitle; });
-        QVERIFY2(client, qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        QVERIFY2(client, qPrintable(m_app.standardError()));
         QVERIFY2(waitFor([&] { return m_eyes.isManaged(client); }), "openbox does not manage the studio window");
         // Maximised: the controls below sit within the page without scrolling
         // it, and the lists still meet the window's bottom edge.
@@ -514,7 +493,7 @@ private Q_SLOTS:
             }
             QVERIFY2(waitFor(studioInFront), qPrintable(where()));
         }
-        stopApp();
+        m_app.stop();
     }
 
     // A task slotted at 22:00 on the timebox, by mouse as a user does: the
@@ -523,9 +502,9 @@ private Q_SLOTS:
     void lateTimeboxBlockIsDrawnAndRemoved()
     {
         const QString language = QStringLiteral("en");
-        startApp(language, QStringLiteral("default"));
+        QVERIFY(startApp(language, QStringLiteral("default")));
         const quint32 client = waitForWindow([](const QString &title) { return title == studioTitle; });
-        QVERIFY2(client, qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
+        QVERIFY2(client, qPrintable(m_app.standardError()));
         QVERIFY2(waitFor([&] { return m_eyes.isManaged(client); }), "openbox does not manage the studio window");
         QVERIFY(waitForSettledGeometry(client));
         const QUrl studio(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
@@ -628,7 +607,7 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return blockStarts(task).isEmpty(); }),
                  qPrintable(QStringLiteral("the block's remove control clicked; the task's blocks still start at minutes %1")
                                 .arg(minutesText(blockStarts(task)))));
-        stopApp();
+        m_app.stop();
     }
 
 private:
@@ -755,7 +734,7 @@ private:
     // The interface language the app stored in its settings.
     QString storedLanguage() const
     {
-        QSettings settings(m_home->path() + QStringLiteral("/config/QuespoOn/PelkTask.conf"), QSettings::IniFormat);
+        QSettings settings(m_app.home().settingsPath(), QSettings::IniFormat);
         return settings.value(QLatin1String(PelkLanguage::defaultsKey)).toString();
     }
 
@@ -868,10 +847,7 @@ private:
         QVERIFY(press(QStringLiteral("ctrl+1")));
     }
 
-    QString workspacePath() const
-    {
-        return m_home->path() + QStringLiteral("/data/QuespoOn/SharedProductivity/workspace.json");
-    }
+    QString workspacePath() const { return m_app.home().workspacePath(); }
 
     // The titles of the tasks the workspace file holds now; only the pinned
     // ones when `pinnedOnly`.
@@ -1182,54 +1158,20 @@ private:
         return id;
     }
 
+    // On two busy cores the studio has been seen to map more than 20 s
+    // after the start: the same minute as every other state's wait.
     quint32 waitForWindow(const std::function<bool(const QString &)> &matches)
     {
         quint32 found = 0;
-        waitFor([&] { return (found = m_eyes.findWindow(matches)) != 0; }, 20000);
+        waitFor([&] { return (found = m_eyes.findWindow(matches)) != 0; });
         return found;
     }
 
-    void startApp(const QString &language, const QString &renderer)
+    // With the focus app's history beside the workspace, so that its
+    // surfaces draw what the demo shows.
+    bool startApp(const QString &language, const QString &renderer)
     {
-        stopApp();
-        m_home = std::make_unique<QTemporaryDir>();
-        const QString data = m_home->path() + QStringLiteral("/data");
-        PelkTest::copyTree(PelkTest::testFixture(QStringLiteral("app/SharedProductivity")),
-                           data + QStringLiteral("/QuespoOn/SharedProductivity"));
-        PelkTest::copyTree(PelkTest::testFixture(QStringLiteral("app/PelkFocus")), data + QStringLiteral("/PelkFocus"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home->path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->path() + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("XDG_DATA_DIRS"), m_home->path() + QStringLiteral("/sysdata"));
-        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Istanbul"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("LANGUAGE"), language);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-        env.remove(QStringLiteral("QSG_RHI_BACKEND"));
-        if (renderer == QStringLiteral("opengl"))
-            env.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
-        // The demo's moment, running on from there.
-        env.insert(QStringLiteral("LD_PRELOAD"), fakeTimeLibrary);
-        env.insert(QStringLiteral("FAKETIME"), QStringLiteral("@2025-03-12 10:30:00"));
-        env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-        env.insert(QStringLiteral("FAKETIME_DONT_RESET"), QStringLiteral("1"));
-        m_app.setProcessEnvironment(env);
-        m_app.start(appPath, {});
-        QVERIFY(m_app.waitForStarted());
-    }
-
-    void stopApp()
-    {
-        if (m_app.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_app.processId()), SIGTERM);
-        if (!m_app.waitForFinished(5000)) {
-            m_app.kill();
-            m_app.waitForFinished();
-        }
+        return m_app.start({.language = language, .openGL = renderer == QStringLiteral("opengl"), .focusHistory = true});
     }
 
     // Where the blocks of the task `id` in the workspace file start, in
@@ -1299,9 +1241,8 @@ private:
 
     FakeStatusNotifierWatcher m_tray;
     PelkTest::X11Eyes m_eyes;
-    QProcess m_windowManager;
-    QProcess m_app;
-    std::unique_ptr<QTemporaryDir> m_home;
+    PelkTest::WindowManager m_windowManager;
+    PelkTest::WindowedApp m_app;
 };
 
 QTEST_MAIN(TestRealWindows)

@@ -35,6 +35,20 @@ Item {
 }
 )";
 
+// Launches `shell` with the test root, written into `dir`, as the studio's
+// scene.
+bool launchOverTestRoot(ShellFixture &shell, const QTemporaryDir &dir)
+{
+    QFile root(dir.filePath(QStringLiteral("Root.qml")));
+    if (!root.open(QIODevice::WriteOnly) || root.write(testRoot) <= 0)
+        return false;
+    root.close();
+    shell.studioRoot = QUrl::fromLocalFile(root.fileName());
+    shell.createDelegate();
+    shell.launch();
+    return true;
+}
+
 struct Row {
     QString en;
     QString tr;
@@ -239,13 +253,8 @@ private Q_SLOTS:
     void ctrlZGoesToTheTextBeingEdited()
     {
         QTemporaryDir dir;
-        QFile root(dir.filePath(QStringLiteral("Root.qml")));
-        QVERIFY(root.open(QIODevice::WriteOnly) && root.write(testRoot) > 0);
-        root.close();
         ShellFixture shell;
-        shell.studioRoot = QUrl::fromLocalFile(root.fileName());
-        shell.createDelegate();
-        shell.launch();
+        QVERIFY(launchOverTestRoot(shell, dir));
         TaskStudioViewModel &vm = shell.viewModel();
         TaskStudioWindowController *studio = shell.delegate().studioWindowController();
         QVERIFY(studio->root());
@@ -381,13 +390,8 @@ private Q_SLOTS:
     void menusTakeTheKeysTheSceneReceives()
     {
         QTemporaryDir dir;
-        QFile root(dir.filePath(QStringLiteral("Root.qml")));
-        QVERIFY(root.open(QIODevice::WriteOnly) && root.write(testRoot) > 0);
-        root.close();
         ShellFixture shell;
-        shell.studioRoot = QUrl::fromLocalFile(root.fileName());
-        shell.createDelegate();
-        shell.launch();
+        QVERIFY(launchOverTestRoot(shell, dir));
         TaskStudioWindowController *studio = shell.delegate().studioWindowController();
         QVERIFY(QTest::qWaitForWindowActive(studioWindow(shell)));
         QWindow *scene = studio->scene();

@@ -2,6 +2,7 @@
 // and failed writes that are reported instead of celebrated and kept until
 // they can be written; a file that goes bad or may not be read never takes
 // what the view model holds.
+#include "AnotherWriter.h"
 #include "DeniedRead.h"
 #include "FileSizeLimit.h"
 #include "StudioFixture.h"
@@ -1079,10 +1080,9 @@ void StudioWritePathTest::newStartIsToldByWhatItHoldsNotByTheWatch()
     StudioFixture fixture;
     TaskStudioViewModel &vm = fixture.viewModel();
     QStringList expected = titles(vm.workspace()) + QStringList{QStringLiteral("From the tool")};
-    TaskWorkspaceSnapshot fresh = TaskWorkspaceSnapshot::empty(PelkTest::demoNow());
-    SharedProductivityStore::captureTask(fresh, QStringLiteral("From the tool"), TaskStatus::todo, PelkTest::demoNow(),
-                                         PelkTest::demoCalendar());
-    QVERIFY(AtomicFile::write(fixture.workspacePath(), fresh.encode(), 0600));
+    QVERIFY(AtomicFile::write(fixture.workspacePath(),
+                              PelkTest::anotherWritersNewStart(QStringLiteral("From the tool"), PelkTest::demoNow(), PelkTest::demoCalendar()),
+                              0600));
 
     if (then == u"change") {
         QVERIFY(vm.quickAddTask(QStringLiteral("Mine after it"), TaskStatus::todo, false));

@@ -3,6 +3,7 @@
 #include "models/RecordJson.h"
 #include "services/WorkspaceStreamReader.h"
 
+#include "AnotherWriter.h"
 #include "TaskBuilder.h"
 #include "TestSupport.h"
 #include "util/AtomicFile.h"
@@ -374,6 +375,17 @@ void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced_data()
                                 << R"("nope" at tasks[0].subtasks[0].id)";
     QTest::newRow("settings enum") << QByteArray(R"({"settings":{"standaloneAmbientProfile":"rain"}})")
                                    << R"("rain" at settings.standaloneAmbientProfile)";
+    // A value the parser cannot hold is quoted as the file holds it, not as
+    // what the parser read in its place.
+    QTest::newRow("number beyond doubles") << QByteArray(R"({"tasks":[{"title":"T","estimatedMinutes":1e400}]})")
+                                           << "1e400 at tasks[0].estimatedMinutes";
+    QTest::newRow("number beyond doubles in a list") << QByteArray(R"({"tasks":[{"title":"T","tags":["home", 1e400 ,"x"]}]})")
+                                                     << "1e400 at tasks[0].tags[1]";
+    QTest::newRow("number beyond 64 bits in a list of ids")
+        << QByteArray(R"({"tasks":[{"blockedByTaskIDs":[-123456789012345678901234567890]}]})")
+        << "-123456789012345678901234567890 at tasks[0].blockedByTaskIDs[0]";
+    QTest::newRow("number beyond doubles after a subtask")
+        << QByteArray(R"({"tasks":[{"subtasks":[{"title":"S","x":[1,{}]},1E+999]}]})") << "1E+999 at tasks[0].subtasks[1]";
 }
 
 void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced()
@@ -538,9 +550,7 @@ void WorkspaceStoreTest::fileMadeWhileATurnFoundNoneIsReadNotWrittenOver()
     QTemporaryDir dir;
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
-    TaskWorkspaceSnapshot theirs = TaskWorkspaceSnapshot::empty(clock.now);
-    QVERIFY(SharedProductivityStore::captureTask(theirs, QStringLiteral("Theirs"), TaskStatus::todo, clock.now, istanbul()));
-    const QByteArray theirBytes = theirs.encode();
+    const QByteArray theirBytes = PelkTest::anotherWritersNewStart(QStringLiteral("Theirs"), clock.now, istanbul());
     QList<WorkspaceFileState> rebased;
     if (writer == QStringLiteral("rebase"))
         store.setRebase([&](TaskWorkspaceSnapshot &, WorkspaceFileState state) { rebased.append(state); });
@@ -598,11 +608,7 @@ void WorkspaceStoreTest::anotherWritersFileAtThePlaceIsNeverWrittenOver()
     QTemporaryDir dir;
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
-    const auto workspaceWith = [&](const QString &title) {
-        TaskWorkspaceSnapshot w = TaskWorkspaceSnapshot::empty(clock.now);
-        SharedProductivityStore::captureTask(w, title, TaskStatus::todo, clock.now, istanbul());
-        return w.encode();
-    };
+    const auto workspaceWith = [&](const QString &title) { return PelkTest::anotherWritersNewStart(title, clock.now, istanbul()); };
     const QByteArray theirs = workspaceWith(QStringLiteral("Theirs"));
     const QString path = store.workspacePath();
     const QString a = dir.filePath(QStringLiteral("a.json"));

@@ -24,9 +24,46 @@
 
 namespace PelkTest {
 
+inline QString appPath()
+{
+    return QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
+}
+
+// Where the real app keeps its things in a private home at `root`, and the
+// environment that sends it there, in the tests' time zone and locale, on X.
+struct PrivateHome {
+    QString root;
+
+    QString data() const { return root + QStringLiteral("/data"); }
+    QString workspaceDirectory() const { return data() + QStringLiteral("/QuespoOn/SharedProductivity"); }
+    QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
+    QString settingsPath() const { return root + QStringLiteral("/config/QuespoOn/PelkTask.conf"); }
+    QString logPath() const { return data() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
+
+    QStringList environment() const
+    {
+        return {QStringLiteral("HOME=") + root,
+                QStringLiteral("XDG_DATA_HOME=") + data(),
+                QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/config"),
+                QStringLiteral("XDG_CACHE_HOME=") + root + QStringLiteral("/cache"),
+                QStringLiteral("XDG_DATA_DIRS=") + root + QStringLiteral("/sysdata"),
+                QStringLiteral("TZ=Europe/Istanbul"),
+                QStringLiteral("LC_ALL=C.UTF-8"),
+                QStringLiteral("QT_QPA_PLATFORM=xcb")};
+    }
+};
+
+// `base` with each of `entries` ("NAME=value") set in it.
+inline QProcessEnvironment withEntries(QProcessEnvironment base, const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        const qsizetype eq = entry.indexOf(u'=');
+        base.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    return base;
+}
+
 class AppProcessRun : public QObject {
-public:
-    static QString appPath() { return QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask"); }
 
 protected:
     // For initTestCase: skips where the real app cannot be driven.
@@ -41,16 +78,8 @@ protected:
     {
         m_home = std::make_unique<QTemporaryDir>();
         QVERIFY(m_home->isValid());
-        m_environment = QStringList{QStringLiteral("HOME=") + m_home->path(),
-                                    QStringLiteral("XDG_DATA_HOME=") + dataHome(),
-                                    QStringLiteral("XDG_CONFIG_HOME=") + m_home->path() + QStringLiteral("/config"),
-                                    QStringLiteral("XDG_CACHE_HOME=") + m_home->path() + QStringLiteral("/cache"),
-                                    QStringLiteral("XDG_DATA_DIRS=") + m_home->path() + QStringLiteral("/sysdata"),
-                                    QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + m_home->path(),
-                                    QStringLiteral("TZ=Europe/Istanbul"),
-                                    QStringLiteral("LC_ALL=C.UTF-8"),
-                                    QStringLiteral("QT_QPA_PLATFORM=xcb"),
-                                    QStringLiteral("QT_QUICK_BACKEND=software")}
+        m_environment = home().environment()
+            + QStringList{QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + m_home->path(), QStringLiteral("QT_QUICK_BACKEND=software")}
             + extraEnvironment;
         QDir().mkpath(workspaceDirectory());
         writeFile(workspacePath(), readFile(testFixture(QStringLiteral("app/SharedProductivity/workspace.json"))));
@@ -68,13 +97,14 @@ protected:
         m_home.reset();
     }
 
-    QString dataHome() const { return m_home->path() + QStringLiteral("/data"); }
-    QString workspaceDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SharedProductivity"); }
-    QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
+    PrivateHome home() const { return {m_home->path()}; }
+    QString dataHome() const { return home().data(); }
+    QString workspaceDirectory() const { return home().workspaceDirectory(); }
+    QString workspacePath() const { return home().workspacePath(); }
     QString lockPath() const { return workspacePath() + QStringLiteral(".lock"); }
     QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
     QString statusPath() const { return *PelkSuiteTelemetryBus(telemetryDirectory()).statusFilePath(PelkSuiteApp::pelkTask); }
-    QString logPath() const { return dataHome() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
+    QString logPath() const { return home().logPath(); }
 
     void refuseWrites()
     {
@@ -94,13 +124,8 @@ protected:
     // `program` runs the app under another one (strace) when given.
     void startApp(bool waitForLaunch = true, const QString &program = appPath(), const QStringList &arguments = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString &entry : std::as_const(m_environment)) {
-            const qsizetype eq = entry.indexOf(u'=');
-            env.insert(entry.left(eq), entry.mid(eq + 1));
-        }
         m_stderr.clear();
-        m_app.setProcessEnvironment(env);
+        m_app.setProcessEnvironment(withEntries(QProcessEnvironment::systemEnvironment(), m_environment));
         m_app.setProcessChannelMode(QProcess::SeparateChannels);
         m_app.start(program, arguments);
         QVERIFY(m_app.waitForStarted());

@@ -1,5 +1,6 @@
 #include "TurkishFailureText.h"
 
+#include "WorkspaceFailureText.h"
 #include "util/SystemErrorText.h"
 
 #include <cerrno>
@@ -103,7 +104,7 @@ QString refusal(const WorkspaceWriteOutcome &outcome)
         return QStringLiteral("%1 üzerindeki kilidi başka bir program tutuyor").arg(path);
     case Kind::lockHeldTooLong:
         return QStringLiteral("%1 üzerindeki kilidi başka bir program %2 sn'den uzun süre tuttu")
-            .arg(path, QString::number(std::chrono::duration<double>(failure.waited).count(), 'g', 3));
+            .arg(path, WorkspaceFailureText::lockWaitSeconds(failure));
     case Kind::linkLeadsNowhere:
     case Kind::linkCannotBeFollowed:
     case Kind::linkNotRegularFile:

@@ -553,10 +553,10 @@ simdjson::error_code Source::parse(simdjson::dom::parser &parser, std::string_vi
     return error;
 }
 
-std::string_view Source::memberText(const char *key) const
+std::optional<size_t> Source::memberValueToken(const char *key) const
 {
     if (!m_parser)
-        return {};
+        return std::nullopt;
     const uint8_t *strings = m_parser->doc.string_buf.get();
     const uint32_t *tokens = m_parser->implementation->structural_indexes.get();
     const size_t count = m_parser->implementation->n_structural_indexes;
@@ -576,17 +576,35 @@ std::string_view Source::memberText(const char *key) const
     }
     const auto offset = reinterpret_cast<const uint8_t *>(key) - strings;
     if (offset < 0 || offset > UINT32_MAX)
-        return {};
+        return std::nullopt;
     const auto found = std::lower_bound(m_stringAt.begin(), m_stringAt.end(), uint32_t(offset));
     if (found == m_stringAt.end() || *found != uint32_t(offset))
-        return {};
+        return std::nullopt;
     // The key, its colon, then the value.
     const size_t t = size_t(m_stringToken[size_t(found - m_stringAt.begin())]) + 2;
     if (t >= count)
-        return {};
+        return std::nullopt;
+    return t;
+}
+
+size_t Source::tokenAfterValue(size_t t) const
+{
+    const uint32_t *tokens = m_parser->implementation->structural_indexes.get();
+    const size_t count = m_parser->implementation->n_structural_indexes;
+    const char c = m_parsed[tokens[t]];
+    if (c != '{' && c != '[')
+        return t + 1;
+    const size_t close = closingToken(m_parsed, tokens, count, t);
+    return close == count ? count : close + 1;
+}
+
+std::string_view Source::valueText(size_t t) const
+{
+    const uint32_t *tokens = m_parser->implementation->structural_indexes.get();
+    const size_t count = m_parser->implementation->n_structural_indexes;
     const size_t begin = tokens[t];
-    size_t end;
     const char c = m_parsed[begin];
+    size_t end;
     if (c == '{' || c == '[') {
         const size_t close = closingToken(m_parsed, tokens, count, t);
         if (close == count)
@@ -601,10 +619,42 @@ std::string_view Source::memberText(const char *key) const
     return m_text.substr(begin, end - begin);
 }
 
+std::string_view Source::memberText(const char *key) const
+{
+    const std::optional<size_t> t = memberValueToken(key);
+    return t ? valueText(*t) : std::string_view();
+}
+
+std::string_view Source::elementText(const char *key, size_t index) const
+{
+    const std::optional<size_t> array = memberValueToken(key);
+    if (!array || m_parsed[m_parser->implementation->structural_indexes[*array]] != '[')
+        return {};
+    const uint32_t *tokens = m_parser->implementation->structural_indexes.get();
+    const size_t count = m_parser->implementation->n_structural_indexes;
+    // Each element before it, then its comma.
+    size_t t = *array + 1;
+    for (size_t i = 0; i < index; ++i) {
+        t = tokenAfterValue(t);
+        if (t >= count || m_parsed[tokens[t]] != ',')
+            return {};
+        ++t;
+    }
+    if (t >= count || m_parsed[tokens[t]] == ']')
+        return {};
+    return valueText(t);
+}
+
 std::string Object::memberText(std::string_view iteratedKey, const Value &value) const
 {
     const std::string_view text = m_source ? m_source->memberText(iteratedKey.data()) : std::string_view();
     return text.empty() ? simdjson::minify(value.raw()) : std::string(text);
+}
+
+std::string Object::elementText(std::string_view iteratedKey, size_t index, const Value &element) const
+{
+    const std::string_view text = m_source ? m_source->elementText(iteratedKey.data(), index) : std::string_view();
+    return text.empty() ? simdjson::minify(element.raw()) : std::string(text);
 }
 
 // ---------------------------------------------------------------- Node

@@ -208,6 +208,8 @@ public:
     // text). A tree parsed without its Source has no text to give: its
     // value is printed compact instead.
     std::string memberText(std::string_view iteratedKey, const Value &value) const;
+    // The same for the element at `index` of the member's array.
+    std::string elementText(std::string_view iteratedKey, size_t index, const Value &element) const;
 
 private:
     simdjson::dom::object m_o;
@@ -238,8 +240,20 @@ public:
     // The text of the value of the member whose key (as the parsed tree
     // holds it) starts at `key`; empty for a key of another parse.
     std::string_view memberText(const char *key) const;
+    // The text of the element at `index` of that member's array; empty
+    // when the member holds no array of that many elements.
+    std::string_view elementText(const char *key, size_t index) const;
 
 private:
+    // The token the member's value starts at.
+    std::optional<size_t> memberValueToken(const char *key) const;
+    // The token just past the value that starts at token `t`; the token
+    // count for a container the text does not close.
+    size_t tokenAfterValue(size_t t) const;
+    // The text of the value that starts at token `t`; empty for a
+    // container the text does not close.
+    std::string_view valueText(size_t t) const;
+
     const simdjson::dom::parser *m_parser = nullptr;
     std::string_view m_text;   // what was read
     std::string m_standIns;    // what the parser read instead, when it could not hold the text

@@ -186,7 +186,8 @@ public:
                     try {
                         out.append(decodeElement(e));
                     } catch (Json::DecodeError &err) {
-                        err.noteValue(e);
+                        // As the file holds it, as for a member.
+                        err.noteText(m_object.elementText({m_keyAt[i], m_keys[i].size()}, index, e));
                         err.prependIndex(index);
                         throw;
                     }

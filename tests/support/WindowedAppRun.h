@@ -1,0 +1,149 @@
+#pragma once
+// The real PelkTask in its windows, as a user has it: on the test's private
+// X server under a window manager (openbox) that frames, places and
+// maximises them, in a fresh private home over the demo workspace, at the
+// demo's moment (libfaketime, the clock running on from there), drawn as
+// the machine draws without a test's forced renderer.
+
+#include "AppProcessProbe.h"
+#include "AppProcessRun.h"
+#include "StudioFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace PelkTest {
+
+inline const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+
+// Why the app cannot be run in its windows here (a test skips with it), or
+// empty.
+inline QString missingForWindowedApp()
+{
+    if (const QString missing = missingForRealApp(); !missing.isEmpty())
+        return missing;
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() || !QFile::exists(fakeTimeLibrary))
+        return QStringLiteral("needs openbox and libfaketime");
+    return {};
+}
+
+class WindowManager {
+public:
+    WindowManager() = default;
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+    ~WindowManager() { stop(); }
+
+    // Starts openbox; true once `tookTheScreen` (the X server's word that a
+    // window manager announced itself) holds, so that the app's first
+    // windows are already managed.
+    bool start(const std::function<bool()> &tookTheScreen)
+    {
+        m_process.setProgram(QStringLiteral("openbox"));
+        // It reads its theme and settings from the system's folders, which
+        // the test's private environment hides.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        return m_process.waitForStarted() && waitFor(tookTheScreen);
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+// How one start of the windowed app differs from the next.
+struct WindowedAppStart {
+    QString language = QStringLiteral("en"); // LANGUAGE
+    bool openGL = false;                     // Qt Quick through OpenGL (Mesa) instead of the default
+    bool focusHistory = false;               // the focus app's demo history beside the workspace
+    QVariantMap settings;                    // the app's stored settings, as a run before left them
+    // The app's standard error: kept for a test's messages, or passed on.
+    QProcess::ProcessChannelMode channels = QProcess::SeparateChannels;
+};
+
+class WindowedApp {
+public:
+    WindowedApp() = default;
+    WindowedApp(const WindowedApp &) = delete;
+    WindowedApp &operator=(const WindowedApp &) = delete;
+    ~WindowedApp() { stop(); }
+
+    // Stops the app started before, then starts it anew in a fresh home;
+    // false when it did not start. Its windows are for the test to wait for.
+    bool start(const WindowedAppStart &how)
+    {
+        stop();
+        m_home = std::make_unique<QTemporaryDir>();
+        if (!m_home->isValid())
+            return false;
+        const PrivateHome place = home();
+        copyTree(testFixture(QStringLiteral("app/SharedProductivity")), place.workspaceDirectory());
+        if (how.focusHistory)
+            copyTree(testFixture(QStringLiteral("app/PelkFocus")), place.data() + QStringLiteral("/PelkFocus"));
+        if (!how.settings.isEmpty()) {
+            QSettings settings(place.settingsPath(), QSettings::IniFormat);
+            for (auto it = how.settings.cbegin(); it != how.settings.cend(); ++it)
+                settings.setValue(it.key(), it.value());
+        }
+        QProcessEnvironment environment = withEntries(QProcessEnvironment::systemEnvironment(), place.environment());
+        environment.insert(QStringLiteral("LANGUAGE"), how.language);
+        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        environment.remove(QStringLiteral("QSG_RHI_BACKEND"));
+        if (how.openGL)
+            environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
+        environment.insert(QStringLiteral("LD_PRELOAD"), fakeTimeLibrary);
+        environment.insert(QStringLiteral("FAKETIME"), QStringLiteral("@2025-03-12 10:30:00"));
+        environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("FAKETIME_DONT_RESET"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(how.channels);
+        m_process.start(appPath(), {});
+        return m_process.waitForStarted();
+    }
+
+    // Asks the app to quit as the session does, and ends it if it will not.
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QProcess &process() { return m_process; }
+    QString standardError() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    // Only while a start's home is there.
+    PrivateHome home() const { return {m_home->path()}; }
+
+private:
+    QProcess m_process;
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+} // namespace PelkTest
