@@ -28,8 +28,6 @@ namespace {
 
 const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
 const QString panelTitle = QStringLiteral("PelkTask");
-// Generous: the machine may be busy with other tests.
-constexpr int settles = 20000;
 // The screen the test's X server has (see tests/CMakeLists.txt); openbox
 // reserves none of it for panels.
 const QRect laptopScreen(0, 0, 1366, 768);
@@ -132,14 +130,14 @@ private Q_SLOTS:
             return waitFor([&] {
                 frame = m_eyes.frameGeometry(window);
                 return m_eyes.isManaged(window) && frame != m_eyes.geometry(window) && laptopScreen.contains(frame);
-            }, settles);
+            });
         };
         QVERIFY2(framedInside(client), qPrintable(QStringLiteral("the studio's frame lies at %1,%2 %3 x %4")
                                                       .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
         const QSize size = m_eyes.geometry(client).size();
         QVERIFY(size.width() >= TaskStudioWindowController::minimumWidth);
         QVERIFY(size.height() >= TaskStudioWindowController::minimumHeight);
-        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }, settles));
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }));
 
         quint32 panel = 0;
         const auto panelInside = [&] {
@@ -147,13 +145,13 @@ private Q_SLOTS:
                 panel = m_eyes.findWindow(isPanel);
                 frame = panel ? m_eyes.frameGeometry(panel) : QRect();
                 return panel && laptopScreen.contains(frame);
-            }, settles);
+            });
         };
         QVERIFY(press(QStringLiteral("ctrl+n")));
         QVERIFY2(panelInside(), "quick capture did not open inside the screen");
-        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == panel; }, settles));
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == panel; }));
         QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY2(waitFor([&] { return !m_eyes.findWindow(isPanel); }, settles), "quick capture did not close");
+        QVERIFY2(waitFor([&] { return !m_eyes.findWindow(isPanel); }), "quick capture did not close");
         QVERIFY(press(QStringLiteral("ctrl+shift+m")));
         QVERIFY2(panelInside(), "the mini companion did not open inside the screen");
     }
@@ -166,19 +164,19 @@ private Q_SLOTS:
         const quint32 client = startWithActiveStudio();
         QVERIFY2(client, "the studio did not come up active");
         QVERIFY(press(QStringLiteral("ctrl+m")));
-        QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }, settles), "Window ▸ Minimize left the studio as it was");
+        QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Window ▸ Minimize left the studio as it was");
         m_eyes.activate(client);
-        QVERIFY2(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }, settles),
+        QVERIFY2(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }),
                  "the window manager did not restore the studio");
         QVERIFY(press(QStringLiteral("ctrl+shift+m")));
         quint32 mini = 0;
-        QVERIFY2(waitFor([&] { return (mini = m_eyes.findWindow(isPanel)) != 0 && !m_eyes.findWindow(isStudio); }, settles),
+        QVERIFY2(waitFor([&] { return (mini = m_eyes.findWindow(isPanel)) != 0 && !m_eyes.findWindow(isStudio); }),
                  "Mini showed no companion in the studio's place");
         QVERIFY(clickMiniStudioButton(mini));
         QVERIFY2(waitFor([&] {
             const quint32 shown = m_eyes.findWindow(isStudio);
             return shown && !m_eyes.isIconic(shown) && m_eyes.activeWindow() == shown;
-        }, settles),
+        }),
                  qPrintable(QStringLiteral("the studio came back %1")
                                 .arg(m_eyes.findWindow(isStudio) == 0 ? QStringLiteral("hidden")
                                      : m_eyes.isIconic(m_eyes.findWindow(isStudio)) ? QStringLiteral("minimised")
@@ -206,15 +204,15 @@ private Q_SLOTS:
                     return w;
             return 0;
         };
-        const auto closedByEscape = [&] { return press(QStringLiteral("Escape")) && waitFor([&] { return !openMenu(); }, settles); };
+        const auto closedByEscape = [&] { return press(QStringLiteral("Escape")) && waitFor([&] { return !openMenu(); }); };
 
         QVERIFY(press(QStringLiteral("alt+f")));
         quint32 menu = 0;
-        QVERIFY2(waitFor([&] { return (menu = openMenu()) != 0; }, settles), "Alt+F opened no menu");
+        QVERIFY2(waitFor([&] { return (menu = openMenu()) != 0; }), "Alt+F opened no menu");
         const int fileLeft = m_eyes.geometry(menu).left();
         QVERIFY2(closedByEscape(), "Escape left the menu Alt+F opened");
         QVERIFY(press(QStringLiteral("F10")));
-        QVERIFY2(waitFor([&] { return (menu = openMenu()) != 0; }, settles), "F10 opened no menu");
+        QVERIFY2(waitFor([&] { return (menu = openMenu()) != 0; }), "F10 opened no menu");
         QVERIFY2(m_eyes.geometry(menu).left() < fileLeft, "F10 opened another menu than the first");
         QVERIFY2(closedByEscape(), "Escape left the menu F10 opened");
 
@@ -223,19 +221,19 @@ private Q_SLOTS:
         });
         QVERIFY(row);
         QVERIFY(clickAt(scene.topLeft() + *row));
-        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }, settles));
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }));
         const QPoint file(fileLeft + 10, barY);
         QVERIFY(clickAt(file));
-        QVERIFY2(waitFor([&] { return openMenu() != 0; }, settles), "a click on File opened no menu");
+        QVERIFY2(waitFor([&] { return openMenu() != 0; }), "a click on File opened no menu");
         QVERIFY2(closedByEscape(), "Escape left File open after a click in the scene");
 
         QVERIFY(clickAt(scene.topLeft() + *row));
         QVERIFY(clickAt(file));
-        QVERIFY2(waitFor([&] { return openMenu() != 0; }, settles), "a click on File opened no menu");
+        QVERIFY2(waitFor([&] { return openMenu() != 0; }), "a click on File opened no menu");
         QVERIFY(press(QStringLiteral("Down")));
         QVERIFY(press(QStringLiteral("Down")));
         QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(waitFor([&] { return !openMenu() && m_eyes.findWindow(isPanel); }, settles),
+        QVERIFY2(waitFor([&] { return !openMenu() && m_eyes.findWindow(isPanel); }),
                  "Down, Down, Enter in File did not run Quick Capture");
     }
 
@@ -248,21 +246,21 @@ private Q_SLOTS:
         QVERIFY2(client, "the studio did not come up active");
         // Workspace ▸ Start Focus on Next Best Task.
         QVERIFY(press(QStringLiteral("ctrl+shift+f")));
-        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }, settles));
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }));
         QVERIFY(press(QStringLiteral("ctrl+q")));
         // The question: the app's window that takes the focus from the studio.
         quint32 question = 0;
         QVERIFY2(waitFor([&] {
             question = m_eyes.findWindow(isPanel);
             return (question && m_eyes.activeWindow() == question) || m_app.process().state() == QProcess::NotRunning;
-        }, settles), "Ctrl+Q brought up no question and the app still runs");
+        }), "Ctrl+Q brought up no question and the app still runs");
         QVERIFY2(m_app.process().state() == QProcess::Running, "Ctrl+Q during a focus session quit without asking");
         QVERIFY2(laptopScreen.contains(m_eyes.frameGeometry(question)), "the quit question lies outside the screen");
         QVERIFY(press(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] {
             const QList<quint32> shown = m_eyes.findWindows(isPanel);
             return !shown.isEmpty() && !shown.contains(question) && !m_eyes.findWindow(isStudio);
-        }, settles), "keeping the session left no mini companion on screen");
+        }), "keeping the session left no mini companion on screen");
         QCOMPARE(m_app.process().state(), QProcess::Running);
     }
 
@@ -279,7 +277,7 @@ private Q_SLOTS:
         const quint32 client = startWithActiveStudio();
         QVERIFY2(client, "the studio did not come up active");
         quint32 scene = studioScene(client);
-        QVERIFY(waitFor([&] { return m_eyes.geometry(scene).size() == m_eyes.geometry(studioScene(client)).size(); }, settles));
+        QVERIFY(waitFor([&] { return m_eyes.geometry(scene).size() == m_eyes.geometry(studioScene(client)).size(); }));
         scene = studioScene(client);
         const QString dir = PelkTest::screenshotDirectory();
         QDir().mkpath(dir);
@@ -299,7 +297,7 @@ private Q_SLOTS:
                         return false;
                     QTest::qWait(200);
                     return PelkTest::meanChannelDifference(m_eyes.grab(scene), look) < caretBlink;
-                }, settles));
+                }));
                 look.save(QStringLiteral("%1/real-focus-%2-%3-en.png").arg(dir, form).arg(step));
                 last = look;
             }
@@ -335,12 +333,12 @@ private Q_SLOTS:
                 const QImage look = m_eyes.grab(scene);
                 QTest::qWait(300);
                 return PelkTest::meanChannelDifference(m_eyes.grab(scene), look) < caretBlink;
-            }, settles);
+            });
         };
         QVERIFY(still());
         const QImage inspector = m_eyes.grab(scene);
         QVERIFY(clickAt(m_eyes.geometry(scene).topLeft() + *picker));
-        QVERIFY2(waitFor([&] { return PelkTest::meanChannelDifference(m_eyes.grab(scene), inspector) != 0; }, settles),
+        QVERIFY2(waitFor([&] { return PelkTest::meanChannelDifference(m_eyes.grab(scene), inspector) != 0; }),
                  "the priority picker's list did not open");
         QVERIFY(press(QStringLiteral("Escape")));
         QVERIFY(still());
@@ -364,7 +362,7 @@ private:
     quint32 studio()
     {
         quint32 found = 0;
-        waitFor([&] { return (found = m_eyes.findWindow(isStudio)) != 0; }, settles);
+        waitFor([&] { return (found = m_eyes.findWindow(isStudio)) != 0; });
         return found;
     }
 
@@ -375,7 +373,7 @@ private:
         if (!m_app.start({.channels = QProcess::ForwardedErrorChannel}))
             return 0;
         const quint32 client = studio();
-        return client && waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; }, settles)
+        return client && waitFor([&] { return m_eyes.isManaged(client) && m_eyes.activeWindow() == client; })
             ? client
             : 0;
     }
