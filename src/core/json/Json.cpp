@@ -57,12 +57,6 @@ void DecodeError::prependIndex(size_t index)
     m_path = p + m_path;
 }
 
-void DecodeError::noteValue(const Value &value)
-{
-    if (m_value.empty())
-        m_value = value.shortText();
-}
-
 void DecodeError::noteText(std::string text)
 {
     if (m_value.empty())
@@ -157,11 +151,6 @@ QUuid Value::toUuid() const
     if (auto u = CoreFormat::parseUuid(text))
         return *u;
     throw DecodeError(DecodeError::Kind::DataCorrupted, "Attempted to decode UUID from invalid UUID string.");
-}
-
-std::string Value::shortText(size_t limit) const
-{
-    return cutText(simdjson::minify(m_e), limit);
 }
 
 Object Value::toObject() const

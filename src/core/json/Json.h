@@ -45,9 +45,7 @@ public:
     const std::string &valueText() const { return m_value; }
     void prependKey(std::string_view key);
     void prependIndex(size_t index);
-    // Records the value unless a deeper decoder already did.
-    void noteValue(const Value &value);
-    // The same from the value's JSON text.
+    // Records the value's JSON text unless a deeper decoder already did.
     void noteText(std::string text);
     // "tasks[12].status: \"waiting\"", or the message when nothing was located.
     std::string located() const;
@@ -106,8 +104,6 @@ public:
     }
 
     simdjson::dom::element raw() const { return m_e; }
-    // Compact JSON text of the value, cut to about `limit` bytes.
-    std::string shortText(size_t limit = 60) const;
 
 private:
     simdjson::dom::element m_e;
