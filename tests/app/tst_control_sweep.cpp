@@ -726,7 +726,10 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
             }
             // Between the entries of one list, what the last entry changed in
             // the workspace goes back too: a card an entry moved to another
-            // lane is where its menu is found again for the next entry.
+            // lane is where its menu is found again for the next entry. It
+            // goes back through the view model's own write: the next press's
+            // write starts from the file, read under the lock, so what is put
+            // back has to be in the file as well as in memory.
             if (workspaceToo && listWorkspace && vm.workspace() != *listWorkspace) {
                 vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w = *listWorkspace; });
                 changed = true;
