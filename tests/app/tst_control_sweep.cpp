@@ -27,6 +27,7 @@
 #include "UrlCatcher.h"
 #include "control_sweep_floors.h"
 
+#include "design/PelkFocusRingTracker.h"
 #include "design/PelkPopupPlacement.h"
 #include "presenters/MainTaskStudioPresenter.h"
 #include "util/CoreFormat.h"
@@ -517,10 +518,13 @@ QString stateFingerprint(QObject *scene, StudioFixture &f, const DesktopStandIns
     // Presenters made in the scene: its objects that are no items and no
     // part of Qt itself. Where a list is placed is no outcome of a press
     // (closing a list changes it): the sweep checks placement on its own.
+    // Nor is which control the focus ring follows: a click moves the focus,
+    // whatever the control then does.
     for (const QObject *child : scene->findChildren<QObject *>()) {
         const QByteArray name = child->metaObject()->className();
         const bool qtOwn = name.size() > 1 && name[0] == 'Q' && QChar::isUpper(name[1]);
-        if (!qobject_cast<const QQuickItem *>(child) && !qtOwn && !name.contains("_QML") && !qobject_cast<const PelkPopupPlace *>(child))
+        if (!qobject_cast<const QQuickItem *>(child) && !qtOwn && !name.contains("_QML") && !qobject_cast<const PelkPopupPlace *>(child)
+            && !qobject_cast<const PelkFocusRingTracker *>(child))
             objects << child;
     }
     QList<const QAbstractItemModel *> models;
@@ -1020,8 +1024,8 @@ void ControlSweepTest::everyControlTakesAClick()
                             .arg(floor->controls)
                             .arg(floor->entries)));
     QVERIFY2(count.didNothing.isEmpty(),
-             qPrintable(QStringLiteral("pressed, and nothing changed in the workspace file, the view model, its presenters "
-                                       "or the fixture's stand-ins, and nothing opened:\n")
+             qPrintable(QStringLiteral("pressed, and nothing changed in the workspace file, the app's log, the view model, "
+                                       "its presenters or the stand-ins, and nothing opened:\n")
                         + count.didNothing.join(u'\n')));
 }
 
