@@ -8,9 +8,10 @@
 // typed into), mouse areas and items with a tap handler (the colour
 // swatches). Any QML warning or error printed on the way fails the sweep
 // and names the control, and so does a press that changes nothing: the
-// workspace file, the view model and its presenters are read before and
-// after each press. Each surface presses at least as many controls and
-// entries as its floor (control_sweep_floors.h) and skips none. Turkish
+// workspace file, the app's log, the view model, its presenters and what
+// reached the desktop's stand-ins are read before and after each press.
+// Each surface presses at least as many controls and entries as its floor
+// (control_sweep_floors.h) and skips none. Turkish
 // opens every list and checks that its entries lie in reach without
 // pressing them, and presses only the controls its language decides (fields,
 // worded copies and exports): every other press does the same in every
@@ -26,6 +27,7 @@
 #include "UrlCatcher.h"
 #include "control_sweep_floors.h"
 
+#include "design/PelkFocusRingTracker.h"
 #include "design/PelkPopupPlacement.h"
 #include "presenters/MainTaskStudioPresenter.h"
 #include "util/CoreFormat.h"
@@ -256,6 +258,9 @@ QString shapeOf(const QString &key)
     return shape.replace(identifiers, QStringLiteral("*"));
 }
 constexpr int kSweptPerShape = 2;
+// How long a press that seems to have changed nothing is watched for what it
+// handed to another program: a loaded machine starts that program late.
+constexpr int handOffWaitMs = 20000;
 
 // Every visible, enabled control below `root`, in tree order, with keys that
 // stay the same for the same control when the scene is built again.
@@ -363,8 +368,10 @@ struct SweepCount {
 };
 
 // One object's own properties as text; of a property holding an object,
-// only whether it holds one (its address says nothing).
-void describeProperties(const QObject *object, QDebug &out)
+// only whether it holds one (its address says nothing). A list model the
+// object holds goes to `models`, to be read row by row: a panel that shows
+// other rows (the log's entries after a refresh) has changed.
+void describeProperties(const QObject *object, QDebug &out, QList<const QAbstractItemModel *> &models)
 {
     const QMetaObject *meta = object->metaObject();
     out << meta->className();
@@ -372,20 +379,44 @@ void describeProperties(const QObject *object, QDebug &out)
         const QMetaProperty property = meta->property(i);
         const QVariant value = property.read(object);
         out << property.name();
-        if (value.metaType().flags() & QMetaType::PointerToQObject)
-            out << (value.value<QObject *>() != nullptr);
-        else
+        if (value.metaType().flags() & QMetaType::PointerToQObject) {
+            const QObject *held = value.value<QObject *>();
+            out << (held != nullptr);
+            if (const auto *model = qobject_cast<const QAbstractItemModel *>(held); model && !models.contains(model))
+                models << model;
+        } else {
             out << value;
+        }
     }
-    if (const auto *model = qobject_cast<const QAbstractItemModel *>(object))
-        out << "rows" << model->rowCount();
+    if (const auto *model = qobject_cast<const QAbstractItemModel *>(object); model && !models.contains(model))
+        models << model;
+}
+
+// A list model's rows, each role of each.
+void describeRows(const QAbstractItemModel *model, QDebug &out)
+{
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const int rows = model->rowCount();
+    out << model->metaObject()->className() << "rows" << rows;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, 0);
+        for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+            const QVariant value = model->data(index, role.key());
+            if (value.metaType().flags() & QMetaType::PointerToQObject)
+                out << (value.value<QObject *>() != nullptr);
+            else
+                out << value;
+        }
+    }
 }
 
 // What a press can leave behind that a person sees or keeps, but the popups
-// (an entry closes its list): the workspace file, the state of the view
-// model and of every presenter and model the scene holds, what went to the
-// fixture's stand-ins (clipboard, files offered for saving, launch at
-// login, the sibling app, the chime, links opened) and the windows shown.
+// (an entry closes its list): the workspace file and the app's log, the
+// state of the view model and of every presenter and model the scene holds
+// (a model's rows too), what went to the fixture's stand-ins (clipboard,
+// files offered for saving, launch at login, the sibling app, the chime,
+// links opened, folders handed to the desktop's opener) and the windows
+// shown.
 // Requests the view model hands to the app's shell (show the mini
 // companion, open quick capture): counted, as the shell is no part of a
 // view test.
@@ -438,38 +469,81 @@ struct RequestSignals {
 };
 RequestSignals *gRequests = nullptr;
 
-QString stateFingerprint(QQuickItem *root, StudioFixture &f, const UrlCatcher &urls)
+// Stands in for the desktop's opener (xdg-open), first on the program
+// search path for the whole run: what the app hands to it (the log's
+// folder) is written down, never opened.
+class OpenerStandIn {
+public:
+    void install()
+    {
+        m_record = m_dir.filePath(QStringLiteral("opened.txt"));
+        writeShellScript(m_dir.filePath(QStringLiteral("xdg-open")),
+                         "printf '%s\\n' \"$1\" >> '" + QFile::encodeName(m_record) + "'\n");
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + qgetenv("PATH"));
+    }
+    QByteArray opened() const { return readFile(m_record); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_record;
+};
+
+// The desktop around the app: its browser and its opener.
+struct DesktopStandIns {
+    UrlCatcher urls;
+    OpenerStandIn opener;
+    void install()
+    {
+        urls.install();
+        opener.install();
+    }
+};
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()
+                                          : QByteArray("no file");
+}
+
+QString stateFingerprint(QObject *scene, StudioFixture &f, const DesktopStandIns &desktop)
 {
     QString text;
     QDebug out(&text);
-    QFile file(f.workspacePath());
-    out << (file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()
-                                            : QByteArray("no file"));
+    // The files a press may write: the workspace and the app's log.
+    out << fileHash(f.workspacePath()) << fileHash(f.logger().currentLogFilePath());
     QList<const QObject *> objects{&f.viewModel()};
     for (const QObject *child : f.viewModel().findChildren<QObject *>())
         objects << child;
     // Presenters made in the scene: its objects that are no items and no
     // part of Qt itself. Where a list is placed is no outcome of a press
     // (closing a list changes it): the sweep checks placement on its own.
-    for (const QObject *child : root->findChildren<QObject *>()) {
+    // Nor is which control the focus ring follows: a click moves the focus,
+    // whatever the control then does.
+    for (const QObject *child : scene->findChildren<QObject *>()) {
         const QByteArray name = child->metaObject()->className();
         const bool qtOwn = name.size() > 1 && name[0] == 'Q' && QChar::isUpper(name[1]);
-        if (!qobject_cast<const QQuickItem *>(child) && !qtOwn && !name.contains("_QML") && !qobject_cast<const PelkPopupPlace *>(child))
+        if (!qobject_cast<const QQuickItem *>(child) && !qtOwn && !name.contains("_QML") && !qobject_cast<const PelkPopupPlace *>(child)
+            && !qobject_cast<const PelkFocusRingTracker *>(child))
             objects << child;
     }
+    QList<const QAbstractItemModel *> models;
     for (const QObject *object : std::as_const(objects)) {
-        describeProperties(object, out);
+        describeProperties(object, out, models);
         if (gRequests)
             gRequests->watch(object);
     }
+    for (const QAbstractItemModel *model : std::as_const(models))
+        describeRows(model, out);
     if (gRequests) {
-        gRequests->watch(root, true);
+        gRequests->watch(scene, true);
         out << gRequests->sent();
     }
     if (const QClipboard *systemClipboard = QGuiApplication::clipboard())
         out << systemClipboard->text();
     out << f.clipboard << f.proposedSaveNames << f.launchAtLoginEnabled << f.commandSender->calls.size()
-        << f.chime->plays << urls.urls() << urls.otherSchemes() << shownWindows().size() << gShellRequests;
+        << f.chime->plays << desktop.urls.urls() << desktop.urls.otherSchemes() << desktop.opener.opened()
+        << shownWindows().size() << gShellRequests;
     return text;
 }
 
@@ -488,9 +562,6 @@ const QList<NoChangeAllowed> &noChangeAllowed()
          "a row's drag handle: a click that does not move starts no drag"},
         {QRegularExpression(QStringLiteral("^tab-settings: ambientPlayButton/")),
          "the fixture's machine has no sound device: the ambient sound stays silent"},
-        {QRegularExpression(QStringLiteral("^(tab-settings|version-sheet): (QQuickAbstractButton|PelkGlassButton)(#\\d+)?(/\"(Copy|Copied|Folder|Clear)\")?$")),
-         "the log panel: its level tabs, copy, folder and clear act on the log's own state and the desktop, "
-         "outside the view model and presenters read here (its own tests check them)"},
         {QRegularExpression(QStringLiteral("^shutdown: (shutdownBackdrop|shutdownCard)/QQuickMouseArea$")),
          "takes the click so that it does not reach what lies behind the sheet"},
     };
@@ -569,8 +640,8 @@ bool languageDecides(const FoundControl &control)
 // again by the control before each. With `pressAll` false (a language
 // other than English) only the controls its language decides are pressed,
 // and a list's entries are found in reach but not pressed.
-SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &surface, StudioFixture &f, const UrlCatcher &urls,
-                 bool pressAll, MessageLog &log)
+SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &surface, StudioFixture &f,
+                 const DesktopStandIns &desktop, bool pressAll, MessageLog &log)
 {
     SweepCount count;
     TaskStudioViewModel &vm = f.viewModel();
@@ -578,13 +649,20 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
     RequestSignals requests;
     gRequests = &requests;
     const auto stopWatching = qScopeGuard([] { gRequests = nullptr; });
+    // A view that is a window of its own (the version sheet) holds its
+    // presenters and sends its requests as the window.
+    QObject *const scene = root == window->contentItem() ? static_cast<QObject *>(window) : root;
     // A press that leaves the fingerprint as it was, and opens no popup or
-    // window, did nothing.
-    // A toast still up from an earlier press runs out first: a press that
-    // shows the same toast again is then seen to show it.
-    const auto toastRunsOut = [&] {
+    // window, did nothing. Before each press a toast still up from an
+    // earlier one runs out (a press that shows the same toast again is then
+    // seen to show it), and the app's log gains an entry of a level every
+    // filter shows, as a running app's log grows: the log panel then has
+    // something new to refresh, copy and clear.
+    const auto stateBeforePress = [&](const QString &label) {
         if (!vm.toastMessageText().isEmpty())
             f.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::toastMilliseconds));
+        f.logger().error(QStringLiteral("pressing ") + label, QStringLiteral("sweep"));
+        return stateFingerprint(scene, f, desktop);
     };
     const auto noteIfNothing = [&](const QString &label, const QString &before, int popupsBefore, const QString &fieldBefore,
                                    QQuickItem *control, bool chosenBefore) {
@@ -595,7 +673,11 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
         // A field shows what was typed into it.
         if (control && controlKind(control) == ControlKind::TextField && control->property("text").toString() != fieldBefore)
             return;
-        if (stateFingerprint(root, f, urls) != before || mayChangeNothing(label))
+        if (mayChangeNothing(label))
+            return;
+        // What a press hands to another program (a folder to the desktop's
+        // opener) is written down once that program has started.
+        if (QTest::qWaitFor([&] { return stateFingerprint(scene, f, desktop) != before; }, handOffWaitMs))
             return;
         count.didNothing << label;
     };
@@ -648,7 +730,10 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
             }
             // Between the entries of one list, what the last entry changed in
             // the workspace goes back too: a card an entry moved to another
-            // lane is where its menu is found again for the next entry.
+            // lane is where its menu is found again for the next entry. It
+            // goes back through the view model's own write: the next press's
+            // write starts from the file, read under the lock, so what is put
+            // back has to be in the file as well as in memory.
             if (workspaceToo && listWorkspace && vm.workspace() != *listWorkspace) {
                 vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) { w = *listWorkspace; });
                 changed = true;
@@ -770,8 +855,7 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
         const int popupsBefore = int(openPopups(window).size());
         if (!surface.kitView)
             listWorkspace = vm.workspace();
-        toastRunsOut();
-        const QString stateBefore = stateFingerprint(root, f, urls);
+        const QString stateBefore = stateBeforePress(label);
         const bool chosenBefore = alreadyChosen(next->item);
         const QString fieldBefore = next->item->property("text").toString();
         operate(window, *next);
@@ -820,8 +904,7 @@ SweepCount sweep(QQuickWindow *window, QQuickItem *root, const SweepSurface &sur
                 }
                 setCurrent(log, label + QStringLiteral(" > ") + entryKey);
                 const int popupsWithEntry = int(openPopups(window).size());
-                toastRunsOut();
-                const QString stateBeforeEntry = stateFingerprint(root, f, urls);
+                const QString stateBeforeEntry = stateBeforePress(label + QStringLiteral(" > ") + entryKey);
                 const bool entryChosenBefore = alreadyChosen(entry->item);
                 press(window, entry->item);
                 ++count.entries;
@@ -860,13 +943,14 @@ private Q_SLOTS:
     void mainControlsChangeWhatTheyShow();
 
 private:
-    UrlCatcher m_urls;
+    DesktopStandIns m_desktop;
 };
 
 void ControlSweepTest::initTestCase()
 {
-    // A link or the feedback page is caught, never opened in a browser.
-    m_urls.install();
+    // A link or the feedback page is caught, never opened in a browser, and
+    // a folder handed to the desktop's opener is written down.
+    m_desktop.install();
 }
 
 void ControlSweepTest::everyControlTakesAClick_data()
@@ -906,7 +990,7 @@ void ControlSweepTest::everyControlTakesAClick()
                     log.problems << log.current + QStringLiteral(": ") + warning.toString();
                 }
             });
-        count = sweep(window, root ? root : window->contentItem(), s, f, m_urls, language == QStringLiteral("en"), log);
+        count = sweep(window, root ? root : window->contentItem(), s, f, m_desktop, language == QStringLiteral("en"), log);
         QObject::disconnect(engineWarnings);
     };
     const QList<ViewShot> shots = showView(request);
@@ -940,8 +1024,8 @@ void ControlSweepTest::everyControlTakesAClick()
                             .arg(floor->controls)
                             .arg(floor->entries)));
     QVERIFY2(count.didNothing.isEmpty(),
-             qPrintable(QStringLiteral("pressed, and nothing changed in the workspace file, the view model, its presenters "
-                                       "or the fixture's stand-ins, and nothing opened:\n")
+             qPrintable(QStringLiteral("pressed, and nothing changed in the workspace file, the app's log, the view model, "
+                                       "its presenters or the stand-ins, and nothing opened:\n")
                         + count.didNothing.join(u'\n')));
 }
 

@@ -28,8 +28,10 @@ Rectangle {
                 width: (root.width - 4) / Math.max(1, root.titles.length)
                 height: parent.height
                 checkable: false
+                // The chosen segment is checked: pressing it again picks nothing new.
+                checked: index === root.currentIndex
                 Accessible.name: modelData
-                Accessible.checked: index === root.currentIndex
+                Accessible.checked: checked
                 onClicked: root.picked(index)
                 background: Rectangle {
                     radius: 6
