@@ -160,7 +160,9 @@ void SuiteBusTest::runningAndLaunching()
     QProcess sleeper;
     sleeper.start(copy, {QStringLiteral("30")});
     QVERIFY(sleeper.waitForStarted());
-    QVERIFY(music.isRunning());
+    // Started means the exec has begun; the new program's environment is in
+    // /proc a moment later, on a busy machine many moments.
+    QTRY_VERIFY_WITH_TIMEOUT(music.isRunning(), PelkTest::stateWaitMs);
     sleeper.kill();
     sleeper.waitForFinished();
     QVERIFY(!music.isRunning());
