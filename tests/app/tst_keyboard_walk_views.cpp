@@ -2,8 +2,8 @@
 // in English and Turkish: every control Tab reaches shows the focus ring,
 // which a click never shows; the colour swatches are reached and chosen by
 // Space and by Enter, a switch toggled by Enter. Then the whole walk of every
-// studio tab, the mini companion and quick capture: no control that takes the
-// focus from Tab is left without its ring.
+// studio tab, the mini companion, quick capture and the tray popover: no
+// control that takes the focus from Tab is left without its ring.
 
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
@@ -182,6 +182,7 @@ private Q_SLOTS:
             QTest::addRow("studio-%s", qPrintable(tab.rawValue())) << QStringLiteral("MainTaskStudioView") << tab.rawValue() << QSize(1320, 820);
         QTest::addRow("mini") << QStringLiteral("TaskMiniCompanionView") << QString() << QSize(360, 520);
         QTest::addRow("quick-capture") << QStringLiteral("TaskQuickCaptureView") << QString() << QSize(620, 216);
+        QTest::addRow("tray-popover") << QStringLiteral("MenuBarTaskPopoverView") << QString() << QSize(340, 430);
     }
     void everyTabStopShowsTheRing()
     {

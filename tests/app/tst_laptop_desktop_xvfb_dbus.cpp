@@ -9,6 +9,7 @@
 
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
+#include "QuickItemLookup.h"
 #include "StudioFixture.h"
 #include "TestSupport.h"
 #include "WindowedAppRun.h"
@@ -46,6 +47,7 @@ QByteArray savedFrame(const QRect &frame, const QRect &client, qint32 screenNumb
     return blob;
 }
 
+using PelkTest::findItem;
 using PelkTest::waitFor;
 
 bool xdotool(const QStringList &arguments)
@@ -62,19 +64,6 @@ bool clickAt(QPoint global)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
                     QStringLiteral("click"), QStringLiteral("1")});
-}
-
-// The first item below `item` that `matches`.
-QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (matches(item))
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, matches))
-            return found;
-    return nullptr;
 }
 
 } // namespace

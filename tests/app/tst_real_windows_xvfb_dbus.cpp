@@ -52,6 +52,7 @@ const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
 // more.
 constexpr double tolerance = 6.0;
 
+using PelkTest::findItem;
 using PelkTest::waitFor;
 using PelkTest::xdotool;
 
@@ -79,19 +80,6 @@ bool clickAt(QPoint global)
                                             QStringLiteral("click"), QStringLiteral("1")})
                .exitCode
         == 0;
-}
-
-// The first item below `item`, in paint order, that `matches`.
-QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (matches(item))
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, matches))
-            return found;
-    return nullptr;
 }
 
 // The session's tray host, as a desktop with a system tray has one: the

@@ -211,9 +211,9 @@ private Q_SLOTS:
             const QByteArray line = PelkTest::readFile(trace);
             appPid = line.left(line.indexOf(' ')).toLongLong();
             return appPid > 0 && line.contains("workspace.json");
-        }, 30000), PelkTest::readFile(trace).constData());
+        }), PelkTest::readFile(trace).constData());
         ::kill(pid_t(appPid), SIGTERM);
-        QVERIFY2(m_app.waitForFinished(30000), "still running half a minute after SIGTERM");
+        QVERIFY2(m_app.waitForFinished(PelkTest::stateWaitMs), "still running a minute after SIGTERM");
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_app.exitCode(), 0);
         QVERIFY2(!PelkTest::readFile(logPath()).contains("launched"), PelkTest::readFile(logPath()).constData());

@@ -156,7 +156,7 @@ private Q_SLOTS:
             return QFile::exists(workspacePath()) && taskCount(workspacePath()) == 31
                 && titles(workspacePath()).contains(QStringLiteral("From the tool"));
         };
-        QVERIFY2(waitFor(whole, 20000), qPrintable(titles(workspacePath())));
+        QVERIFY2(waitFor(whole), qPrintable(titles(workspacePath())));
         stopApp();
         QVERIFY2(whole(), qPrintable(titles(workspacePath())));
     }
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY2(counts[1] == u"0", err.constData());
         const QString last = QStringLiteral("Tool edit ") + counts[0];
         // The app may still be answering the last deletion.
-        QVERIFY2(waitFor([&] { return QFile::exists(workspacePath()) && titles(workspacePath()).contains(last); }, 20000),
+        QVERIFY2(waitFor([&] { return QFile::exists(workspacePath()) && titles(workspacePath()).contains(last); }),
                  qPrintable(titles(workspacePath())));
         stopApp();
         QCOMPARE(taskCount(workspacePath()), 30);
@@ -368,21 +368,21 @@ private Q_SLOTS:
         QVERIFY(holdsRunOnce(workspacePath(), "HUGE<", 'x', size, ">END\""));
 
         // Reading 200 MB of JSON takes seconds of its own, more on a loaded
-        // machine: the start is given longer than the other tests give it.
+        // machine: the shared wait is a minute for that.
         startApp(false);
-        QVERIFY2(waitFor([this] { return readFile(logPath()).contains("launched"); }, 60000),
+        QVERIFY2(waitFor([this] { return readFile(logPath()).contains("launched"); }),
                  qPrintable(QString::fromUtf8(m_app.readAllStandardError())));
         QVERIFY2(waitFor([] {
             return runProcess(xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                           QStringLiteral("^PelkTask — by QuespoOn$")}).exitCode == 0;
-        }, 30000), "the studio never showed");
+        }), "the studio never showed");
         // Every save writes the whole 200 MB again: the panel goes once that
         // is done, which a loaded machine takes seconds for.
         QVERIFY(openCapturePanelWithKeyboard());
         QCOMPARE(runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
                                         QStringLiteral("Beside the huge one")}).exitCode, 0);
         QCOMPARE(runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
-        QVERIFY(waitFor([] { return !capturePanelVisible(); }, 30000));
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }));
         stopApp();
         QVERIFY(holdsRunOnce(workspacePath(), "HUGE<", 'x', size, ">END\""));
         QVERIFY(holdsRunOnce(workspacePath(), "\"Beside the huge one", 'x', 0, "\""));

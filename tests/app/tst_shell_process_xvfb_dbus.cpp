@@ -313,12 +313,8 @@ private:
     void openCaptureAndType(const QString &text)
     {
         QVERIFY(!capturePanelVisible());
-        QVERIFY(waitFor([] {
-            PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")});
-            return waitFor(&capturePanelVisible, 10000);
-        }, 2 * PelkTest::stateWaitMs));
         // Keys typed before the panel holds the keyboard are lost.
-        QVERIFY(waitFor(&capturePanelHasKeyboard));
+        QVERIFY(PelkTest::openCapturePanelWithKeyboard());
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text})
                      .exitCode,
                  0);

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void downloadIsStoredAsReceived();
     void downloadKeepsToTheFirstAddressesRules_data();
     void downloadKeepsToTheFirstAddressesRules();
+    void redirectRule_data();
+    void redirectRule();
     void failedWriteKeepsTheOldFiles();
     void plainHttpElsewhereIsNotAsked();
 
@@ -339,6 +341,67 @@ void TestAIModelRegistry::downloadKeepsToTheFirstAddressesRules()
     QCOMPARE(m_rig->readCacheFile("models.json"), result.updated ? fresh : cacheBefore);
     if (!location.isEmpty() && !result.updated)
         QCOMPARE(result.refused.redirectTarget, QUrl(location));
+}
+
+void TestAIModelRegistry::redirectRule_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("from"); // empty: the first address answered
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("request"); // GET, GET+key, POST 302, POST 307, POST 308
+    QTest::addColumn<bool>("follows");
+    const QString remote = QStringLiteral("https://catalog.example.com/models.json");
+    const QString remoteElsewhere = QStringLiteral("https://cdn.example.net/models.json");
+    const QString localModels = QStringLiteral("http://127.0.0.1:11434/api/tags");
+    const QString localAdmin = QStringLiteral("http://localhost:8080/admin");
+    const QString localHttps = QStringLiteral("https://localhost:8443/models.json");
+    struct Row {
+        const char *name;
+        QString first, from, target, request;
+        bool follows;
+    };
+    const Row rows[] = {
+        {"remote to another remote https", remote, {}, remoteElsewhere, "GET", true},
+        {"remote to this computer's model server", remote, {}, localModels, "GET", false},
+        {"remote to this computer's admin page", remote, {}, localAdmin, "GET", false},
+        {"remote to plain http elsewhere", remote, {}, "http://192.0.2.10/models.json", "GET", false},
+        {"remote to https on this computer", remote, {}, localHttps, "GET", true},
+        {"local http to another local port", localModels, {}, localAdmin, "GET", true},
+        {"local http up to remote https", localModels, {}, remote, "GET", true},
+        {"local https down to local http", localHttps, {}, localModels, "GET", false},
+        {"local start, remote hop, then down to local http", localModels, remote, localAdmin, "GET", false},
+        {"key stays on its origin", remote, {}, QStringLiteral("https://catalog.example.com/v2/models.json"), "GET+key", true},
+        {"key never leaves its origin", remote, {}, remoteElsewhere, "GET+key", false},
+        {"key never leaves its origin, even for this computer", localModels, {}, localAdmin, "GET+key", false},
+        {"302 of a POST sends no body again", remote, {}, remoteElsewhere, "POST 302", true},
+        {"307 of a POST stays on its origin", remote, {}, QStringLiteral("https://catalog.example.com/other"), "POST 307", true},
+        {"307 of a POST to another origin", remote, {}, remoteElsewhere, "POST 307", false},
+        {"308 of a POST to another origin", localModels, {}, localAdmin, "POST 308", false},
+        {"307 of a POST from this computer to a remote", localModels, {}, remote, "POST 307", false},
+        {"not an address", remote, {}, QStringLiteral("file:///etc/passwd"), "GET", false},
+    };
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << row.first << row.from << row.target << row.request << row.follows;
+}
+
+// A remote server answering a request that carries no key could otherwise
+// steer it onto a service of this computer (which answers plain http without
+// asking who calls) and have its reply stored; a 307 or 308 would also carry
+// the body away from where it was meant to go.
+void TestAIModelRegistry::redirectRule()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, from);
+    QFETCH(QString, target);
+    QFETCH(QString, request);
+    QFETCH(bool, follows);
+    PelkGuardedReply::Hop hop;
+    hop.first = QUrl(first);
+    hop.from = QUrl(from.isEmpty() ? first : from);
+    hop.target = QUrl(target);
+    hop.carriesCredential = request == u"GET+key";
+    hop.resendsBody = request == u"POST 307" || request == u"POST 308";
+    QCOMPARE(PelkGuardedReply::mayFollow(hop), follows);
 }
 
 void TestAIModelRegistry::downloadIsStoredAsReceived()

@@ -480,6 +480,30 @@ private Q_SLOTS:
         QVERIFY2(s.failure.message.startsWith(reason), qPrintable(s.failure.message));
     }
 
+    // A 307 or 308 keeps the method and sends the body again: without a
+    // token riding along, it is still held to the first address's origin,
+    // or the body would go where it was not meant to.
+    void aBodyIsNeverSentAgainToAnotherOrigin_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+    }
+    void aBodyIsNeverSentAgainToAnotherOrigin()
+    {
+        QFETCH(int, status);
+        PelkFakeHttpServer elsewhere;
+        QVERIFY(elsewhere.listen());
+        elsewhere.setFallbackReply(Reply::json(200, "{}"));
+        const QString target = elsewhere.url(QStringLiteral("/v1/device/code")).toString();
+        m_server->setReply("POST", "/v1/device/code", Reply::redirect(status, target));
+        const Seen s = seen(await(m_manager->startDeviceSignIn(QStringLiteral("Pelk Task"))));
+        QVERIFY(!s.ok);
+        QCOMPARE(s.failure.kind, PelkCreditsFailure::Kind::transport);
+        QVERIFY2(s.failure.message.startsWith(QStringLiteral("Refused a redirect to ") + target), qPrintable(s.failure.message));
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
     void tokensThatWouldSplitAHeaderAreNotSent()
     {
         const Seen s = seen(await(m_manager->fetchProfile(QStringLiteral("abc\r\nX-Injected: 1"))));

@@ -1,4 +1,5 @@
 #include "AnalyticsTestData.h"
+#include "MarkdownCheck.h"
 #include "TestSupport.h"
 
 #include "engine/FocusReportExporter.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void csvReadBackAndFormulaGuard();
     void markdownGolden();
     void markdownEmpty();
+    void markdownKeepsItsStructure_data();
+    void markdownKeepsItsStructure();
 };
 
 void FocusReportsTest::summarizeTotals()
@@ -204,6 +207,54 @@ void FocusReportsTest::markdownEmpty()
                                    "- **Billable Time:** 0s ($0.00)\n\n"
                                    "| Project | Category | Duration | Billable |\n"
                                    "|---|---|---:|---:|\n"));
+}
+
+void FocusReportsTest::markdownKeepsItsStructure_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QString>("dateLabel");
+    QTest::newRow("pipes") << "Client | Web" << "|$|" << "14 | 03";
+    QTest::newRow("line breaks") << "Two\nlines\r\n# Heading" << "$\n| x |" << "14 March\n# Injected";
+    QTest::newRow("HTML") << "<b>bold</b>" << "<b>$</b>" << "<script>x</script>";
+    QTest::newRow("markup") << "**P** [l](http://x)" << "**€**" << "[date](http://x) ~~s~~";
+    QTest::newRow("entity") << "&copy;" << "&euro;" << "&nbsp;";
+}
+
+// The timesheet sets a project name, the currency symbol and the date label
+// (the last two from the settings) into its heading, list and table: none
+// of them changes its structure or passes markup through.
+void FocusReportsTest::markdownKeepsItsStructure()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, currency);
+    QFETCH(QString, dateLabel);
+    const FocusSummary summary = FocusReportExporter::summarize(
+        {makeSlice(project, FocusCategory::deepWork, at("09:00:00"), at("10:00:00"), true)}, billingSettings());
+    const QStringList lines = FocusReportExporter::exportMarkdown(summary, dateLabel, currency).split(u'\n');
+    const QString headingStart = QString::fromUtf8("# PelkFocus Timesheet — ");
+    QVERIFY(lines.at(0).startsWith(headingStart));
+    const QString headingLabel = lines.at(0).mid(headingStart.size());
+    QCOMPARE(markdownRendered(headingLabel), onOneLine(dateLabel));
+    QCOMPARE(lines.at(1), QString());
+
+    const qsizetype billableLine = lines.indexOf(QRegularExpression(QStringLiteral("- \\*\\*Billable Time:\\*\\* .*")));
+    QVERIFY(billableLine > 0);
+    const QRegularExpressionMatch total =
+        QRegularExpression(QStringLiteral("^- \\*\\*Billable Time:\\*\\* 1h 00m \\((.*\\D)50\\.00\\)$"))
+            .match(lines.at(billableLine));
+    QVERIFY2(total.hasMatch(), qPrintable(lines.at(billableLine)));
+    QCOMPARE(markdownRendered(total.captured(1)), onOneLine(currency));
+    QCOMPARE(lines.at(billableLine + 1), QString());
+
+    const QStringList row = onlyTableRow(lines, QStringLiteral("| Project | Category | Duration | Billable |"));
+    QCOMPARE(row.size(), 6);   // empty before the first pipe and after the last
+    QCOMPARE(markdownRendered(row.at(1).trimmed()), onOneLine(project));
+    const QString billable = row.at(4).trimmed();
+    QVERIFY2(billable.endsWith(QStringLiteral("50.00")), qPrintable(billable));
+    QCOMPARE(markdownRendered(beforeAmount(billable)), onOneLine(currency));
+    for (const QString &text : {headingLabel, total.captured(1), row.at(1), billable})
+        QVERIFY2(bareMarkup(text).isNull(), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(FocusReportsTest)

@@ -1,4 +1,5 @@
 #include "AnalyticsTestData.h"
+#include "MarkdownCheck.h"
 #include "TestSupport.h"
 
 #include "engine/TaskAnalyticsEngine.h"
@@ -83,6 +84,10 @@ private Q_SLOTS:
     void csvEdgeCases();
     void csvCellsASpreadsheetWouldRunAreText_data();
     void csvCellsASpreadsheetWouldRunAreText();
+    void csvJoinedCellsGuardEachPart_data();
+    void csvJoinedCellsGuardEachPart();
+    void csvReadWithAnySeparatorRunsNothing_data();
+    void csvReadWithAnySeparatorRunsNothing();
     void markdownKeepsItsStructure_data();
     void markdownKeepsItsStructure();
 };
@@ -205,11 +210,19 @@ void TaskExportsTest::csvCellsASpreadsheetWouldRunAreText_data()
     QTest::newRow("plus") << "+1" << "'+1";
     QTest::newRow("minus") << "-5 kg" << "'-5 kg";
     QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
-    QTest::newRow("tab, then equals") << "\t=cmd|' /C calc'!A0" << "'\t=cmd|' /C calc'!A0";
-    QTest::newRow("carriage return, then plus") << "\r+1" << "\"'\r+1\"";
-    QTest::newRow("tab alone in front") << "\tplain" << "'\tplain";
+    QTest::newRow("tab, then equals") << "\t=cmd|' /C calc'!A0" << "\"'\t'=cmd|' /C calc'!A0\"";
+    QTest::newRow("carriage return, then plus") << "\r+1" << "\"'\r'+1\"";
+    QTest::newRow("tab alone in front") << "\tplain" << "\"'\tplain\"";
+    // A spreadsheet set to split at a semicolon or a tab does so inside a
+    // quoted cell too, and starts a row at a line break: each part after one
+    // is guarded. One splitting at commas sees the quotes.
+    QTest::newRow("semicolon, then equals") << "ok;=1+1" << "\"ok;'=1+1\"";
+    QTest::newRow("tab, then equals, inside") << "x\t=1+1" << "\"x\t'=1+1\"";
+    QTest::newRow("line feed, then minus, inside") << "a\n-1" << "\"a\n'-1\"";
+    QTest::newRow("semicolon, then plain") << "a;b" << "\"a;b\"";
+    QTest::newRow("comma, then equals") << "a,=1" << "\"a,=1\"";
     QTest::newRow("spaces, then equals") << "  =HYPERLINK(\"x\")" << "\"'  =HYPERLINK(\"\"x\"\")\"";
-    QTest::newRow("line feed, then at") << "\n@x" << "\"'\n@x\"";
+    QTest::newRow("line feed, then at") << "\n@x" << "\"'\n'@x\"";
     QTest::newRow("no-break space, then minus") << QString::fromUtf8("\u00a0-1") << QString::fromUtf8("'\u00a0-1");
     QTest::newRow("sign later on") << "a=b" << "a=b";
     QTest::newRow("plain") << "Ship it" << "Ship it";
@@ -227,88 +240,139 @@ void TaskExportsTest::csvCellsASpreadsheetWouldRunAreText()
     QCOMPARE(CsvText::guarded(value), cell);
 }
 
+void TaskExportsTest::csvJoinedCellsGuardEachPart_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("a formula after the separator") << QStringList{"ok", "=1+1"} << "\"ok;'=1+1\"";
+    QTest::newRow("a formula first") << QStringList{"-x", "y"} << "\"'-x;y\"";
+    QTest::newRow("every part") << QStringList{"@a", "+b", "\tc"} << "\"'@a;'+b;'\tc\"";
+    QTest::newRow("plain parts") << QStringList{"a", "b"} << "\"a;b\"";
+    QTest::newRow("one formula") << QStringList{"=x"} << "'=x";
+    QTest::newRow("one plain") << QStringList{"home"} << "home";
+    QTest::newRow("none") << QStringList{} << "";
+}
+
+// Tags go out joined by semicolons, the separator a spreadsheet set to it
+// splits at: each is guarded as a cell of its own would be.
+void TaskExportsTest::csvJoinedCellsGuardEachPart()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QString, cell);
+    QCOMPARE(CsvText::guardedList(values, u';'), cell);
+}
+
+void TaskExportsTest::csvReadWithAnySeparatorRunsNothing_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("comma") << ",";
+    QTest::newRow("semicolon (the Turkish default)") << ";";
+    QTest::newRow("tab") << "\t";
+}
+
+// The file read by an independent reader that, like a spreadsheet told to
+// split at another separator, takes a quote for the start of a quoted cell
+// only where a cell starts: no cell it reads starts as a formula would.
+void TaskExportsTest::csvReadWithAnySeparatorRunsNothing()
+{
+    QFETCH(QString, separator);
+    TaskProject project = makeProject(1, QStringLiteral("Ops;=1+1"));
+    PelkTaskItem tagged = makeTask(2, QStringLiteral("x\t=1+1"));
+    tagged.projectID = project.id;
+    tagged.tags = {QStringLiteral("ok"), QStringLiteral("=1+1"), QStringLiteral(" @SUM(A1)")};
+    PelkTaskItem broken = makeTask(3, QStringLiteral("first line\n+cmd|' /C calc'!A0"));
+    broken.tags = {QStringLiteral("a\t-2")};
+    TempHome home;
+    const QString path = home.path() + QStringLiteral("/tasks.csv");
+    writeFile(path, TaskAnalyticsEngine::exportTasksCSV(makeWorkspace({project}, {tagged, broken})).toUtf8());
+    const ProcessResult r = runProcess(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys\n"
+                        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                        "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n"),
+         path, separator});
+    QCOMPARE(r.exitCode, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
+    QVERIFY(rows.size() >= 3);
+    for (const QJsonValue &row : rows)
+        for (const QJsonValue &cell : row.toArray()) {
+            const QString text = cell.toString();
+            QVERIFY2(!CsvText::readAsFormula(text), qPrintable(text));
+        }
+    if (separator == u",") {
+        const QJsonArray first = rows.at(1).toArray();
+        QCOMPARE(first.at(1).toString(), QStringLiteral("x\t'=1+1"));
+        QCOMPARE(first.at(5).toString(), QStringLiteral("Ops;'=1+1"));
+        QCOMPARE(first.at(6).toString(), QStringLiteral("ok;'=1+1;' @SUM(A1)"));
+    }
+}
+
 void TaskExportsTest::markdownKeepsItsStructure_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("project");
     QTest::addColumn<QString>("tag");
-    QTest::newRow("pipes") << "a | b" << "Client | Web" << "x|y";
-    QTest::newRow("line breaks") << "first\n# Heading\r\n- item\rlast" << "Two\nlines" << "t\u2028u";
-    QTest::newRow("HTML") << "<img src=x onerror=alert(1)>" << "<b>bold</b>" << "<i>";
-    QTest::newRow("markup") << "**bold** _it_ `code` [link](http://x) ![i](y) ~~s~~ \\" << "*P*" << "a_b";
-    QTest::newRow("entity") << "&amp; &lt;" << "&copy;" << "&";
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QString>("dateLabel");
+    QTest::newRow("pipes") << "a | b" << "Client | Web" << "x|y" << "|$|" << "14 | 03";
+    QTest::newRow("line breaks") << "first\n# Heading\r\n- item\rlast" << "Two\nlines" << "t\u2028u" << "$\n| x |"
+                                 << "14 March\n# Injected";
+    QTest::newRow("HTML") << "<img src=x onerror=alert(1)>" << "<b>bold</b>" << "<i>" << "<b>$</b>"
+                          << "<script>x</script>";
+    QTest::newRow("markup") << "**bold** _it_ `code` [link](http://x) ![i](y) ~~s~~ \\" << "*P*" << "a_b" << "**€**"
+                            << "[date](http://x)";
+    QTest::newRow("entity") << "&amp; &lt;" << "&copy;" << "&" << "&euro;" << "&nbsp;";
 }
 
-// A title, tag or project name cannot change what the report is made of: the
-// project table keeps five cells a row, each open task stays one list item,
-// no HTML or markup passes through, and the rendered text reads the same
-// (each line break a space).
+// A title, tag, project name, currency symbol or date label cannot change
+// what the report is made of: the heading stays one line, the project table
+// keeps five cells a row, each open task stays one list item, no HTML or
+// markup passes through, and the rendered text reads the same (each line
+// break a space).
 void TaskExportsTest::markdownKeepsItsStructure()
 {
     QFETCH(QString, title);
     QFETCH(QString, project);
     QFETCH(QString, tag);
-    TaskProject p = makeProject(1, project);
+    QFETCH(QString, currency);
+    QFETCH(QString, dateLabel);
+    TaskProject p = makeProject(1, project, true, 60);
     PelkTaskItem t = makeTask(2, title);
     t.projectID = p.id;
     t.tags = {tag};
     PelkTaskItem other = makeTask(3, QStringLiteral("Other"));
     const CombinedProductivityMetrics metrics(
-        1, 1, 2, 0, 0, 360, 0, 0, 0, 0, {ProjectProductivityRollup(p.id, project, 0x5CC4FF, 0, 1, 30, 0, 0, false, 0)});
+        1, 1, 2, 0, 0, 360, 0, 0, 0, 0, {ProjectProductivityRollup(p.id, project, 0x5CC4FF, 0, 1, 30, 0, 0, true, 60)});
     const QString md = TaskAnalyticsEngine::exportMarkdownReport(makeWorkspace({p}, {t, other}), metrics, std::nullopt,
-                                                                 QStringLiteral("2026-03-14"), QStringLiteral("$"));
+                                                                 dateLabel, currency);
     const QStringList lines = md.split(u'\n');
-    // Cells split at pipes no backslash escapes.
-    const auto cells = [](const QString &line) {
-        QStringList out{QString()};
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (line[i] == u'\\' && i + 1 < line.size()) {
-                out.last() += line.mid(i, 2);
-                ++i;
-            } else if (line[i] == u'|') {
-                out << QString();
-            } else {
-                out.last() += line[i];
-            }
-        }
-        return out;
-    };
-    const auto rendered = [](const QString &text) {
-        static const QRegularExpression escape(QStringLiteral("\\\\([!-/:-@\\[-`{-~])"));
-        return QString(text).replace(escape, QStringLiteral("\\1"));
-    };
-    const qsizetype header = lines.indexOf(QStringLiteral("| Project | Done / Total | Estimated | Tracked Focus | Billable |"));
-    QVERIFY(header > 0);
-    const QStringList row = cells(lines.at(header + 2));
+    const QString headingStart = QString::fromUtf8("# PelkTask × PelkFocus Productivity Report — ");
+    QVERIFY(lines.at(0).startsWith(headingStart));
+    const QString headingLabel = lines.at(0).mid(headingStart.size());
+    QCOMPARE(markdownRendered(headingLabel), onOneLine(dateLabel));
+    QCOMPARE(lines.at(1), QString());
+
+    const QStringList row =
+        onlyTableRow(lines, QStringLiteral("| Project | Done / Total | Estimated | Tracked Focus | Billable |"));
     QCOMPARE(row.size(), 7);   // empty before the first pipe and after the last
-    QString flat = project;
-    flat.replace(QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}]")), QStringLiteral(" "));
-    QCOMPARE(rendered(row.at(1).trimmed()), flat);
-    QCOMPARE(lines.at(header + 3), QString());
+    QCOMPARE(markdownRendered(row.at(1).trimmed()), onOneLine(project));
+    const QString billable = row.at(5).trimmed();
+    QCOMPARE(markdownRendered(beforeAmount(billable)), onOneLine(currency));
 
     const qsizetype active = lines.indexOf(QStringLiteral("## Active Tasks"));
     QVERIFY(active > 0);
     QVERIFY(lines.at(active + 2).startsWith(QStringLiteral("- [ ] **[P3]** ")));
     QVERIFY(lines.at(active + 3).startsWith(QStringLiteral("- [ ] **[P3]** Other")));
     QCOMPARE(lines.at(active + 4), QString());
-    QString flatTitle = title;
-    flatTitle.replace(QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}]")), QStringLiteral(" "));
-    QString flatTag = tag;
-    flatTag.replace(QRegularExpression(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}]")), QStringLiteral(" "));
     const QString item = lines.at(active + 2).mid(15);
-    QVERIFY2(rendered(item).startsWith(flatTitle + QStringLiteral(" (")), qPrintable(item));
-    QVERIFY2(rendered(item).endsWith(QStringLiteral(" @") + flatTag), qPrintable(item));
+    QVERIFY2(markdownRendered(item).startsWith(onOneLine(title) + QStringLiteral(" (")), qPrintable(item));
+    QVERIFY2(markdownRendered(item).endsWith(QStringLiteral(" @") + onOneLine(tag)), qPrintable(item));
     // Nothing a renderer takes as HTML or markup is left bare.
     const QString titlePart = item.left(item.indexOf(QStringLiteral(" (`~")));
     const QString tagPart = item.mid(item.lastIndexOf(QStringLiteral(" @")) + 2);
-    for (const QString &line : {titlePart, tagPart, row.at(1)})
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (line[i] == u'\\') {
-                ++i;
-                continue;
-            }
-            QVERIFY2(!QStringLiteral("<>&*_`[]~!").contains(line[i]), qPrintable(line));
-        }
+    for (const QString &text : {titlePart, tagPart, row.at(1), billable, headingLabel})
+        QVERIFY2(bareMarkup(text).isNull(), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TaskExportsTest)

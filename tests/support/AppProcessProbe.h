@@ -73,23 +73,26 @@ inline bool capturePanelHasKeyboard()
 }
 
 // Opens the capture panel with the hot key until it holds the keyboard. A
-// window that shows after it takes the keyboard from it (the studio, which
-// a loaded machine can map seconds after start): the panel is then closed
-// with the same key and opened again, as a user would.
+// press made before the app has grabbed the key is lost, and nothing outside
+// tells when the grab is in place; a window that shows after the panel takes
+// the keyboard from it (the studio, which a loaded machine can map seconds
+// after start): so a press that has not brought the panel with the keyboard
+// within a sixth of the shared wait is made again (the panel closed first,
+// as a user would), and the whole ends at the shared wait.
 inline bool openCapturePanelWithKeyboard()
 {
+    constexpr int pressAgainMs = stateWaitMs / 6;
     const auto hotKey = [] { return runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("alt+super+t")}).exitCode == 0; };
     return waitFor(
         [&] {
-            if (!capturePanelVisible() && !(hotKey() && waitFor(&capturePanelVisible, 10000)))
+            if (!capturePanelVisible() && !(hotKey() && waitFor(&capturePanelVisible, pressAgainMs)))
                 return false;
-            if (waitFor(&capturePanelHasKeyboard, 10000))
+            if (waitFor(&capturePanelHasKeyboard, pressAgainMs))
                 return true;
             hotKey();
-            waitFor([] { return !capturePanelVisible(); }, 10000);
+            waitFor([] { return !capturePanelVisible(); }, pressAgainMs);
             return false;
-        },
-        2 * stateWaitMs);
+        });
 }
 
 } // namespace PelkTest

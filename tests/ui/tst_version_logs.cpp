@@ -213,6 +213,8 @@ private Q_SLOTS:
         state.setLanguage(QStringLiteral("tr"));
         QCOMPARE(state.releases()->index(1).data(PelkReleaseRowModel::SummaryRole).toString(),
                  QStringLiteral("Otomatik zaman kutulama ve matris görünümü"));
+        QCOMPARE(state.releases()->index(0).data(PelkReleaseRowModel::BuildLineRole).toString(),
+                 QStringLiteral("Build 1042 · yama/Düzeltilenler"));
 
         // Portugal falls back to Brazil's text; no text at all leaves no summary line.
         PelkReleaseLogRecord brazil = fallbackRecord();

@@ -101,18 +101,23 @@ QString exportCSV(const QList<ActivitySlice> &slices, const FocusSettings &setti
 
 QString exportMarkdown(const FocusSummary &summary, const QString &dateLabel, const QString &currencySymbol)
 {
+    // The date label and the currency symbol come from the user's settings
+    // as much as a project name does.
+    const QString cellCurrency = MarkdownText::escaped(currencySymbol, MarkdownText::Place::tableCell);
     QString out;
-    out += QStringLiteral("# PelkFocus Timesheet — ") + dateLabel + QStringLiteral("\n\n");
+    out += QStringLiteral("# PelkFocus Timesheet — ") + MarkdownText::escaped(dateLabel, MarkdownText::Place::listItem)
+        + QStringLiteral("\n\n");
     out += QStringLiteral("- **Total Tracked:** ") + formatDuration(summary.totalSeconds) + u'\n';
     out += QStringLiteral("- **Focus Score:** ") + QString::number(summary.focusScorePercent()) + QStringLiteral("%\n");
     out += QStringLiteral("- **Billable Time:** ") + formatDuration(summary.billableSeconds) + QStringLiteral(" (")
-        + currencySymbol + CoreFormat::fixed(summary.estimatedBillableAmount, 2) + QStringLiteral(")\n\n");
+        + MarkdownText::escaped(currencySymbol, MarkdownText::Place::listItem)
+        + CoreFormat::fixed(summary.estimatedBillableAmount, 2) + QStringLiteral(")\n\n");
     out += QStringLiteral("| Project | Category | Duration | Billable |\n");
     out += QStringLiteral("|---|---|---:|---:|\n");
     for (const ProjectBreakdown &project : summary.projectBreakdowns) {
         out += QStringLiteral("| ") + MarkdownText::escaped(project.projectName, MarkdownText::Place::tableCell)
             + QStringLiteral(" | ") + project.category.labelEN()
-            + QStringLiteral(" | ") + formatDuration(project.totalSeconds) + QStringLiteral(" | ") + currencySymbol
+            + QStringLiteral(" | ") + formatDuration(project.totalSeconds) + QStringLiteral(" | ") + cellCurrency
             + CoreFormat::fixed(project.billableAmount, 2) + QStringLiteral(" |\n");
     }
     return out;

@@ -142,7 +142,8 @@ QString exportMarkdownReport(const TaskWorkspaceSnapshot &workspace, const Combi
 {
     const QString dot = QStringLiteral(" · ");
     QString out;
-    out += QStringLiteral("# PelkTask × PelkFocus Productivity Report — ") + dateLabel + QStringLiteral("\n\n");
+    out += QStringLiteral("# PelkTask × PelkFocus Productivity Report — ")
+        + MarkdownText::escaped(dateLabel, MarkdownText::Place::listItem) + QStringLiteral("\n\n");
     out += QStringLiteral("- **Completed Today:** ") + number(metrics.completedTodayCount) + dot
         + QStringLiteral("**Last 7 Days:** ") + number(metrics.completedLast7DaysCount) + u'\n';
     out += QStringLiteral("- **Open Tasks:** ") + number(metrics.totalOpenTasks) + dot + QStringLiteral("**Overdue:** ")
@@ -160,9 +161,11 @@ QString exportMarkdownReport(const TaskWorkspaceSnapshot &workspace, const Combi
     out += QStringLiteral("\n## Projects\n\n");
     out += QStringLiteral("| Project | Done / Total | Estimated | Tracked Focus | Billable |\n");
     out += QStringLiteral("|---|---:|---:|---:|---:|\n");
+    // A user setting, set into a cell like any other text.
+    const QString cellCurrency = MarkdownText::escaped(currencySymbol, MarkdownText::Place::tableCell);
     for (const ProjectProductivityRollup &rollup : metrics.projectRollups) {
         const QString billable = rollup.isBillable
-            ? currencySymbol + CoreFormat::fixed(rollup.estimatedBillableRevenue(), 2)
+            ? cellCurrency + CoreFormat::fixed(rollup.estimatedBillableRevenue(), 2)
             : QStringLiteral("—");
         out += QStringLiteral("| ") + MarkdownText::escaped(rollup.projectName, MarkdownText::Place::tableCell)
             + QStringLiteral(" | ") + number(rollup.completedTasks) + u'/'
@@ -221,7 +224,7 @@ QString exportTasksCSV(const TaskWorkspaceSnapshot &workspace)
         out += u',';
         out += CsvText::guarded(project);
         out += u',';
-        out += CsvText::guarded(task.tags.join(u';'));
+        out += CsvText::guardedList(task.tags, u';');
         out += u',';
         out += number(task.estimatedMinutes);
         out += u',';

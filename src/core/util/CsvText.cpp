@@ -7,9 +7,14 @@ namespace {
 bool needsQuotes(const QString &value)
 {
     for (const QChar c : value)
-        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
+        if (c == u',' || c == u';' || c == u'\t' || c == u'"' || c == u'\n' || c == u'\r')
             return true;
     return false;
+}
+
+bool splitsWhereQuotesAreNotSeen(QChar c)
+{
+    return c == u';' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
 QString quoted(const QString &value)
@@ -33,7 +38,7 @@ QString quotedIfNeeded(const QString &value)
     return needsQuotes(value) ? quoted(value) : value;
 }
 
-bool readAsFormula(const QString &value)
+bool readAsFormula(QStringView value)
 {
     // A tab or a carriage return in front is itself how formulas are
     // smuggled past a check of the first character; other white space is
@@ -50,7 +55,25 @@ bool readAsFormula(const QString &value)
 
 QString guarded(const QString &value)
 {
-    return quotedIfNeeded(readAsFormula(value) ? u'\'' + value : value);
+    // A spreadsheet told to split at a semicolon or a tab does not take a
+    // quote in the middle of what it reads as a cell for the start of a
+    // quoted one: it splits inside this cell there, and at a line break it
+    // starts a new row. Each such piece is guarded as a cell of its own
+    // would be.
+    QString out;
+    out.reserve(value.size() + 4);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const bool pieceStarts = i == 0 || splitsWhereQuotesAreNotSeen(value.at(i - 1));
+        if (pieceStarts && readAsFormula(QStringView(value).mid(i)))
+            out += u'\'';
+        out += value.at(i);
+    }
+    return quotedIfNeeded(out);
+}
+
+QString guardedList(const QStringList &values, QChar separator)
+{
+    return guarded(values.join(separator));
 }
 
 } // namespace CsvText

@@ -21,24 +21,40 @@ void prepare(QNetworkRequest &request)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
-bool mayFollow(const QUrl &target, const std::optional<QUrl> &credentialOrigin)
+bool mayFollow(const Hop &hop)
 {
-    if (!PelkRemoteAddress::isSafeRemoteURL(target))
+    if (!PelkRemoteAddress::isSafeRemoteURL(hop.target))
         return false;
-    return !credentialOrigin || sameOrigin(target, *credentialOrigin);
+    if (hop.target.scheme().compare(u"http", Qt::CaseInsensitive) == 0) {
+        if (!PelkRemoteAddress::isLoopbackHost(hop.first))
+            return false;
+        if (hop.from.scheme().compare(u"https", Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    if (hop.carriesCredential || hop.resendsBody)
+        return sameOrigin(hop.target, hop.first);
+    return true;
 }
 
 std::shared_ptr<const State> watch(QNetworkReply *reply, Body body)
 {
     auto state = std::make_shared<State>();
     const QNetworkRequest &request = reply->request();
-    const std::optional<QUrl> credentialOrigin =
-        request.hasRawHeader("Authorization") ? std::optional(request.url()) : std::nullopt;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, state, credentialOrigin](const QUrl &to) {
+    const QUrl first = request.url();
+    const bool credential = request.hasRawHeader("Authorization");
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, state, first, credential](const QUrl &to) {
         // Qt hands the Location as the server wrote it; a relative one is
         // resolved against the address it answered for.
-        const QUrl target = reply->url().resolved(to);
-        if (state->refusal == Refusal::none && mayFollow(target, credentialOrigin)) {
+        Hop hop{first, reply->url(), reply->url().resolved(to), credential, false};
+        // Only these two keep the method and send the body again; Qt turns
+        // the others into a GET without one.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QNetworkAccessManager::Operation operation = reply->operation();
+        hop.resendsBody = (status == 307 || status == 308)
+            && (operation == QNetworkAccessManager::PostOperation || operation == QNetworkAccessManager::PutOperation
+                || operation == QNetworkAccessManager::CustomOperation);
+        const QUrl target = hop.target;
+        if (state->refusal == Refusal::none && mayFollow(hop)) {
             emit reply->redirectAllowed();
             return;
         }

@@ -1,9 +1,11 @@
 #pragma once
 // Every download the kit makes keeps to the rules its first address was
 // checked by: each redirect is held to the same address rule (https, or
-// plain http to this computer) and, while a credential rides along, to the
-// first address's origin; and no body is read past one size cap, so a server
-// that sends without end is cut off instead of filling the memory.
+// plain http to this computer, and that only when the request began on this
+// computer) and never goes down from https to plain http; while a credential
+// or a body that would be sent again rides along, it stays on the first
+// address's origin; and no body is read past one size cap, so a server that
+// sends without end is cut off instead of filling the memory.
 
 #include <QNetworkRequest>
 #include <QUrl>
@@ -51,8 +53,20 @@ std::shared_ptr<const State> watch(QNetworkReply *reply, Body body = Body::cappe
 // Qt's error texts beside it): the address refused, or the cap.
 QString reason(const State &state);
 
-// What the address rule says of one hop: https with a host, or plain http to
-// this computer; with `credentialOrigin`, also the same scheme, host and port.
-bool mayFollow(const QUrl &target, const std::optional<QUrl> &credentialOrigin);
+// One redirect, as watch() meets it.
+struct Hop {
+    QUrl first;  // the address the request was sent to
+    QUrl from;   // the address that answered with this redirect
+    QUrl target; // where it leads, resolved
+    // The request carries an Authorization header, or a body that the
+    // redirect would send again (a 307 or 308 of a POST or PUT).
+    bool carriesCredential = false;
+    bool resendsBody = false;
+};
+
+// What the address rule says of one hop. A remote server must not be able
+// to steer a request onto a service of this computer (a local model server,
+// an admin page), which answers plain http without asking who calls.
+bool mayFollow(const Hop &hop);
 
 } // namespace PelkGuardedReply

@@ -26,7 +26,7 @@ public:
     const QList<PelkReleaseLogRecord> &records() const { return m_records; }
 
     // "Build 1042 · minor/Added": the build as a plain decimal number.
-    static QString buildLine(const PelkReleaseLogRecord &record);
+    static QString buildLine(const PelkReleaseLogRecord &record, PelkLanguage language);
     static QStringList detailLines(const PelkReleaseLogRecord &record, PelkLanguage language);
 
 private:

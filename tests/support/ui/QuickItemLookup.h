@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTest>
 
+#include <functional>
+
 namespace PelkTest {
 
 inline QObject *findNamed(QObject *object, const QString &name)
@@ -22,6 +24,20 @@ inline QObject *findNamed(QObject *object, const QString &name)
         for (QQuickItem *c : item->childItems())
             if (QObject *found = findNamed(c, name))
                 return found;
+    return nullptr;
+}
+
+// The first visible item at or below `item`, in paint order, that
+// `matches`; a hidden item's children are not looked at.
+inline QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (matches(item))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, matches))
+            return found;
     return nullptr;
 }
 
