@@ -437,6 +437,62 @@ private Q_SLOTS:
         QTRY_VERIFY(!first->isVisible());
         QCOMPARE(field->property("text").toString(), QString());
     }
+
+    // Ctrl+Shift+D opens the shutdown sheet and, pressed again, closes it.
+    void ctrlShiftDTogglesTheShutdownSheet()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QWindow *window = studioWindow(shell);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        press(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(shell.viewModel().isPresentingDailyShutdown());
+        press(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!shell.viewModel().isPresentingDailyShutdown());
+    }
+
+    // Mini from the keyboard leaves the companion with the keyboard, and the
+    // same keys there bring the studio back.
+    void miniTakesTheKeysAndGivesTheStudioBack()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QWindow *window = studioWindow(shell);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        press(window, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        FloatingMiniTaskPanelController *mini = shell.delegate().miniCompanionController();
+        QVERIFY(mini->isVisible());
+        QVERIFY(!shell.delegate().studioWindowController()->isVisible());
+        QVERIFY2(QTest::qWaitForWindowActive(mini->panel()), "the companion has no keyboard");
+        press(mini->panel(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(QTest::qWaitFor([&] { return shell.delegate().studioWindowController()->isVisible() && !mini->isVisible(); }),
+                 "Ctrl+Shift+M in the companion left the studio hidden");
+    }
+
+    // Maximised, the studio comes back maximised from Minimize and from Mini.
+    void studioKeepsItsMaximisedState()
+    {
+        ShellFixture shell;
+        shell.launch();
+        PelkTaskMainMenu *menu = shell.delegate().menuController();
+        TaskStudioWindowController *studio = shell.delegate().studioWindowController();
+        QWidget *window = studio->window();
+        window->showMaximized();
+        QVERIFY(QTest::qWaitFor([&] { return window->isMaximized(); }));
+        QVERIFY(QTest::qWaitForWindowActive(window->windowHandle()));
+
+        menu->controller()->perform(findAction(menu->mainMenu(), QStringLiteral("Minimize")));
+        QVERIFY(QTest::qWaitFor([&] { return window->isMinimized(); }));
+        shell.delegate().showStudio();
+        QVERIFY(QTest::qWaitFor([&] { return !window->isMinimized(); }));
+        QVERIFY2(window->isMaximized(), "Minimize and back: no longer maximised");
+
+        menu->controller()->perform(findAction(menu->mainMenu(), QStringLiteral("Switch to Mini Companion Mode")));
+        QVERIFY(!studio->isVisible());
+        shell.delegate().showStudio();
+        QVERIFY(studio->isVisible());
+        QVERIFY2(window->isMaximized(), "Mini and back: no longer maximised");
+    }
 };
 
 QTEST_MAIN(TestShellMenu)

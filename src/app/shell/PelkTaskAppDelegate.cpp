@@ -255,7 +255,7 @@ void PelkTaskAppDelegate::setupMainMenu()
                      self->toggleQuickCapture();
              }},
         Item{QStringLiteral("Daily Shutdown & Review…"), QStringLiteral("Gün Sonu Kapanışı…"), QStringLiteral("d"), true,
-             studioThen([vm] { vm->setPresentingDailyShutdown(true); })},
+             studioThen([vm] { vm->setPresentingDailyShutdown(!vm->isPresentingDailyShutdown()); })},
         // Both give way to a text field being edited: Ctrl+Z then undoes the
         // typing through the Edit menu.
         Item{QStringLiteral("Undo Workspace Change"), QStringLiteral("Çalışma Alanı İşlemini Geri Al"),
@@ -348,8 +348,10 @@ void PelkTaskAppDelegate::orderStudioOut()
 void PelkTaskAppDelegate::switchToMiniCompanion()
 {
     orderStudioOut();
-    if (m_mini)
+    if (m_mini) {
         m_mini->show();
+        m_mini->takeKeyboard();
+    }
 }
 
 void PelkTaskAppDelegate::toggleMiniCompanion()
