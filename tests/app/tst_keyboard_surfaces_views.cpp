@@ -247,7 +247,7 @@ private Q_SLOTS:
         QStringList problems;
         ViewRequest request = studioRequest(vm);
         request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
-            QQuickItem *opener = shownNamed(root, QStringLiteral("addToTodayButton"));
+            QQuickItem *opener = shownNamed(root, QStringLiteral("searchField"));
             if (!opener) {
                 problems << QStringLiteral("no button to start from");
                 return;

@@ -265,7 +265,12 @@ void PelkTaskAppDelegate::setupMainMenu()
         Item{QStringLiteral("Switch to Mini Companion Mode"), QStringLiteral("Mini Eşlikçi Moduna Geç"),
              QStringLiteral("m"), true,
              [self] {
-                 if (self)
+                 if (!self)
+                     return;
+                 // Pressed again in the companion, the studio it stands for comes back.
+                 if (self->m_mini && self->m_mini->isVisible() && self->m_studio && !self->m_studio->isVisible())
+                     self->showStudio();
+                 else
                      self->switchToMiniCompanion();
              }},
         Item{QStringLiteral("Auto-Timebox Today"), QStringLiteral("Bugünü Akıllı Planla (Timebox)"), QStringLiteral("b"),

@@ -82,11 +82,11 @@ void PelkFocusKeeper::focusMoved()
         return;
     QQuickItem *now = m_window->activeFocusItem();
     if (hasFallen(now, m_window->contentItem())) {
-        const bool gone = m_current && (!m_current->isVisible() || !m_current->isEnabled() || m_current->window() != m_window);
-        // Later, once the change that took the control away is over: the
-        // focus is never moved from inside an item's destruction, and an
-        // overlay giving the focus back first wins.
-        if ((!m_current && !m_following.isEmpty()) || gone)
+        // Looked at later, once the change that took the focus away is over
+        // (a loader drops the focus before its view): the focus is never
+        // moved from inside an item's destruction, and an overlay giving the
+        // focus back first wins.
+        if (m_current || !m_following.isEmpty())
             QMetaObject::invokeMethod(this, &PelkFocusKeeper::restore, Qt::QueuedConnection);
         return;
     }

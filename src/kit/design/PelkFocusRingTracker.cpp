@@ -108,7 +108,9 @@ void PelkFocusRingTracker::scrollIntoView(QQuickItem *item)
         auto *content = ancestor->property("contentItem").value<QQuickItem *>();
         if (!content)
             continue;
-        const QRectF wanted = item->mapRectToItem(content, item->boundingRect()).adjusted(-margin, -margin, margin, margin);
+        // The item's own box: a text area's bounding rectangle is its text's.
+        const QRectF box(0, 0, item->width(), item->height());
+        const QRectF wanted = item->mapRectToItem(content, box).adjusted(-margin, -margin, margin, margin);
         const auto shift = [&](const char *position, const char *origin, const char *extent, qreal start, qreal length, qreal size) {
             const qreal current = ancestor->property(position).toReal();
             qreal next = current;

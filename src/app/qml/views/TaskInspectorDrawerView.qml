@@ -148,16 +148,7 @@ Item {
         // than losing its end.
         implicitHeight: Math.max(26, Math.ceil(contentItem.contentHeight) + 8)
         // Space opens the list; Enter too, and chooses in the open list.
-        Keys.onReturnPressed: event => {
-            event.accepted = !picker.popup.visible
-            if (event.accepted)
-                picker.popup.open()
-        }
-        Keys.onEnterPressed: event => {
-            event.accepted = !picker.popup.visible
-            if (event.accepted)
-                picker.popup.open()
-        }
+        PelkPickerKeys { picker: picker }
         leftPadding: 9
         rightPadding: 24
         font: PelkTypography.sized(11.5)

@@ -21,12 +21,6 @@ Item {
         viewModel: root.viewModel
     }
 
-    // The key that made the companion of the studio brings the studio back.
-    Shortcut {
-        sequence: "Ctrl+Shift+M"
-        onActivated: companion.expandFullStudioRequested()
-    }
-
     StudioGradientPanel {
         anchors.fill: parent
         radius: companion.compact ? 32 : 18

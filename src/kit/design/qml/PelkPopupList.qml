@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Templates as T
 import PelkKit.UI
 
@@ -28,18 +29,21 @@ T.Popup {
     // How the opener had the focus: given back the same way, so a control
     // reached by Tab shows its ring again and one clicked does not.
     property int openerReason: Qt.OtherFocusReason
-    property bool hadKeyboard: false
     onAboutToShow: list.openerReason = list.opener && list.opener.focusReason !== undefined ? list.opener.focusReason : Qt.OtherFocusReason
     // The entries may come only with the list shown (a model bound to it).
     onOpened: {
         entries.currentIndex = Math.min(Math.max(list.startIndex, 0), entries.count - 1)
         entries.forceActiveFocus(Qt.PopupFocusReason)
     }
-    onAboutToHide: list.hadKeyboard = list.activeFocus
+    // Closed with the keyboard, the list leaves the focus on the window
+    // itself: it goes back to the opener. A click elsewhere that took the
+    // focus keeps it.
     onClosed: {
-        if (list.hadKeyboard && list.opener && list.opener.visible && list.opener.enabled)
+        if (!list.opener || !list.opener.visible || !list.opener.enabled)
+            return
+        const now = list.opener.Window.activeFocusItem
+        if (!now || now === list.opener.Window.contentItem)
             list.opener.forceActiveFocus(list.openerReason)
-        list.hadKeyboard = false
     }
 
     Connections {

@@ -52,17 +52,7 @@ T.Control {
                 state.choose(index)
             }
             Accessible.name: root.pickerState.resolvedTitle
-            // Enter opens the list as Space does, and chooses in the open list.
-            Keys.onReturnPressed: event => {
-                event.accepted = !combo.popup.visible
-                if (event.accepted)
-                    combo.popup.open()
-            }
-            Keys.onEnterPressed: event => {
-                event.accepted = !combo.popup.visible
-                if (event.accepted)
-                    combo.popup.open()
-            }
+            PelkPickerKeys { picker: combo }
 
             readonly property real naturalWidth: (fontMetrics.advanceWidth(displayText) + leftPadding + rightPadding)
             implicitWidth: root.showTitle ? Math.max(190, naturalWidth) : Math.min(260, Math.max(190, naturalWidth))
