@@ -21,6 +21,9 @@ const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
 const QString panelTitle = QStringLiteral("PelkTask");
 // A caret blinking in a focused field changes this much of a still scene.
 constexpr double caretBlink = 0.02;
+// A sheet's dimmed backdrop over the whole scene changes it by far more than
+// a toast or the focus ring moving do.
+constexpr double sheetShown = 2.5;
 
 using PelkTest::waitFor;
 
@@ -108,7 +111,10 @@ private Q_SLOTS:
         const QImage closed = stillScene(client);
         QVERIFY(settledAfter(client, [] { return press(QStringLiteral("ctrl+shift+d")); }));
         QVERIFY(press(QStringLiteral("ctrl+shift+d")));
-        QVERIFY2(waitFor([&] { return PelkTest::meanChannelDifference(m_eyes.grab(scene(client)), closed) < caretBlink; }),
+        QVERIFY2(waitFor([&] {
+            const double change = PelkTest::meanChannelDifference(m_eyes.grab(scene(client)), closed);
+            return change >= 0 && change < sheetShown;
+        }),
                  "Ctrl+Shift+D did not close the sheet it opened");
 
         // Maximised, minimised with Ctrl+M, restored by the window manager:
@@ -151,7 +157,8 @@ private:
         waitFor([&] {
             look = m_eyes.grab(scene(client));
             QTest::qWait(200);
-            return PelkTest::meanChannelDifference(m_eyes.grab(scene(client)), look) < caretBlink;
+            const double change = PelkTest::meanChannelDifference(m_eyes.grab(scene(client)), look);
+            return !look.isNull() && change >= 0 && change < caretBlink;
         });
         return look;
     }
