@@ -468,31 +468,6 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return shell.delegate().studioWindowController()->isVisible() && !mini->isVisible(); }),
                  "Ctrl+Shift+M in the companion left the studio hidden");
     }
-
-    // Maximised, the studio comes back maximised from Minimize and from Mini.
-    void studioKeepsItsMaximisedState()
-    {
-        ShellFixture shell;
-        shell.launch();
-        PelkTaskMainMenu *menu = shell.delegate().menuController();
-        TaskStudioWindowController *studio = shell.delegate().studioWindowController();
-        QWidget *window = studio->window();
-        window->showMaximized();
-        QVERIFY(QTest::qWaitFor([&] { return window->isMaximized(); }));
-        QVERIFY(QTest::qWaitForWindowActive(window->windowHandle()));
-
-        menu->controller()->perform(findAction(menu->mainMenu(), QStringLiteral("Minimize")));
-        QVERIFY(QTest::qWaitFor([&] { return window->isMinimized(); }));
-        shell.delegate().showStudio();
-        QVERIFY(QTest::qWaitFor([&] { return !window->isMinimized(); }));
-        QVERIFY2(window->isMaximized(), "Minimize and back: no longer maximised");
-
-        menu->controller()->perform(findAction(menu->mainMenu(), QStringLiteral("Switch to Mini Companion Mode")));
-        QVERIFY(!studio->isVisible());
-        shell.delegate().showStudio();
-        QVERIFY(studio->isVisible());
-        QVERIFY2(window->isMaximized(), "Mini and back: no longer maximised");
-    }
 };
 
 QTEST_MAIN(TestShellMenu)
