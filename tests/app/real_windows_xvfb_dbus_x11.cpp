@@ -206,6 +206,12 @@ bool X11Eyes::isIconic(quint32 client) const
         || values(client, "_NET_WM_STATE").contains(atom("_NET_WM_STATE_HIDDEN"));
 }
 
+bool X11Eyes::isMaximised(quint32 client) const
+{
+    const QList<quint32> state = values(client, "_NET_WM_STATE");
+    return state.contains(atom("_NET_WM_STATE_MAXIMIZED_VERT")) && state.contains(atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
 quint32 X11Eyes::activeWindow() const
 {
     const QList<quint32> active = values(m_root, "_NET_ACTIVE_WINDOW");

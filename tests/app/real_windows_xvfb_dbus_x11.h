@@ -47,6 +47,8 @@ public:
     bool isManaged(quint32 client) const;
     // Minimised: WM_STATE iconic, or _NET_WM_STATE_HIDDEN.
     bool isIconic(quint32 client) const;
+    // Maximised both ways, as the window manager says (_NET_WM_STATE).
+    bool isMaximised(quint32 client) const;
     // The window the window manager calls active (_NET_ACTIVE_WINDOW).
     quint32 activeWindow() const;
     // The outer frame of `client`: the window manager's frame around it (its

@@ -437,6 +437,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!first->isVisible());
         QCOMPARE(field->property("text").toString(), QString());
     }
+
+    // Ctrl+Shift+D opens the shutdown sheet and, pressed again, closes it.
+    void ctrlShiftDTogglesTheShutdownSheet()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QWindow *window = studioWindow(shell);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        press(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(shell.viewModel().isPresentingDailyShutdown());
+        press(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!shell.viewModel().isPresentingDailyShutdown());
+    }
+
+    // Mini from the keyboard leaves the companion with the keyboard, and the
+    // same keys there bring the studio back.
+    void miniTakesTheKeysAndGivesTheStudioBack()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QWindow *window = studioWindow(shell);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        press(window, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        FloatingMiniTaskPanelController *mini = shell.delegate().miniCompanionController();
+        QVERIFY(mini->isVisible());
+        QVERIFY(!shell.delegate().studioWindowController()->isVisible());
+        QVERIFY2(QTest::qWaitForWindowActive(mini->panel()), "the companion has no keyboard");
+        press(mini->panel(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY2(QTest::qWaitFor([&] { return shell.delegate().studioWindowController()->isVisible() && !mini->isVisible(); }),
+                 "Ctrl+Shift+M in the companion left the studio hidden");
+    }
 };
 
 QTEST_MAIN(TestShellMenu)

@@ -368,6 +368,13 @@ private Q_SLOTS:
         Q_EMIT tray->statusItem()->activated(QSystemTrayIcon::Trigger);
         QVERIFY(!tray->popover() || !tray->popover()->isVisible());
 
+        // Escape closes it, wherever its focus is.
+        Q_EMIT tray->statusItem()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(tray->popover() && QTest::qWaitForWindowActive(tray->popover()));
+        QTest::keyClick(tray->popover(), Qt::Key_Escape);
+        QVERIFY2(QTest::qWaitFor([&] { return !tray->popover() || !tray->popover()->isVisible(); }),
+                 "Escape left the popover open");
+
         // Its Studio button closes it first.
         Q_EMIT tray->statusItem()->activated(QSystemTrayIcon::Trigger);
         QMetaObject::invokeMethod(tray->popoverRoot(), "openStudioRequested");

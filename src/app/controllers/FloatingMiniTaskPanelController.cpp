@@ -139,6 +139,15 @@ void FloatingMiniTaskPanelController::show()
     recordFrame();
 }
 
+void FloatingMiniTaskPanelController::takeKeyboard()
+{
+    if (!m_panel || !m_panel->isVisible())
+        return;
+    m_panel->raise();
+    m_panel->requestActivate();
+    PelkX11WindowHints::activateForUserInput(m_panel.get());
+}
+
 void FloatingMiniTaskPanelController::snapBelowPelkFocusHUD(bool animate)
 {
     (void)animate; // X11 moves panels at once

@@ -45,6 +45,10 @@ public:
     ~FloatingMiniTaskPanelController() override;
 
     void show();
+    // Shown from the keyboard (the Mini command, the quit question): the
+    // panel, shown without activation, asks for the keyboard too, as the
+    // user's next keys are meant for it and the studio is gone.
+    void takeKeyboard();
     void hide(bool preserveDockedFocusForStudio);
     void updateSizeIfVisible();
     void snapBelowPelkFocusHUD(bool animate);

@@ -130,6 +130,13 @@ void MenuBarTaskController::togglePopover()
             if (self && self->m_onQuit)
                 self->m_onQuit();
         });
+        TaskSurfaceRoots::onSignal(m_popoverRoot, "closeRequested()", [self] {
+            if (self)
+                QMetaObject::invokeMethod(self, &MenuBarTaskController::closePopover, Qt::QueuedConnection);
+        });
+        // The popover has the keyboard as soon as its window has: Escape
+        // closes it before any control was clicked.
+        m_popoverRoot->forceActiveFocus(Qt::PopupFocusReason);
     }
     const QPointF origin = TaskPanelPlacement::popoverOrigin(m_seams.screens(), QRectF(m_statusItem->geometry()),
                                                              m_seams.pointer(), QSizeF(popoverWidth, popoverHeight));

@@ -172,6 +172,8 @@ void TaskStudioWindowController::show()
         // Minimised once by the app and restored by the window manager since,
         // it would otherwise map minimised.
         PelkX11WindowHints::startNormal(handle);
+        if (m_statesWhenHidden)
+            m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | m_statesWhenHidden);
         // The screens may have changed while it was hidden. The frame is
         // known only once the window manager has drawn it: placed again then.
         placeInsideScreen();
@@ -194,6 +196,7 @@ void TaskStudioWindowController::hide()
 {
     if (m_window) {
         saveGeometry();
+        m_statesWhenHidden = m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
         // Hidden directly: no close event, so nothing is undocked.
         m_window->hide();
     }

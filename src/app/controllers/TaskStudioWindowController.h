@@ -110,4 +110,8 @@ private:
     std::unique_ptr<TaskTimer> m_settleTimer;
     // Shown, and not yet placed with the frame the window manager drew.
     bool m_framePending = false;
+    // Maximised or full screen when last hidden (Mini, the tray): a window
+    // withdrawn loses the state with the window manager, and comes back
+    // with it.
+    Qt::WindowStates m_statesWhenHidden;
 };

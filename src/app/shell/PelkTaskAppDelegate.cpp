@@ -255,7 +255,7 @@ void PelkTaskAppDelegate::setupMainMenu()
                      self->toggleQuickCapture();
              }},
         Item{QStringLiteral("Daily Shutdown & Review…"), QStringLiteral("Gün Sonu Kapanışı…"), QStringLiteral("d"), true,
-             studioThen([vm] { vm->setPresentingDailyShutdown(true); })},
+             studioThen([vm] { vm->setPresentingDailyShutdown(!vm->isPresentingDailyShutdown()); })},
         // Both give way to a text field being edited: Ctrl+Z then undoes the
         // typing through the Edit menu.
         Item{QStringLiteral("Undo Workspace Change"), QStringLiteral("Çalışma Alanı İşlemini Geri Al"),
@@ -265,7 +265,12 @@ void PelkTaskAppDelegate::setupMainMenu()
         Item{QStringLiteral("Switch to Mini Companion Mode"), QStringLiteral("Mini Eşlikçi Moduna Geç"),
              QStringLiteral("m"), true,
              [self] {
-                 if (self)
+                 if (!self)
+                     return;
+                 // Pressed again in the companion, the studio it stands for comes back.
+                 if (self->m_mini && self->m_mini->isVisible() && self->m_studio && !self->m_studio->isVisible())
+                     self->showStudio();
+                 else
                      self->switchToMiniCompanion();
              }},
         Item{QStringLiteral("Auto-Timebox Today"), QStringLiteral("Bugünü Akıllı Planla (Timebox)"), QStringLiteral("b"),
@@ -348,8 +353,10 @@ void PelkTaskAppDelegate::orderStudioOut()
 void PelkTaskAppDelegate::switchToMiniCompanion()
 {
     orderStudioOut();
-    if (m_mini)
+    if (m_mini) {
         m_mini->show();
+        m_mini->takeKeyboard();
+    }
 }
 
 void PelkTaskAppDelegate::toggleMiniCompanion()

@@ -17,6 +17,20 @@ bool isPanel(const QWindow *w)
     return (w->flags() & Qt::WindowType_Mask) == Qt::Tool;
 }
 
+// QWindow::showMinimized and showNormal replace the window's states: a
+// maximised or full-screen window would come back at its normal size.
+void showMinimizedKeepingState(QWindow *w)
+{
+    w->setWindowStates(w->windowStates() | Qt::WindowMinimized);
+    w->setVisible(true);
+}
+
+void showUnminimized(QWindow *w)
+{
+    w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
+    w->setVisible(true);
+}
+
 } // namespace
 
 PelkAppWindowService::PelkAppWindowService(std::shared_ptr<DesktopSession> session)
@@ -54,7 +68,7 @@ void PelkAppWindowService::bringForward(QWindow *window)
     if (!window)
         return;
     if (window->visibility() == QWindow::Minimized)
-        window->showNormal();
+        showUnminimized(window);
     window->raise();
     window->requestActivate();
 }
@@ -68,7 +82,7 @@ bool PelkAppWindowService::canMinimize() const
 void PelkAppWindowService::minimizeActive()
 {
     if (QWindow *w = activeWindow(); w && isRegularWindow(w))
-        w->showMinimized();
+        showMinimizedKeepingState(w);
 }
 
 bool PelkAppWindowService::canCloseActive() const
@@ -113,7 +127,7 @@ void PelkAppWindowService::hideApplication()
             w->hide();
         } else if (isRegularWindow(w) && w->visibility() != QWindow::Minimized) {
             m_hiddenWindows.append({ w, false });
-            w->showMinimized();
+            showMinimizedKeepingState(w);
         }
     }
 }
@@ -159,7 +173,7 @@ void PelkAppWindowService::showAll()
         if (hidden.wasPanel)
             hidden.window->show();
         else if (hidden.window->visibility() == QWindow::Minimized)
-            hidden.window->showNormal();
+            showUnminimized(hidden.window);
     }
     const QList<RunningApplication> apps = std::exchange(m_hiddenApplications, {});
     DesktopSession *session = desktop();

@@ -1,5 +1,8 @@
 #include "PelkFocusRingTracker.h"
 
+#include "PelkOverlayFocus.h"
+
+#include <QKeyEvent>
 #include <QMetaProperty>
 
 #include <algorithm>
@@ -34,6 +37,28 @@ qreal radiusOf(const QQuickItem *control)
     return radius.isValid() ? radius.toReal() : kDefaultRadius;
 }
 
+// The text control a focused text entry belongs to (a TextField around its
+// input), which knows how it took the focus; the entry itself otherwise.
+QQuickItem *textControlFor(QQuickItem *entry)
+{
+    for (QQuickItem *item = entry; item; item = item->parentItem()) {
+        if (item->metaObject()->indexOfProperty("focusReason") >= 0)
+            return item;
+        if (item != entry && !isTextEntry(item))
+            break;
+    }
+    return entry;
+}
+
+bool fromKeyboard(const QQuickItem *control)
+{
+    const QVariant reason = control->property("focusReason");
+    if (!reason.isValid())
+        return false;
+    const int value = reason.toInt();
+    return value == Qt::TabFocusReason || value == Qt::BacktabFocusReason || value == Qt::ShortcutFocusReason;
+}
+
 } // namespace
 
 PelkFocusRingTracker::PelkFocusRingTracker(QObject *parent) : QObject(parent) {}
@@ -54,7 +79,7 @@ void PelkFocusRingTracker::setLayer(QQuickItem *layer)
 QQuickItem *PelkFocusRingTracker::controlFor(QQuickItem *focused)
 {
     for (QQuickItem *item = focused; item; item = item->parentItem()) {
-        if (isTextEntry(item) || item->inherits("QQuickMenuItem"))
+        if (isTextEntry(item) || item->inherits("QQuickMenuItem") || item->inherits("QQuickPopupItem"))
             return nullptr;
         if (item->metaObject()->indexOfProperty("visualFocus") >= 0)
             return item;
@@ -83,7 +108,9 @@ void PelkFocusRingTracker::scrollIntoView(QQuickItem *item)
         auto *content = ancestor->property("contentItem").value<QQuickItem *>();
         if (!content)
             continue;
-        const QRectF wanted = item->mapRectToItem(content, item->boundingRect()).adjusted(-margin, -margin, margin, margin);
+        // The item's own box: a text area's bounding rectangle is its text's.
+        const QRectF box(0, 0, item->width(), item->height());
+        const QRectF wanted = item->mapRectToItem(content, box).adjusted(-margin, -margin, margin, margin);
         const auto shift = [&](const char *position, const char *origin, const char *extent, qreal start, qreal length, qreal size) {
             const qreal current = ancestor->property(position).toReal();
             qreal next = current;
@@ -109,15 +136,43 @@ void PelkFocusRingTracker::attachWindow(QQuickWindow *window)
     disconnect(m_windowFocus);
     disconnect(m_frames);
     m_frames = {};
-    m_window = window;
     if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window) {
         m_windowFocus = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &PelkFocusRingTracker::follow);
+        m_window->installEventFilter(this);
+    }
     follow();
+}
+
+bool PelkFocusRingTracker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    QQuickItem *focused = m_window->activeFocusItem();
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    const bool chord = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!tab || chord || !focused || !focused->inherits("QQuickTextEdit"))
+        return QObject::eventFilter(watched, event);
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    if (QQuickItem *next = PelkOverlayFocus::nextTabStop(m_window, focused, forward))
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void PelkFocusRingTracker::follow()
 {
-    QQuickItem *control = m_window ? controlFor(m_window->activeFocusItem()) : nullptr;
+    // A text field shows no ring, but one reached from the keyboard is
+    // brought into view all the same: typing into a field out of sight
+    // makes what the user never sees.
+    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickItem *field = focused && isTextEntry(focused) ? textControlFor(focused) : nullptr;
+    if (field && field != m_scrolledToField && fromKeyboard(field))
+        scrollIntoView(field);
+    m_scrolledToField = field;
+    QQuickItem *control = m_window ? controlFor(focused) : nullptr;
     if (control != m_control) {
         disconnect(m_controlFocus);
         disconnect(m_controlVisible);

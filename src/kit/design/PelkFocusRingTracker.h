@@ -7,7 +7,9 @@
 // view adds gets the same ring without asking for it.
 //   PelkFocusRingTracker { id: tracker; layer: ringLayer }
 // Text fields are left out: their caret and border already show the focus.
-// A control that takes the focus from the keyboard is scrolled into view.
+// A control that takes the focus from the keyboard, a text field included,
+// is scrolled into view. Tab and Backtab move on from a text area as from
+// every other field: a tab character is no use in a task's note.
 
 #include <QMetaObject>
 #include <QObject>
@@ -41,7 +43,8 @@ public:
 
     // The control a focused item belongs to: the item itself or its nearest
     // ancestor that tells keyboard focus apart (has `visualFocus`); null for
-    // text entry and for menu entries, which show their own highlight.
+    // text entry and for the entries of menus and popup lists, which show
+    // their own highlight.
     static QQuickItem *controlFor(QQuickItem *focused);
     // Scrolls every list or flickable holding `item` just enough to show it
     // whole: a control reached by Tab is never left out of sight.
@@ -49,6 +52,9 @@ public:
     // The part of `item` not cut away by a clipping ancestor, in `layer`'s
     // coordinates; empty when none of it shows.
     static QRectF visibleRect(const QQuickItem *item, const QQuickItem *layer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     void layerChanged();
@@ -65,6 +71,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_control;
     QQuickItem *m_scrolledTo = nullptr; // compared, never used
+    QQuickItem *m_scrolledToField = nullptr; // compared, never used
     QMetaObject::Connection m_windowFocus;
     QMetaObject::Connection m_frames;
     QMetaObject::Connection m_controlFocus;

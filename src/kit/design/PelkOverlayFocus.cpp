@@ -1,8 +1,32 @@
 #include "PelkOverlayFocus.h"
 
+#include "PelkPopupPlacement.h"
+
 #include "desktop/PelkX11WindowHints.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace {
+
+// The overlays holding a keyboard now, the latest last: only the topmost
+// of a window keeps its Tab walk.
+QList<PelkOverlayFocus *> &holders()
+{
+    static QList<PelkOverlayFocus *> list;
+    return list;
+}
+
+bool isTabKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const Qt::KeyboardModifiers chords = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !chords;
+}
+
+} // namespace
 
 PelkOverlayFocus::PelkOverlayFocus(QObject *parent) : QObject(parent) {}
 
@@ -51,6 +75,49 @@ void PelkOverlayFocus::componentComplete()
     take();
 }
 
+QQuickItem *PelkOverlayFocus::nextTabStop(QQuickWindow *window, QQuickItem *from, bool forward)
+{
+    if (!window)
+        return nullptr;
+    QQuickItem *fence = nullptr;
+    for (auto it = holders().crbegin(); it != holders().crend() && !fence; ++it) {
+        if ((*it)->m_window == window && (*it)->m_target && (*it)->m_target->isVisible())
+            fence = (*it)->m_target;
+    }
+    QQuickItem *start = from ? from : (fence ? fence : window->contentItem());
+    const auto inside = [fence](const QQuickItem *item) { return !fence || fence == item || fence->isAncestorOf(item); };
+    // The chain goes round the whole window: stepping on past what lies
+    // outside the overlay comes back to its first (or last) control.
+    QQuickItem *item = start;
+    for (int step = 0; step < 4096; ++step) {
+        item = item->nextItemInFocusChain(forward);
+        if (!item || item == start)
+            return inside(start) && start != fence ? start : nullptr;
+        if (inside(item) && item != fence && item != window->contentItem())
+            return item;
+    }
+    return nullptr;
+}
+
+bool PelkOverlayFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_holding || watched != m_window || !isTabKey(event))
+        return QObject::eventFilter(watched, event);
+    // Only the topmost overlay of the window walks; the others wait beneath.
+    for (auto it = holders().crbegin(); it != holders().crend(); ++it) {
+        if ((*it)->m_window != m_window)
+            continue;
+        if (*it != this)
+            return QObject::eventFilter(watched, event);
+        break;
+    }
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    if (QQuickItem *next = nextTabStop(m_window, m_window->activeFocusItem(), forward))
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool PelkOverlayFocus::mayReturn(const QQuickItem *current, const QList<const QQuickItem *> &overlayScopes)
 {
     return !current || overlayScopes.contains(current);
@@ -63,6 +130,9 @@ void PelkOverlayFocus::take()
     QQuickWindow *window = m_target->window();
     m_holding = true;
     m_window = window;
+    // A list opened beneath would stay drawn over the overlay; closed, it
+    // hands the focus back to its opener, which the overlay then returns to.
+    PelkPopupPlacement::closeAll(window->contentItem());
     QQuickItem *focused = window->activeFocusItem();
     const bool inside = focused && (focused == m_target || m_target->isAncestorOf(focused));
     m_previous = focused && !inside && focused != window->contentItem() ? focused : nullptr;
@@ -72,6 +142,8 @@ void PelkOverlayFocus::take()
             m_scopes.append(item);
     }
     m_scopes.append(window->contentItem());
+    holders().append(this);
+    window->installEventFilter(this);
     m_target->forceActiveFocus(Qt::PopupFocusReason);
 
     // The window takes the keyboard only from a window of its own top level:
@@ -94,6 +166,9 @@ void PelkOverlayFocus::giveBack()
     if (!m_holding)
         return;
     m_holding = false;
+    holders().removeAll(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
     const QPointer<QQuickItem> previous = m_previous;
     m_previous = nullptr;
     if (!m_window || !previous || !previous->isVisible() || !previous->isEnabled() || previous->window() != m_window)

@@ -1,9 +1,11 @@
 #pragma once
 // The keyboard for an overlay drawn inside a window (a palette or a sheet
 // over the studio): while active, the overlay's `target` holds the active
-// focus and the window holds the keyboard; when it ends (deactivated or
-// destroyed with the overlay) the item that had the focus before gets it
-// back, unless something else took the focus meanwhile.
+// focus and the window holds the keyboard, Tab and Backtab go round the
+// overlay's own controls only, and the popup lists open beneath it close;
+// when it ends (deactivated or destroyed with the overlay) the item that had
+// the focus before gets it back, unless something else took the focus
+// meanwhile.
 //   PelkOverlayFocus { target: searchField }
 // Nothing gives a freshly shown item the focus by itself under Qt, and a
 // window embedded in another (the studio's scene) gets keys only once the
@@ -41,6 +43,14 @@ public:
     // that is when it rests on nothing or on one of the focus scopes that
     // held the overlay (where hiding the overlay leaves it).
     static bool mayReturn(const QQuickItem *current, const QList<const QQuickItem *> &overlayScopes);
+    // The item Tab (`forward`) or Backtab moves the focus to from `from` in
+    // `window`: the next in the window's focus chain, kept inside the
+    // overlay that holds the window's keyboard now, if one does. Null when
+    // nothing takes the focus.
+    static QQuickItem *nextTabStop(QQuickWindow *window, QQuickItem *from, bool forward);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     void targetChanged();

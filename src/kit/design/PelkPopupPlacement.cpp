@@ -137,3 +137,22 @@ void PelkPopupPlace::followWindow()
     m_windowSize << connect(window, &QWindow::widthChanged, this, resized)
                  << connect(window, &QWindow::heightChanged, this, resized);
 }
+
+void PelkPopupPlacement::closeAll(QQuickItem *root)
+{
+    if (!root)
+        return;
+    // A popup is no item: it belongs to the item it was declared in or made for.
+    QList<QQuickItem *> items{root};
+    QList<QObject *> open;
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeLast();
+        for (QObject *child : item->children()) {
+            if (child->inherits("QQuickPopup") && child->property("visible").toBool())
+                open.append(child);
+        }
+        items.append(item->childItems());
+    }
+    for (QObject *popup : std::as_const(open))
+        QMetaObject::invokeMethod(popup, "close");
+}

@@ -56,6 +56,11 @@ public:
     // from the item. Without a window the popup sits below the control at
     // its natural size.
     static QRectF place(const QQuickItem *anchor, const QSizeF &natural, Alignment alignment);
+
+    // Closes every popup open under `root`: a list left open when the view
+    // beneath it is replaced (another tab, a sheet over it) would be drawn
+    // over what replaced it.
+    Q_INVOKABLE static void closeAll(QQuickItem *root);
 };
 
 // One popup's place by the rule above. What the rule reads besides its own

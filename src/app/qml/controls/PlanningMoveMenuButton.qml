@@ -19,7 +19,9 @@ T.AbstractButton {
     padding: 2
     hoverEnabled: true
     // The menu, once made.
-    property T.Menu movesMenu: null
+    property T.Popup movesMenu: null
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
     onClicked: {
         if (!root.movesMenu)
             root.movesMenu = menuComponent.createObject(root, { parent: root })
@@ -47,61 +49,57 @@ T.AbstractButton {
 
     Component {
         id: menuComponent
-        T.Menu {
+        PelkPopupList {
             id: menu
+            opener: root
             readonly property PelkPopupPlace place: PelkPopupPlace {
                 popup: menu
                 anchor: root
-                naturalWidth: Math.max(170, menuList.contentWidthHint + menu.leftPadding + menu.rightPadding)
-                naturalHeight: menuList.contentHeight + menu.topPadding + menu.bottomPadding
+                naturalWidth: Math.max(170, menu.contentWidthHint + menu.leftPadding + menu.rightPadding)
+                naturalHeight: menu.entries.contentHeight + menu.topPadding + menu.bottomPadding
                 alignment: PelkPopupPlacement.AlignLeft
             }
+            property real contentWidthHint: 0
             x: place.placed.x
             y: place.placed.y
             width: place.placed.width
             height: place.placed.height
             margins: PelkPopupPlacement.windowMargin
             padding: 5
-
-            contentItem: ListView {
-                id: menuList
-                property real contentWidthHint: 0
-                implicitHeight: contentHeight
-                // Scrolls only when the window leaves it less than its rows.
-                interactive: contentHeight > height
-                clip: true
-                model: root.targets
-                delegate: T.AbstractButton {
-                    id: entry
-                    required property var model
-                    objectName: "moveTarget-" + entry.model.key
-                    width: ListView.view.width
-                    implicitHeight: 26
-                    hoverEnabled: true
-                    leftPadding: 10
-                    rightPadding: 10
-                    // The move may take away the card that holds this menu:
-                    // the key is taken first and the move reported last.
-                    onClicked: {
-                        const key = entry.model.key
-                        const button = root
-                        menu.close()
-                        button.chosen(key)
-                    }
-                    Component.onCompleted: menuList.contentWidthHint = Math.max(menuList.contentWidthHint, entryText.implicitWidth + 20)
-                    contentItem: Text {
-                        id: entryText
-                        text: entry.model.label
-                        color: PelkGlassTokens.textPrimary
-                        font: PelkTypography.sized(12)
-                        verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                    }
-                    background: Rectangle {
-                        radius: 6
-                        color: PelkGlassTokens.highlightFill(entry.hovered)
-                    }
+            model: root.targets
+            delegate: T.AbstractButton {
+                id: entry
+                required property var model
+                required property int index
+                objectName: "moveTarget-" + entry.model.key
+                width: ListView.view.width
+                implicitHeight: 26
+                hoverEnabled: true
+                focusPolicy: Qt.NoFocus
+                leftPadding: 10
+                rightPadding: 10
+                onHoveredChanged: if (entry.hovered) ListView.view.currentIndex = entry.index
+                // The move may take away the card that holds this menu:
+                // the key is taken first and the move reported last.
+                onClicked: {
+                    const key = entry.model.key
+                    const button = root
+                    menu.close()
+                    button.chosen(key)
+                }
+                Component.onCompleted: menu.contentWidthHint = Math.max(menu.contentWidthHint, entryText.implicitWidth + 20)
+                contentItem: Text {
+                    id: entryText
+                    text: entry.model.label
+                    color: PelkGlassTokens.textPrimary
+                    font: PelkTypography.sized(12)
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+                background: Rectangle {
+                    radius: 6
+                    color: PelkGlassTokens.highlightFill(entry.ListView.isCurrentItem)
                 }
             }
             background: Rectangle {

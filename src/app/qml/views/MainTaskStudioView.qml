@@ -35,6 +35,12 @@ Item {
         productPalette: "deepCobalt"
     }
 
+    // A list left open over the tab it came from would be drawn over the next.
+    QtObject {
+        readonly property string tab: presenter.activeTab
+        onTabChanged: PelkPopupPlacement.closeAll(root)
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0

@@ -6,13 +6,17 @@ import PelkTask.Views
 
 // The tray popover: the header status, quick add, today's first rows and
 // the footer. Layout only; the tray controller listens to the root's
-// signals for the studio and quit.
-Item {
+// signals for the studio, quit and closing (Escape, wherever the focus is
+// inside).
+FocusScope {
     id: root
     required property TaskStudioViewModel viewModel
 
     signal openStudioRequested()
     signal quitRequested()
+    signal closeRequested()
+
+    Keys.onEscapePressed: root.closeRequested()
 
     implicitWidth: 340
     implicitHeight: 430

@@ -148,16 +148,7 @@ Item {
         // than losing its end.
         implicitHeight: Math.max(26, Math.ceil(contentItem.contentHeight) + 8)
         // Space opens the list; Enter too, and chooses in the open list.
-        Keys.onReturnPressed: event => {
-            event.accepted = !picker.popup.visible
-            if (event.accepted)
-                picker.popup.open()
-        }
-        Keys.onEnterPressed: event => {
-            event.accepted = !picker.popup.visible
-            if (event.accepted)
-                picker.popup.open()
-        }
+        PelkPickerKeys { picker: picker }
         leftPadding: 9
         rightPadding: 24
         font: PelkTypography.sized(11.5)
@@ -583,9 +574,10 @@ Item {
                             font: PelkTypography.sized(11.5, PelkTypography.Semibold)
                             textFormat: Text.PlainText
                         }
-                        T.Popup {
+                        PelkPopupList {
                             id: linkMenu
                             objectName: "linkMenu"
+                            opener: linkButton
                             readonly property PelkPopupPlace place: PelkPopupPlace {
                                 popup: linkMenu
                                 anchor: linkButton
@@ -599,42 +591,40 @@ Item {
                             height: place.placed.height
                             margins: PelkPopupPlacement.windowMargin
                             padding: 4
-                            contentItem: ListView {
-                                objectName: "linkCandidates"
-                                clip: true
-                                implicitHeight: contentHeight
-                                model: linkMenu.visible ? inspector.candidates : null
-                                boundsBehavior: Flickable.StopAtBounds
-                                delegate: T.ItemDelegate {
-                                    id: candidateItem
-                                    required property var model
-                                    objectName: "linkCandidate:" + model.key
-                                    width: ListView.view ? ListView.view.width : 0
-                                    implicitHeight: 26
-                                    leftPadding: 8
-                                    rightPadding: 8
-                                    text: model.title
-                                    // Closing the menu drops its rows, this one included:
-                                    // everything the handler needs is taken first.
-                                    onClicked: {
-                                        const key = candidateItem.model.key
-                                        const presenter = inspector
-                                        const menu = linkMenu
-                                        presenter.linkPrerequisite(key)
-                                        menu.close()
-                                    }
-                                    contentItem: Text {
-                                        text: candidateItem.text
-                                        color: PelkGlassTokens.textPrimary
-                                        font: PelkTypography.sized(11.5)
-                                        verticalAlignment: Text.AlignVCenter
-                                        elide: Text.ElideRight
-                                        textFormat: Text.PlainText
-                                    }
-                                    background: Rectangle {
-                                        radius: 6
-                                        color: PelkGlassTokens.highlightFill(candidateItem.hovered || candidateItem.down)
-                                    }
+                            listName: "linkCandidates"
+                            model: linkMenu.visible ? inspector.candidates : null
+                            delegate: T.ItemDelegate {
+                                id: candidateItem
+                                required property var model
+                                required property int index
+                                objectName: "linkCandidate:" + model.key
+                                width: ListView.view ? ListView.view.width : 0
+                                implicitHeight: 26
+                                leftPadding: 8
+                                rightPadding: 8
+                                focusPolicy: Qt.NoFocus
+                                text: model.title
+                                onHoveredChanged: if (candidateItem.hovered) ListView.view.currentIndex = candidateItem.index
+                                // Closing the menu drops its rows, this one included:
+                                // everything the handler needs is taken first.
+                                onClicked: {
+                                    const key = candidateItem.model.key
+                                    const presenter = inspector
+                                    const menu = linkMenu
+                                    presenter.linkPrerequisite(key)
+                                    menu.close()
+                                }
+                                contentItem: Text {
+                                    text: candidateItem.text
+                                    color: PelkGlassTokens.textPrimary
+                                    font: PelkTypography.sized(11.5)
+                                    verticalAlignment: Text.AlignVCenter
+                                    elide: Text.ElideRight
+                                    textFormat: Text.PlainText
+                                }
+                                background: Rectangle {
+                                    radius: 6
+                                    color: PelkGlassTokens.highlightFill(candidateItem.ListView.isCurrentItem || candidateItem.down)
                                 }
                             }
                             background: Rectangle {

@@ -152,11 +152,7 @@ Item {
                             T.ComboBox {
                                 id: category
                                 objectName: "projectCategoryPicker"
-                                Keys.onReturnPressed: event => {
-                                    event.accepted = !category.popup.visible
-                                    if (event.accepted)
-                                        category.popup.open()
-                                }
+                                PelkPickerKeys { picker: category }
                                 Layout.preferredWidth: 145
                                 implicitHeight: 30
                                 leftPadding: 10

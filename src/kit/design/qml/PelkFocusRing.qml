@@ -17,6 +17,11 @@ Item {
         layer: ring.parent
     }
 
+    // The focus stays where the user was when its control goes away.
+    PelkFocusKeeper {
+        item: home
+    }
+
     Rectangle {
         id: ring
         objectName: "pelkFocusRing"

@@ -52,6 +52,7 @@ T.Control {
                 state.choose(index)
             }
             Accessible.name: root.pickerState.resolvedTitle
+            PelkPickerKeys { picker: combo }
 
             readonly property real naturalWidth: (fontMetrics.advanceWidth(displayText) + leftPadding + rightPadding)
             implicitWidth: root.showTitle ? Math.max(190, naturalWidth) : Math.min(260, Math.max(190, naturalWidth))

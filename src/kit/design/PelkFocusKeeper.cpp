@@ -1,0 +1,137 @@
+#include "PelkFocusKeeper.h"
+
+#include <QMetaObject>
+
+namespace {
+
+// How many controls after the focused one are remembered: a row's own
+// controls go with it, the next row's first one is among these.
+constexpr int kFollowing = 8;
+// How many controls the user had before are remembered.
+constexpr int kHistory = 12;
+
+QQuickItem *scrollAreaOf(QQuickItem *item)
+{
+    for (QQuickItem *up = item ? item->parentItem() : nullptr; up; up = up->parentItem()) {
+        if (up->inherits("QQuickFlickable"))
+            return up;
+    }
+    return nullptr;
+}
+
+int focusReasonOf(const QQuickItem *item)
+{
+    for (const QQuickItem *up = item; up; up = up->parentItem()) {
+        const QVariant reason = up->property("focusReason");
+        if (reason.isValid())
+            return reason.toInt();
+    }
+    return Qt::OtherFocusReason;
+}
+
+} // namespace
+
+PelkFocusKeeper::PelkFocusKeeper(QObject *parent) : QObject(parent) {}
+
+void PelkFocusKeeper::setItem(QQuickItem *item)
+{
+    if (m_item == item)
+        return;
+    if (m_item)
+        disconnect(m_item, nullptr, this, nullptr);
+    m_item = item;
+    if (m_item)
+        connect(m_item, &QQuickItem::windowChanged, this, &PelkFocusKeeper::attachWindow);
+    Q_EMIT itemChanged();
+    attachWindow(m_item ? m_item->window() : nullptr);
+}
+
+bool PelkFocusKeeper::hasFallen(const QQuickItem *current, const QQuickItem *windowRoot)
+{
+    if (!current || current == windowRoot)
+        return true;
+    // A scope (a list, a page, a loader's view) holds the focus only for a
+    // control inside it: resting on the scope itself, the control is gone.
+    return (current->flags() & QQuickItem::ItemIsFocusScope) && current->metaObject()->indexOfProperty("visualFocus") < 0
+        && !current->inherits("QQuickTextInput") && !current->inherits("QQuickTextEdit");
+}
+
+bool PelkFocusKeeper::canTake(const QQuickItem *item, const QQuickWindow *window)
+{
+    return item && item->window() == window && item->isVisible() && item->isEnabled();
+}
+
+void PelkFocusKeeper::attachWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    disconnect(m_focus);
+    m_window = window;
+    m_current = nullptr;
+    m_following.clear();
+    m_preceding = nullptr;
+    m_history.clear();
+    if (m_window)
+        m_focus = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &PelkFocusKeeper::focusMoved);
+    focusMoved();
+}
+
+void PelkFocusKeeper::focusMoved()
+{
+    if (!m_window)
+        return;
+    QQuickItem *now = m_window->activeFocusItem();
+    if (hasFallen(now, m_window->contentItem())) {
+        // Looked at later, once the change that took the focus away is over
+        // (a loader drops the focus before its view): the focus is never
+        // moved from inside an item's destruction, and an overlay giving the
+        // focus back first wins.
+        if (m_current || !m_following.isEmpty())
+            QMetaObject::invokeMethod(this, &PelkFocusKeeper::restore, Qt::QueuedConnection);
+        return;
+    }
+    if (now == m_current)
+        return;
+    if (m_current) {
+        m_history.removeAll(m_current);
+        m_history.append(m_current);
+        while (m_history.size() > kHistory)
+            m_history.removeFirst();
+    }
+    m_current = now;
+    m_reason = focusReasonOf(now);
+    m_area = scrollAreaOf(now);
+    m_following.clear();
+    QQuickItem *next = now;
+    for (int i = 0; i < kFollowing; ++i) {
+        next = next->nextItemInFocusChain(true);
+        if (!next || next == now)
+            break;
+        m_following.append(next);
+    }
+    m_preceding = now->nextItemInFocusChain(false);
+}
+
+void PelkFocusKeeper::restore()
+{
+    if (!m_window || !hasFallen(m_window->activeFocusItem(), m_window->contentItem()))
+        return;
+    if (m_current && m_current->isVisible() && m_current->isEnabled() && m_current->window() == m_window)
+        return;
+    QQuickItem *target = nullptr;
+    const auto nearby = [this](const QQuickItem *item) { return m_area && m_area->isAncestorOf(item); };
+    for (const QPointer<QQuickItem> &candidate : std::as_const(m_following)) {
+        if (canTake(candidate, m_window) && nearby(candidate)) {
+            target = candidate;
+            break;
+        }
+    }
+    if (!target && canTake(m_preceding, m_window) && nearby(m_preceding))
+        target = m_preceding;
+    for (auto it = m_history.crbegin(); !target && it != m_history.crend(); ++it) {
+        if (canTake(*it, m_window))
+            target = *it;
+    }
+    if (target)
+        target->forceActiveFocus(Qt::FocusReason(m_reason));
+}

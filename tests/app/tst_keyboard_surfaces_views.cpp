@@ -1,0 +1,435 @@
+// The studio by keyboard, as a desktop application is worked: every popup
+// list takes Up, Down, Home, End, Enter and Escape and gives the focus back
+// to the control that opened it; a list closes when another tab or a sheet
+// replaces its view; the palette and the shutdown sheet keep Tab inside
+// themselves and hand the focus back when Escape closes them; the focus
+// stays where the user was when a completed row or the inspector goes away;
+// Tab moves on from the notes and brings a field out of sight into view.
+
+#include "PelkViewHarness.h"
+#include "QuickItemLookup.h"
+#include "SceneControls.h"
+#include "StudioFixture.h"
+
+#include "viewmodels/TaskStudioTab.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace PelkTest;
+
+namespace {
+
+constexpr int settleMs = 2000;
+
+QString describe(const QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("nothing");
+    return QString::fromLatin1(item->metaObject()->className()) + u' ' + item->objectName();
+}
+
+bool isWithin(const QQuickItem *item, const QQuickItem *outer)
+{
+    return item && outer && (item == outer || outer->isAncestorOf(item));
+}
+
+void press(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window, key, modifiers);
+    drawTwice(window);
+}
+
+// The list inside an open popup.
+QQuickItem *listIn(QQuickItem *popup)
+{
+    QQuickItem *found = nullptr;
+    walkItems(popup, [&](QQuickItem *item) {
+        if (!found && inheritsClass(item, "QQuickListView"))
+            found = item;
+        return !found;
+    });
+    return found;
+}
+
+// What a choice in one of the lists changes: a task's status or links, or
+// the value the control shows.
+QString snapshot(const TaskStudioViewModel &vm, const QQuickItem *opener)
+{
+    QStringList parts;
+    for (const PelkTaskItem &task : vm.workspace().tasks)
+        parts << task.status.rawValue() + u'/' + task.priority.rawValue() + u'/' + QString::number(task.blockedByTaskIDs.size());
+    parts << vm.languageCode();
+    if (opener)
+        parts << opener->property("displayText").toString() << opener->property("text").toString();
+    return parts.join(u';');
+}
+
+ViewRequest studioRequest(TaskStudioViewModel &vm, QSize size = QSize(1320, 820))
+{
+    ViewRequest request;
+    request.url = QUrl(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
+    request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+    request.size = size;
+    request.languages = {QStringLiteral("en")};
+    return request;
+}
+
+QQuickItem *shownNamed(QQuickItem *root, const QString &name)
+{
+    auto *item = qobject_cast<QQuickItem *>(findNamed(root, name));
+    return item && item->isVisible() ? item : nullptr;
+}
+
+} // namespace
+
+class KeyboardSurfacesViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void popupListsTakeTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("inspecting");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("inspector link") << QStringLiteral("today") << true << QStringLiteral("linkButton");
+        QTest::newRow("inspector status") << QStringLiteral("today") << true << QStringLiteral("statusPicker");
+        QTest::newRow("inspector priority") << QStringLiteral("today") << true << QStringLiteral("priorityPicker");
+        QTest::newRow("inspector repeat") << QStringLiteral("today") << true << QStringLiteral("repeatPicker");
+        QTest::newRow("board move") << QStringLiteral("board") << false << QStringLiteral("moveMenu");
+        QTest::newRow("matrix move") << QStringLiteral("matrix") << false << QStringLiteral("moveMenu");
+        QTest::newRow("timebox hour") << QStringLiteral("timebox") << false << QStringLiteral("hourPicker");
+        QTest::newRow("project category") << QStringLiteral("projects") << false << QStringLiteral("projectCategoryPicker");
+        QTest::newRow("language") << QStringLiteral("settings") << false << QStringLiteral("languagePicker");
+    }
+    void popupListsTakeTheKeyboard()
+    {
+        QFETCH(QString, tab);
+        QFETCH(bool, inspecting);
+        QFETCH(QString, opener);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        vm.setActiveTab(*TaskStudioTab::fromRaw(tab));
+        if (inspecting)
+            vm.setSelectedTaskID(vm.workspace().tasks.first().id);
+        QStringList problems;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QPointer<QQuickItem> control = shownNamed(root, opener);
+            if (!control) {
+                problems << QStringLiteral("not shown");
+                return;
+            }
+            // A control wrapping its picker: the picker takes the focus.
+            if (!control->activeFocusOnTab())
+                walkItems(control, [&](QQuickItem *item) {
+                    if (!control->activeFocusOnTab() && item->activeFocusOnTab())
+                        control = item;
+                    return !control->activeFocusOnTab();
+                });
+            scrollIntoView(control);
+            drawTwice(window);
+            control->forceActiveFocus(Qt::TabFocusReason);
+            const auto openByEnter = [&]() -> QQuickItem * {
+                press(window, Qt::Key_Return);
+                const QList<QQuickItem *> open = openPopups(window);
+                return open.isEmpty() ? nullptr : listIn(open.last());
+            };
+            QQuickItem *list = openByEnter();
+            if (!list) {
+                problems << QStringLiteral("Enter opened no list");
+                return;
+            }
+            const int count = list->property("count").toInt();
+            if (count < 2) {
+                problems << QStringLiteral("fewer than two entries");
+                return;
+            }
+            const auto highlighted = [&] { return list->property("currentIndex").toInt(); };
+            for (const auto &[key, wanted, name] : {std::tuple{Qt::Key_End, count - 1, "End"}, std::tuple{Qt::Key_Home, 0, "Home"},
+                                                    std::tuple{Qt::Key_Down, 1, "Down"}, std::tuple{Qt::Key_Up, 0, "Up"}}) {
+                press(window, key);
+                if (highlighted() != wanted)
+                    problems << QStringLiteral("%1 highlights entry %2, not %3").arg(QString::fromLatin1(name)).arg(highlighted()).arg(wanted);
+            }
+            press(window, Qt::Key_Escape);
+            if (!openPopups(window).isEmpty())
+                problems << QStringLiteral("Escape left the list open");
+            else if (!isWithin(window->activeFocusItem(), control))
+                problems << QStringLiteral("after Escape the focus is on ") + describe(window->activeFocusItem());
+
+            const QString before = snapshot(vm, control);
+            list = openByEnter();
+            if (!list) {
+                problems << QStringLiteral("Enter did not open the list again");
+                return;
+            }
+            // An entry other than the one shown now.
+            const int shown = list->property("currentIndex").toInt();
+            press(window, shown == 0 ? Qt::Key_Down : Qt::Key_Home);
+            press(window, Qt::Key_Return);
+            QTest::qWaitFor([&] { return openPopups(window).isEmpty(); }, settleMs);
+            if (!openPopups(window).isEmpty())
+                problems << QStringLiteral("Enter chose nothing: the list stays open");
+            if (snapshot(vm, control) == before)
+                problems << QStringLiteral("Enter on an entry changed nothing");
+            // A move takes the card away: the focus then stays in its column.
+            if (control && control->isVisible() && !isWithin(window->activeFocusItem(), control))
+                problems << QStringLiteral("after a choice the focus is on ") + describe(window->activeFocusItem());
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(opener + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+    }
+
+    // "+ Link" or a picker left open, then another tab, the palette or the
+    // shutdown sheet: the list goes with the view it was opened on.
+    void listsCloseWithTheirView_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("change");
+        for (const char *opener : {"linkButton", "statusPicker"})
+            for (const char *change : {"board tab", "shutdown sheet", "palette"})
+                QTest::addRow("%s, %s", opener, change) << QString::fromLatin1(opener) << QString::fromLatin1(change);
+    }
+    void listsCloseWithTheirView()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, change);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        vm.setSelectedTaskID(vm.workspace().tasks.first().id);
+        QString problem;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QQuickItem *control = shownNamed(root, opener);
+            if (!control) {
+                problem = QStringLiteral("not shown");
+                return;
+            }
+            scrollIntoView(control);
+            drawTwice(window);
+            QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(control).center().toPoint());
+            if (!QTest::qWaitFor([&] { return !openPopups(window).isEmpty(); }, settleMs)) {
+                problem = QStringLiteral("no list opened");
+                return;
+            }
+            if (change == QStringLiteral("board tab"))
+                vm.setActiveTab(TaskStudioTab::board);
+            else if (change == QStringLiteral("shutdown sheet"))
+                vm.setPresentingDailyShutdown(true);
+            else
+                vm.setPresentingCommandPalette(true);
+            drawTwice(window);
+            if (!QTest::qWaitFor([&] { return openPopups(window).isEmpty(); }, settleMs))
+                problem = QStringLiteral("the list stays drawn over the new view");
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The palette and the shutdown sheet take the focus, keep Tab and
+    // Backtab among their own controls, close on Escape and give the focus
+    // back to the control the user was on.
+    void overlaysKeepTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("overlay");
+        QTest::newRow("palette") << QStringLiteral("paletteCard");
+        QTest::newRow("shutdown sheet") << QStringLiteral("shutdownCard");
+    }
+    void overlaysKeepTheKeyboard()
+    {
+        QFETCH(QString, overlay);
+        const bool palette = overlay == QStringLiteral("paletteCard");
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        QStringList problems;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QQuickItem *opener = shownNamed(root, QStringLiteral("searchField"));
+            if (!opener) {
+                problems << QStringLiteral("no button to start from");
+                return;
+            }
+            opener->forceActiveFocus(Qt::TabFocusReason);
+            if (palette)
+                vm.setPresentingCommandPalette(true);
+            else
+                vm.setPresentingDailyShutdown(true);
+            drawTwice(window);
+            QQuickItem *card = shownNamed(root, overlay);
+            if (!card) {
+                problems << QStringLiteral("not shown");
+                return;
+            }
+            if (!isWithin(window->activeFocusItem(), card))
+                problems << QStringLiteral("opened, the focus is on ") + describe(window->activeFocusItem());
+            for (int step = 0; step < 30; ++step) {
+                press(window, step < 20 ? Qt::Key_Tab : Qt::Key_Backtab, step < 20 ? Qt::NoModifier : Qt::ShiftModifier);
+                if (!isWithin(window->activeFocusItem(), card)) {
+                    problems << QStringLiteral("Tab %1 left it for %2").arg(step + 1).arg(describe(window->activeFocusItem()));
+                    break;
+                }
+            }
+            press(window, Qt::Key_Escape);
+            const bool closed = palette ? !vm.isPresentingCommandPalette() : !vm.isPresentingDailyShutdown();
+            if (!closed) {
+                problems << QStringLiteral("Escape left it open");
+                return;
+            }
+            QTest::qWaitFor([&] { return !shownNamed(root, overlay); }, settleMs);
+            if (window->activeFocusItem() != opener)
+                problems << QStringLiteral("closed, the focus is on ") + describe(window->activeFocusItem());
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // A row completed by Space goes from the list: the focus goes on to the
+    // next row. The inspector closed from its own button: the focus goes back
+    // to the row that had it before.
+    void focusStaysWhereTheUserWas()
+    {
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        QStringList problems;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QQuickItem *page = shownNamed(root, QStringLiteral("todayPage"));
+            QHash<QString, QQuickItem *> rows = namedLike(root, QStringLiteral("todayRow-"));
+            QList<QQuickItem *> ordered = rows.values();
+            std::sort(ordered.begin(), ordered.end(), [](QQuickItem *a, QQuickItem *b) { return sceneRect(a).top() < sceneRect(b).top(); });
+            if (!page || ordered.size() < 3) {
+                problems << QStringLiteral("fewer than three rows for today");
+                return;
+            }
+            QQuickItem *toggle = qobject_cast<QQuickItem *>(findNamed(ordered.first(), QStringLiteral("completionToggle")));
+            QPointer<QQuickItem> second = ordered.at(1);
+            if (!toggle) {
+                problems << QStringLiteral("the first row has no completion toggle");
+                return;
+            }
+            toggle->forceActiveFocus(Qt::TabFocusReason);
+            press(window, Qt::Key_Space);
+            QTest::qWaitFor([&] {
+                QQuickItem *now = window->activeFocusItem();
+                return second && isWithin(now, second);
+            }, settleMs);
+            if (!second || !isWithin(window->activeFocusItem(), second))
+                problems << QStringLiteral("after completing a row the focus is on ") + describe(window->activeFocusItem());
+
+            // The inspector, opened for the row with the focus, closed by keys.
+            QPointer<QQuickItem> rowControl = window->activeFocusItem();
+            vm.setSelectedTaskID(vm.workspace().tasks.first().id);
+            drawTwice(window);
+            QQuickItem *close = shownNamed(root, QStringLiteral("closeButton"));
+            if (!close || !rowControl) {
+                problems << QStringLiteral("no inspector to close");
+                return;
+            }
+            close->forceActiveFocus(Qt::TabFocusReason);
+            press(window, Qt::Key_Space);
+            QTest::qWaitFor([&] { return rowControl && window->activeFocusItem() == rowControl; }, settleMs);
+            if (!rowControl || window->activeFocusItem() != rowControl)
+                problems << QStringLiteral("after closing the inspector the focus is on ") + describe(window->activeFocusItem());
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Tab and Backtab from the notes move on and write no tab character.
+    void tabMovesOnFromTheNotes()
+    {
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        const QUuid task = vm.workspace().tasks.first().id;
+        vm.setSelectedTaskID(task);
+        QStringList problems;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QQuickItem *notes = shownNamed(root, QStringLiteral("notesEditor"));
+            if (!notes) {
+                problems << QStringLiteral("no notes shown");
+                return;
+            }
+            for (const auto &[key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
+                                                 std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+                notes->forceActiveFocus(Qt::TabFocusReason);
+                press(window, key, modifiers);
+                if (window->activeFocusItem() == notes)
+                    problems << QKeySequence(key).toString() + QStringLiteral(" stayed in the notes");
+            }
+            if (notes->property("text").toString().contains(u'\t'))
+                problems << QStringLiteral("a tab character went into the notes");
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        for (const PelkTaskItem &item : vm.workspace().tasks)
+            if (item.id == task)
+                QVERIFY2(!item.notes.contains(u'\t'), "a tab character was saved into the note");
+    }
+
+    // A text field reached by Tab while scrolled out of sight is brought
+    // into view, as every other control is.
+    void tabBringsAFieldIntoView_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("inspecting");
+        QTest::newRow("capture line") << QStringLiteral("quickAddField") << false;
+        QTest::newRow("notes") << QStringLiteral("notesEditor") << true;
+    }
+    void tabBringsAFieldIntoView()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, inspecting);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        if (inspecting)
+            vm.setSelectedTaskID(vm.workspace().tasks.first().id);
+        QString problem;
+        ViewRequest request = studioRequest(vm, QSize(1060, 660));
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            auto *target = qobject_cast<QQuickItem *>(findNamed(root, field));
+            QQuickItem *area = target ? target->parentItem() : nullptr;
+            while (area && !isScrollArea(area))
+                area = area->parentItem();
+            if (!target || !area) {
+                problem = QStringLiteral("no field in a scrolling page");
+                return;
+            }
+            // The control before the field has the focus, from a click.
+            QQuickItem *before = target->nextItemInFocusChain(false);
+            before->forceActiveFocus(Qt::MouseFocusReason);
+            const QRectF page = sceneRect(area);
+            const qreal top = area->property("originY").toReal();
+            const qreal bottom = top + std::max<qreal>(0, area->property("contentHeight").toReal() - area->height());
+            // Scrolled away from the field, to the far end.
+            auto *content = area->property("contentItem").value<QQuickItem *>();
+            const qreal fieldY = target->mapToItem(content, QPointF(0, 0)).y() - top;
+            area->setProperty("contentY", fieldY < area->property("contentHeight").toReal() / 2 ? bottom : top);
+            drawTwice(window);
+            if (page.intersects(sceneRect(target))) {
+                problem = QStringLiteral("the page does not scroll the field away");
+                return;
+            }
+            press(window, Qt::Key_Tab);
+            if (window->activeFocusItem() != target) {
+                problem = QStringLiteral("Tab went to ") + describe(window->activeFocusItem());
+                return;
+            }
+            drawTwice(window);
+            if (!page.contains(sceneRect(target)))
+                problem = QStringLiteral("the field took the focus out of sight");
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+};
+
+QTEST_MAIN(KeyboardSurfacesViewsTest)
+#include "tst_keyboard_surfaces_views.moc"
