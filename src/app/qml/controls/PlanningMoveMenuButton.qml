@@ -35,7 +35,7 @@ T.AbstractButton {
             size: root.symbolSize
             color: root.hovered ? PelkGlassTokens.textPrimary : root.tint
         }
-        Text {
+        PelkText {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.text !== ""
             text: root.text
@@ -75,6 +75,7 @@ T.AbstractButton {
                     id: entry
                     required property var model
                     objectName: "moveTarget-" + entry.model.key
+                                        Accessible.name: entry.model.label
                     width: ListView.view.width
                     implicitHeight: 26
                     hoverEnabled: true
@@ -89,7 +90,7 @@ T.AbstractButton {
                         button.chosen(key)
                     }
                     Component.onCompleted: menuList.contentWidthHint = Math.max(menuList.contentWidthHint, entryText.implicitWidth + 20)
-                    contentItem: Text {
+                    contentItem: PelkText {
                         id: entryText
                         text: entry.model.label
                         color: PelkGlassTokens.textPrimary

@@ -49,14 +49,14 @@ Item {
                 size: 18
                 style: PelkBrandMark.CurrentApp
             }
-            Text {
+            PelkText {
                 text: "PelkTask"
                 color: PelkGlassTokens.textPrimary
                 font: PelkTypography.sized(13.5, PelkTypography.Bold)
                 textFormat: Text.PlainText
             }
             Item { Layout.fillWidth: true }
-            Text {
+            PelkText {
                 objectName: "popoverHeaderStatus"
                 text: popover.headerStatus
                 color: popover.headerColor
@@ -81,6 +81,7 @@ Item {
             }
             PelkGlassButton {
                 objectName: "popoverAddButton"
+                Accessible.name: popover.controlName("addTask")
                 Layout.preferredHeight: quickAdd.implicitHeight
                 symbol: "plus"
                 enabled: popover.canAdd
@@ -120,6 +121,7 @@ Item {
                     symbolSize: 13
                     symbolColor: row.model.priorityColor
                     onClicked: popover.completeRow(row.model.key)
+                    Accessible.name: popover.taskActionName("complete", row.model.title)
                 }
                 Column {
                     anchors.left: tick.right
@@ -128,7 +130,7 @@ Item {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
-                    Text {
+                    PelkText {
                         width: parent.width
                         text: row.model.title
                         color: PelkGlassTokens.textPrimary
@@ -137,7 +139,7 @@ Item {
                         maximumLineCount: 1
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    PelkText {
                         text: row.model.meta
                         color: PelkGlassTokens.textSecondary
                         font: PelkTypography.sized(10, PelkTypography.Regular, PelkTypography.Monospaced)
@@ -155,10 +157,11 @@ Item {
                     symbolSize: 9.5
                     tip: popover.focusTooltip
                     onClicked: popover.focusRow(row.model.key)
+                    Accessible.name: popover.taskActionName("focus", row.model.title)
                 }
             }
 
-            Text {
+            PelkText {
                 anchors.top: parent.top
                 anchors.topMargin: 12
                 width: list.width

@@ -26,11 +26,15 @@ Item {
             size: 14
             color: PelkGlassTokens.white
         }
-        Text {
+        PelkText {
             id: titleText
             Layout.fillWidth: true
+            Layout.minimumWidth: 40
             color: PelkGlassTokens.white
             font: PelkTypography.sized(14.5, PelkTypography.Bold)
+            // Two lines where the card is narrow (below the designed width).
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
@@ -105,6 +109,7 @@ Item {
                             CardTitle {
                                 id: formTitle
                                 Layout.fillWidth: true
+                                Layout.maximumWidth: form.width
                                 symbol: "folder.badge.plus"
                                 text: projects.formTitle
                             }
@@ -128,6 +133,7 @@ Item {
                                 objectName: "projectNameField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 145
+                                Layout.minimumWidth: 60
                                 placeholderText: projects.namePlaceholder
                                 text: projects.ui.name
                                 onTextEdited: projects.ui.name = text
@@ -137,6 +143,7 @@ Item {
                                 objectName: "projectBundleField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 145
+                                Layout.minimumWidth: 60
                                 placeholderText: projects.bundlePlaceholder
                                 text: projects.ui.bundleNeedle
                                 onTextEdited: projects.ui.bundleNeedle = text
@@ -145,6 +152,7 @@ Item {
                                 objectName: "projectTitleField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 145
+                                Layout.minimumWidth: 60
                                 placeholderText: projects.titlePlaceholder
                                 text: projects.ui.titleNeedle
                                 onTextEdited: projects.ui.titleNeedle = text
@@ -152,12 +160,14 @@ Item {
                             T.ComboBox {
                                 id: category
                                 objectName: "projectCategoryPicker"
+                                Accessible.name: projects.pickerAccessibleName(projects.controlName("category"), displayText)
                                 Keys.onReturnPressed: event => {
                                     event.accepted = !category.popup.visible
                                     if (event.accepted)
                                         category.popup.open()
                                 }
                                 Layout.preferredWidth: 145
+                                Layout.minimumWidth: 60
                                 implicitHeight: 30
                                 leftPadding: 10
                                 rightPadding: 28
@@ -173,7 +183,7 @@ Item {
                                     category.currentIndex = Qt.binding(() => projects.categoryIndex)
                                     presenter.chooseCategory(key)
                                 }
-                                contentItem: Text {
+                                contentItem: PelkText {
                                     text: category.displayText
                                     color: PelkGlassTokens.textPrimary
                                     font: PelkTypography.sized(12, PelkTypography.Medium)
@@ -201,7 +211,10 @@ Item {
                                     implicitHeight: 28
                                     leftPadding: 10
                                     highlighted: category.highlightedIndex === index
-                                    contentItem: Text {
+                                    Accessible.name: model.label
+                                    Accessible.selectable: true
+                                    Accessible.selected: index === category.currentIndex
+                                    contentItem: PelkText {
                                         text: model.label
                                         color: PelkGlassTokens.textPrimary
                                         font: PelkTypography.sized(12, index === projects.categoryIndex
@@ -267,6 +280,9 @@ Item {
                                         height: 18
                                         focusPolicy: Qt.StrongFocus
                                         onClicked: projects.chooseSwatch(swatch.model.key)
+                                        Accessible.name: projects.pickerAccessibleName(projects.controlName("colour"), swatch.model.key)
+                                        Accessible.selectable: true
+                                        Accessible.selected: swatch.model.selected
                                         Keys.onReturnPressed: swatch.clicked()
                                         Keys.onEnterPressed: swatch.clicked()
                                         background: Rectangle {
@@ -290,6 +306,7 @@ Item {
                             T.Switch {
                                 id: billable
                                 objectName: "projectBillableToggle"
+                                Accessible.name: projects.billableLabel
                                 Keys.onReturnPressed: { billable.toggle(); billable.toggled() }
                                 Keys.onEnterPressed: { billable.toggle(); billable.toggled() }
                                 checked: projects.ui.isBillable
@@ -318,7 +335,7 @@ Item {
                                         }
                                     }
                                 }
-                                contentItem: Text {
+                                contentItem: PelkText {
                                     leftPadding: billable.indicator.width + billable.spacing
                                     text: projects.billableLabel
                                     color: PelkGlassTokens.textPrimary
@@ -400,7 +417,7 @@ Item {
                                                 radius: 5
                                                 color: cell.model.color
                                             }
-                                            Text {
+                                            PelkText {
                                                 Layout.fillWidth: true
                                                 text: cell.model.name
                                                 color: PelkGlassTokens.white
@@ -408,7 +425,7 @@ Item {
                                                 elide: Text.ElideRight
                                                 textFormat: Text.PlainText
                                             }
-                                            Text {
+                                            PelkText {
                                                 text: cell.model.countText
                                                 color: cell.model.color
                                                 font: PelkTypography.sized(11, PelkTypography.Bold, PelkTypography.Monospaced)
@@ -420,6 +437,7 @@ Item {
                                                 implicitWidth: 20
                                                 implicitHeight: 20
                                                 onClicked: projects.archive(cell.model.key)
+                                                Accessible.name: projects.archiveTooltip
                                                 Keys.onReturnPressed: archive.clicked()
                                                 Keys.onEnterPressed: archive.clicked()
                                                 contentItem: PelkSymbol {
@@ -447,7 +465,7 @@ Item {
                                         }
                                         RowLayout {
                                             Layout.fillWidth: true
-                                            Text {
+                                            PelkText {
                                                 Layout.fillWidth: true
                                                 text: cell.model.effortText
                                                 color: PelkGlassTokens.textSecondary
@@ -455,7 +473,7 @@ Item {
                                                 elide: Text.ElideRight
                                                 textFormat: Text.PlainText
                                             }
-                                            Text {
+                                            PelkText {
                                                 visible: cell.model.isBillable
                                                 text: cell.model.amountText
                                                 color: root.focusAccent
@@ -496,6 +514,7 @@ Item {
                                     Layout.preferredWidth: 1
                                     implicitHeight: templateRow.implicitHeight + 20
                                     onClicked: projects.applyTemplate(model.key)
+                                    Accessible.name: model.title
                                     background: Tile {
                                         border.width: 1
                                         border.color: templateButton.hovered ? PelkGlassTokens.borderStrong : PelkGlassTokens.clear
@@ -515,7 +534,7 @@ Item {
                                             ColumnLayout {
                                                 Layout.fillWidth: true
                                                 spacing: 2
-                                                Text {
+                                                PelkText {
                                                     Layout.fillWidth: true
                                                     text: templateButton.model.title
                                                     color: PelkGlassTokens.white
@@ -523,7 +542,7 @@ Item {
                                                     elide: Text.ElideRight
                                                     textFormat: Text.PlainText
                                                 }
-                                                Text {
+                                                PelkText {
                                                     Layout.fillWidth: true
                                                     text: templateButton.model.subtitle
                                                     color: PelkGlassTokens.textMuted
@@ -553,7 +572,7 @@ Item {
                         symbol: "point.3.connected.trianglepath.dotted"
                         text: projects.dependenciesTitle
                     }
-                    Text {
+                    PelkText {
                         Layout.fillWidth: true
                         visible: projects.dependencies.count === 0
                         text: projects.dependenciesEmptyText
@@ -591,7 +610,7 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Text {
+                        PelkText {
                             Layout.fillWidth: true
                             text: dependency.model.title
                             color: PelkGlassTokens.white
@@ -600,7 +619,7 @@ Item {
                             maximumLineCount: 1
                             textFormat: Text.PlainText
                         }
-                        Text {
+                        PelkText {
                             Layout.fillWidth: true
                             text: dependency.model.stateText
                             color: PelkGlassTokens.textSecondary
