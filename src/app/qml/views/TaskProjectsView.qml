@@ -123,10 +123,11 @@ Item {
                             }
                         }
                         // The fields in one row, or two to a row when the card is
-                        // narrow; alike preferred widths share the room evenly.
+                        // narrow, or one when narrower still (the inspector open below
+                        // the designed width); alike preferred widths share the room evenly.
                         GridLayout {
                             Layout.fillWidth: true
-                            columns: form.room >= 620 ? 4 : 2
+                            columns: form.room >= 620 ? 4 : (form.room >= 360 ? 2 : 1)
                             columnSpacing: 8
                             rowSpacing: 8
                             PelkGlassTextField {
@@ -259,11 +260,12 @@ Item {
                             }
                         }
                         // Swatches, billing and the create button in one row, or
-                        // the button on a row of its own when the card is narrow.
+                        // the button on a row of its own when the card is narrow, each
+                        // on its own row when narrower still.
                         GridLayout {
                             id: formActions
                             Layout.fillWidth: true
-                            columns: form.room >= 560 ? 5 : 3
+                            columns: form.room >= 560 ? 5 : (form.room >= 360 ? 3 : 1)
                             columnSpacing: 12
                             rowSpacing: 10
                             Row {
