@@ -190,6 +190,16 @@ QList<quint32> X11Eyes::values(quint32 window, const char *name) const
     return result;
 }
 
+QSize X11Eyes::minimumSize(quint32 client) const
+{
+    // flags, x, y, width, height, minimum width, minimum height, ...
+    constexpr quint32 programMinimumSize = 1 << 4;
+    const QList<quint32> hints = values(client, "WM_NORMAL_HINTS");
+    if (hints.size() < 7 || !(hints[0] & programMinimumSize))
+        return {};
+    return {int(hints[5]), int(hints[6])};
+}
+
 bool X11Eyes::isManaged(quint32 client) const
 {
     if (!m_connection || values(client, "WM_STATE").isEmpty())

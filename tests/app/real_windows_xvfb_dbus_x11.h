@@ -57,6 +57,11 @@ public:
     // Asks the window manager to activate `client` as a taskbar does (a
     // minimised one is restored).
     void activate(quint32 client) const;
+    // The smallest size `client` asks the window manager to keep it at
+    // (WM_NORMAL_HINTS), in the server's pixels; empty when it asks none.
+    QSize minimumSize(quint32 client) const;
+    // The screen's size in the server's pixels.
+    QSize screenSize() const { return geometry(m_root).size(); }
 
 private:
     // Viewable children of `window` in stacking order; only those the window

@@ -145,6 +145,64 @@ private Q_SLOTS:
         QVERIFY2(panelInside(), "the mini companion did not open inside the screen");
     }
 
+    // Scaled as laptops and monitors are: 125 % and 144-dpi fonts on the
+    // 1366 x 768 screen, 150 % on a 1920 x 1080 one (the test's second
+    // run): the studio's frame lies inside the screen at first start, and
+    // the minimum it asks of the window manager leaves room for its frame.
+    // Its first look is kept as real-scaled-<setting>-<language>.png.
+    void scaledStudioFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("language");
+        const QSize screen = m_eyes.screenSize();
+        QStringList settings;
+        if (screen == QSize(1366, 768))
+            settings = {QStringLiteral("QT_SCALE_FACTOR=1.25"), QStringLiteral("QT_FONT_DPI=144")};
+        else if (screen == QSize(1920, 1080))
+            settings = {QStringLiteral("QT_SCALE_FACTOR=1.5")};
+        for (const QString &setting : std::as_const(settings))
+            for (const char *language : {"en", "tr"})
+                QTest::addRow("%s %s", qPrintable(setting), language) << setting << QString::fromLatin1(language);
+    }
+    void scaledStudioFitsTheScreen()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, language);
+        QVERIFY(m_app.start({.language = language, .environment = {setting}, .channels = QProcess::ForwardedErrorChannel}));
+        const quint32 client = studio();
+        QVERIFY(client);
+        const QRect screen(QPoint(0, 0), m_eyes.screenSize());
+        QRect frame;
+        const bool inside = waitFor([&] {
+            frame = m_eyes.frameGeometry(client);
+            return m_eyes.isManaged(client) && frame != m_eyes.geometry(client) && screen.contains(frame)
+                && m_eyes.activeWindow() == client;
+        });
+        const QRect window = m_eyes.geometry(client);
+        const QSize minimum = m_eyes.minimumSize(client);
+        const QSize frameExtra = frame.size() - window.size();
+        qInfo("%s on %d x %d: frame %d,%d %d x %d, minimum %d x %d (server pixels)", qPrintable(setting),
+              screen.width(), screen.height(), frame.x(), frame.y(), frame.width(), frame.height(), minimum.width(),
+              minimum.height());
+        QVERIFY2(inside, qPrintable(QStringLiteral("the studio's frame lies at %1,%2 %3 x %4")
+                                        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QVERIFY2(minimum.isValid(), "the studio asks for no minimum size");
+        QVERIFY2(minimum.width() + frameExtra.width() <= screen.width()
+                     && minimum.height() + frameExtra.height() <= screen.height(),
+                 "the studio's minimum is larger than the screen leaves inside its frame");
+        // The first frame is drawn once the scene has its size.
+        const quint32 scene = studioScene(client);
+        QImage look;
+        QVERIFY(waitFor([&] {
+            look = m_eyes.grab(scene);
+            return !look.isNull() && look.size() == m_eyes.geometry(scene).size();
+        }));
+        const QString dir = PelkTest::screenshotDirectory();
+        QDir().mkpath(dir);
+        const QString name = setting.section(u'=', 0, 0).toLower() + u'-' + setting.section(u'=', 1);
+        look.save(QStringLiteral("%1/real-scaled-%2-%3.png").arg(dir, name, language));
+    }
+
     // Minimised from the Window menu, restored by the window manager (as a
     // taskbar does), then Mini, then the mini companion's studio button: the
     // studio is back, shown and active.

@@ -813,11 +813,12 @@ private:
     void compareSmallestStudio(quint32 client, const QUrl &studio, const std::function<void(TaskStudioViewModel &)> &inspecting,
                                const QString &suffix, const QString &language)
     {
-        QVERIFY(PelkTest::runProcess(xdotool(), {QStringLiteral("windowsize"), QString::number(client), QStringLiteral("1060"),
-                                                 QStringLiteral("660")})
+        QVERIFY(PelkTest::runProcess(xdotool(), {QStringLiteral("windowsize"), QString::number(client),
+                                                 QString::number(TaskStudioWindowController::minimumWidth),
+                                                 QString::number(TaskStudioWindowController::minimumHeight)})
                     .exitCode
                 == 0);
-        QVERIFY(waitFor([&] { return m_eyes.geometry(client).width() == 1060; }));
+        QVERIFY(waitFor([&] { return m_eyes.geometry(client).width() == TaskStudioWindowController::minimumWidth; }));
         const QList<std::pair<QString, TaskStudioTab>> tabs{
             {QStringLiteral("ctrl+1"), TaskStudioTab::today},     {QStringLiteral("ctrl+2"), TaskStudioTab::board},
             {QStringLiteral("ctrl+3"), TaskStudioTab::timebox},   {QStringLiteral("ctrl+4"), TaskStudioTab::matrix},

@@ -158,8 +158,8 @@ private Q_SLOTS:
         QTest::newRow("left of the screen: moved in")
             << laptopOnly << openbox << QRect(-200, 30, 1100, 700) << studioMinimum << QRect(1, 30, 1100, 700);
         QTest::newRow("a screen smaller than the minimum: the title bar stays inside")
-            << TaskScreenLayout{{{QRectF(0, 0, 1024, 600), QRectF(0, 0, 1024, 600)}}, 0} << openbox
-            << QRect(-30, -30, 1320, 820) << studioMinimum << QRect(1, 20, 1060, 660);
+            << TaskScreenLayout{{{QRectF(0, 0, 900, 500), QRectF(0, 0, 900, 500)}}, 0} << openbox
+            << QRect(-30, -30, 1320, 820) << studioMinimum << QRect(1, 20, 980, 520);
         QTest::newRow("no screens at all: the fallback area")
             << TaskScreenLayout{} << QMargins() << QRect(0, 0, 1320, 1000) << studioMinimum << QRect(0, 0, 1320, 900);
         QTest::newRow("a frameless panel saved past the right edge")
@@ -173,6 +173,51 @@ private Q_SLOTS:
         QFETCH(QSize, minimum);
         QFETCH(QRect, expected);
         QCOMPARE(TaskPanelPlacement::placedWindow(layout, frame, client, minimum), expected);
+    }
+
+    // The studio's minimum on a screen: the designed one wherever a screen
+    // with 1000 x 560 logical pixels available, or more, holds it with its
+    // frame; less on a smaller screen, never more than the room inside it.
+    void minimumFitsTheScreen_data()
+    {
+        const PelkFloatingPanelPlacement::Screen laptop125{QRectF(0, 0, 1093, 614), QRectF(0, 0, 1093, 614)};
+        const PelkFloatingPanelPlacement::Screen laptopFonts144{QRectF(0, 0, 910, 512), QRectF(0, 0, 910, 512)};
+        const PelkFloatingPanelPlacement::Screen smallestMade{QRectF(0, 0, 1000, 600), QRectF(0, 40, 1000, 560)};
+        const PelkFloatingPanelPlacement::Screen monitor150{QRectF(910, 0, 1280, 720), QRectF(910, 0, 1280, 720)};
+        const QMargins openbox(1, 20, 1, 5);
+        const QSize designed(TaskStudioWindowController::minimumWidth, TaskStudioWindowController::minimumHeight);
+        QTest::addColumn<TaskScreenLayout>("layout");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("client");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("a laptop at 125 %: the designed minimum")
+            << TaskScreenLayout{{laptop125}, 0} << openbox << QRect(1, 20, 1091, 589) << designed;
+        QTest::newRow("the smallest screen made for, a top bar and a tall title bar: the designed minimum")
+            << TaskScreenLayout{{smallestMade}, 0} << QMargins(2, 36, 2, 4) << QRect(2, 76, 996, 520) << designed;
+        QTest::newRow("a laptop with 144-dpi fonts: the room inside the frame")
+            << TaskScreenLayout{{laptopFonts144}, 0} << openbox << QRect(1, 20, 908, 487) << QSize(908, 487);
+        QTest::newRow("not framed yet: the available area")
+            << TaskScreenLayout{{laptopFonts144}, 0} << QMargins() << QRect(0, 0, 1320, 820) << QSize(910, 512);
+        QTest::newRow("on the monitor beside the small laptop: the designed minimum")
+            << TaskScreenLayout{{laptopFonts144, monitor150}, 0} << openbox << QRect(1000, 40, 1100, 600) << designed;
+        QTest::newRow("moved to the small laptop: its room")
+            << TaskScreenLayout{{laptopFonts144, monitor150}, 0} << openbox << QRect(10, 30, 1000, 600) << QSize(908, 487);
+    }
+    void minimumFitsTheScreen()
+    {
+        QFETCH(TaskScreenLayout, layout);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, client);
+        QFETCH(QSize, expected);
+        const QSize minimum = TaskPanelPlacement::fittedMinimum(layout, frame, client, QSize(TaskStudioWindowController::minimumWidth,
+                                                                                              TaskStudioWindowController::minimumHeight));
+        QCOMPARE(minimum, expected);
+        // Placed with it, the frame lies inside the available area.
+        const QRect placed = TaskPanelPlacement::placedWindow(layout, frame, client, minimum).marginsAdded(frame);
+        bool inside = false;
+        for (const auto &screen : layout.screens)
+            inside = inside || screen.availableGeometry.toAlignedRect().contains(placed);
+        QVERIFY(inside);
     }
 };
 

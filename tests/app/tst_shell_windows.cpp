@@ -10,11 +10,17 @@
 #include "presenters/TaskDockedFocusCardPresenter.h"
 #include "presenters/TaskMiniCompanionPresenter.h"
 
+#include "PelkViewHarness.h"
+
+#include <QDir>
 #include <QMainWindow>
+#include <QPainter>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QtTest>
+
+#include <cmath>
 
 using PelkTest::ShellFixture;
 using namespace std::chrono_literals;
@@ -22,6 +28,53 @@ using namespace std::chrono_literals;
 class TestShellWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The tray's icon composed over a panel of each colour, at the sizes
+    // trays ask: at least a sixth of it stands apart from the panel by the
+    // 3:1 contrast asked of graphics, so its shape reads on Xfce's light
+    // panel as on a dark one. Grabs (eight times enlarged):
+    // tray-icon-<panel>.png.
+    void trayIconReadsOnLightAndDarkPanels_data()
+    {
+        QTest::addColumn<QColor>("panel");
+        QTest::newRow("light") << QColor(0xF2, 0xF2, 0xF2);
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("grey") << QColor(0x88, 0x88, 0x88);
+        QTest::newRow("dark") << QColor(0x2B, 0x2B, 0x2B);
+        QTest::newRow("black") << QColor(Qt::black);
+    }
+    void trayIconReadsOnLightAndDarkPanels()
+    {
+        QFETCH(QColor, panel);
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double panelLuminance = luminance(panel);
+        for (const int pixels : {16, 22, 24, 32}) {
+            const QIcon icon = MenuBarTaskController::badgedIcon(MenuBarTaskController::applicationIcon(), QString(), pixels);
+            QImage shown(pixels, pixels, QImage::Format_RGB32);
+            shown.fill(panel);
+            QPainter painter(&shown);
+            painter.drawImage(0, 0, icon.pixmap(pixels).toImage().scaled(pixels, pixels));
+            painter.end();
+            int apart = 0;
+            for (int y = 0; y < pixels; ++y)
+                for (int x = 0; x < pixels; ++x) {
+                    const double l = luminance(shown.pixelColor(x, y));
+                    const double ratio = (std::max(l, panelLuminance) + 0.05) / (std::min(l, panelLuminance) + 0.05);
+                    apart += ratio >= 3.0 ? 1 : 0;
+                }
+            QVERIFY2(apart * 6 >= pixels * pixels,
+                     qPrintable(QStringLiteral("at %1 px only %2 of %3 pixels stand apart from the panel")
+                                    .arg(pixels).arg(apart).arg(pixels * pixels)));
+            if (pixels == 22) {
+                const QString dir = PelkTest::screenshotDirectory();
+                QDir().mkpath(dir);
+                shown.scaled(pixels * 8, pixels * 8).save(QStringLiteral("%1/tray-icon-%2.png").arg(dir, QString::fromLatin1(QTest::currentDataTag())));
+            }
+        }
+    }
+
     void studioMovesSettleIntoOneFrame()
     {
         ShellFixture shell;
@@ -30,7 +83,8 @@ private Q_SLOTS:
         QVERIFY(studio->isVisible());
         QCOMPARE(studio->window()->windowTitle(), QStringLiteral("PelkTask — by QuespoOn"));
         QCOMPARE(studio->window()->size(), QSize(1320, 820));
-        QCOMPARE(studio->window()->minimumSize(), QSize(1060, 660));
+        QCOMPARE(studio->window()->minimumSize(),
+                 QSize(TaskStudioWindowController::minimumWidth, TaskStudioWindowController::minimumHeight));
         QCOMPARE(shell.viewModel().liveStudioWindowFrame(), std::optional<QRectF>(studio->currentFrame()));
 
         QSignalSpy recorded(studio, &TaskStudioWindowController::frameRecorded);

@@ -1,4 +1,5 @@
-// The studio at the smallest size its window allows (1060 × 660), in both
+// The studio at the smallest size its window allows (the scene under the
+// menu bar of a 980 × 520 window: what a 1000 × 560 screen leaves), in both
 // languages, with and without the inspector, on every tab, read back from
 // the scene's geometry: every visible control and text stays inside its
 // card, its clipping item and the window (what does not fit sideways
@@ -14,6 +15,7 @@
 #include "StudioFixture.h"
 #include "StudioViewLookup.h"
 
+#include "controllers/TaskStudioWindowController.h"
 #include "util/CoreFormat.h"
 
 #include <QFontMetricsF>
@@ -28,7 +30,8 @@ using namespace PelkTest;
 
 namespace {
 
-const QSize kSmallest(1060, 660);
+// The window's designed minimum less its menu bar (24 pixels at 100 %).
+const QSize kSmallest(TaskStudioWindowController::minimumWidth, TaskStudioWindowController::minimumHeight - 24);
 
 QString describe(const QQuickItem *item)
 {

@@ -61,6 +61,8 @@ class StudioPresentersTest : public QObject {
 private Q_SLOTS:
     void headerTexts_data();
     void headerTexts();
+    void accessibleNames_data();
+    void accessibleNames();
     void undoRedoStates();
     void unsavedMarkStaysUntilSaved_data();
     void unsavedMarkStaysUntilSaved();
@@ -1017,6 +1019,60 @@ void StudioPresentersTest::selectionChangeRebuildsNoList()
         for (const int role : roles)
             QVERIFY2(selectionRoles.contains(role), qPrintable(QString::number(role)));
     }
+}
+
+// What a screen reader is told of a task and of the controls acting on it:
+// the row reads title, project, priority and due date (the day in Istanbul,
+// not in UTC), a completed task says so, and a control names its task.
+void StudioPresentersTest::accessibleNames_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("task");
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("complete");
+    QTest::addColumn<QString>("picker");
+    QTest::newRow("en")
+        << QStringLiteral("en") << 1 << false
+        << QStringLiteral("Finalize landing page copy, project Website Relaunch, Urgent priority, due 12 March")
+        << QStringLiteral("Complete “Finalize landing page copy”") << QStringLiteral("Status: To Do");
+    QTest::newRow("tr")
+        << QStringLiteral("tr") << 1 << false
+        << QStringLiteral("Finalize landing page copy, proje Website Relaunch, öncelik Acil, son tarih 12 Mart")
+        << QStringLiteral("“Finalize landing page copy” görevini tamamla") << QStringLiteral("Durum: Yapılacak");
+    QTest::newRow("en, completed")
+        << QStringLiteral("en") << 1 << true
+        << QStringLiteral("Finalize landing page copy, project Website Relaunch, Urgent priority, due 12 March, completed")
+        << QStringLiteral("Reopen “Finalize landing page copy”") << QStringLiteral("Status: To Do");
+}
+
+void StudioPresentersTest::accessibleNames()
+{
+    QFETCH(QString, language);
+    QFETCH(int, task);
+    QFETCH(bool, completed);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguageCode(language);
+    const QUuid id = demoTaskID(task);
+    if (completed)
+        vm.mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+            for (PelkTaskItem &t : w.tasks)
+                if (t.id == id)
+                    t.status = TaskStatus::done;
+        });
+    MainTaskStudioPresenter p;
+    p.setViewModel(&vm);
+    QTEST(p.taskAccessibleName(CoreFormat::uuidText(id)), "row");
+    QTEST(p.taskActionName(completed ? QStringLiteral("reopen") : QStringLiteral("complete"),
+                           QStringLiteral("Finalize landing page copy")),
+          "complete");
+    const QString status = vm.text(QStringLiteral("Status"), QStringLiteral("Durum"));
+    const QString todo = vm.text(TaskStatus(TaskStatus::todo).labelEN(), TaskStatus(TaskStatus::todo).labelTR());
+    QTEST(p.pickerAccessibleName(status, todo), "picker");
+    // A task no longer there has no name; an unknown action keeps the title.
+    QCOMPARE(p.taskAccessibleName(QStringLiteral("00000000-0000-4000-8000-000000000000")), QString());
+    QCOMPARE(p.taskActionName(QStringLiteral("juggle"), QStringLiteral("T")), QStringLiteral("T"));
 }
 
 QTEST_MAIN(StudioPresentersTest)

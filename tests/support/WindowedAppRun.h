@@ -80,6 +80,7 @@ struct WindowedAppStart {
     bool openGL = false;                     // Qt Quick through OpenGL (Mesa) instead of the default
     bool focusHistory = false;               // the focus app's demo history beside the workspace
     QVariantMap settings;                    // the app's stored settings, as a run before left them
+    QStringList environment;                 // further "NAME=value" entries (a scale, a font size)
     // The app's standard error: kept for a test's messages, or passed on.
     QProcess::ProcessChannelMode channels = QProcess::SeparateChannels;
 };
@@ -118,6 +119,7 @@ public:
         environment.insert(QStringLiteral("FAKETIME"), QStringLiteral("@2025-03-12 10:30:00"));
         environment.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
         environment.insert(QStringLiteral("FAKETIME_DONT_RESET"), QStringLiteral("1"));
+        environment = withEntries(environment, how.environment);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(how.channels);
         m_process.start(appPath(), {});

@@ -6,6 +6,7 @@
 
 #include "appshell/PelkMnemonicText.h"
 #include "emblems/PelkAppIdentity.h"
+#include "design/PelkPalettes.h"
 #include "emblems/PelkEmblemRenderer.h"
 
 #include <QCursor>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -195,7 +197,17 @@ QIcon MenuBarTaskController::badgedIcon(const QIcon &base, const QString &badge,
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    base.paint(&painter, QRect(0, 0, pixels, pixels));
+    // The emblem is a white glyph: on a light panel (Xfce's default) it
+    // vanished. It sits on a plate of the studio's darkest ground, ringed by
+    // a faint light edge that still shows on a dark panel.
+    const QRectF plate = QRectF(0, 0, pixels, pixels).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath platePath;
+    platePath.addRoundedRect(plate, pixels * 0.24, pixels * 0.24);
+    painter.fillPath(platePath, PelkPalettes::resolve(QStringLiteral("deepCobalt")).groundStops().bottomRight);
+    painter.setPen(QPen(QColor(255, 255, 255, 96), 1));
+    painter.drawPath(platePath);
+    const int inset = int(std::lround(pixels * 0.14));
+    base.paint(&painter, QRect(inset, inset, pixels - 2 * inset, pixels - 2 * inset));
     if (!badge.isEmpty()) {
         QFont font(QStringLiteral("Inter"));
         font.setPixelSize(int(std::lround(pixels * 0.36)));

@@ -59,7 +59,8 @@ public:
     // The short text drawn into the icon: the count, or the whole minutes
     // left (rounded up) of a countdown such as "🔥 12:04" or "⏱ 1:05:00".
     static QString iconBadgeText(const QString &badgeTitle);
-    // The base icon with the badge drawn into its lower right corner.
+    // The base icon on a dark plate (legible on light and dark panels) with
+    // the badge drawn into its lower right corner.
     static QIcon badgedIcon(const QIcon &base, const QString &badge, int pixels);
     // The app's icon: the desktop theme's, else the drawn emblem.
     static QIcon applicationIcon();

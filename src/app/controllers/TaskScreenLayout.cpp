@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 TaskScreenLayout TaskScreenLayout::current()
 {
@@ -12,7 +13,14 @@ TaskScreenLayout TaskScreenLayout::current()
     for (QScreen *screen : screens) {
         if (screen == QGuiApplication::primaryScreen())
             layout.primary = int(layout.screens.size());
-        layout.screens.append({QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+        // At a fractional scale (150 % of 1366 pixels is 910.67) Qt rounds
+        // the logical size up: a window fitted to it ends a pixel past the
+        // screen. The last, partial logical pixel is left out.
+        QRectF available(screen->availableGeometry());
+        const qreal ratio = screen->devicePixelRatio();
+        if (ratio != std::floor(ratio))
+            available.adjust(0, 0, -1, -1);
+        layout.screens.append({QRectF(screen->geometry()), available});
     }
     return layout;
 }
@@ -131,7 +139,11 @@ QPointF popoverOrigin(const TaskScreenLayout &layout, const QRectF &iconGeometry
     return origin;
 }
 
-QRect placedWindow(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client, QSize minimum)
+namespace {
+
+// The client's room on the screen its frame (`client` grown by `frame`)
+// overlaps most, the primary one when it overlaps none.
+QRect roomFor(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client)
 {
     const QRect outer = client.marginsAdded(frame);
     QRectF area = primaryAvailable(layout);
@@ -144,14 +156,26 @@ QRect placedWindow(const TaskScreenLayout &layout, const QMargins &frame, const 
             area = screen.availableGeometry;
         }
     }
-    // The room the client has once the frame is drawn around it.
-    const QRect room = area.toAlignedRect().marginsRemoved(frame);
+    return area.toAlignedRect().marginsRemoved(frame);
+}
+
+} // namespace
+
+QRect placedWindow(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client, QSize minimum)
+{
+    const QRect room = roomFor(layout, frame, client);
     const int width = std::max(std::min(client.width(), room.width()), minimum.width());
     const int height = std::max(std::min(client.height(), room.height()), minimum.height());
     // The far edges first, so that the near ones (the title bar) win.
     const int x = std::max(std::min(client.x(), room.x() + room.width() - width), room.x());
     const int y = std::max(std::min(client.y(), room.y() + room.height() - height), room.y());
     return {x, y, width, height};
+}
+
+QSize fittedMinimum(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client, QSize designed)
+{
+    const QRect room = roomFor(layout, frame, client);
+    return {std::clamp(room.width(), 1, designed.width()), std::clamp(room.height(), 1, designed.height())};
 }
 
 } // namespace TaskPanelPlacement

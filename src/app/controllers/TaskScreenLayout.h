@@ -66,4 +66,11 @@ QPointF popoverOrigin(const TaskScreenLayout &layout, const QRectF &iconGeometry
 // fit at all gives way at the right and the bottom, never at the title bar.
 QRect placedWindow(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client, QSize minimum);
 
+// The minimum client size a window keeps where `placedWindow` puts it: its
+// `designed` minimum, or less where that screen's available area leaves less
+// room inside the frame (a laptop at 125 % or with large fonts): a minimum
+// larger than the screen would put the window's edge, and what lies there,
+// out of reach.
+QSize fittedMinimum(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client, QSize designed);
+
 } // namespace TaskPanelPlacement

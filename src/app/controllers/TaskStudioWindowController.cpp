@@ -249,7 +249,11 @@ void TaskStudioWindowController::placeInsideScreen()
     QWindow *handle = m_window->windowHandle();
     const QMargins frame = handle ? handle->frameMargins() : QMargins();
     const QRect client = m_window->geometry();
-    const QRect placed = TaskPanelPlacement::placedWindow(m_seams.screens(), frame, client, m_window->minimumSize());
+    const TaskScreenLayout screens = m_seams.screens();
+    const QSize minimum
+        = TaskPanelPlacement::fittedMinimum(screens, frame, client, QSize(minimumWidth, minimumHeight));
+    m_window->setMinimumSize(minimum);
+    const QRect placed = TaskPanelPlacement::placedWindow(screens, frame, client, minimum);
     if (placed == client)
         return;
     if (m_window->isVisible()) {

@@ -44,8 +44,11 @@ public:
     static constexpr int settleMilliseconds = 140;
     static constexpr int defaultWidth = 1320;
     static constexpr int defaultHeight = 820;
-    static constexpr int minimumWidth = 1060;
-    static constexpr int minimumHeight = 660;
+    // The designed minimum: what a screen with 1000 x 560 logical pixels
+    // available leaves inside a window manager's frame. A smaller screen
+    // lowers it further (see TaskPanelPlacement::fittedMinimum).
+    static constexpr int minimumWidth = 980;
+    static constexpr int minimumHeight = 520;
     static QString frameSettingsKey() { return QStringLiteral("com.quespoon.pelktask.studioWindow"); }
 
     struct Seams {
@@ -92,7 +95,8 @@ private:
     // system's focus from it.
     bool keepsSceneFocus(const QWindow *newFocus) const;
     // Keeps the outer frame inside its screen's available area (see
-    // TaskPanelPlacement::placedWindow); a maximised window is left alone.
+    // TaskPanelPlacement::placedWindow), the minimum size no larger than
+    // that area; a maximised window is left alone.
     void placeInsideScreen();
     void recordFrame();
     void clearFrame();

@@ -31,6 +31,7 @@ void MainTaskStudioPresenter::rebuild(TaskStudioViewModel &vm)
         return PelkShortcutLabel::rewrite(text(en, tr), PelkShortcutLabel::MenuShortcut);
     };
     m_searchPlaceholder = text(QStringLiteral("Search tasks, #projects, @tags..."), QStringLiteral("Görev, #proje, @etiket ara..."));
+    m_clearSearchLabel = text(QStringLiteral("Clear search"), QStringLiteral("Aramayı temizle"));
     m_undoTooltip = menu(QStringLiteral("Undo (⌘Z)"), QStringLiteral("Geri Al (⌘Z)"));
     m_redoTooltip = menu(QStringLiteral("Redo (⇧⌘Z)"), QStringLiteral("Yinele (⇧⌘Z)"));
     m_paletteTooltip = menu(QStringLiteral("Open Command Palette (⌘K)"), QStringLiteral("Komut Paletini Aç (⌘K)"));

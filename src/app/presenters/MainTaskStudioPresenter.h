@@ -17,6 +17,7 @@ class MainTaskStudioPresenter : public StudioPresenter {
     Q_PROPERTY(QString shortVersion READ shortVersion CONSTANT)
     Q_PROPERTY(QString buildNumber READ buildNumber CONSTANT)
     Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY rebuilt)
+    Q_PROPERTY(QString clearSearchLabel READ clearSearchLabel NOTIFY rebuilt)
     Q_PROPERTY(bool clearSearchVisible READ clearSearchVisible NOTIFY headerStateChanged)
     Q_PROPERTY(bool undoRedoVisible READ undoRedoVisible NOTIFY headerStateChanged)
     Q_PROPERTY(bool undoEnabled READ undoEnabled NOTIFY headerStateChanged)
@@ -55,6 +56,7 @@ public:
     static QString shortVersion();
     static QString buildNumber();
     QString searchPlaceholder() const { return m_searchPlaceholder; }
+    QString clearSearchLabel() const { return m_clearSearchLabel; }
     bool clearSearchVisible() const;
     bool undoRedoVisible() const;
     bool undoEnabled() const;
@@ -104,6 +106,7 @@ private:
     void refreshDrawer();
 
     QString m_searchPlaceholder;
+    QString m_clearSearchLabel;
     QString m_undoTooltip;
     QString m_redoTooltip;
     QString m_paletteTooltip;

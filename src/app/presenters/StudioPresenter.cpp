@@ -1,6 +1,14 @@
 #include "StudioPresenter.h"
 
+#include "rows/TaskDisplayText.h"
+
 #include "design/PelkProductPalette.h"
+#include "util/CoreFormat.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
 
 StudioPresenter::StudioPresenter(QObject *parent) : QObject(parent) {}
 
@@ -48,6 +56,82 @@ void StudioPresenter::rebuildNow()
 QString StudioPresenter::text(const QString &en, const QString &tr) const
 {
     return m_viewModel ? m_viewModel->text(en, tr) : en;
+}
+
+QString StudioPresenter::taskAccessibleName(const QString &taskId) const
+{
+    if (!m_viewModel)
+        return {};
+    const auto id = CoreFormat::parseUuid(taskId);
+    const TaskWorkspaceSnapshot &w = m_viewModel->workspace();
+    const auto task = std::find_if(w.tasks.cbegin(), w.tasks.cend(), [&](const PelkTaskItem &t) { return id && t.id == *id; });
+    if (task == w.tasks.cend())
+        return {};
+    QStringList parts{TaskDisplayText::shown(task->title)};
+    if (task->projectID) {
+        const auto project = std::find_if(w.projects.cbegin(), w.projects.cend(),
+                                          [&](const TaskProject &p) { return p.id == *task->projectID; });
+        if (project != w.projects.cend())
+            parts << text(QStringLiteral("project %1"), QStringLiteral("proje %1")).arg(project->name);
+    }
+    // The word of the label ("P1 · Urgent"): the code is for the eye.
+    const QString priority = text(task->priority.labelEN(), task->priority.labelTR()).section(QStringLiteral(" · "), -1);
+    parts << text(QStringLiteral("%1 priority"), QStringLiteral("öncelik %1")).arg(priority);
+    if (task->dueDate) {
+        const QDate due = m_viewModel->calendar().localDate(*task->dueDate);
+        const QLocale locale(text(QStringLiteral("en"), QStringLiteral("tr")));
+        parts << text(QStringLiteral("due %1"), QStringLiteral("son tarih %1")).arg(locale.toString(due, QStringLiteral("d MMMM")));
+    }
+    if (task->status.isCompleted())
+        parts << text(QStringLiteral("completed"), QStringLiteral("tamamlandı"));
+    return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+
+using Wording = QHash<QString, std::pair<const char *, const char *>>;
+
+const Wording actionWording{
+    {QStringLiteral("complete"), {"Complete “%1”", "“%1” görevini tamamla"}},
+    {QStringLiteral("reopen"), {"Reopen “%1”", "“%1” görevini yeniden aç"}},
+    {QStringLiteral("focus"), {"Focus on “%1”", "“%1” için odaklan"}},
+    {QStringLiteral("move"), {"Move “%1”", "“%1” görevini taşı"}},
+    {QStringLiteral("schedule"), {"Schedule “%1”", "“%1” görevini planla"}},
+    {QStringLiteral("remove"), {"Remove “%1”", "“%1” kaldır"}},
+    {QStringLiteral("open"), {"Open “%1”", "“%1” aç"}},
+};
+
+const Wording controlWording{
+    {QStringLiteral("addTask"), {"Add the task", "Görevi ekle"}},
+    {QStringLiteral("close"), {"Close", "Kapat"}},
+    {QStringLiteral("archive"), {"Archive the project", "Projeyi arşivle"}},
+    {QStringLiteral("delete"), {"Delete the task", "Görevi sil"}},
+    {QStringLiteral("link"), {"Link a prerequisite", "Ön koşul bağla"}},
+    {QStringLiteral("colour"), {"Colour", "Renk"}},
+    {QStringLiteral("category"), {"Category", "Kategori"}},
+    {QStringLiteral("volume"), {"Soundscape volume", "Ambiyans ses düzeyi"}},
+};
+
+} // namespace
+
+QString StudioPresenter::taskActionName(const QString &action, const QString &title) const
+{
+    const auto found = actionWording.constFind(action);
+    return found == actionWording.cend()
+        ? title
+        : text(QString::fromUtf8(found->first), QString::fromUtf8(found->second)).arg(title);
+}
+
+QString StudioPresenter::controlName(const QString &key) const
+{
+    const auto found = controlWording.constFind(key);
+    return found == controlWording.cend() ? QString()
+                                          : text(QString::fromUtf8(found->first), QString::fromUtf8(found->second));
+}
+
+QString StudioPresenter::pickerAccessibleName(const QString &label, const QString &value) const
+{
+    return value.isEmpty() ? label : label + QStringLiteral(": ") + value;
 }
 
 QString StudioPresenter::minutesText(qint64 minutes)

@@ -39,6 +39,21 @@ public:
     // A colour at another opacity.
     static QColor tinted(const QColor &color, double opacity);
 
+    // What a screen reader says of the task `taskId` (upper-case text): its
+    // title, project, priority and due date, in the view model's language;
+    // empty for a task no longer there.
+    Q_INVOKABLE QString taskAccessibleName(const QString &taskId) const;
+    // The name of a control that acts on a task titled `title`: what it does
+    // with it ("Complete “Write the brief”"). `action` is one of complete,
+    // reopen, focus, move, schedule, remove, open.
+    Q_INVOKABLE QString taskActionName(const QString &action, const QString &title) const;
+    // The name of a control that shows a symbol only and acts on no task:
+    // `key` is one of addTask, close, archive, delete, link, colour,
+    // category, volume.
+    Q_INVOKABLE QString controlName(const QString &key) const;
+    // A picker's name: what it sets and what it holds ("Status: To Do").
+    Q_INVOKABLE QString pickerAccessibleName(const QString &label, const QString &value) const;
+
 Q_SIGNALS:
     void viewModelChanged();
     // Every derived value may read differently.

@@ -119,6 +119,8 @@ void TaskInspectorDrawerPresenter::rebuild(TaskStudioViewModel &vm)
     QVariantMap labels{
         {QStringLiteral("caption"), text(QStringLiteral("TASK INSPECTOR"), QStringLiteral("GÖREV DETAYI"))},
         {QStringLiteral("today"), text(QStringLiteral("Today"), QStringLiteral("Bugün"))},
+        {QStringLiteral("close"), text(QStringLiteral("Close the inspector"), QStringLiteral("Görev detayını kapat"))},
+        {QStringLiteral("subtaskTitle"), text(QStringLiteral("New subtask"), QStringLiteral("Yeni alt görev"))},
         {QStringLiteral("titlePlaceholder"), text(QStringLiteral("Task Title"), QStringLiteral("Görev Başlığı"))},
         {QStringLiteral("deleteTask"), text(QStringLiteral("Delete Task"), QStringLiteral("Görevi Sil"))},
         {QStringLiteral("subtaskPlaceholder"), text(QStringLiteral("Add subtask..."), QStringLiteral("Alt görev ekle..."))},

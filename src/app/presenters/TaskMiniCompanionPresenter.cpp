@@ -221,6 +221,13 @@ void TaskMiniCompanionPresenter::refresh()
              text(QStringLiteral("Toggle PelkFocus Shield"), QStringLiteral("PelkFocus Kalkanını Aç/Kapat"))},
             {QStringLiteral("ambientTooltip"), text(QStringLiteral("Toggle PelkFocus Deep Sea Soundscape"),
                                                     QStringLiteral("PelkFocus Derin Deniz Ambiyansını Aç/Kapat"))},
+            // Names for assistive technology of the buttons that show a symbol only.
+            {QStringLiteral("expandLabel"), text(QStringLiteral("Show the whole companion"), QStringLiteral("Tüm paneli göster"))},
+            {QStringLiteral("closeLabel"), text(QStringLiteral("Close the mini window"), QStringLiteral("Mini pencereyi kapat"))},
+            {QStringLiteral("playPauseLabel"), text(QStringLiteral("Start or pause the focus session"),
+                                                    QStringLiteral("Odak oturumunu başlat ya da duraklat"))},
+            {QStringLiteral("pauseLabel"), text(QStringLiteral("Pause the focus timer"), QStringLiteral("Odak sayacını duraklat"))},
+            {QStringLiteral("addLabel"), text(QStringLiteral("Add the task"), QStringLiteral("Görevi ekle"))},
         };
     }
     m_rows->setRows(std::move(rows));

@@ -17,6 +17,9 @@ T.AbstractButton {
     property real horizontalInset: 6
     property real verticalInset: 3
     property string tip
+    // Named by its text, else by its help.
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text !== "" ? control.text : control.tip
 
     leftPadding: horizontalInset
     rightPadding: horizontalInset
@@ -42,7 +45,7 @@ T.AbstractButton {
             size: control.symbolSize
             color: control.foreground
         }
-        Text {
+        PelkText {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.text !== ""
             text: control.text

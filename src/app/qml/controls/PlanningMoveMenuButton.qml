@@ -37,7 +37,7 @@ T.AbstractButton {
             size: root.symbolSize
             color: root.hovered ? PelkGlassTokens.textPrimary : root.tint
         }
-        Text {
+        PelkText {
             anchors.verticalCenter: parent.verticalCenter
             visible: root.text !== ""
             text: root.text
@@ -72,6 +72,7 @@ T.AbstractButton {
                 required property var model
                 required property int index
                 objectName: "moveTarget-" + entry.model.key
+                Accessible.name: entry.model.label
                 width: ListView.view.width
                 implicitHeight: 26
                 hoverEnabled: true
@@ -88,7 +89,7 @@ T.AbstractButton {
                     button.chosen(key)
                 }
                 Component.onCompleted: menu.contentWidthHint = Math.max(menu.contentWidthHint, entryText.implicitWidth + 20)
-                contentItem: Text {
+                contentItem: PelkText {
                     id: entryText
                     text: entry.model.label
                     color: PelkGlassTokens.textPrimary

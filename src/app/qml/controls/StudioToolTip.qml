@@ -11,7 +11,7 @@ T.ToolTip {
     implicitWidth: Math.min(contentItem.implicitWidth, 320) + leftPadding + rightPadding
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
 
-    contentItem: Text {
+    contentItem: PelkText {
         text: tip.text
         color: PelkGlassTokens.textPrimary
         font: PelkTypography.sized(11, PelkTypography.Medium)

@@ -13,7 +13,7 @@ Rectangle {
     radius: height / 2
     color: pill.fill
 
-    Text {
+    PelkText {
         id: label
         anchors.centerIn: parent
         text: pill.text

@@ -19,7 +19,7 @@ T.AbstractButton {
             size: 10
             color: control.completed ? PelkGlassTokens.success : PelkGlassTokens.textMuted
         }
-        Text {
+        PelkText {
             anchors.verticalCenter: parent.verticalCenter
             width: control.width - 15
             text: control.title

@@ -19,6 +19,10 @@ Rectangle {
     color: card.model.fill
     border.width: 1
     border.color: card.model.border
+    // Read again with every rebuild: the project or due date may change.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(model.taskId) : ""
+    Accessible.onPressAction: card.presenter.selectTask(card.model.taskId)
 
     Drag.dragType: Drag.Automatic
     Drag.supportedActions: Qt.CopyAction | Qt.MoveAction
@@ -67,7 +71,7 @@ Rectangle {
                 implicitHeight: priorityText.implicitHeight + 4
                 radius: 5
                 color: card.model.priorityColor
-                Text {
+                PelkText {
                     id: priorityText
                     anchors.centerIn: parent
                     text: card.model.priorityCode
@@ -76,7 +80,7 @@ Rectangle {
                     textFormat: Text.PlainText
                 }
             }
-            Text {
+            PelkText {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: card.model.projectText
@@ -90,14 +94,14 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: card.model.projectText === ""
             }
-            Text {
+            PelkText {
                 text: card.model.estimateText
                 color: PelkGlassTokens.textMuted
                 font: PelkTypography.sized(10, PelkTypography.Medium, PelkTypography.Monospaced)
                 textFormat: Text.PlainText
             }
         }
-        Text {
+        PelkText {
             Layout.fillWidth: true
             text: card.model.title
             color: PelkGlassTokens.textPrimary
@@ -116,7 +120,7 @@ Rectangle {
                 size: 10
                 color: PelkGlassTokens.danger
             }
-            Text {
+            PelkText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.model.blockersText
                 color: PelkGlassTokens.danger
@@ -137,7 +141,7 @@ Rectangle {
                 color: card.presenter.accent
             }
         }
-        Text {
+        PelkText {
             visible: card.model.hasSubtasks
             text: card.model.subtaskText
             color: PelkGlassTokens.textMuted
@@ -155,6 +159,7 @@ Rectangle {
                 implicitHeight: 20
                 hoverEnabled: true
                 onClicked: card.presenter.focusTask(card.model.taskId)
+                Accessible.name: card.presenter.taskActionName("focus", card.model.title)
                 background: Rectangle {
                     radius: height / 2
                     color: card.presenter.focusButtonFill
@@ -179,6 +184,7 @@ Rectangle {
                 text: card.presenter.moveLabel
                 targets: card.presenter.moveTargets
                 onChosen: key => card.presenter.moveTask(card.model.taskId, key)
+                Accessible.name: card.presenter.taskActionName("move", card.model.title)
             }
         }
     }

@@ -46,6 +46,10 @@ Rectangle {
         onPressed: mouse => row.Drag.hotSpot = Qt.point(mouse.x, mouse.y)
         onClicked: row.presenter.selectTask(row.model.taskId)
     }
+    // Read again with every rebuild: the project or due date may change.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(model.taskId) : ""
+    Accessible.onPressAction: row.presenter.selectTask(row.model.taskId)
 
     RowLayout {
         anchors.fill: parent
@@ -57,6 +61,7 @@ Rectangle {
             implicitWidth: 18
             implicitHeight: 18
             onClicked: row.presenter.completeTask(row.model.taskId)
+            Accessible.name: row.presenter.taskActionName("complete", row.model.title)
             contentItem: PelkSymbol {
                 name: "circle"
                 size: 15
@@ -66,7 +71,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            PelkText {
                 Layout.fillWidth: true
                 text: row.model.title
                 color: PelkGlassTokens.textPrimary
@@ -75,7 +80,7 @@ Rectangle {
                 maximumLineCount: 1
                 textFormat: Text.PlainText
             }
-            Text {
+            PelkText {
                 Layout.fillWidth: true
                 text: row.model.detail
                 color: PelkGlassTokens.textMuted
@@ -90,12 +95,14 @@ Rectangle {
             symbolSize: 14
             targets: row.presenter.moveTargets
             onChosen: key => row.presenter.moveTask(row.model.taskId, key)
+            Accessible.name: row.presenter.taskActionName("move", row.model.title)
         }
         T.AbstractButton {
             objectName: "focusButton"
             implicitWidth: 22
             implicitHeight: 22
             onClicked: row.presenter.focusTask(row.model.taskId)
+            Accessible.name: row.presenter.taskActionName("focus", row.model.title)
             background: Rectangle {
                 radius: width / 2
                 color: row.presenter.focusButtonFill

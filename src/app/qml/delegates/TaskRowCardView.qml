@@ -17,6 +17,12 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     hoverEnabled: true
     onClicked: presenter.selectTask(card.taskId)
+    // Read again with every rebuild: the project or due date may change.
+    Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(card.taskId) : ""
+    Accessible.selectable: true
+    Accessible.selected: card.selected
+    // Qt 6.4's bridge presses a button without a click: the reader's press selects as a click does.
+    Accessible.onPressAction: root.clicked()
 
     background: Rectangle {
         radius: 11
@@ -25,7 +31,7 @@ T.AbstractButton {
         border.color: root.card.borderColor
     }
 
-    component Meta: Text {
+    component Meta: PelkText {
         font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
         textFormat: Text.PlainText
     }
@@ -38,6 +44,7 @@ T.AbstractButton {
             implicitWidth: 20
             implicitHeight: 20
             onClicked: root.presenter.toggleCompletion(root.card.taskId)
+            Accessible.name: root.presenter.taskActionName(root.card.completed ? "reopen" : "complete", root.card.title)
             contentItem: PelkSymbol {
                 name: root.card.toggleSymbol
                 size: 17
@@ -53,7 +60,7 @@ T.AbstractButton {
                 id: titleLine
                 Layout.fillWidth: true
                 implicitHeight: Math.max(titleText.implicitHeight, badges.implicitHeight)
-                Text {
+                PelkText {
                     id: titleText
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, titleLine.width - (badges.implicitWidth > 0 ? badges.implicitWidth + 6 : 0))
@@ -78,7 +85,7 @@ T.AbstractButton {
                         implicitHeight: focusingText.implicitHeight + 4
                         radius: height / 2
                         color: root.presenter.focusAccent
-                        Text {
+                        PelkText {
                             id: focusingText
                             anchors.centerIn: parent
                             text: root.card.focusingLabel
@@ -96,7 +103,7 @@ T.AbstractButton {
                             size: 9.5
                             color: PelkGlassTokens.danger
                         }
-                        Text {
+                        PelkText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.card.blockedLabel
                             color: PelkGlassTokens.danger
@@ -147,6 +154,7 @@ T.AbstractButton {
             implicitHeight: focusRow.implicitHeight + 10
             hoverEnabled: true
             onClicked: root.presenter.focusTask(root.card.taskId)
+            Accessible.name: root.presenter.taskActionName("focus", root.card.title)
             background: Rectangle {
                 radius: height / 2
                 color: root.presenter.focusButtonFill
@@ -166,7 +174,7 @@ T.AbstractButton {
                         size: 10.5
                         color: PelkGlassTokens.white
                     }
-                    Text {
+                    PelkText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.card.focusLabel
                         color: PelkGlassTokens.white

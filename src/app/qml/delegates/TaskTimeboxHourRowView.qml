@@ -28,7 +28,7 @@ Rectangle {
         y: 3
         width: row.width - 12
         spacing: 12
-        Text {
+        PelkText {
             Layout.preferredWidth: 46
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 4
@@ -50,7 +50,7 @@ Rectangle {
                 implicitHeight: 1
                 color: row.model.dividerColor
             }
-            Text {
+            PelkText {
                 Layout.fillWidth: true
                 Layout.minimumHeight: 18
                 visible: row.model.isEmpty
@@ -99,7 +99,7 @@ Rectangle {
                             RowLayout {
                                 Layout.fillWidth: true
                                 spacing: 8
-                                Text {
+                                PelkText {
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 0
                                     text: block.modelData.title
@@ -117,6 +117,7 @@ Rectangle {
                                     implicitWidth: 18
                                     implicitHeight: 18
                                     onClicked: row.presenter.removeBlock(block.modelData.blockId)
+                                    Accessible.name: row.presenter.taskActionName("remove", block.modelData.title)
                                     contentItem: PelkSymbol {
                                         name: "xmark.circle.fill"
                                         size: 14
@@ -139,13 +140,13 @@ Rectangle {
                                     width: detailLine.stacked ? detailLine.width : detailLine.width - focusButton.implicitWidth - 8
                                     y: detailLine.stacked ? 0 : (detailLine.height - height) / 2
                                     spacing: 8
-                                    Text {
+                                    PelkText {
                                         text: block.modelData.rangeText
                                         color: PelkGlassTokens.textSecondary
                                         font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
                                         textFormat: Text.PlainText
                                     }
-                                    Text {
+                                    PelkText {
                                         text: block.modelData.durationText
                                         color: PelkGlassTokens.textSecondary
                                         font: PelkTypography.sized(10.5, PelkTypography.Medium, PelkTypography.Monospaced)
@@ -153,7 +154,7 @@ Rectangle {
                                     }
                                     // Fills what the line leaves, empty or not, so the
                                     // button stays at the right edge.
-                                    Text {
+                                    PelkText {
                                         Layout.fillWidth: true
                                         Layout.preferredWidth: 0
                                         text: block.modelData.projectText
@@ -172,6 +173,7 @@ Rectangle {
                                     implicitWidth: focusRow.implicitWidth + 20
                                     implicitHeight: focusRow.implicitHeight + 10
                                     onClicked: row.presenter.focusBlock(block.modelData.blockId)
+                                    Accessible.name: row.presenter.taskActionName("focus", block.modelData.title)
                                     background: Rectangle {
                                         radius: height / 2
                                         color: row.presenter.focusBlockFill
@@ -191,7 +193,7 @@ Rectangle {
                                                 size: 10
                                                 color: PelkGlassTokens.white
                                             }
-                                            Text {
+                                            PelkText {
                                                 anchors.verticalCenter: parent.verticalCenter
                                                 text: row.presenter.focusBlockLabel
                                                 color: PelkGlassTokens.white
@@ -237,7 +239,7 @@ Rectangle {
                                 size: 11
                                 color: row.presenter.focusAccent
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: session.modelData.goal
                                 color: PelkGlassTokens.white
@@ -246,7 +248,7 @@ Rectangle {
                                 maximumLineCount: 1
                                 textFormat: Text.PlainText
                             }
-                            Text {
+                            PelkText {
                                 text: session.modelData.timeText
                                 color: row.presenter.focusAccent
                                 font: PelkTypography.sized(10, PelkTypography.Bold, PelkTypography.Monospaced)

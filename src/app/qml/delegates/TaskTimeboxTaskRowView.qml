@@ -44,6 +44,9 @@ Rectangle {
         preventStealing: true
         onPressed: mouse => row.Drag.hotSpot = Qt.point(mouse.x, mouse.y)
     }
+    // Read again with every rebuild: the project or due date may change.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(model.taskId) : ""
 
     RowLayout {
         id: layout
@@ -59,7 +62,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            PelkText {
                 Layout.fillWidth: true
                 text: row.model.title
                 color: PelkGlassTokens.textPrimary
@@ -69,7 +72,7 @@ Rectangle {
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
             }
-            Text {
+            PelkText {
                 text: row.model.detail
                 color: PelkGlassTokens.textMuted
                 font: PelkTypography.sized(10, PelkTypography.Regular, PelkTypography.Monospaced)
@@ -81,6 +84,7 @@ Rectangle {
             implicitWidth: 20
             implicitHeight: 20
             onClicked: row.presenter.scheduleTask(row.model.taskId)
+            Accessible.name: row.presenter.taskActionName("schedule", row.model.title)
             contentItem: PelkSymbol {
                 name: "plus.circle.fill"
                 size: 16

@@ -22,6 +22,10 @@ Rectangle {
         id: tabRow
         required property var row
         objectName: "sidebarTab-" + row.key
+        Accessible.name: row.title
+        Accessible.description: row.badge
+        Accessible.selectable: true
+        Accessible.selected: row.selected
         leftPadding: 10
         rightPadding: 10
         topPadding: 7
@@ -47,7 +51,7 @@ Rectangle {
                     color: tabRow.row.symbolColor
                 }
             }
-            Text {
+            PelkText {
                 Layout.fillWidth: true
                 text: tabRow.row.title
                 color: tabRow.row.titleColor
@@ -62,7 +66,7 @@ Rectangle {
                 implicitHeight: badgeText.implicitHeight + 4
                 radius: height / 2
                 color: tabRow.row.badgeFill
-                Text {
+                PelkText {
                     id: badgeText
                     anchors.centerIn: parent
                     text: tabRow.row.badge
@@ -83,7 +87,7 @@ Rectangle {
         Layout.fillWidth: true
         Layout.leftMargin: 6
         Layout.rightMargin: 6
-        Text {
+        PelkText {
             Layout.fillWidth: true
             text: sectionHeader.title
             color: PelkGlassTokens.textMuted
@@ -95,7 +99,8 @@ Rectangle {
             implicitWidth: actionLabel.implicitWidth
             implicitHeight: actionLabel.implicitHeight
             onClicked: sectionHeader.action()
-            contentItem: Text {
+            Accessible.name: sectionHeader.actionText
+            contentItem: PelkText {
                 id: actionLabel
                 text: sectionHeader.actionText
                 color: sidebar.accent
@@ -181,6 +186,10 @@ Rectangle {
                                 bottomPadding: 5
                                 implicitHeight: implicitContentHeight + topPadding + bottomPadding
                                 onClicked: presenter.toggleLens(model.key)
+                                Accessible.name: model.label
+                                Accessible.description: model.count
+                                Accessible.selectable: true
+                                Accessible.selected: model.selected
                                 background: Rectangle {
                                     radius: 7
                                     color: chip.model.fill
@@ -192,7 +201,7 @@ Rectangle {
                                         size: 9.5
                                         color: chip.model.symbolColor
                                     }
-                                    Text {
+                                    PelkText {
                                         Layout.fillWidth: true
                                         text: chip.model.label
                                         color: chip.model.labelColor
@@ -203,7 +212,7 @@ Rectangle {
                                         maximumLineCount: 1
                                         textFormat: Text.PlainText
                                     }
-                                    Text {
+                                    PelkText {
                                         visible: chip.model.count !== ""
                                         text: chip.model.count
                                         color: chip.model.countColor
@@ -237,11 +246,14 @@ Rectangle {
                             width: Math.min(implicitWidth, tagRow.width)
                             implicitHeight: implicitContentHeight + topPadding + bottomPadding
                             onClicked: presenter.toggleTag(model.key)
+                            Accessible.name: model.label
+                            Accessible.selectable: true
+                            Accessible.selected: model.selected
                             background: Rectangle {
                                 radius: height / 2
                                 color: tagChip.model.fill
                             }
-                            contentItem: Text {
+                            contentItem: PelkText {
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 text: tagChip.model.label
@@ -285,6 +297,10 @@ Rectangle {
                                 bottomPadding: 5
                                 implicitHeight: implicitContentHeight + topPadding + bottomPadding
                                 onClicked: presenter.toggleProject(model.key)
+                                Accessible.name: model.name
+                                Accessible.description: model.count
+                                Accessible.selectable: true
+                                Accessible.selected: model.selected
                                 background: Rectangle {
                                     radius: 8
                                     color: projectRow.model.fill
@@ -297,7 +313,7 @@ Rectangle {
                                         radius: 4
                                         color: projectRow.model.dotColor
                                     }
-                                    Text {
+                                    PelkText {
                                         Layout.fillWidth: true
                                         text: projectRow.model.name
                                         color: projectRow.model.nameColor
@@ -306,7 +322,7 @@ Rectangle {
                                         maximumLineCount: 1
                                         textFormat: Text.PlainText
                                     }
-                                    Text {
+                                    PelkText {
                                         text: projectRow.model.count
                                         color: PelkGlassTokens.textMuted
                                         font: PelkTypography.sized(10, PelkTypography.Bold, PelkTypography.Monospaced)
@@ -343,21 +359,21 @@ Rectangle {
                         radius: 3.5
                         color: presenter.companionDotColor
                     }
-                    Text {
+                    PelkText {
                         Layout.fillWidth: true
                         text: "PelkFocus"
                         color: PelkGlassTokens.textPrimary
                         font: PelkTypography.sized(11.5, PelkTypography.Bold)
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    PelkText {
                         text: presenter.companionStateWord
                         color: presenter.companionStateColor
                         font: PelkTypography.sized(9, PelkTypography.Bold, PelkTypography.Monospaced)
                         textFormat: Text.PlainText
                     }
                 }
-                Text {
+                PelkText {
                     Layout.fillWidth: true
                     text: presenter.companionLine
                     color: PelkGlassTokens.textMuted
@@ -376,6 +392,7 @@ Rectangle {
                         implicitWidth: miniHudRow.implicitWidth
                         implicitHeight: miniHudRow.implicitHeight
                         onClicked: presenter.openMiniHUD()
+                        Accessible.name: presenter.miniHudLabel
                         contentItem: Row {
                             id: miniHudRow
                             spacing: 4
@@ -385,7 +402,7 @@ Rectangle {
                                 size: 10.5
                                 color: presenter.companionAccent
                             }
-                            Text {
+                            PelkText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: presenter.miniHudLabel
                                 color: presenter.companionAccent
@@ -404,6 +421,7 @@ Rectangle {
                         implicitWidth: 14
                         implicitHeight: 14
                         onClicked: presenter.openPelkFocus()
+                        Accessible.name: presenter.openPelkFocusTooltip
                         contentItem: PelkSymbol {
                             name: "arrow.up.right.square"
                             size: 10.5

@@ -24,6 +24,7 @@ Item {
     component HeaderButton: PelkGlassButton {
         id: headerButton
         property string tip
+        Accessible.name: text !== "" ? text : tip
         StudioToolTip {
             visible: headerButton.hovered && text !== ""
             text: headerButton.tip
@@ -64,7 +65,7 @@ Item {
                     size: 22
                     style: PelkBrandMark.CurrentApp
                 }
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: presenter.appTitle
                     color: PelkGlassTokens.textPrimary
@@ -119,13 +120,14 @@ Item {
                         Layout.fillWidth: true
                         text: root.viewModel.searchQuery
                         onTextEdited: presenter.setSearchQuery(text)
+                        Accessible.name: presenter.searchPlaceholder
                         color: PelkGlassTokens.textPrimary
                         selectionColor: PelkGlassTokens.borderStrong
                         selectedTextColor: PelkGlassTokens.textPrimary
                         font: PelkTypography.sized(12)
                         verticalAlignment: TextInput.AlignVCenter
                         implicitHeight: Math.max(contentHeight, placeholderLabel.implicitHeight)
-                        Text {
+                        PelkText {
                             id: placeholderLabel
                             anchors.fill: parent
                             verticalAlignment: Text.AlignVCenter
@@ -143,6 +145,7 @@ Item {
                         implicitWidth: 14
                         implicitHeight: 14
                         onClicked: presenter.clearSearch()
+                        Accessible.name: presenter.clearSearchLabel
                         contentItem: PelkSymbol {
                             name: "xmark.circle.fill"
                             size: 11
@@ -177,7 +180,7 @@ Item {
                             size: 10.5
                             color: presenter.unsavedTint
                         }
-                        Text {
+                        PelkText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: presenter.unsavedLabel
                             color: presenter.unsavedTint
@@ -289,7 +292,7 @@ Item {
             Item {
                 id: drawerSlot
                 Layout.fillHeight: true
-                property real slotWidth: presenter.drawerVisible ? 341 : 0
+                property real slotWidth: presenter.drawerVisible ? drawerLoader.width + 1 : 0
                 Layout.preferredWidth: slotWidth
                 opacity: presenter.drawerVisible ? 1 : 0
                 clip: true
@@ -304,6 +307,7 @@ Item {
                     height: parent.height
                 }
                 Loader {
+                    id: drawerLoader
                     objectName: "inspectorDrawer"
                     x: 1
                     width: 340

@@ -53,14 +53,14 @@ FocusScope {
                 size: 18
                 style: PelkBrandMark.CurrentApp
             }
-            Text {
+            PelkText {
                 text: "PelkTask"
                 color: PelkGlassTokens.textPrimary
                 font: PelkTypography.sized(13.5, PelkTypography.Bold)
                 textFormat: Text.PlainText
             }
             Item { Layout.fillWidth: true }
-            Text {
+            PelkText {
                 objectName: "popoverHeaderStatus"
                 text: popover.headerStatus
                 color: popover.headerColor
@@ -85,6 +85,7 @@ FocusScope {
             }
             PelkGlassButton {
                 objectName: "popoverAddButton"
+                Accessible.name: popover.controlName("addTask")
                 Layout.preferredHeight: quickAdd.implicitHeight
                 symbol: "plus"
                 enabled: popover.canAdd
@@ -124,6 +125,7 @@ FocusScope {
                     symbolSize: 13
                     symbolColor: row.model.priorityColor
                     onClicked: popover.completeRow(row.model.key)
+                    Accessible.name: popover.taskActionName("complete", row.model.title)
                 }
                 Column {
                     anchors.left: tick.right
@@ -132,7 +134,7 @@ FocusScope {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
-                    Text {
+                    PelkText {
                         width: parent.width
                         text: row.model.title
                         color: PelkGlassTokens.textPrimary
@@ -141,7 +143,7 @@ FocusScope {
                         maximumLineCount: 1
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    PelkText {
                         text: row.model.meta
                         color: PelkGlassTokens.textSecondary
                         font: PelkTypography.sized(10, PelkTypography.Regular, PelkTypography.Monospaced)
@@ -159,10 +161,11 @@ FocusScope {
                     symbolSize: 9.5
                     tip: popover.focusTooltip
                     onClicked: popover.focusRow(row.model.key)
+                    Accessible.name: popover.taskActionName("focus", row.model.title)
                 }
             }
 
-            Text {
+            PelkText {
                 anchors.top: parent.top
                 anchors.topMargin: 12
                 width: list.width

@@ -55,7 +55,7 @@ Item {
                     size: 20
                     color: PelkGlassTokens.signal
                 }
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: overlay.badgeText
                     color: PelkGlassTokens.white

@@ -47,7 +47,7 @@ Item {
                 Column {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    PelkText {
                         width: parent.width
                         text: analytics.title
                         color: PelkGlassTokens.white
@@ -56,7 +56,7 @@ Item {
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    PelkText {
                         width: parent.width
                         text: analytics.subtitle
                         color: PelkGlassTokens.textSecondary
@@ -109,7 +109,7 @@ Item {
                         cornerRadius: 14
                         ColumnLayout {
                             spacing: 4
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: tile.model.title
                                 color: PelkGlassTokens.textSecondary
@@ -117,7 +117,7 @@ Item {
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: tile.model.value
                                 color: tile.model.tint
@@ -146,6 +146,7 @@ Item {
                         Layout.fillWidth: true
                         implicitHeight: disclosureRow.implicitHeight
                         onClicked: analytics.toggleHeatmap()
+                        Accessible.name: analytics.heatmapTitle
                         contentItem: RowLayout {
                             id: disclosureRow
                             spacing: 7
@@ -159,11 +160,14 @@ Item {
                                 size: 14
                                 color: PelkGlassTokens.white
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: analytics.heatmapTitle
                                 color: PelkGlassTokens.white
                                 font: PelkTypography.sized(14, PelkTypography.Bold)
+                                // Two lines where the column is narrow (below the designed width).
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                             }
@@ -205,7 +209,7 @@ Item {
                             }
                         }
                     }
-                    Text {
+                    PelkText {
                         objectName: "historyNotice"
                         Layout.fillWidth: true
                         visible: analytics.historyNoticeVisible
@@ -215,14 +219,14 @@ Item {
                         wrapMode: Text.WordWrap
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    PelkText {
                         objectName: "heatmapTotals"
                         Layout.fillWidth: true
                         visible: analytics.totalsVisible
                         text: analytics.totalsText
                         color: PelkGlassTokens.textSecondary
                         font: PelkTypography.sized(11, PelkTypography.Regular, PelkTypography.Monospaced)
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                     }
                 }
@@ -235,7 +239,7 @@ Item {
                 cornerRadius: 16
                 ColumnLayout {
                     spacing: 10
-                    Text {
+                    PelkText {
                         Layout.fillWidth: true
                         text: analytics.tableTitle
                         color: PelkGlassTokens.white
@@ -261,7 +265,7 @@ Item {
                                     radius: 4.5
                                     color: rollup.model.color
                                 }
-                                Text {
+                                PelkText {
                                     Layout.fillWidth: true
                                     text: rollup.model.name
                                     color: PelkGlassTokens.white
@@ -269,8 +273,9 @@ Item {
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
                                 }
-                                Text {
-                                    Layout.preferredWidth: 100
+                                PelkText {
+                                    // Narrower figure columns below the designed width.
+                                    Layout.preferredWidth: rollup.width < 520 ? 72 : 100
                                     horizontalAlignment: Text.AlignRight
                                     text: rollup.model.countText
                                     color: PelkGlassTokens.textSecondary
@@ -278,16 +283,16 @@ Item {
                                     elide: Text.ElideLeft
                                     textFormat: Text.PlainText
                                 }
-                                Text {
-                                    Layout.preferredWidth: 90
+                                PelkText {
+                                    Layout.preferredWidth: rollup.width < 520 ? 58 : 90
                                     horizontalAlignment: Text.AlignRight
                                     text: rollup.model.trackedText
                                     color: root.accent
                                     font: PelkTypography.sized(11.5, PelkTypography.Bold, PelkTypography.Monospaced)
                                     textFormat: Text.PlainText
                                 }
-                                Text {
-                                    Layout.preferredWidth: 85
+                                PelkText {
+                                    Layout.preferredWidth: rollup.width < 520 ? 52 : 85
                                     horizontalAlignment: Text.AlignRight
                                     text: rollup.model.amountText
                                     color: root.focusAccent

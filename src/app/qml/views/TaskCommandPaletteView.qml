@@ -92,6 +92,7 @@ Item {
                     T.TextField {
                         id: search
                         objectName: "paletteSearchField"
+                        Accessible.name: presenter.placeholder
                         anchors.left: headerSymbol.right
                         anchors.leftMargin: 10
                         anchors.right: escBadge.left
@@ -109,7 +110,7 @@ Item {
                         onTextEdited: presenter.ui.query = text
                         Keys.onReturnPressed: presenter.submit()
                         Keys.onEnterPressed: presenter.submit()
-                        Text {
+                        PelkText {
                             anchors.fill: parent
                             text: search.placeholderText
                             font: search.font
@@ -130,7 +131,7 @@ Item {
                         height: escText.implicitHeight + 6
                         radius: 5
                         color: PelkGlassTokens.surface2
-                        Text {
+                        PelkText {
                             id: escText
                             anchors.centerIn: parent
                             text: presenter.escLabel
@@ -171,6 +172,7 @@ Item {
 
                         T.AbstractButton {
                             objectName: "paletteQuickAddRow"
+                            Accessible.name: presenter.quickAddText
                             visible: presenter.quickAddVisible
                             width: rows.width
                             focusPolicy: Qt.NoFocus
@@ -190,7 +192,7 @@ Item {
                                     size: 14
                                     color: presenter.focusAccent
                                 }
-                                Text {
+                                PelkText {
                                     id: quickText
                                     anchors.left: quickSymbol.right
                                     anchors.leftMargin: 10
@@ -203,7 +205,7 @@ Item {
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
                                 }
-                                Text {
+                                PelkText {
                                     id: quickTag
                                     anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
@@ -226,6 +228,8 @@ Item {
                                 required property color tint
                                 required property string shortcut
                                 objectName: "paletteRow:" + id
+                                Accessible.name: row.title
+                                Accessible.description: row.subtitle
                                 width: rows.width
                                 focusPolicy: Qt.NoFocus
                                 leftPadding: 12
@@ -253,7 +257,7 @@ Item {
                                         anchors.rightMargin: badge.visible ? 10 : 0
                                         anchors.verticalCenter: parent.verticalCenter
                                         spacing: 1
-                                        Text {
+                                        PelkText {
                                             width: texts.width
                                             text: row.title
                                             color: PelkGlassTokens.white
@@ -262,7 +266,7 @@ Item {
                                             maximumLineCount: 1
                                             textFormat: Text.PlainText
                                         }
-                                        Text {
+                                        PelkText {
                                             width: texts.width
                                             text: row.subtitle
                                             color: PelkGlassTokens.textMuted
@@ -281,7 +285,7 @@ Item {
                                         height: badgeText.implicitHeight + 4
                                         radius: 5
                                         color: PelkGlassTokens.surface2
-                                        Text {
+                                        PelkText {
                                             id: badgeText
                                             anchors.centerIn: parent
                                             text: row.shortcut

@@ -94,7 +94,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    PelkText {
                         Layout.fillWidth: true
                         text: sheet.title
                         color: PelkGlassTokens.white
@@ -102,7 +102,7 @@ Item {
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    PelkText {
                         Layout.fillWidth: true
                         text: sheet.subtitle
                         color: PelkGlassTokens.textSecondary
@@ -113,6 +113,7 @@ Item {
                 }
                 T.AbstractButton {
                     objectName: "shutdownCloseButton"
+                    Accessible.name: sheet.controlName("close")
                     Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
                     implicitWidth: 22
                     implicitHeight: 22
@@ -146,7 +147,7 @@ Item {
                             y: 11
                             width: parent.width - 22
                             spacing: 4
-                            Text {
+                            PelkText {
                                 width: parent.width
                                 text: title
                                 color: PelkGlassTokens.textSecondary
@@ -154,7 +155,7 @@ Item {
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                             }
-                            Text {
+                            PelkText {
                                 width: parent.width
                                 text: value
                                 color: tint
@@ -174,7 +175,7 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 10
-                    Text {
+                    PelkText {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                         text: sheet.unfinishedHeader
@@ -219,13 +220,13 @@ Item {
                             anchors.topMargin: 7
                             anchors.bottomMargin: 7
                             spacing: 8
-                            Text {
+                            PelkText {
                                 text: code
                                 color: codeColor
                                 font: PelkTypography.sized(10, PelkTypography.Black, PelkTypography.Monospaced)
                                 textFormat: Text.PlainText
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: title
                                 color: PelkGlassTokens.white
@@ -234,7 +235,7 @@ Item {
                                 maximumLineCount: 1
                                 textFormat: Text.PlainText
                             }
-                            Text {
+                            PelkText {
                                 text: minutesText
                                 color: PelkGlassTokens.textMuted
                                 font: PelkTypography.sized(10.5, PelkTypography.Regular, PelkTypography.Monospaced)
@@ -250,7 +251,7 @@ Item {
                     implicitHeight: successText.implicitHeight + 24
                     radius: 10
                     color: sheet.successFill
-                    Text {
+                    PelkText {
                         id: successText
                         x: 12
                         y: 12

@@ -72,7 +72,7 @@ Item {
                             size: 9.5
                             color: card.handleSymbolColor
                         }
-                        Text {
+                        PelkText {
                             anchors.verticalCenter: parent.verticalCenter
                             width: handle.width - 12 - 14.5
                             text: root.tearing ? card.texts.handleTearing : card.texts.handle
@@ -127,14 +127,14 @@ Item {
                     anchors.rightMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
-                    Text {
+                    PelkText {
                         objectName: "dockedClock"
                         text: card.clockText
                         color: PelkGlassTokens.white
                         font: PelkTypography.sized(23, PelkTypography.Bold, PelkTypography.Monospaced)
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    PelkText {
                         width: parent.width
                         text: card.title
                         color: PelkGlassTokens.textSecondary

@@ -46,7 +46,7 @@ Item {
         }
     }
 
-    component Heading: Text {
+    component Heading: PelkText {
         color: PelkGlassTokens.white
         font: PelkTypography.sized(12, PelkTypography.Bold)
         textFormat: Text.PlainText
@@ -88,6 +88,10 @@ Item {
         }
         Keys.onReturnPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
         Keys.onEnterPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
+        // A screen reader's toggle or press goes the way of a click: left to
+        // the bridge, it flipped `checked` alone, shown but never saved.
+        Accessible.onToggleAction: { storedSwitch.toggle(); storedSwitch.toggled() }
+        Accessible.onPressAction: { storedSwitch.toggle(); storedSwitch.toggled() }
         spacing: 8
         implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
                        + (text !== "" ? spacing + switchLabel.implicitWidth : 0)
@@ -113,7 +117,7 @@ Item {
                 }
             }
         }
-        contentItem: Text {
+        contentItem: PelkText {
             id: switchLabel
             rightPadding: storedSwitch.text !== "" ? storedSwitch.indicator.width + storedSwitch.spacing : 0
             text: storedSwitch.text
@@ -152,7 +156,7 @@ Item {
         leftPadding: 9
         rightPadding: 24
         font: PelkTypography.sized(11.5)
-        contentItem: Text {
+        contentItem: PelkText {
             text: picker.displayText
             color: PelkGlassTokens.textPrimary
             font: picker.font
@@ -180,6 +184,9 @@ Item {
             required property int index
             required property string modelData
             objectName: "pickerEntry:" + index
+            Accessible.name: entry.modelData
+            Accessible.selectable: true
+            Accessible.selected: entry.index === picker.shownIndex
             width: ListView.view ? ListView.view.width : 0
             implicitHeight: 26
             leftPadding: 8
@@ -194,7 +201,7 @@ Item {
                     color: PelkGlassTokens.textPrimary
                     opacity: entry.index === picker.shownIndex ? 1 : 0
                 }
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: entry.availableWidth - 17
                     text: entry.modelData
@@ -267,7 +274,7 @@ Item {
             // Top bar.
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                PelkText {
                     text: inspector.labels.caption ?? ""
                     color: PelkGlassTokens.textMuted
                     font: PelkTypography.sized(10.5, PelkTypography.Black, PelkTypography.Monospaced)
@@ -291,6 +298,7 @@ Item {
                     symbol: "xmark.circle.fill"
                     symbolSize: 15
                     onClicked: inspector.close()
+                    Accessible.name: inspector.labels.close ?? ""
                 }
             }
 
@@ -298,6 +306,7 @@ Item {
             T.TextField {
                 id: titleField
                 objectName: "titleField"
+                Accessible.name: inspector.labels.titlePlaceholder ?? ""
                 Layout.fillWidth: true
                 leftPadding: 10
                 rightPadding: 10
@@ -322,7 +331,7 @@ Item {
                     target: inspector
                     function onTitleChanged() { titleField.syncFromPresenter() }
                 }
-                Text {
+                PelkText {
                     id: titlePlaceholder
                     x: titleField.leftPadding
                     y: titleField.topPadding
@@ -361,6 +370,7 @@ Item {
                     symbol: inspector.completionSymbol
                     isActive: inspector.completionActive
                     onClicked: inspector.toggleCompletion()
+                    Accessible.name: inspector.taskActionName(inspector.completionActive ? "reopen" : "complete", inspector.title)
                 }
             }
 
@@ -382,7 +392,7 @@ Item {
                             // positioner takes its width from its rows.
                             width: metadataCard.contentWidth
                             // A narrow label column leaves the values the room.
-                            Text {
+                            PelkText {
                                 Layout.preferredWidth: 62
                                 text: metaRow.model.label
                                 color: PelkGlassTokens.textSecondary
@@ -398,6 +408,7 @@ Item {
                                 entries: metaRow.model.entries
                                 shownIndex: metaRow.model.index
                                 shownText: metaRow.model.display
+                                Accessible.name: inspector.pickerAccessibleName(metaRow.model.label, metaRow.model.display)
                             }
                             // The estimate stepper: the stored value as text and two buttons,
                             // so a value above the range shows as it is.
@@ -405,7 +416,7 @@ Item {
                                 visible: metaRow.model.isStepper
                                 Layout.fillWidth: true
                                 spacing: 4
-                                Text {
+                                PelkText {
                                     objectName: "estimateDisplay"
                                     Layout.fillWidth: true
                                     text: metaRow.model.display
@@ -457,8 +468,9 @@ Item {
                                 symbolColor: subtaskRow.model.symbolColor
                                 symbolSize: 14
                                 onClicked: inspector.toggleSubtask(subtaskRow.model.key)
+                                Accessible.name: inspector.taskActionName(subtaskRow.model.isCompleted ? "reopen" : "complete", subtaskRow.model.title)
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: subtaskRow.model.title
                                 color: subtaskRow.model.titleColor
@@ -471,6 +483,7 @@ Item {
                             IconButton {
                                 symbol: "xmark"
                                 onClicked: inspector.removeSubtask(subtaskRow.model.key)
+                                Accessible.name: inspector.taskActionName("remove", subtaskRow.model.title)
                             }
                         }
                     }
@@ -481,6 +494,7 @@ Item {
                     PelkGlassTextField {
                         id: subtaskField
                         objectName: "subtaskField"
+                        Accessible.name: inspector.labels.subtaskPlaceholder ?? ""
                         Layout.fillWidth: true
                         cornerRadius: 8
                         horizontalPadding: 9
@@ -521,7 +535,7 @@ Item {
                             size: 12
                             color: root.focusAccent
                         }
-                        Text {
+                        PelkText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: inspector.labels.automationTitle ?? ""
                             color: root.focusAccent
@@ -561,13 +575,14 @@ Item {
                     T.AbstractButton {
                         id: linkButton
                         objectName: "linkButton"
+                        Accessible.name: inspector.labels.link ?? ""
                         visible: inspector.linkMenuVisible
                         implicitWidth: linkText.implicitWidth
                         implicitHeight: linkText.implicitHeight
                         onClicked: linkMenu.open()
                         Keys.onReturnPressed: linkButton.clicked()
                         Keys.onEnterPressed: linkButton.clicked()
-                        contentItem: Text {
+                        contentItem: PelkText {
                             id: linkText
                             text: inspector.labels.link ?? ""
                             color: linkButton.down ? PelkGlassTokens.textSecondary : PelkGlassTokens.textPrimary
@@ -614,7 +629,7 @@ Item {
                                     presenter.linkPrerequisite(key)
                                     menu.close()
                                 }
-                                contentItem: Text {
+                                contentItem: PelkText {
                                     text: candidateItem.text
                                     color: PelkGlassTokens.textPrimary
                                     font: PelkTypography.sized(11.5)
@@ -654,7 +669,7 @@ Item {
                                 size: 11
                                 color: prerequisiteRow.model.symbolColor
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: prerequisiteRow.model.title
                                 color: PelkGlassTokens.textPrimary
@@ -668,11 +683,12 @@ Item {
                             IconButton {
                                 symbol: "xmark"
                                 onClicked: inspector.removePrerequisite(prerequisiteRow.model.key)
+                                Accessible.name: inspector.taskActionName("remove", prerequisiteRow.model.title)
                             }
                         }
                     }
                 }
-                Text {
+                PelkText {
                     Layout.fillWidth: true
                     visible: inspector.noPrerequisitesVisible
                     text: inspector.labels.noPrerequisites ?? ""
@@ -694,6 +710,7 @@ Item {
                 T.TextArea {
                     id: notesEditor
                     objectName: "notesEditor"
+                    Accessible.name: inspector.labels.notesTitle ?? ""
                     Layout.fillWidth: true
                     Layout.minimumHeight: 84
                     padding: 6
@@ -740,6 +757,7 @@ Item {
             T.AbstractButton {
                 id: deleteButton
                 objectName: "deleteButton"
+                Accessible.name: inspector.labels.deleteTask ?? ""
                 implicitWidth: deleteRow.implicitWidth
                 implicitHeight: deleteRow.implicitHeight
                 onClicked: inspector.deleteTask()
@@ -753,7 +771,7 @@ Item {
                         size: 12
                         color: PelkGlassTokens.danger
                     }
-                    Text {
+                    PelkText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: inspector.labels.deleteTask ?? ""
                         color: PelkGlassTokens.danger

@@ -40,7 +40,7 @@ Item {
                     size: 15
                     color: PelkGlassTokens.white
                 }
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: board.title
                     color: PelkGlassTokens.white
@@ -65,7 +65,7 @@ Item {
                         size: 11
                         color: PelkGlassTokens.warning
                     }
-                    Text {
+                    PelkText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: board.wipWarningText
                         color: PelkGlassTokens.warning
@@ -88,13 +88,16 @@ Item {
                         implicitWidth: chipText.implicitWidth + 18
                         implicitHeight: chipText.implicitHeight + 8
                         onClicked: board.selectChip(chip.model.key)
+                        Accessible.name: chip.model.label
+                        Accessible.selectable: true
+                        Accessible.selected: chip.model.selected
                         background: Rectangle {
                             radius: height / 2
                             color: chip.model.fill
                             border.width: 1
                             border.color: chip.model.border
                         }
-                        contentItem: Text {
+                        contentItem: PelkText {
                             id: chipText
                             text: chip.model.label
                             color: chip.model.labelColor
@@ -158,7 +161,7 @@ Item {
                                     size: 12
                                     color: lane.model.tint
                                 }
-                                Text {
+                                PelkText {
                                     Layout.fillWidth: true
                                     text: lane.model.label
                                     color: PelkGlassTokens.textPrimary
@@ -171,7 +174,7 @@ Item {
                                     implicitHeight: countText.implicitHeight + 4
                                     radius: height / 2
                                     color: PelkGlassTokens.surface2
-                                    Text {
+                                    PelkText {
                                         id: countText
                                         anchors.centerIn: parent
                                         text: lane.model.count
@@ -199,7 +202,7 @@ Item {
                                     width: ListView.view.width - (cardBar.visible ? cardBar.width + 4 : 0)
                                     presenter: board
                                 }
-                                Text {
+                                PelkText {
                                     anchors.left: parent.left
                                     anchors.right: parent.right
                                     y: 22

@@ -41,7 +41,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                PelkText {
                     Layout.fillWidth: true
                     text: matrix.title
                     color: PelkGlassTokens.white
@@ -49,7 +49,7 @@ Item {
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }
-                Text {
+                PelkText {
                     Layout.fillWidth: true
                     text: matrix.subtitle
                     color: PelkGlassTokens.textSecondary
@@ -102,7 +102,7 @@ Item {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 1
-                                        Text {
+                                        PelkText {
                                             Layout.fillWidth: true
                                             text: quadrant.model.title
                                             color: PelkGlassTokens.white
@@ -110,7 +110,7 @@ Item {
                                             elide: Text.ElideRight
                                             textFormat: Text.PlainText
                                         }
-                                        Text {
+                                        PelkText {
                                             Layout.fillWidth: true
                                             text: quadrant.model.subtitle
                                             color: PelkGlassTokens.textSecondary
@@ -124,7 +124,7 @@ Item {
                                         implicitHeight: badgeText.implicitHeight + 4
                                         radius: height / 2
                                         color: quadrant.model.badgeFill
-                                        Text {
+                                        PelkText {
                                             id: badgeText
                                             anchors.centerIn: parent
                                             text: quadrant.model.count
@@ -143,7 +143,7 @@ Item {
                                     readonly property int count: quadrant.model.count
                                     implicitHeight: Math.max(90, count * (root.rowHeight + root.rowSpacing) - root.rowSpacing)
 
-                                    Text {
+                                    PelkText {
                                         anchors.fill: parent
                                         visible: listArea.count === 0
                                         text: quadrant.model.placeholder

@@ -62,14 +62,14 @@ Item {
             spacing: 2
             Row {
                 spacing: 6
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: companion.countText
                     color: PelkGlassTokens.white
                     font: PelkTypography.sized(13.5, PelkTypography.Bold, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: companion.countdownText !== ""
                     text: companion.countdownText
@@ -78,7 +78,7 @@ Item {
                     textFormat: Text.PlainText
                 }
             }
-            Text {
+            PelkText {
                 width: parent.width
                 text: companion.nextTitle
                 color: PelkGlassTokens.textSecondary
@@ -123,6 +123,7 @@ Item {
                 fill: PelkGlassTokens.surface2
                 symbol: "arrow.down.left.and.arrow.up.right"
                 onClicked: companion.toggleCompactRequested()
+                Accessible.name: companion.texts.expandLabel ?? ""
             }
         }
     }
@@ -142,7 +143,7 @@ Item {
                 size: 17
                 style: PelkBrandMark.CurrentApp
             }
-            Text {
+            PelkText {
                 text: "PelkTask"
                 color: PelkGlassTokens.white
                 font: PelkTypography.sized(12.5, PelkTypography.Bold)
@@ -153,7 +154,7 @@ Item {
                 implicitHeight: badge.implicitHeight + 4
                 radius: height / 2
                 color: PelkGlassTokens.faded(companion.accent, 0.2)
-                Text {
+                PelkText {
                     id: badge
                     anchors.centerIn: parent
                     text: companion.texts.badge
@@ -209,6 +210,7 @@ Item {
                 symbolSize: 9.5
                 symbolColor: PelkGlassTokens.textMuted
                 onClicked: companion.closeRequested()
+                Accessible.name: companion.texts.closeLabel ?? ""
             }
         }
 
@@ -264,7 +266,7 @@ Item {
                             size: 11.5
                             color: companion.stripShieldColor
                         }
-                        Text {
+                        PelkText {
                             id: liveClock
                             objectName: "miniStripClock"
                             anchors.verticalCenter: parent.verticalCenter
@@ -273,7 +275,7 @@ Item {
                             font: PelkTypography.sized(12.5, PelkTypography.Bold, PelkTypography.Monospaced)
                             textFormat: Text.PlainText
                         }
-                        Text {
+                        PelkText {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - liveSymbol.width - liveClock.width - 12
                             text: companion.stripTitle
@@ -295,6 +297,7 @@ Item {
                             symbol: companion.stripPlaySymbol
                             symbolSize: 9.5
                             onClicked: companion.session.playPause()
+                            Accessible.name: companion.texts.playPauseLabel ?? ""
                         }
                         CompanionCircleButton {
                             diameter: 21
@@ -332,6 +335,7 @@ Item {
                     width: parent.width
                     implicitHeight: 16
                     onClicked: companion.toggleChecklist()
+                    Accessible.name: companion.checklistHeader
                     contentItem: Row {
                         spacing: 5
                         PelkSymbol {
@@ -340,7 +344,7 @@ Item {
                             size: 8.5
                             color: companion.focusAccent
                         }
-                        Text {
+                        PelkText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: companion.checklistHeader
                             color: companion.focusAccent
@@ -386,7 +390,7 @@ Item {
                     size: 11.5
                     color: companion.accent
                 }
-                Text {
+                PelkText {
                     id: builtInClock
                     anchors.verticalCenter: parent.verticalCenter
                     text: companion.stripClock
@@ -394,7 +398,7 @@ Item {
                     font: PelkTypography.sized(12.5, PelkTypography.Bold, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - builtInSymbol.width - builtInClock.width - builtInPause.width - 24
                     text: companion.stripTitle
@@ -411,6 +415,7 @@ Item {
                     symbol: companion.stripPlaySymbol
                     symbolSize: 9.5
                     onClicked: companion.pauseBuiltIn()
+                    Accessible.name: companion.texts.pauseLabel ?? ""
                 }
             }
         }
@@ -427,6 +432,7 @@ Item {
             T.TextField {
                 id: quickAdd
                 objectName: "miniQuickAddField"
+                Accessible.name: companion.texts.placeholder ?? ""
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.right: addButton.left
@@ -441,7 +447,7 @@ Item {
                 font: PelkTypography.sized(11.5)
                 verticalAlignment: TextInput.AlignVCenter
                 implicitHeight: 24
-                Text {
+                PelkText {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
                     text: companion.texts.placeholder
@@ -462,6 +468,7 @@ Item {
                 implicitHeight: 24
                 enabled: companion.canAdd
                 onClicked: companion.submitQuickAdd()
+                Accessible.name: companion.texts.addLabel ?? ""
                 background: Rectangle {
                     radius: 7
                     color: companion.addFill
@@ -516,6 +523,7 @@ Item {
                     symbolSize: 13.5
                     symbolColor: row.model.priorityColor
                     onClicked: companion.toggleRow(row.model.key)
+                    Accessible.name: companion.taskActionName(row.model.completed ? "reopen" : "complete", row.model.title)
                 }
                 Column {
                     anchors.left: tick.right
@@ -524,7 +532,7 @@ Item {
                     anchors.rightMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1.5
-                    Text {
+                    PelkText {
                         width: parent.width
                         text: row.model.title
                         color: PelkGlassTokens.white
@@ -535,19 +543,19 @@ Item {
                     }
                     Row {
                         spacing: 5
-                        Text {
+                        PelkText {
                             text: row.model.shortCode
                             color: row.model.priorityColor
                             font: PelkTypography.sized(9.5, PelkTypography.Medium, PelkTypography.Monospaced)
                             textFormat: Text.PlainText
                         }
-                        Text {
+                        PelkText {
                             text: row.model.estimate
                             color: PelkGlassTokens.textMuted
                             font: PelkTypography.sized(9.5, PelkTypography.Medium, PelkTypography.Monospaced)
                             textFormat: Text.PlainText
                         }
-                        Text {
+                        PelkText {
                             visible: text !== ""
                             text: row.model.checklist
                             color: PelkGlassTokens.textSecondary
@@ -570,7 +578,7 @@ Item {
                 }
             }
 
-            Text {
+            PelkText {
                 anchors.top: parent.top
                 anchors.topMargin: 24
                 width: list.width
@@ -625,7 +633,7 @@ Item {
                     size: companion.compact ? 18 : 26
                     color: PelkGlassTokens.signal
                 }
-                Text {
+                PelkText {
                     id: hintText
                     width: parent.width
                     text: companion.texts.dropHint

@@ -32,7 +32,7 @@ Item {
         implicitWidth: label.implicitWidth + 2 * horizontalInset
         implicitHeight: label.implicitHeight + 2 * verticalInset
         radius: height / 2
-        Text {
+        PelkText {
             id: label
             anchors.centerIn: parent
             color: capsule.foreground
@@ -75,7 +75,7 @@ Item {
                 spacing: 3
                 RowLayout {
                     spacing: 8
-                    Text {
+                    PelkText {
                         objectName: "bannerClock"
                         text: banner.clockText
                         color: PelkGlassTokens.white
@@ -106,7 +106,7 @@ Item {
                             size: 10
                             color: PelkGlassTokens.warning
                         }
-                        Text {
+                        PelkText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: banner.lockCountText
                             color: PelkGlassTokens.warning
@@ -115,7 +115,7 @@ Item {
                         }
                     }
                 }
-                Text {
+                PelkText {
                     Layout.fillWidth: true
                     text: banner.title
                     color: PelkGlassTokens.textSecondary
@@ -133,6 +133,7 @@ Item {
                     symbol: banner.playSymbol
                     hoverEnabled: true
                     onClicked: banner.playPause()
+                    Accessible.name: banner.texts.playPauseTooltip ?? ""
                     PelkHelpTip {
                         text: root.siblingCard ? banner.texts.playPauseTooltip : ""
                         visible: text !== "" && playButton.hovered
@@ -208,15 +209,18 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                PelkText {
                     Layout.fillWidth: true
                     text: banner.readyTitle
                     color: PelkGlassTokens.textPrimary
                     font: PelkTypography.sized(12.5, PelkTypography.Bold)
+                    // Two lines where the column is narrow (below the designed width).
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }
-                Text {
+                PelkText {
                     Layout.fillWidth: true
                     text: banner.readyExplanation
                     color: PelkGlassTokens.textSecondary
@@ -231,14 +235,14 @@ Item {
                 visible: banner.showScore
                 spacing: 1
                 Layout.rightMargin: 4
-                Text {
+                PelkText {
                     Layout.alignment: Qt.AlignRight
                     text: banner.scoreText
                     color: banner.focusAccent
                     font: PelkTypography.sized(15, PelkTypography.Bold, PelkTypography.Monospaced)
                     textFormat: Text.PlainText
                 }
-                Text {
+                PelkText {
                     Layout.alignment: Qt.AlignRight
                     text: banner.texts.scoreLabel
                     color: PelkGlassTokens.textMuted

@@ -26,11 +26,15 @@ Item {
             size: 14
             color: PelkGlassTokens.white
         }
-        Text {
+        PelkText {
             id: titleText
             Layout.fillWidth: true
+            Layout.minimumWidth: 40
             color: PelkGlassTokens.white
             font: PelkTypography.sized(14.5, PelkTypography.Bold)
+            // Two lines where the card is narrow (below the designed width).
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
@@ -105,6 +109,7 @@ Item {
                             CardTitle {
                                 id: formTitle
                                 Layout.fillWidth: true
+                                Layout.maximumWidth: form.width
                                 symbol: "folder.badge.plus"
                                 text: projects.formTitle
                             }
@@ -118,16 +123,18 @@ Item {
                             }
                         }
                         // The fields in one row, or two to a row when the card is
-                        // narrow; alike preferred widths share the room evenly.
+                        // narrow, or one when narrower still (the inspector open below
+                        // the designed width); alike preferred widths share the room evenly.
                         GridLayout {
                             Layout.fillWidth: true
-                            columns: form.room >= 620 ? 4 : 2
+                            columns: form.room >= 620 ? 4 : (form.room >= 360 ? 2 : 1)
                             columnSpacing: 8
                             rowSpacing: 8
                             PelkGlassTextField {
                                 objectName: "projectNameField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 145
+                                Layout.minimumWidth: 60
                                 placeholderText: projects.namePlaceholder
                                 text: projects.ui.name
                                 onTextEdited: projects.ui.name = text
@@ -137,6 +144,7 @@ Item {
                                 objectName: "projectBundleField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 145
+                                Layout.minimumWidth: 60
                                 placeholderText: projects.bundlePlaceholder
                                 text: projects.ui.bundleNeedle
                                 onTextEdited: projects.ui.bundleNeedle = text
@@ -145,6 +153,7 @@ Item {
                                 objectName: "projectTitleField"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 145
+                                Layout.minimumWidth: 60
                                 placeholderText: projects.titlePlaceholder
                                 text: projects.ui.titleNeedle
                                 onTextEdited: projects.ui.titleNeedle = text
@@ -153,7 +162,9 @@ Item {
                                 id: category
                                 objectName: "projectCategoryPicker"
                                 PelkPickerKeys { picker: category }
+                                Accessible.name: projects.pickerAccessibleName(projects.controlName("category"), displayText)
                                 Layout.preferredWidth: 145
+                                Layout.minimumWidth: 60
                                 implicitHeight: 30
                                 leftPadding: 10
                                 rightPadding: 28
@@ -169,7 +180,7 @@ Item {
                                     category.currentIndex = Qt.binding(() => projects.categoryIndex)
                                     presenter.chooseCategory(key)
                                 }
-                                contentItem: Text {
+                                contentItem: PelkText {
                                     text: category.displayText
                                     color: PelkGlassTokens.textPrimary
                                     font: PelkTypography.sized(12, PelkTypography.Medium)
@@ -197,7 +208,10 @@ Item {
                                     implicitHeight: 28
                                     leftPadding: 10
                                     highlighted: category.highlightedIndex === index
-                                    contentItem: Text {
+                                    Accessible.name: model.label
+                                    Accessible.selectable: true
+                                    Accessible.selected: index === category.currentIndex
+                                    contentItem: PelkText {
                                         text: model.label
                                         color: PelkGlassTokens.textPrimary
                                         font: PelkTypography.sized(12, index === projects.categoryIndex
@@ -242,11 +256,12 @@ Item {
                             }
                         }
                         // Swatches, billing and the create button in one row, or
-                        // the button on a row of its own when the card is narrow.
+                        // the button on a row of its own when the card is narrow, each
+                        // on its own row when narrower still.
                         GridLayout {
                             id: formActions
                             Layout.fillWidth: true
-                            columns: form.room >= 560 ? 5 : 3
+                            columns: form.room >= 560 ? 5 : (form.room >= 360 ? 3 : 1)
                             columnSpacing: 12
                             rowSpacing: 10
                             Row {
@@ -263,6 +278,9 @@ Item {
                                         height: 18
                                         focusPolicy: Qt.StrongFocus
                                         onClicked: projects.chooseSwatch(swatch.model.key)
+                                        Accessible.name: projects.pickerAccessibleName(projects.controlName("colour"), swatch.model.key)
+                                        Accessible.selectable: true
+                                        Accessible.selected: swatch.model.selected
                                         Keys.onReturnPressed: swatch.clicked()
                                         Keys.onEnterPressed: swatch.clicked()
                                         background: Rectangle {
@@ -286,6 +304,7 @@ Item {
                             T.Switch {
                                 id: billable
                                 objectName: "projectBillableToggle"
+                                Accessible.name: projects.billableLabel
                                 Keys.onReturnPressed: { billable.toggle(); billable.toggled() }
                                 Keys.onEnterPressed: { billable.toggle(); billable.toggled() }
                                 checked: projects.ui.isBillable
@@ -314,7 +333,7 @@ Item {
                                         }
                                     }
                                 }
-                                contentItem: Text {
+                                contentItem: PelkText {
                                     leftPadding: billable.indicator.width + billable.spacing
                                     text: projects.billableLabel
                                     color: PelkGlassTokens.textPrimary
@@ -396,7 +415,7 @@ Item {
                                                 radius: 5
                                                 color: cell.model.color
                                             }
-                                            Text {
+                                            PelkText {
                                                 Layout.fillWidth: true
                                                 text: cell.model.name
                                                 color: PelkGlassTokens.white
@@ -404,7 +423,7 @@ Item {
                                                 elide: Text.ElideRight
                                                 textFormat: Text.PlainText
                                             }
-                                            Text {
+                                            PelkText {
                                                 text: cell.model.countText
                                                 color: cell.model.color
                                                 font: PelkTypography.sized(11, PelkTypography.Bold, PelkTypography.Monospaced)
@@ -416,6 +435,7 @@ Item {
                                                 implicitWidth: 20
                                                 implicitHeight: 20
                                                 onClicked: projects.archive(cell.model.key)
+                                                Accessible.name: projects.archiveTooltip
                                                 Keys.onReturnPressed: archive.clicked()
                                                 Keys.onEnterPressed: archive.clicked()
                                                 contentItem: PelkSymbol {
@@ -443,7 +463,7 @@ Item {
                                         }
                                         RowLayout {
                                             Layout.fillWidth: true
-                                            Text {
+                                            PelkText {
                                                 Layout.fillWidth: true
                                                 text: cell.model.effortText
                                                 color: PelkGlassTokens.textSecondary
@@ -451,7 +471,7 @@ Item {
                                                 elide: Text.ElideRight
                                                 textFormat: Text.PlainText
                                             }
-                                            Text {
+                                            PelkText {
                                                 visible: cell.model.isBillable
                                                 text: cell.model.amountText
                                                 color: root.focusAccent
@@ -492,6 +512,7 @@ Item {
                                     Layout.preferredWidth: 1
                                     implicitHeight: templateRow.implicitHeight + 20
                                     onClicked: projects.applyTemplate(model.key)
+                                    Accessible.name: model.title
                                     background: Tile {
                                         border.width: 1
                                         border.color: templateButton.hovered ? PelkGlassTokens.borderStrong : PelkGlassTokens.clear
@@ -511,7 +532,7 @@ Item {
                                             ColumnLayout {
                                                 Layout.fillWidth: true
                                                 spacing: 2
-                                                Text {
+                                                PelkText {
                                                     Layout.fillWidth: true
                                                     text: templateButton.model.title
                                                     color: PelkGlassTokens.white
@@ -519,7 +540,7 @@ Item {
                                                     elide: Text.ElideRight
                                                     textFormat: Text.PlainText
                                                 }
-                                                Text {
+                                                PelkText {
                                                     Layout.fillWidth: true
                                                     text: templateButton.model.subtitle
                                                     color: PelkGlassTokens.textMuted
@@ -549,7 +570,7 @@ Item {
                         symbol: "point.3.connected.trianglepath.dotted"
                         text: projects.dependenciesTitle
                     }
-                    Text {
+                    PelkText {
                         Layout.fillWidth: true
                         visible: projects.dependencies.count === 0
                         text: projects.dependenciesEmptyText
@@ -587,7 +608,7 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Text {
+                        PelkText {
                             Layout.fillWidth: true
                             text: dependency.model.title
                             color: PelkGlassTokens.white
@@ -596,7 +617,7 @@ Item {
                             maximumLineCount: 1
                             textFormat: Text.PlainText
                         }
-                        Text {
+                        PelkText {
                             Layout.fillWidth: true
                             text: dependency.model.stateText
                             color: PelkGlassTokens.textSecondary

@@ -51,7 +51,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
                 PelkBrandMark { anchors.verticalCenter: parent.verticalCenter; size: 22; style: PelkBrandMark.CurrentApp }
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: presenter.title
                     color: PelkGlassTokens.white
@@ -63,7 +63,7 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
-                Text {
+                PelkText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: presenter.hotKeyHint
                     color: PelkGlassTokens.textMuted
@@ -72,6 +72,7 @@ FocusScope {
                 }
                 T.AbstractButton {
                     objectName: "captureCloseButton"
+                    Accessible.name: presenter.cancelLabel
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: 18
                     implicitHeight: 18
@@ -86,6 +87,7 @@ FocusScope {
         T.TextField {
             id: field
             objectName: "captureField"
+            Accessible.name: presenter.placeholder
             width: stack.width
             focus: true
             leftPadding: 12
@@ -105,7 +107,7 @@ FocusScope {
             Keys.onReturnPressed: presenter.submit()
             Keys.onEnterPressed: presenter.submit()
 
-            Text {
+            PelkText {
                 x: field.leftPadding
                 y: field.topPadding
                 width: field.width - field.leftPadding - field.rightPadding
@@ -145,7 +147,7 @@ FocusScope {
                 implicitHeight: chipLabel.implicitHeight + 6
                 radius: height / 2
                 color: fill
-                Text {
+                PelkText {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: parent.text
@@ -163,6 +165,7 @@ FocusScope {
             T.Switch {
                 id: focusSwitch
                 objectName: "captureFocusSwitch"
+                Accessible.name: presenter.switchLabel
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.TabFocus
@@ -189,7 +192,7 @@ FocusScope {
                         Behavior on x { NumberAnimation { duration: 120 } }
                     }
                 }
-                contentItem: Text {
+                contentItem: PelkText {
                     id: switchLabel
                     leftPadding: focusSwitch.indicator.width + focusSwitch.spacing
                     text: presenter.switchLabel

@@ -36,7 +36,7 @@ Item {
             size: cardTitle.points
             color: PelkGlassTokens.white
         }
-        Text {
+        PelkText {
             Layout.alignment: Qt.AlignVCenter
             Layout.fillWidth: true
             elide: Text.ElideRight
@@ -86,7 +86,7 @@ Item {
                 }
             }
         }
-        contentItem: Text {
+        contentItem: PelkText {
             id: labelText
             rightPadding: track.width + toggle.spacing
             text: toggle.text
@@ -103,7 +103,7 @@ Item {
         implicitWidth: 24
         implicitHeight: 22
         opacity: enabled ? 1 : 0.35
-        contentItem: Text {
+        contentItem: PelkText {
             text: stepButton.text
             color: PelkGlassTokens.white
             font: PelkTypography.sized(13, PelkTypography.Bold)
@@ -129,7 +129,7 @@ Item {
         implicitWidth: badgeText.implicitWidth + 2 * horizontalPadding
         implicitHeight: badgeText.implicitHeight + 6
         radius: height / 2
-        Text {
+        PelkText {
             id: badgeText
             anchors.centerIn: parent
             text: badge.text
@@ -240,7 +240,7 @@ Item {
                             objectName: "stepper-" + key
                             Layout.fillWidth: true
                             spacing: 8
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: stepperRow.label
                                 color: PelkGlassTokens.textPrimary
@@ -248,7 +248,7 @@ Item {
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                             }
-                            Text {
+                            PelkText {
                                 objectName: "value-" + stepperRow.key
                                 text: stepperRow.valueText
                                 color: PelkGlassTokens.white
@@ -331,6 +331,7 @@ Item {
                         T.Slider {
                             id: volumeSlider
                             objectName: "volumeSlider"
+                            Accessible.name: tab.controlName("volume")
                             Layout.fillWidth: true
                             from: tab.volumeMinimum
                             to: tab.volumeMaximum
@@ -362,7 +363,7 @@ Item {
                                 border.color: root.accent
                             }
                         }
-                        Text {
+                        PelkText {
                             Layout.preferredWidth: 42
                             text: tab.volumeText
                             color: PelkGlassTokens.white
@@ -397,7 +398,7 @@ Item {
                         stored: tab.hideDockIcon
                         onSwitched: on => tab.setSwitch("hideDockIcon", on)
                     }
-                    Text {
+                    PelkText {
                         objectName: "trayNote"
                         Layout.fillWidth: true
                         visible: tab.showsTrayNote
@@ -407,7 +408,7 @@ Item {
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                     }
-                    Text {
+                    PelkText {
                         objectName: "shortcutNote"
                         Layout.fillWidth: true
                         visible: tab.showsShortcutNote
@@ -420,7 +421,7 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 10
-                        Text {
+                        PelkText {
                             Layout.fillWidth: true
                             text: tab.languageLabel
                             color: PelkGlassTokens.textPrimary
@@ -468,7 +469,7 @@ Item {
                         implicitHeight: examples.implicitHeight + 20
                         radius: 9
                         color: PelkGlassTokens.surface2
-                        Text {
+                        PelkText {
                             id: examples
                             x: 10
                             y: 10

@@ -43,7 +43,7 @@ Item {
             Column {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                PelkText {
                     width: parent.width
                     text: timebox.title
                     color: PelkGlassTokens.white
@@ -52,7 +52,7 @@ Item {
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                 }
-                Text {
+                PelkText {
                     width: parent.width
                     text: timebox.subtitle
                     color: PelkGlassTokens.textSecondary
@@ -91,6 +91,7 @@ Item {
                     symbol: "trash"
                     hoverEnabled: true
                     onClicked: timebox.clearDay()
+                    Accessible.name: timebox.clearTooltip
                     StudioToolTip {
                         visible: clearButton.hovered
                         text: timebox.clearTooltip
@@ -122,7 +123,7 @@ Item {
                 cornerRadius: 14
                 ColumnLayout {
                     spacing: 10
-                    Text {
+                    PelkText {
                         Layout.fillWidth: true
                         text: timebox.sidebarHeading
                         color: PelkGlassTokens.textPrimary
@@ -132,7 +133,7 @@ Item {
                     }
                     RowLayout {
                         spacing: 8
-                        Text {
+                        PelkText {
                             text: timebox.slotHourLabel
                             color: PelkGlassTokens.textSecondary
                             font: PelkTypography.sized(11)
@@ -176,7 +177,7 @@ Item {
                             width: ListView.view.width - (unscheduledBar.visible ? unscheduledBar.width + 4 : 0)
                             presenter: timebox
                         }
-                        Text {
+                        PelkText {
                             anchors.left: parent.left
                             anchors.right: parent.right
                             y: 16
@@ -216,7 +217,7 @@ Item {
                             size: 12
                             color: timebox.focusAccent
                         }
-                        Text {
+                        PelkText {
                             id: bannerText
                             x: 30
                             y: 6

@@ -24,7 +24,7 @@ Item {
             size: 11
             color: PelkGlassTokens.textSecondary
         }
-        Text {
+        PelkText {
             anchors.verticalCenter: parent.verticalCenter
             text: detail.text
             color: PelkGlassTokens.textSecondary
@@ -134,6 +134,7 @@ Item {
                             T.TextField {
                                 id: quickAdd
                                 objectName: "quickAddField"
+                                Accessible.name: today.placeholder
                                 Layout.fillWidth: true
                                 text: today.ui.quickAddInput
                                 onTextEdited: today.ui.quickAddInput = text
@@ -144,7 +145,7 @@ Item {
                                 font: PelkTypography.sized(13.5, PelkTypography.Medium)
                                 verticalAlignment: TextInput.AlignVCenter
                                 implicitHeight: Math.max(contentHeight, quickAddPlaceholder.implicitHeight) + 4
-                                Text {
+                                PelkText {
                                     id: quickAddPlaceholder
                                     anchors.fill: parent
                                     verticalAlignment: Text.AlignVCenter
@@ -209,7 +210,7 @@ Item {
                             cornerRadius: 14
                             ColumnLayout {
                                 spacing: 6
-                                Text {
+                                PelkText {
                                     Layout.fillWidth: true
                                     text: kpi.model.title
                                     color: PelkGlassTokens.textSecondary
@@ -217,7 +218,7 @@ Item {
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
                                 }
-                                Text {
+                                PelkText {
                                     Layout.fillWidth: true
                                     text: kpi.model.value
                                     color: PelkGlassTokens.white
@@ -245,7 +246,7 @@ Item {
                                         }
                                     }
                                 }
-                                Text {
+                                PelkText {
                                     Layout.fillWidth: true
                                     text: kpi.model.subtitle
                                     color: kpi.model.tint
@@ -272,7 +273,7 @@ Item {
                             size: 16
                             color: PelkGlassTokens.warning
                         }
-                        Text {
+                        PelkText {
                             Layout.fillWidth: true
                             text: today.overdueMessage
                             color: PelkGlassTokens.textPrimary
@@ -316,7 +317,7 @@ Item {
                                         size: 11
                                         color: root.focusAccent
                                     }
-                                    Text {
+                                    PelkText {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: today.hero.header ?? ""
                                         color: root.focusAccent
@@ -336,7 +337,7 @@ Item {
                                     fill: today.hero.projectFill ?? PelkGlassTokens.clear
                                 }
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: today.hero.title ?? ""
                                 color: PelkGlassTokens.white
@@ -397,7 +398,7 @@ Item {
                                 size: 14
                                 color: PelkGlassTokens.textPrimary
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: today.queueTitle
                                 color: PelkGlassTokens.textPrimary
@@ -427,7 +428,7 @@ Item {
                         Layout.bottomMargin: 8
                         visible: today.queueEmpty
                         spacing: 10
-                        Text {
+                        PelkText {
                             Layout.fillWidth: true
                             text: today.emptyMessage
                             color: PelkGlassTokens.textSecondary
@@ -495,6 +496,7 @@ Item {
                         Layout.fillWidth: true
                         implicitHeight: disclosureRow.implicitHeight
                         onClicked: today.toggleCompletedList()
+                        Accessible.name: today.completedTitle
                         contentItem: RowLayout {
                             id: disclosureRow
                             spacing: 6
@@ -508,7 +510,7 @@ Item {
                                 size: 13
                                 color: PelkGlassTokens.success
                             }
-                            Text {
+                            PelkText {
                                 Layout.fillWidth: true
                                 text: today.completedTitle
                                 color: PelkGlassTokens.success

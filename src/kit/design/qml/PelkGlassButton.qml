@@ -19,6 +19,13 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     opacity: enabled ? look.opacity : look.disabledOpacity
 
+    // What assistive technology is told; a view names a button that shows
+    // only a symbol by what it does.
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
+    Accessible.checkable: control.checkable
+    Accessible.checked: control.checked
+
     // Space presses every button; Enter does as well.
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()

@@ -25,6 +25,9 @@ T.TextField {
     font.pixelSize: look.fontPixels
     font.weight: look.fontWeight
     verticalAlignment: TextInput.AlignVCenter
+    // Named by its example text unless a view says otherwise.
+    Accessible.role: Accessible.EditableText
+    Accessible.name: control.placeholderText
 
     Text {
         id: placeholder

@@ -20,6 +20,11 @@ T.AbstractButton {
         NumberAnimation { duration: control.look.animationMs; easing.type: Easing.OutQuad }
     }
 
+    // What assistive technology is told; a view names a button that shows
+    // only a symbol by what it does.
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
+
     // Space presses every button; Enter does as well.
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()

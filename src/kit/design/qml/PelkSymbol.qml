@@ -10,6 +10,9 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
+    // A drawing, not words: the ligature's name is never read out. The
+    // control around it carries the name.
+    Accessible.ignored: true
 
     Text {
         anchors.centerIn: parent
@@ -19,5 +22,6 @@ Item {
         font.pixelSize: PelkTypography.px(root.size)
         textFormat: Text.PlainText
         renderType: Text.QtRendering
+        Accessible.ignored: true
     }
 }

@@ -321,20 +321,18 @@ Item {
                 cornerRadius: 14
                 Column {
                     spacing: 12
-                    Item {
+                    // The controls go below the title where both do not fit.
+                    Flow {
                         width: parent.width
-                        height: Math.max(logsTitle.implicitHeight, controls.implicitHeight)
+                        spacing: 8
                         CardTitle {
                             id: logsTitle
-                            anchors.verticalCenter: parent.verticalCenter
-                            maximumWidth: parent.width - controls.implicitWidth - 8
+                            maximumWidth: parent.width
                             symbol: "doc.text.magnifyingglass"
                             text: root.texts.logsTitle
                         }
                         Row {
                             id: controls
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
                             PelkSegmentedPicker {
                                 anchors.verticalCenter: parent.verticalCenter

@@ -18,10 +18,12 @@ Window {
     title: view.viewState.headerTitle
     modality: Qt.WindowModal
     flags: Qt.Dialog
-    width: 860
-    height: 680
-    minimumWidth: 720
-    minimumHeight: 560
+    // Never larger than the screen leaves (a laptop at 125 %: 1093 x 614),
+    // its minimum least of all.
+    width: Math.max(320, Math.min(860, Screen.desktopAvailableWidth - 40))
+    height: Math.max(240, Math.min(680, Screen.desktopAvailableHeight - 60))
+    minimumWidth: Math.max(320, Math.min(600, Screen.desktopAvailableWidth - 40))
+    minimumHeight: Math.max(240, Math.min(440, Screen.desktopAvailableHeight - 60))
     color: PelkGlassTokens.black
 
     onClosing: close => sheet.closed()

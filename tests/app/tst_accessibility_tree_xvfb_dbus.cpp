@@ -1,0 +1,349 @@
+// What a screen reader hears of the real PelkTask: the app on the
+// accessibility bus (at-spi2-core's bus launcher on the test's own session
+// bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON), under openbox, read over AT-SPI
+// by python3-pyatspi (tests/support/tools/atspi_walk.py) on every studio
+// tab, the inspector, the palette, the shutdown sheet, quick capture and the
+// mini companion, in English and Turkish. Every showing control has a name,
+// the selected tab says so, a task's title can be read; an inspector switch
+// toggled through its accessible action is saved as a click saves it.
+
+#include "AppProcessProbe.h"
+#include "StudioFixture.h"
+#include "TestSupport.h"
+#include "WindowedAppRun.h"
+#include "real_windows_xvfb_dbus_x11.h"
+
+#include "presenters/MainTaskStudioSidebarPresenter.h"
+#include "presenters/TaskInspectorDrawerPresenter.h"
+#include "rows/PresenterRowsModel.h"
+#include "localization/PelkLanguage.h"
+#include "util/CoreFormat.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+using PelkTest::waitFor;
+
+namespace {
+
+const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
+const QString walker = QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_walk.py");
+const QString busLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+// Debian's python3-pyatspi is the system interpreter's, whatever python3
+// comes first on the PATH.
+QString python()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
+// What a screen reader is told of one showing node.
+struct Node {
+    QString window;
+    QString role;
+    QString name;
+    QStringList states;
+    bool operator==(const Node &) const = default;
+};
+
+// The roles a user acts on: each must say what it is. A scroll bar belongs
+// to its scroll area, which scrolls as a reader reads on.
+const QSet<QString> controlRoles{
+    QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("check box"),
+    QStringLiteral("radio button"), QStringLiteral("combo box"),    QStringLiteral("entry"),
+    QStringLiteral("text"),         QStringLiteral("password text"), QStringLiteral("list item"),
+    QStringLiteral("page tab"),     QStringLiteral("slider"),        QStringLiteral("spin button"),
+    QStringLiteral("menu item"),    QStringLiteral("check menu item"), QStringLiteral("radio menu item"),
+    QStringLiteral("link"),         QStringLiteral("switch"),
+};
+bool isControl(const Node &node) { return controlRoles.contains(node.role); }
+
+// The showing nodes of the app (empty until it is on the bus).
+QList<Node> walk(qint64 pid)
+{
+    const PelkTest::ProcessResult r = PelkTest::runProcess(python(), {walker, QString::number(pid)});
+    QList<Node> nodes;
+    if (r.exitCode != 0)
+        return nodes;
+    for (const QByteArray &line : r.out.split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.isEmpty())
+            continue;
+        QStringList states;
+        for (const QJsonValue &s : o.value(QStringLiteral("states")).toArray())
+            states << s.toString();
+        nodes.append({o.value(QStringLiteral("window")).toString(), o.value(QStringLiteral("role")).toString(),
+                      o.value(QStringLiteral("name")).toString(), states});
+    }
+    return nodes;
+}
+
+bool doAction(qint64 pid, const QString &name, const QString &action)
+{
+    return PelkTest::runProcess(python(), {walker, QString::number(pid), QStringLiteral("--do"), name, action})
+               .exitCode
+        == 0;
+}
+
+bool press(const QString &keys)
+{
+    return PelkTest::runProcess(PelkTest::xdotool(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}).exitCode == 0;
+}
+
+// The tree once it has settled on something other than `before` (two walks
+// alike), and `ready` holds of it.
+QList<Node> settledTree(qint64 pid, const QList<Node> &before, const std::function<bool(const QList<Node> &)> &ready)
+{
+    QList<Node> last, now;
+    waitFor([&] {
+        now = walk(pid);
+        const bool settled = !now.isEmpty() && now == last && now != before && ready(now);
+        last = now;
+        return settled;
+    });
+    return now;
+}
+
+const Node *findNode(const QList<Node> &nodes, const std::function<bool(const Node &)> &matches)
+{
+    for (const Node &node : nodes)
+        if (matches(node))
+            return &node;
+    return nullptr;
+}
+
+} // namespace
+
+class TestAccessibilityTree : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        if (!QFile::exists(busLauncher))
+            QSKIP("needs at-spi2-core");
+        const PelkTest::ProcessResult reader
+            = PelkTest::runProcess(python(), {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+        if (reader.exitCode != 0)
+            QSKIP(qPrintable(QStringLiteral("needs python3-pyatspi: ") + QString::fromUtf8(reader.err).right(300)));
+        QVERIFY(m_eyes.isConnected());
+        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
+        // The accessibility bus of this test's session, as a desktop session starts it.
+        m_bus.setProgram(busLauncher);
+        // It reads the desktop's settings schemas from the system's folders,
+        // which the test's private environment hides (GLib aborts without
+        // them), and keeps no settings of its own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        m_bus.setProcessEnvironment(environment);
+        m_bus.setArguments({QStringLiteral("--launch-immediately")});
+        m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_bus.start();
+        QVERIFY(m_bus.waitForStarted());
+        QVERIFY2(waitFor([] {
+                     return PelkTest::runProcess(QStringLiteral("dbus-send"),
+                                                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                                  QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                  QStringLiteral("org.a11y.Bus.GetAddress")})
+                                .exitCode
+                         == 0;
+                 }),
+                 "the accessibility bus did not come up");
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.stop();
+        m_windowManager.stop();
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.terminate();
+            if (!m_bus.waitForFinished(10000))
+                m_bus.kill();
+        }
+    }
+
+    void cleanup() { m_app.stop(); }
+
+    // Tab by tab, then the inspector of Today's first task, the palette, the
+    // shutdown sheet, quick capture and the mini companion: every showing
+    // control has a name. The count of each surface goes to the log.
+    void everyShowingControlIsNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("tr") << QStringLiteral("tr");
+    }
+    void everyShowingControlIsNamed()
+    {
+        QFETCH(QString, language);
+        const qint64 pid = startApp(language);
+        QVERIFY2(pid, "the studio did not come up active on the accessibility bus");
+
+        // The tabs' titles, as the sidebar shows them.
+        PelkTest::StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
+        MainTaskStudioSidebarPresenter sidebar;
+        sidebar.setViewModel(&fixture.viewModel());
+        QStringList titles;
+        for (PresenterRowsModel *model : {sidebar.tabs(), sidebar.settingsTab()})
+            for (int i = 0; i < model->count(); ++i)
+                titles << model->value(i, MainTaskStudioSidebarPresenter::TabTitleRole).toString();
+        const QStringList tabKeys{QStringLiteral("ctrl+1"), QStringLiteral("ctrl+2"), QStringLiteral("ctrl+3"),
+                                  QStringLiteral("ctrl+4"), QStringLiteral("ctrl+5"), QStringLiteral("ctrl+6"),
+                                  QStringLiteral("ctrl+comma")};
+        QCOMPARE(titles.size(), tabKeys.size());
+
+        QStringList unnamed;
+        QList<Node> tree;
+        const auto check = [&](const QString &surface, const QList<Node> &nodes) {
+            int controls = 0, nameless = 0;
+            for (const Node &node : nodes) {
+                if (!isControl(node))
+                    continue;
+                ++controls;
+                if (node.name.trimmed().isEmpty()) {
+                    ++nameless;
+                    unnamed << QStringLiteral("%1 %2: a %3 in \"%4\"").arg(language, surface, node.role, node.window);
+                }
+            }
+            qInfo("%s | %s | %d | %d", qPrintable(language), qPrintable(surface), controls, nameless);
+        };
+        // The tab named `title` says it is the selected one.
+        const auto tabSelected = [](const QList<Node> &nodes, const QString &title) {
+            return findNode(nodes, [&](const Node &n) {
+                       return isControl(n) && n.name == title && n.states.contains(QLatin1String("selected"));
+                   })
+                != nullptr;
+        };
+        // Today first: another tab, then back, so that the tree changes.
+        QVERIFY(press(QStringLiteral("ctrl+2")));
+        tree = settledTree(pid, {}, [&](const QList<Node> &n) { return tabSelected(n, titles[1]); });
+        for (int tab = 0; tab < tabKeys.size(); ++tab) {
+            QVERIFY(press(tabKeys[tab]));
+            tree = settledTree(pid, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[tab]); });
+            QVERIFY2(tabSelected(tree, titles[tab]),
+                     qPrintable(QStringLiteral("no selected tab named \"%1\" after %2").arg(titles[tab], tabKeys[tab])));
+            check(titles[tab], tree);
+            if (tab == 0) {
+                // A task's title can be read.
+                const QString title = fixture.viewModel().todayTasksOfFiltered().first().title;
+                QVERIFY2(findNode(tree, [&](const Node &n) { return !isControl(n) && n.name == title; }),
+                         qPrintable(QStringLiteral("\"%1\" cannot be read on Today").arg(title)));
+            }
+        }
+
+        // The inspector of Today's first task, opened through its row.
+        QVERIFY(press(QStringLiteral("ctrl+1")));
+        tree = settledTree(pid, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[0]); });
+        const QString first = fixture.viewModel().todayTasksOfFiltered().first().title;
+        const Node *row = findNode(tree, [&](const Node &n) { return isControl(n) && n.name.startsWith(first + u','); });
+        QVERIFY2(row, qPrintable(QStringLiteral("no row reads \"%1\" on Today").arg(first)));
+        QVERIFY(doAction(pid, row->name, QStringLiteral("Press")));
+        const int before = int(tree.size());
+        tree = settledTree(pid, tree, [&](const QList<Node> &n) { return n.size() > before; });
+        check(QStringLiteral("Today + inspector"), tree);
+
+        const struct {
+            QString keys;
+            QString surface;
+        } surfaces[] = {
+            {QStringLiteral("ctrl+k"), QStringLiteral("Palette")},
+            {QStringLiteral("ctrl+shift+d"), QStringLiteral("Daily Shutdown")},
+            {QStringLiteral("ctrl+n"), QStringLiteral("Quick capture")},
+            {QStringLiteral("ctrl+shift+m"), QStringLiteral("Mini companion")},
+        };
+        for (const auto &[keys, surface] : surfaces) {
+            QVERIFY(press(keys));
+            const QList<Node> shown = settledTree(pid, tree, [&](const QList<Node> &) { return true; });
+            QVERIFY2(shown != tree, qPrintable(keys + QStringLiteral(" changed nothing a screen reader hears")));
+            // The surface alone: what is new in it.
+            QList<Node> fresh;
+            for (const Node &node : shown)
+                if (!tree.contains(node))
+                    fresh << node;
+            check(surface, fresh);
+            tree = shown;
+            if (keys != QLatin1String("ctrl+shift+m")) {
+                QVERIFY(press(QStringLiteral("Escape")));
+                tree = settledTree(pid, tree, [&](const QList<Node> &) { return true; });
+            }
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("controls without a name:\n") + unnamed.join(u'\n')));
+    }
+
+    // The inspector's "Today" switch toggled through the accessibility
+    // action, as a screen reader toggles it: the file holds what the switch
+    // then says.
+    void switchToggledByItsActionIsSaved()
+    {
+        const qint64 pid = startApp(QStringLiteral("en"));
+        QVERIFY2(pid, "the studio did not come up active on the accessibility bus");
+        PelkTest::StudioFixture fixture({.language = PelkLanguage::en});
+        const PelkTaskItem task = fixture.viewModel().todayTasksOfFiltered().first();
+        TaskInspectorDrawerPresenter inspector;
+        inspector.setViewModel(&fixture.viewModel());
+        fixture.viewModel().setSelectedTaskID(task.id);
+        const QString label = inspector.labels().value(QStringLiteral("today")).toString();
+        QVERIFY(!label.isEmpty());
+
+        const auto rowOf = [&](const QList<Node> &n) {
+            return findNode(n, [&](const Node &r) { return isControl(r) && r.name.startsWith(task.title + u','); });
+        };
+        QList<Node> tree = settledTree(pid, {}, [&](const QList<Node> &n) { return rowOf(n) != nullptr; });
+        const Node *row = rowOf(tree);
+        QVERIFY2(row, qPrintable(QStringLiteral("no row reads \"%1\"").arg(task.title)));
+        QVERIFY(doAction(pid, row->name, QStringLiteral("Press")));
+        const auto switchNode = [&](const QList<Node> &n) {
+            return findNode(n, [&](const Node &s) { return s.name == label && s.role == QLatin1String("check box"); });
+        };
+        tree = settledTree(pid, tree, [&](const QList<Node> &n) { return switchNode(n) != nullptr; });
+        const Node *toggle = switchNode(tree);
+        QVERIFY2(toggle, "the inspector shows no Today switch");
+        const bool wasChecked = toggle->states.contains(QLatin1String("checked"));
+        const QString path = m_app.home().workspacePath();
+        const QString pinned = QStringLiteral("[t['isPinnedToday'] for t in d['tasks'] if t['id']=='%1'][0]").arg(CoreFormat::uuidText(task.id));
+        const QString stored = PelkTest::pythonJson(path, pinned);
+        QCOMPARE(stored, wasChecked ? QStringLiteral("True") : QStringLiteral("False"));
+
+        QVERIFY(doAction(pid, label, QStringLiteral("Toggle")) || doAction(pid, label, QStringLiteral("Press")));
+        const QString flipped = wasChecked ? QStringLiteral("False") : QStringLiteral("True");
+        QVERIFY2(waitFor([&] { return PelkTest::pythonJson(path, pinned) == flipped; }), "the toggled switch was not saved");
+        tree = settledTree(pid, tree, [&](const QList<Node> &n) {
+            const Node *s = switchNode(n);
+            return s && s->states.contains(QLatin1String("checked")) != wasChecked;
+        });
+        QVERIFY2(switchNode(tree) && switchNode(tree)->states.contains(QLatin1String("checked")) != wasChecked,
+                 "the switch does not say what the file holds");
+    }
+
+private:
+    // Starts the app in `language`; its process id once the studio is active
+    // and the app is on the accessibility bus, else 0.
+    qint64 startApp(const QString &language)
+    {
+        PelkTest::WindowedAppStart how{.language = language,
+                                       .environment = {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")},
+                                       .channels = QProcess::ForwardedErrorChannel};
+        if (!m_app.start(how))
+            return 0;
+        quint32 client = 0;
+        const bool active = waitFor([&] {
+            client = m_eyes.findWindow([](const QString &title) { return title == studioTitle; });
+            return client && m_eyes.isManaged(client) && m_eyes.activeWindow() == client;
+        });
+        const qint64 pid = m_app.process().processId();
+        return active && waitFor([&] { return !walk(pid).isEmpty(); }) ? pid : 0;
+    }
+
+    PelkTest::X11Eyes m_eyes;
+    PelkTest::WindowManager m_windowManager;
+    PelkTest::WindowedApp m_app;
+    QProcess m_bus;
+};
+
+QTEST_MAIN(TestAccessibilityTree)
+#include "tst_accessibility_tree_xvfb_dbus.moc"
