@@ -274,6 +274,16 @@ FileTarget followLink(const QString &path)
     return {target, {}};
 }
 
+// How long ago a file's content last changed by its own modification time,
+// which is the file system's clock, not the store's (tests pin that); none
+// when that time lies ahead.
+std::chrono::nanoseconds contentAgeOf(qint64 modifiedNs)
+{
+    timespec real{};
+    ::clock_gettime(CLOCK_REALTIME, &real);
+    return std::chrono::nanoseconds(std::max<qint64>(0, qint64(real.tv_sec) * 1000000000 + real.tv_nsec - modifiedNs));
+}
+
 // Stores whose mutex the current thread holds: a change that calls back into
 // the same store would wait on itself forever.
 thread_local const SharedProductivityStore *t_heldStore = nullptr;
@@ -372,6 +382,23 @@ bool SharedProductivityStore::hasPersistedWorkspace() const
     return QFileInfo::exists(m_workspacePath);
 }
 
+QStringList SharedProductivityStore::unreadableCopies() const
+{
+    QStringList places{m_workspacePath};
+    if (const FileTarget target = followLink(m_workspacePath); !target.failure && target.path != m_workspacePath)
+        places.append(target.path);
+    QStringList copies;
+    for (const QString &place : std::as_const(places)) {
+        const QFileInfo info(place);
+        const QDir folder = info.dir();
+        // The time in the name orders them.
+        for (const QString &name : folder.entryList({info.fileName() + QStringLiteral(".unreadable-*")},
+                                                    QDir::Files | QDir::Hidden, QDir::Name))
+            copies.append(folder.filePath(name));
+    }
+    return copies;
+}
+
 SharedProductivityStore::FileLook SharedProductivityStore::lookAt(const QString &path)
 {
     struct stat st;
@@ -385,37 +412,54 @@ SharedProductivityStore::FileLook SharedProductivityStore::lookAt(const QString 
             qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool seedStarterIfMissing) const
+SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool seedStarterIfMissing,
+                                                                          SteadyTime deadline) const
 {
-    // A writer that deletes the file and then creates and writes a new one
-    // without the lock shows it empty or cut short for a moment. A file
-    // changed within the last seconds must hold still longer before it
-    // counts as not JSON: moved aside, it would take that writer's work with it.
+    // A writer that rewrites the file in place without the lock (a copy
+    // over it, an editor saving in place) leaves it empty or cut short for
+    // a while, and one that deletes it first shows a new file not yet
+    // whole. Moved aside then, the file would take that writer's work with
+    // it: it counts as not JSON only once it has stayed unchanged past the
+    // settle time, and is waited for until then, or until the deadline.
     using namespace std::chrono_literals;
-    constexpr auto pause = 25ms;
-    constexpr auto settledOld = 50ms;
-    constexpr auto settledYoung = 300ms;
-    constexpr auto longest = 1500ms;
-    constexpr qint64 youngNs = 2'000'000'000;
+    using Steady = std::chrono::steady_clock;
+    // Looked at this often while it is waited for: a writer that works in
+    // rounds leaves the file whole only for moments.
+    constexpr auto pause = 10ms;
+    // Even a file whose own time says it is old is watched this long: that
+    // time comes from another clock (a network file system's) and may be wrong.
+    constexpr auto watchedAtLeast = 50ms;
     ReadResult result = readOnce(seedStarterIfMissing);
-    std::chrono::milliseconds still{0};
-    std::chrono::milliseconds waited{0};
-    while (result.state == WorkspaceFileState::notJson && waited < longest) {
-        // The file system's own time, not the store's clock (tests pin that).
-        timespec real{};
-        ::clock_gettime(CLOCK_REALTIME, &real);
-        const qint64 sinceChange = qint64(real.tv_sec) * 1000000000 + real.tv_nsec - result.look.changedNs;
-        if (still >= (sinceChange < youngNs ? settledYoung : settledOld))
+    if (result.state != WorkspaceFileState::notJson)
+        return result;
+    const std::chrono::milliseconds settle = m_changingFileWait.settle;
+    // Since when the file has looked as it was last read, and since when it
+    // has been unchanged as far as is known: by its own modification time
+    // until it is seen to change.
+    Steady::time_point readSince = Steady::now();
+    Steady::time_point unchangedSince = readSince - std::min<Steady::duration>(contentAgeOf(result.look.modifiedNs), settle);
+    // A caller that cannot wait that long has the file judged by its time.
+    const Steady::duration watch = std::min<Steady::duration>(watchedAtLeast, deadline - readSince);
+    for (;;) {
+        const Steady::time_point now = Steady::now();
+        if (now - readSince >= watch && now - unchangedSince >= settle)
+            return result; // unreadable, and left so past the settle time: damaged
+        if (now >= deadline)
             break;
-        std::this_thread::sleep_for(pause);
-        waited += pause;
-        if (lookAt(result.file) == result.look) {
-            still += pause;
+        std::this_thread::sleep_for(std::min<Steady::duration>(pause, deadline - now));
+        if (lookAt(result.file) == result.look)
             continue;
-        }
-        still = 0ms;
         result = readOnce(seedStarterIfMissing);
+        if (result.state != WorkspaceFileState::notJson)
+            return result;
+        readSince = unchangedSince = Steady::now();
     }
+    // Still changing, or changed too lately to tell: another program's, not
+    // to be judged, moved aside or written over.
+    result.state = WorkspaceFileState::cannotOpen;
+    result.failure = {WorkspaceFailure::Kind::fileChanging, m_workspacePath};
+    result.failure.waited = m_changingFileWait.deadline;
+    noteRead(result.state, result.failure);
     return result;
 }
 
@@ -734,7 +778,9 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         if (WorkspaceStoredForm::mayLabel(snapshot))
             label = [&] { return WorkspaceStoredForm::label(digest.value()); };
         AtomicFile::Failure failed;
-        if (!AtomicFile::writeProduced(file, hashed, 0600, &failed, label, placing, &appeared, unchanged)) {
+        const bool written = AtomicFile::writeProduced(file, hashed, 0600, &failed, label, placing, &appeared, unchanged);
+        outcome.modeNotKept = failed.modeNotKept;
+        if (!written) {
             if (appeared) {
                 end = TurnEnd::appeared;
                 return;
@@ -829,6 +875,18 @@ void SharedProductivityStore::setKeepsWrittenDocument(bool keep)
         m_kept.reset();
 }
 
+void SharedProductivityStore::setChangingFileWait(ChangingFileWait wait)
+{
+    std::lock_guard guard(m_mutex);
+    m_changingFileWait = wait;
+}
+
+SharedProductivityStore::ChangingFileWait SharedProductivityStore::changingFileWait() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_changingFileWait;
+}
+
 bool SharedProductivityStore::keepsWrittenDocument() const
 {
     return m_keepWritten;
@@ -890,7 +948,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
     // decides how an unusual or unreadable file reads.
     if (restart)
         restart();
-    ReadResult read = readDocument(false);
+    ReadResult read = readDocument(false, std::chrono::steady_clock::now() + m_changingFileWait.deadline);
     read.snapshot.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
     return std::move(read.snapshot);
 }
@@ -967,8 +1025,10 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &t
     // A few turns at most: a file made anew in each of them is a writer
     // gone wrong, and the last refusal is what the caller hears.
     constexpr int maxTurns = 4;
+    // One wait for a changing file, however many times the turn is taken.
+    const SteadyTime deadline = std::chrono::steady_clock::now() + m_changingFileWait.deadline;
     for (int turns = 1;; ++turns) {
-        read = readDocument(seedStarterIfMissing);
+        read = readDocument(seedStarterIfMissing, deadline);
         if (rebase && m_rebase)
             m_rebase(read.snapshot, read.state);
         if (!change(read))
@@ -980,10 +1040,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &t
         if (turns == maxTurns) {
             WorkspaceWriteOutcome outcome;
             outcome.ok = false;
-            // Told as the no-replace placing tells a file found at the place.
-            outcome.failure = {WorkspaceFailure::Kind::writeFailed, read.file};
-            outcome.failure.step = QStringLiteral("place");
-            outcome.failure.error = EEXIST;
+            outcome.failure = {WorkspaceFailure::Kind::changedAtEveryTry, m_workspacePath};
             outcome.keptUnreadableFile = std::exchange(m_movedAsideInTurn, std::nullopt);
             recordOutcome(std::move(outcome));
             return TurnEnd::refused;

@@ -17,7 +17,12 @@
 // parts (WorkspaceFailure), which each caller words in its own language. A
 // file that exists but is not JSON reads as the empty workspace and is moved
 // aside to "workspace.json.unreadable-<time>" before anything is written over
-// it. A file that is JSON this version cannot decode (a newer peer's status,
+// it, but only once it has held still, unreadable, past a settle time: until
+// then it may be another program's, half-way through writing it in place
+// without the lock (cut short, then written again). Such a file is waited
+// for, up to a deadline on a steady clock; one still changing then is left
+// as it is, and the read says so (cannotOpen, kind fileChanging).
+// A file that is JSON this version cannot decode (a newer peer's status,
 // a higher schemaVersion) also reads as empty, but writes are refused while
 // it is there: replacing it would split the user's tasks between two files.
 // A file this process may not open or read to the end (permission denied,
@@ -42,6 +47,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <array>
@@ -73,6 +79,10 @@ struct WorkspaceWriteOutcome {
     std::optional<QString> keptDamagedFile;
     // The write was refused only because another process held the lock.
     bool lockBusy = false;
+    // The workspace's file system keeps no file modes (FAT): the file was
+    // written all the same, without its owner-only mode; the errno of the
+    // refusal. Zero when the mode was kept.
+    int modeNotKept = 0;
 };
 
 // Where a read found text it had to mend (see lastReadDamage).
@@ -123,6 +133,20 @@ public:
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
     std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
 
+    // How a read waits for a file that is not JSON but may be another
+    // program's, in the middle of writing it.
+    struct ChangingFileWait {
+        // How long such a file must have stayed unchanged before it counts
+        // as damaged: longer than an editor or a copy pauses between cutting
+        // the file short and writing it again.
+        std::chrono::milliseconds settle{3000};
+        // How long one read or read-change-write turn waits at most, on a
+        // steady clock, for it to come out whole or settle.
+        std::chrono::milliseconds deadline{5000};
+    };
+    void setChangingFileWait(ChangingFileWait wait);
+    ChangingFileWait changingFileWait() const;
+
     // Off by default: a one-shot process would only pay for the copy. A
     // store that keeps it also keeps what a load decoded, so the first change
     // after a load does not decode the file again.
@@ -144,6 +168,10 @@ public:
     QString workspacePath() const { return m_workspacePath; }
 
     bool hasPersistedWorkspace() const;
+    // The copies of unreadable files moved aside ("<name>.unreadable-<time>")
+    // that lie beside the workspace file, or beside the file its link leads
+    // to, oldest first: each may hold tasks the workspace does not.
+    QStringList unreadableCopies() const;
     TaskWorkspaceSnapshot loadWorkspace(bool seedStarterIfMissing);
     // For a command that shows only some tasks: loadWorkspace(false) holding
     // only the tasks `keep` accepts, without the whole file or its parsed tree
@@ -277,10 +305,12 @@ private:
         std::array<quint64, 2> digest{};
         TaskWorkspaceSnapshot snapshot;
     };
+    using SteadyTime = std::chrono::steady_clock::time_point;
     // A file that is not JSON may be another writer's, made without the
     // lock and not yet written whole: it is read again while it changes,
-    // and counts as not JSON only once it has held still a moment.
-    ReadResult readDocument(bool seedStarterIfMissing) const;
+    // and counts as not JSON only once it has held still past the settle
+    // time. One still unsettled at `deadline` reads as cannotOpen.
+    ReadResult readDocument(bool seedStarterIfMissing, SteadyTime deadline) const;
     ReadResult readOnce(bool seedStarterIfMissing) const;
     static FileLook lookAt(const QString &path);
     // How a turn ended.
@@ -332,10 +362,12 @@ private:
     QString m_lockPath;
     Clock m_clock;
     CalendarSource m_calendar;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     mutable std::mutex m_outcomeMutex;
     WorkspaceWriteOutcome m_lastOutcome;
     std::chrono::milliseconds m_lockTimeout = kDefaultLockTimeout;
+    // Guarded by m_mutex.
+    ChangingFileWait m_changingFileWait;
     std::atomic<bool> m_keepWritten = false;
     // Guarded by m_mutex.
     Rebase m_rebase;
