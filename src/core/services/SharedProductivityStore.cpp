@@ -399,7 +399,7 @@ QStringList SharedProductivityStore::unreadableCopies() const
     return copies;
 }
 
-SharedProductivityStore::FileLook SharedProductivityStore::lookAt(const QString &path)
+SharedProductivityStore::FileStamp SharedProductivityStore::stampOf(const QString &path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
@@ -412,7 +412,7 @@ SharedProductivityStore::FileLook SharedProductivityStore::lookAt(const QString 
             qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool seedStarterIfMissing,
+SharedProductivityStore::ReadResult SharedProductivityStore::readSettled(bool seedStarterIfMissing,
                                                                           SteadyTime deadline) const
 {
     // A writer that rewrites the file in place without the lock (a copy
@@ -429,7 +429,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     // Even a file whose own time says it is old is watched this long: that
     // time comes from another clock (a network file system's) and may be wrong.
     constexpr auto watchedAtLeast = 50ms;
-    ReadResult result = readOnce(seedStarterIfMissing);
+    ReadResult result = readAsItIs(seedStarterIfMissing);
     if (result.state != WorkspaceFileState::notJson)
         return result;
     const std::chrono::milliseconds settle = m_changingFileWait.settle;
@@ -437,7 +437,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     // has been unchanged as far as is known: by its own modification time
     // until it is seen to change.
     Steady::time_point readSince = Steady::now();
-    Steady::time_point unchangedSince = readSince - std::min<Steady::duration>(contentAgeOf(result.look.modifiedNs), settle);
+    Steady::time_point unchangedSince = readSince - std::min<Steady::duration>(contentAgeOf(result.stamp.modifiedNs), settle);
     // A caller that cannot wait that long has the file judged by its time.
     const Steady::duration watch = std::min<Steady::duration>(watchedAtLeast, deadline - readSince);
     for (;;) {
@@ -447,9 +447,9 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
         if (now >= deadline)
             break;
         std::this_thread::sleep_for(std::min<Steady::duration>(pause, deadline - now));
-        if (lookAt(result.file) == result.look)
+        if (stampOf(result.file) == result.stamp)
             continue;
-        result = readOnce(seedStarterIfMissing);
+        result = readAsItIs(seedStarterIfMissing);
         if (result.state != WorkspaceFileState::notJson)
             return result;
         readSince = unchangedSince = Steady::now();
@@ -463,7 +463,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool s
     return result;
 }
 
-SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedStarterIfMissing) const
+SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool seedStarterIfMissing) const
 {
     const QDateTime current = now();
     RecordContext context = RecordContext::at(current);
@@ -471,7 +471,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
     ReadResult result;
     const FileTarget file = followLink(m_workspacePath);
     result.file = file.path;
-    result.look = lookAt(file.path);
+    result.stamp = stampOf(file.path);
     if (file.failure) {
         result.state = WorkspaceFileState::cannotOpen;
         result.failure = *file.failure;
@@ -726,8 +726,8 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
     const FileTarget target = followLink(m_workspacePath);
     if (target.failure)
         return refuse(*target.failure);
-    if (target.path != onDisk.file || lookAt(onDisk.file) != onDisk.look)
-        return TurnEnd::appeared;
+    if (target.path != onDisk.file || stampOf(onDisk.file) != onDisk.stamp)
+        return TurnEnd::placeChanged;
     const QString &file = onDisk.file;
     QDir().mkpath(m_baseDirectory);
     TurnEnd end = TurnEnd::written;
@@ -773,7 +773,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         bool appeared = false;
         // Looked at again at the last moment: writing and flushing a large
         // file takes a while, and a writer without the lock may act meanwhile.
-        const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || lookAt(file) == onDisk.look; };
+        const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || stampOf(file) == onDisk.stamp; };
         std::function<AtomicFile::Attribute()> label;
         if (WorkspaceStoredForm::mayLabel(snapshot))
             label = [&] { return WorkspaceStoredForm::label(digest.value()); };
@@ -782,7 +782,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         outcome.modeNotKept = failed.modeNotKept;
         if (!written) {
             if (appeared) {
-                end = TurnEnd::appeared;
+                end = TurnEnd::placeChanged;
                 return;
             }
             outcome.ok = false;
@@ -821,7 +821,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         notEncodable.value = QString::fromUtf8(e.what());
         return refuse(notEncodable);
     }
-    if (end == TurnEnd::appeared) {
+    if (end == TurnEnd::placeChanged) {
         // Nothing was written: the copy moved aside is named by the write
         // the turn makes when taken again.
         if (outcome.keptUnreadableFile)
@@ -850,7 +850,7 @@ SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
         return std::nullopt;
     ReadResult onDisk;
     onDisk.file = file.path;
-    onDisk.look = lookAt(file.path);
+    onDisk.stamp = stampOf(file.path);
     std::optional<WorkspaceStoredForm::Read> read = WorkspaceStoredForm::read(
         file.path, context,
         shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
@@ -948,7 +948,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
     // decides how an unusual or unreadable file reads.
     if (restart)
         restart();
-    ReadResult read = readDocument(false, std::chrono::steady_clock::now() + m_changingFileWait.deadline);
+    ReadResult read = readSettled(false, std::chrono::steady_clock::now() + m_changingFileWait.deadline);
     read.snapshot.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
     return std::move(read.snapshot);
 }
@@ -1028,14 +1028,14 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &t
     // One wait for a changing file, however many times the turn is taken.
     const SteadyTime deadline = std::chrono::steady_clock::now() + m_changingFileWait.deadline;
     for (int turns = 1;; ++turns) {
-        read = readDocument(seedStarterIfMissing, deadline);
+        read = readSettled(seedStarterIfMissing, deadline);
         if (rebase && m_rebase)
             m_rebase(read.snapshot, read.state);
         if (!change(read))
             return TurnEnd::left;
         read.snapshot.updatedAt = now();
         const TurnEnd end = writeDocument(turn, read.snapshot, read);
-        if (end != TurnEnd::appeared)
+        if (end != TurnEnd::placeChanged)
             return end;
         if (turns == maxTurns) {
             WorkspaceWriteOutcome outcome;

@@ -269,25 +269,26 @@ public:
 
 private:
     class Turn;
-    // What a path named when it was looked at: whether the file a turn read
-    // is still the one at its place when the turn writes.
-    struct FileLook {
+    // What a path named when it was looked at (which file, its size and
+    // times): whether the file a turn read is still the one at its place,
+    // unchanged, when the turn writes.
+    struct FileStamp {
         bool exists = false;
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modifiedNs = 0;
         qint64 changedNs = 0;
-        bool operator==(const FileLook &other) const = default;
+        bool operator==(const FileStamp &other) const = default;
     };
     struct ReadResult {
         TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
         bool fellBack = false;
         // The file read: the workspace path, or where its link led when the
         // turn read it (resolved once: the write goes there or not at all),
-        // and how it looked just before the read.
+        // and its stamp just before the read.
         QString file;
-        FileLook look;
+        FileStamp stamp;
         WorkspaceFileState state = WorkspaceFileState::missing;
         WorkspaceFailure failure; // why it could not be given, when it could not
         // Size and digest of the bytes decoded, for a store that keeps them.
@@ -310,15 +311,16 @@ private:
     // lock and not yet written whole: it is read again while it changes,
     // and counts as not JSON only once it has held still past the settle
     // time. One still unsettled at `deadline` reads as cannotOpen.
-    ReadResult readDocument(bool seedStarterIfMissing, SteadyTime deadline) const;
-    ReadResult readOnce(bool seedStarterIfMissing) const;
-    static FileLook lookAt(const QString &path);
+    ReadResult readSettled(bool seedStarterIfMissing, SteadyTime deadline) const;
+    // One read of the file as it is at this moment, without waiting.
+    ReadResult readAsItIs(bool seedStarterIfMissing) const;
+    static FileStamp stampOf(const QString &path);
     // How a turn ended.
     enum class TurnEnd {
         written,
-        refused,  // lastWriteOutcome() says why
-        appeared, // the place no longer held what the read found there: read again
-        left,     // the change asked for no write
+        refused,      // lastWriteOutcome() says why
+        placeChanged, // the place no longer held what the read found there: read again
+        left,         // the change asked for no write
     };
     // One read-change-write turn under `turn`'s lock: the read, the rebase
     // under it when `rebase` (and one is set), then `change`, which returns
