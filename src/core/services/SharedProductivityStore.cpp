@@ -7,6 +7,7 @@
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/WorkspaceDamagedText.h"
+#include "services/WorkspaceFileAccess.h"
 #include "services/WorkspaceStoredForm.h"
 #include "services/WorkspaceStreamReader.h"
 #include "util/UserDataFolder.h"
@@ -19,16 +20,9 @@
 
 #include <thread>
 
-#include <cstring>
 #include <span>
 #include <vector>
-#include <cerrno>
 
-#include <cstdlib>
-#include <ctime>
-
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 const QString SharedProductivityStore::workspaceDidChangeNotification =
@@ -62,84 +56,6 @@ simdjson::dom::parser &workspaceParser()
     return parser;
 }
 
-// Whether the file at `path` holds `size` bytes with `digest`, read through
-// a small buffer: a workspace read whole only to be found unchanged would
-// cost its size in fresh memory on every turn.
-bool fileHolds(const QString &path, qsizetype size, const ContentDigest::Value &digest)
-{
-    qint64 fileSize = 0;
-    const int fd = AtomicFile::openForReading(path, &fileSize);
-    if (fd < 0)
-        return false;
-    bool same = fileSize == size;
-    if (same) {
-        thread_local std::vector<char> buffer(256 * 1024);
-        ContentDigest read;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                same = n == 0;
-                break;
-            }
-            read.add({buffer.data(), size_t(n)});
-        }
-        same = same && read.size() == size && read.value() == digest;
-    }
-    ::close(fd);
-    return same;
-}
-
-// The workspace path may be a symbolic link (a dotfile set-up, a folder a
-// sync tool keeps): the file it leads to is the workspace, read and replaced
-// in its own folder, and the link stays a link. A link that leads nowhere,
-// or to anything but a regular file, is no workspace to read or replace; it
-// is reported, never moved aside or written over.
-struct FileTarget {
-    QString path;
-    std::optional<WorkspaceFailure> failure; // why the link cannot be followed
-};
-
-FileTarget followLink(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return {path, {}};
-    // Named as the link names it: that is what the user wrote.
-    char link[4096];
-    const ssize_t length = ::readlink(name.constData(), link, sizeof link);
-    const QString said = length > 0 ? QFile::decodeName(QByteArray(link, qsizetype(length))) : path;
-    char *real = ::realpath(name.constData(), nullptr);
-    WorkspaceFailure failure;
-    failure.path = path;
-    if (!real) {
-        failure.error = errno;
-        failure.kind = failure.error == ENOENT ? WorkspaceFailure::Kind::linkLeadsNowhere
-                                               : WorkspaceFailure::Kind::linkCannotBeFollowed;
-        failure.target = said;
-        return {path, failure};
-    }
-    const QString target = QFile::decodeName(real);
-    std::free(real);
-    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        failure.kind = WorkspaceFailure::Kind::linkNotRegularFile;
-        failure.target = target;
-        return {path, failure};
-    }
-    return {target, {}};
-}
-
-// How long ago a file's content last changed by its own modification time,
-// which is the file system's clock, not the store's (tests pin that); none
-// when that time lies ahead.
-std::chrono::nanoseconds contentAgeOf(qint64 modifiedNs)
-{
-    timespec real{};
-    ::clock_gettime(CLOCK_REALTIME, &real);
-    return std::chrono::nanoseconds(std::max<qint64>(0, qint64(real.tv_sec) * 1000000000 + real.tv_nsec - modifiedNs));
-}
 
 // Stores whose mutex the current thread holds: a change that calls back into
 // the same store would wait on itself forever.
@@ -242,7 +158,7 @@ bool SharedProductivityStore::hasPersistedWorkspace() const
 QStringList SharedProductivityStore::unreadableCopies() const
 {
     QStringList places{m_workspacePath};
-    if (const FileTarget target = followLink(m_workspacePath); !target.failure && target.path != m_workspacePath)
+    if (const WorkspaceFileAccess::LinkTarget target = WorkspaceFileAccess::followLink(m_workspacePath); !target.failure && target.path != m_workspacePath)
         places.append(target.path);
     QStringList copies;
     for (const QString &place : std::as_const(places)) {
@@ -254,19 +170,6 @@ QStringList SharedProductivityStore::unreadableCopies() const
             copies.append(folder.filePath(name));
     }
     return copies;
-}
-
-SharedProductivityStore::FileStamp SharedProductivityStore::stampOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {true,
-            quint64(st.st_dev),
-            quint64(st.st_ino),
-            qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 SharedProductivityStore::ReadResult SharedProductivityStore::readSettled(bool seedStarterIfMissing,
@@ -294,7 +197,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readSettled(bool se
     // has been unchanged as far as is known: by its own modification time
     // until it is seen to change.
     Steady::time_point readSince = Steady::now();
-    Steady::time_point unchangedSince = readSince - std::min<Steady::duration>(contentAgeOf(result.stamp.modifiedNs), settle);
+    Steady::time_point unchangedSince = readSince - std::min<Steady::duration>(WorkspaceFileAccess::contentAge(result.stamp), settle);
     // A caller that cannot wait that long has the file judged by its time.
     const Steady::duration watch = std::min<Steady::duration>(watchedAtLeast, deadline - readSince);
     for (;;) {
@@ -304,7 +207,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readSettled(bool se
         if (now >= deadline)
             break;
         std::this_thread::sleep_for(std::min<Steady::duration>(pause, deadline - now));
-        if (stampOf(result.file) == result.stamp)
+        if (WorkspaceFileAccess::stampOf(result.file) == result.stamp)
             continue;
         result = readAsItIs(seedStarterIfMissing);
         if (result.state != WorkspaceFileState::notJson)
@@ -326,9 +229,9 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool see
     RecordContext context = RecordContext::at(current);
     context.calendar = calendar();
     ReadResult result;
-    const FileTarget file = followLink(m_workspacePath);
+    const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
     result.file = file.path;
-    result.stamp = stampOf(file.path);
+    result.stamp = WorkspaceFileAccess::stampOf(file.path);
     if (file.failure) {
         result.state = WorkspaceFileState::cannotOpen;
         result.failure = *file.failure;
@@ -338,7 +241,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool see
                                                : TaskWorkspaceSnapshot::empty(current);
         return result;
     }
-    if (m_kept && fileHolds(file.path, m_kept->size, m_kept->digest)) {
+    if (m_kept && WorkspaceFileAccess::fileHolds(file.path, m_kept->size, m_kept->digest)) {
         // Exactly what this store last wrote or decoded: decoding it would
         // give the kept workspace back.
         result.snapshot = m_kept->snapshot;
@@ -462,7 +365,7 @@ std::optional<QString> SharedProductivityStore::keepDamagedCopy(const QString &f
     // A write tried again on the same bytes (the app retries every few
     // seconds while writes fail) keeps the one copy it made.
     if (m_damagedCopy && m_damagedCopy->first == digest
-        && fileHolds(m_damagedCopy->second, bytes.size(), digest))
+        && WorkspaceFileAccess::fileHolds(m_damagedCopy->second, bytes.size(), digest))
         return m_damagedCopy->second;
     // So does another run that finds a copy of these bytes beside the file.
     const QFileInfo info(file);
@@ -470,7 +373,7 @@ std::optional<QString> SharedProductivityStore::keepDamagedCopy(const QString &f
                                                            QDir::Name);
     for (const QString &name : copies) {
         const QString path = info.path() + u'/' + name;
-        if (QFileInfo(path).size() == bytes.size() && fileHolds(path, bytes.size(), digest)) {
+        if (QFileInfo(path).size() == bytes.size() && WorkspaceFileAccess::fileHolds(path, bytes.size(), digest)) {
             m_damagedCopy.emplace(digest, path);
             return path;
         }
@@ -495,7 +398,7 @@ WorkspaceFailure SharedProductivityStore::lastReadFailure() const
 
 std::optional<WorkspaceFailure> SharedProductivityStore::cannotRead() const
 {
-    const FileTarget file = followLink(m_workspacePath);
+    const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
     if (file.failure)
         return file.failure;
     int failure = 0;
@@ -521,25 +424,6 @@ void SharedProductivityStore::setRebase(Rebase rebase)
 {
     std::lock_guard guard(m_mutex);
     m_rebase = std::move(rebase);
-}
-
-void SharedProductivityStore::removeStaleTemporaryFiles(const QString &file) const
-{
-    // Only called under the lock: every temporary file of this workspace is
-    // then left over from a writer that died mid-write. They lie beside the
-    // file a link leads to, named after it.
-    const QFileInfo info(file);
-    const QByteArray folder = QFile::encodeName(info.path());
-    const QByteArray prefix = QByteArrayLiteral(".") + QFile::encodeName(info.fileName()) + QByteArrayLiteral(".tmp-");
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const int dfd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
-            ::unlinkat(dfd, entry->d_name, 0);
-    }
-    ::closedir(dir);
 }
 
 void SharedProductivityStore::recordOutcome(WorkspaceWriteOutcome outcome)
@@ -580,10 +464,10 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
     // The write goes to the file that was read, and only while the place
     // holds what the read found: a link led elsewhere since, or a file put
     // there meanwhile, is read again first.
-    const FileTarget target = followLink(m_workspacePath);
+    const WorkspaceFileAccess::LinkTarget target = WorkspaceFileAccess::followLink(m_workspacePath);
     if (target.failure)
         return refuse(*target.failure);
-    if (target.path != onDisk.file || stampOf(onDisk.file) != onDisk.stamp)
+    if (target.path != onDisk.file || WorkspaceFileAccess::stampOf(onDisk.file) != onDisk.stamp)
         return TurnEnd::placeChanged;
     const QString &file = onDisk.file;
     QDir().mkpath(m_baseDirectory);
@@ -591,7 +475,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
     // The file is written from pieces handed over as they are made; the
     // label and the kept digest are taken from the same pieces on the way.
     const auto put = [&](const std::function<void(const AtomicFile::Sink &)> &produce) {
-        removeStaleTemporaryFiles(file);
+        WorkspaceFileAccess::removeStaleTemporaryFiles(file);
         if (onDisk.damagedOriginal) {
             outcome.keptDamagedFile = keepDamagedCopy(file, *onDisk.damagedOriginal);
             if (!outcome.keptDamagedFile) {
@@ -630,7 +514,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         bool appeared = false;
         // Looked at again at the last moment: writing and flushing a large
         // file takes a while, and a writer without the lock may act meanwhile.
-        const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || stampOf(file) == onDisk.stamp; };
+        const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || WorkspaceFileAccess::stampOf(file) == onDisk.stamp; };
         std::function<AtomicFile::Attribute()> label;
         if (WorkspaceStoredForm::mayLabel(snapshot))
             label = [&] { return WorkspaceStoredForm::label(digest.value()); };
@@ -702,12 +586,12 @@ SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
         return std::nullopt;
     RecordContext context = RecordContext::at(now());
     context.calendar = calendar();
-    const FileTarget file = followLink(m_workspacePath);
+    const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
     if (file.failure)
         return std::nullopt;
     ReadResult onDisk;
     onDisk.file = file.path;
-    onDisk.stamp = stampOf(file.path);
+    onDisk.stamp = WorkspaceFileAccess::stampOf(file.path);
     std::optional<WorkspaceStoredForm::Read> read = WorkspaceStoredForm::read(
         file.path, context,
         shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
@@ -792,7 +676,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
     if (!m_kept) {
         RecordContext context = RecordContext::at(now());
         context.calendar = calendar();
-        const FileTarget file = followLink(m_workspacePath);
+        const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
         std::optional<TaskWorkspaceSnapshot> read;
         if (!file.failure)
             read = WorkspaceStreamReader::read(file.path, context, keep, take, restart);

@@ -42,6 +42,7 @@
 #include "models/PelkTaskItem.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "services/WorkspaceFailure.h"
+#include "services/WorkspaceFileAccess.h"
 #include "services/WorkspaceStreamReader.h"
 #include "time/Calendar.h"
 
@@ -269,18 +270,7 @@ public:
 
 private:
     class Turn;
-    // What a path named when it was looked at (which file, its size and
-    // times): whether the file a turn read is still the one at its place,
-    // unchanged, when the turn writes.
-    struct FileStamp {
-        bool exists = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        qint64 changedNs = 0;
-        bool operator==(const FileStamp &other) const = default;
-    };
+    using FileStamp = WorkspaceFileAccess::FileStamp;
     struct ReadResult {
         TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
         bool fellBack = false;
@@ -314,7 +304,6 @@ private:
     ReadResult readSettled(bool seedStarterIfMissing, SteadyTime deadline) const;
     // One read of the file as it is at this moment, without waiting.
     ReadResult readAsItIs(bool seedStarterIfMissing) const;
-    static FileStamp stampOf(const QString &path);
     // How a turn ended.
     enum class TurnEnd {
         written,
@@ -354,7 +343,6 @@ private:
     TurnEnd writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk,
                           const WorkspaceStoredForm::Read *carried = nullptr);
     void recordOutcome(WorkspaceWriteOutcome outcome);
-    void removeStaleTemporaryFiles(const QString &file) const;
     void postChange() const;
     QDateTime now() const;
     Calendar calendar() const;
