@@ -33,6 +33,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -291,6 +292,10 @@ private:
         } else if (cannotRead()) {
             return false; // the read said why; the refused write adds nothing
         }
+        // Said once a run: every write of it meets the same file system.
+        if (const QString modes = WorkspaceFailureText::modeNotKept(m_s.store.workspacePath(), outcome);
+            !modes.isEmpty() && !std::exchange(m_saidModeNotKept, true))
+            write(m_err, inert(QStringLiteral("Warning: ") + modes + u'.') + u'\n');
         if (outcome.keptDamagedFile)
             write(m_err, inert(QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
                                + QStringLiteral(" held damaged text; the original was kept as ") + *outcome.keptDamagedFile
@@ -309,6 +314,7 @@ private:
     const Calendar m_calendar;
     bool m_warned = false;
     bool m_cannotRead = false;
+    bool m_saidModeNotKept = false;
 };
 
 int Run::add(const QStringList &rest)
@@ -319,8 +325,10 @@ int Run::add(const QStringList &rest)
     const std::optional<PelkTaskItem> task = m_s.store.quickCapture(text, TaskStatus::todo, m_now, true);
     if (!task)
         return fail(QStringLiteral("Failed to create task."));
+    // What was typed is said again, so that it can be added once the
+    // file allows: it is nowhere else.
     if (!writeSucceeded())
-        return 1;
+        return fail(QStringLiteral("The task was not added. What you typed was: ") + text);
     say(QStringLiteral("Added [") + reference(task->id) + QStringLiteral("] (") + task->priority.shortCode()
         + QStringLiteral(" ~") + QString::number(task->estimatedMinutes) + QStringLiteral("m): ") + task->title);
     return 0;

@@ -31,6 +31,10 @@ QString readProblem(const WorkspaceFailure &failure)
         return link + QStringLiteral("is not a regular file");
     case Kind::cannotOpen:
         return SystemErrorText::english(failure.error);
+    case Kind::fileChanging:
+        return QStringLiteral("another program is writing it, and it was not whole after %1 s; try again once that "
+                              "program is done")
+            .arg(waitedSeconds(failure));
     case Kind::damagedValue:
         return failure.damaged ? damagedValueText(*failure.damaged) : failure.value;
     default:
@@ -38,7 +42,7 @@ QString readProblem(const WorkspaceFailure &failure)
     }
 }
 
-QString lockWaitSeconds(const WorkspaceFailure &failure)
+QString waitedSeconds(const WorkspaceFailure &failure)
 {
     return QString::number(std::chrono::duration<double>(failure.waited).count(), 'g', 3);
 }
@@ -69,11 +73,12 @@ QString refusal(const WorkspaceWriteOutcome &outcome)
         return QStringLiteral("another program holds the lock on %1").arg(path);
     case Kind::lockHeldTooLong:
         return QStringLiteral("another program held the lock on %1 for more than %2 s")
-            .arg(path, lockWaitSeconds(failure));
+            .arg(path, waitedSeconds(failure));
     case Kind::linkLeadsNowhere:
     case Kind::linkCannotBeFollowed:
     case Kind::linkNotRegularFile:
     case Kind::cannotOpen:
+    case Kind::fileChanging:
         return cannotRead(failure);
     case Kind::notUnderstood:
         return path + QStringLiteral(" holds ") + failure.value
@@ -88,10 +93,22 @@ QString refusal(const WorkspaceWriteOutcome &outcome)
         return QStringLiteral("Could not move the unreadable workspace file aside; it was left untouched.");
     case Kind::writeFailed:
         return failure.step + QStringLiteral(": ") + reason;
+    case Kind::changedAtEveryTry:
+        return QStringLiteral("another program kept changing %1 while it was being saved; nothing was written")
+            .arg(path);
     case Kind::notEncodable:
         return failure.value;
     }
     return {};
+}
+
+QString modeNotKept(const QString &path, const WorkspaceWriteOutcome &outcome)
+{
+    if (outcome.modeNotKept == 0)
+        return {};
+    return QStringLiteral("the file system of %1 keeps no file modes (%2), so the workspace was written without its "
+                          "owner-only mode")
+        .arg(path, SystemErrorText::english(outcome.modeNotKept));
 }
 
 QString damagedTextWarning(const DamagedTextPlace &place)

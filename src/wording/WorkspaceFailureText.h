@@ -18,10 +18,14 @@ QString cannotRead(const WorkspaceFailure &failure);
 // Why a write was refused, after "Could not save the workspace: " or
 // "Failed to save workspace: ". Empty when it was not.
 QString refusal(const WorkspaceWriteOutcome &outcome);
+// For a write whose file system kept no modes (WorkspaceWriteOutcome::modeNotKept):
+// "the file system of <path> keeps no file modes (<why>), so the workspace
+// was written without its owner-only mode". Empty when the mode was kept.
+QString modeNotKept(const QString &path, const WorkspaceWriteOutcome &outcome);
 // `damaged text in task "Title" was read with U+FFFD (\uFFFD) in its place`.
 QString damagedTextWarning(const DamagedTextPlace &place);
-// How long the lock was waited for, in seconds as both languages write
-// them: "2", "2.5", "0.25".
-QString lockWaitSeconds(const WorkspaceFailure &failure);
+// How long the lock, or a file another program was writing, was waited
+// for, in seconds as both languages write them: "2", "2.5", "0.25".
+QString waitedSeconds(const WorkspaceFailure &failure);
 
 } // namespace WorkspaceFailureText

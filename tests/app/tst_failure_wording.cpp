@@ -72,6 +72,10 @@ private Q_SLOTS:
             << "Okunamıyor: %1/workspace.json: bu, workspace.json hedefine giden sembolik bir bağlantı ve hedef izlenemiyor "
                "(iç içe çok fazla sembolik bağlantı var)"
             << true;
+        QTest::newRow("a file changed at every try")
+            << "changing" << Kind::changedAtEveryTry << 0 << workspace
+            << "another program kept changing %1/workspace.json while it was being saved; nothing was written"
+            << "%1/workspace.json kaydedilirken başka bir program onu değiştirip durdu; hiçbir şey yazılmadı" << false;
         QTest::newRow("a file too large to write")
             << "too-large" << Kind::writeFailed << EFBIG << workspace << "write: File too large"
             << "dosya yazılamadı: dosya izin verilen boyutu aşıyor" << false;
@@ -98,6 +102,13 @@ private Q_SLOTS:
             QVERIFY(QFile::link(QStringLiteral("gone.json"), store.workspacePath()));
         } else if (scene == u"link-loop") {
             QVERIFY(QFile::link(QStringLiteral("workspace.json"), store.workspacePath()));
+        } else if (scene == u"changing") {
+            // Another program, without the lock, writes the file anew
+            // between each read of the turn and its write.
+            PelkTest::writeFile(store.workspacePath(), TaskWorkspaceSnapshot::empty(kNow).encode());
+            store.setRebase([&store, n = 0](TaskWorkspaceSnapshot &, WorkspaceFileState) mutable {
+                PelkTest::writeFile(store.workspacePath(), TaskWorkspaceSnapshot::empty(kNow.addSecs(++n)).encode());
+            });
         }
         std::optional<PelkTest::FileSizeLimit> limit;
         if (scene == u"too-large")

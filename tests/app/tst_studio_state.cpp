@@ -168,7 +168,7 @@ void StudioStateTest::unreadableFileSurvivesQuit()
     StudioFixture fixture({.workspace = false, .createViewModel = false});
     QDir().mkpath(fixture.workspaceDirectory());
     const QByteArray garbage("{\"tasks\": [ {\"title\": 42 } ] half a document");
-    PelkTest::writeFile(fixture.workspacePath(), garbage);
+    PelkTest::writeOldFile(fixture.workspacePath(), garbage);
 
     TaskStudioViewModel &vm = fixture.createViewModel();
     QVERIFY(vm.workspace().tasks.isEmpty());
@@ -186,7 +186,7 @@ void StudioStateTest::unreadableFileSurvivesQuit()
     // and from then on quitting saves again.
     StudioFixture turkish({.workspace = false, .createViewModel = false, .language = PelkLanguage::tr});
     QDir().mkpath(turkish.workspaceDirectory());
-    PelkTest::writeFile(turkish.workspacePath(), garbage);
+    PelkTest::writeOldFile(turkish.workspacePath(), garbage);
     TaskStudioViewModel &tr = turkish.createViewModel();
     QCOMPARE(tr.storeNotice(), QStringLiteral("Çalışma alanı dosyası okunamadı: %1. Bir sonraki değişiklik onu olduğu "
                                               "gibi kenara koyar ve dosyayı yeniden başlatır.")

@@ -390,7 +390,7 @@ void StudioWritePathTest::fileGoneBadKeepsWhatIsHeld()
     StudioFixture fixture;
     TaskStudioViewModel &vm = fixture.viewModel();
     const QStringList held = titles(vm.workspace());
-    PelkTest::writeFile(fixture.workspacePath(), bad);
+    PelkTest::writeOldFile(fixture.workspacePath(), bad);
 
     if (reloadFirst) {
         vm.reloadAfterExternalChange();
@@ -662,7 +662,7 @@ void StudioWritePathTest::copyMovedAsideIsNamedByAFailedWriteAndItsRetry()
     const QStringList held = titles(vm.workspace());
     const QByteArray demo = PelkTest::readFile(fixture.workspacePath());
     const QByteArray bad = demo.left(demo.size() / 2);
-    PelkTest::writeFile(fixture.workspacePath(), bad);
+    PelkTest::writeOldFile(fixture.workspacePath(), bad);
     {
         // Moving the bad file aside needs no room; writing the workspace does.
         FileSizeLimit limit(4096);
@@ -798,15 +798,23 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
     }
     const QString outlasting = shared + QStringLiteral("/workspace.json.recovered-20250310T080000Z");
     const QString beside = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-changes-20250311T080000Z");
+    // Set aside by the CLI or an earlier run, which found it unreadable.
+    const QString unreadable = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.unreadable-20250312T080000Z");
     PelkTest::writeFile(outlasting, PelkTest::readFile(fixture.workspacePath()));
     PelkTest::writeFile(beside, PelkTest::readFile(fixture.workspacePath()));
+    PelkTest::writeFile(unreadable, "{\"tasks\": [");
 
     TaskStudioViewModel &vm = fixture.createViewModel();
     const QString notice = vm.storeNotice();
     QVERIFY2(notice.contains(beside), qPrintable(notice));
     QCOMPARE(notice.contains(outlasting), !planted);
-    QVERIFY2(notice.contains(language == QStringLiteral("tr") ? QStringLiteral("workspace.json'un üzerine taşı")
-                                                              : QStringLiteral("move it over workspace.json")),
+    const bool turkish = language == QStringLiteral("tr");
+    QVERIFY2(notice.contains(turkish ? QStringLiteral("workspace.json'un üzerine taşı")
+                                     : QStringLiteral("move it over workspace.json")),
+             qPrintable(notice));
+    QVERIFY2(notice.contains((turkish ? QStringLiteral("Okunamayan bir çalışma alanı dosyası olduğu gibi kenara konuldu: ")
+                                      : QStringLiteral("A workspace file that could not be read was set aside, untouched, as "))
+                             + unreadable),
              qPrintable(notice));
     // Lasting: no toast's time takes it away.
     fixture.timers().advance(std::chrono::milliseconds(2 * TaskStudioViewModel::toastMilliseconds));
@@ -814,8 +822,9 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
 
     QVERIFY(QFile::remove(beside));
     QVERIFY(QFile::remove(outlasting));
+    QVERIFY(QFile::remove(unreadable));
     const QString after = fixture.createViewModel().storeNotice();
-    QVERIFY2(!after.contains(beside) && !after.contains(outlasting), qPrintable(after));
+    QVERIFY2(!after.contains(beside) && !after.contains(outlasting) && !after.contains(unreadable), qPrintable(after));
 }
 
 void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage_data()

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <cerrno>
@@ -50,6 +51,14 @@ struct Cli {
                 QStringLiteral("LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"),
                 QStringLiteral("FAKETIME=@2026-12-14 09:30:00"), QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC=1"),
                 QStringLiteral("FAKETIME_DONT_RESET=1")};
+    }
+    // The same, for a run started with QProcess.
+    QProcessEnvironment processEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : env())
+            environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        return environment;
     }
     PelkTest::ProcessResult operator()(const QStringList &args) const { return PelkTest::runCli(args, env()); }
     QString workspacePath() const { return home.dataHome() + QStringLiteral("/QuespoOn/SharedProductivity/workspace.json"); }
@@ -112,11 +121,12 @@ struct Outcome {
 };
 
 // `labelled`: as a store leaves the file, with the label that lets a change
-// carry the tasks it does not touch as they are.
+// carry the tasks it does not touch as they are. The file is as found after
+// a while: one that cannot be read is not waited for.
 void place(const Cli &cli, const QByteArray &workspace, bool labelled)
 {
     QDir().mkpath(QFileInfo(cli.workspacePath()).path());
-    PelkTest::writeFile(cli.workspacePath(), workspace);
+    PelkTest::writeOldFile(cli.workspacePath(), workspace);
     if (labelled) {
         const std::string_view bytes(workspace.constData(), size_t(workspace.size()));
         const AtomicFile::Attribute label = WorkspaceStoredForm::label({&bytes, 1});
@@ -193,6 +203,11 @@ private Q_SLOTS:
     void ambiguousPrefixChangesNothing_data();
     void ambiguousPrefixChangesNothing();
     void addWaitsForAnotherWriter();
+    void addBesideAnInPlaceWriterWaitsForIt_data();
+    void addBesideAnInPlaceWriterWaitsForIt();
+    void fileStillBeingWrittenIsLeftAsItIs();
+    void workspaceOnAFileSystemWithoutModes_data();
+    void workspaceOnAFileSystemWithoutModes();
     void statusTextAndJson_data();
     void statusTextAndJson();
     void anyFormOfAWorkspaceReadsAsItsCanonicalForm_data();
@@ -445,7 +460,7 @@ void CliCommandsTest::unreadableWorkspaceIsReportedAndKept()
 {
     Cli cli;
     QDir().mkpath(QFileInfo(cli.workspacePath()).path());
-    PelkTest::writeFile(cli.workspacePath(), "{\"tasks\":[{\"status\":");
+    PelkTest::writeOldFile(cli.workspacePath(), "{\"tasks\":[{\"status\":");
     auto r = cli({"list"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray("No tasks matching filter.\n"));
@@ -468,7 +483,8 @@ void CliCommandsTest::unreadableWorkspaceIsReportedAndKept()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err),
              QStringLiteral("Warning: the workspace file %1 could not be read; it was kept as "
-                            "%1.unreadable-20261214T063000Z.\nFailed to save workspace: write: %2\n")
+                            "%1.unreadable-20261214T063000Z.\nFailed to save workspace: write: %2\n"
+                            "The task was not added. What you typed was: New\n")
                  .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(PelkTest::readFile(path + ".unreadable-20261214T063000Z"), QByteArray("{\"tasks\":[{\"status\":"));
@@ -547,7 +563,8 @@ void CliCommandsTest::newerWorkspaceIsNeverReplaced()
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.out.isEmpty());
         const QByteArray expected = "Failed to save workspace: " + cli.workspacePath().toUtf8()
-            + R"( holds "waiting" at tasks[1].status that this version does not understand; nothing was changed)" "\n";
+            + R"( holds "waiting" at tasks[1].status that this version does not understand; nothing was changed)" "\n"
+            + (args.first() == u"add" ? "The task was not added. What you typed was: Split\n" : "");
         QVERIFY2(r.err.endsWith(expected), r.err.constData());
     }
     QCOMPARE(PelkTest::readFile(cli.workspacePath()), bytes);
@@ -681,10 +698,7 @@ void CliCommandsTest::addWaitsForAnotherWriter()
     FileLock other = FileLock::acquire(cli.workspacePath() + ".lock", std::chrono::seconds(5));
     QVERIFY(other.isHeld());
     QProcess add;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &entry : cli.env())
-        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-    add.setProcessEnvironment(env);
+    add.setProcessEnvironment(cli.processEnvironment());
     add.start(QStringLiteral(PELKTASK_CLI_PATH), {"add", "Second"});
     QVERIFY(add.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(blockedOnFlock(add.processId()), 30000);
@@ -700,6 +714,182 @@ void CliCommandsTest::addWaitsForAnotherWriter()
     for (const PelkTaskItem &t : cli.workspace().tasks)
         titles.append(t.title);
     QCOMPARE(titles, QStringList({"Second", "First", "The other writer's"}));
+}
+
+namespace {
+
+// Another program rewriting the workspace in place without the lock
+// (tests/support/tools/in_place_writer.py), started once it has cut the
+// file short.
+void startInPlaceWriter(QProcess &writer, const Cli &cli, const QStringList &arguments)
+{
+    writer.start(QStringLiteral("python3"),
+                 QStringList{QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/in_place_writer.py"), cli.workspacePath()}
+                     + arguments);
+    QVERIFY(writer.waitForStarted());
+    while (!writer.canReadLine())
+        QVERIFY(writer.waitForReadyRead(PelkTest::stateWaitMs));
+    QCOMPARE(writer.readLine(), QByteArray("cut\n"));
+}
+
+QStringList unreadableCopies(const Cli &cli)
+{
+    return QDir(QFileInfo(cli.workspacePath()).path()).entryList({QStringLiteral("workspace.json.unreadable-*")});
+}
+
+} // namespace
+
+// The other program pauses between cutting the file short and writing it
+// again; an add that lands in the pause waits for it, and both keep their
+// work.
+void CliCommandsTest::addBesideAnInPlaceWriterWaitsForIt_data()
+{
+    QTest::addColumn<QString>("pause");
+    QTest::newRow("half a second") << QStringLiteral("0.5");
+    QTest::newRow("one second") << QStringLiteral("1");
+    QTest::newRow("two seconds") << QStringLiteral("2");
+}
+
+void CliCommandsTest::addBesideAnInPlaceWriterWaitsForIt()
+{
+    QFETCH(QString, pause);
+    Cli cli;
+    place(cli, canonicalWorkspace(30, 0), false);
+    QProcess writer;
+    startInPlaceWriter(writer, cli, {pause, QStringLiteral("1")});
+    if (QTest::currentTestFailed())
+        return;
+    const PelkTest::ProcessResult add = cli({"add", "Captured in the pause"});
+    QVERIFY(writer.waitForFinished(PelkTest::stateWaitMs));
+    QCOMPARE(writer.exitCode(), 0);
+
+    QCOMPARE(add.err, QByteArray());
+    QCOMPARE(add.exitCode, 0);
+    QVERIFY(unreadableCopies(cli).isEmpty());
+    const TaskWorkspaceSnapshot ws = cli.workspace();
+    QCOMPARE(ws.tasks.size(), 31);
+    QCOMPARE(ws.tasks.first().title, QStringLiteral("Captured in the pause"));
+    QVERIFY(std::any_of(ws.tasks.cbegin(), ws.tasks.cend(),
+                        [](const PelkTaskItem &t) { return t.title == u"Writer edit 1"; }));
+}
+
+// Still being written when the CLI's wait ends: nothing is moved aside or
+// written, `list` says why it shows nothing, and `add` says what was typed.
+void CliCommandsTest::fileStillBeingWrittenIsLeftAsItIs()
+{
+    Cli cli;
+    place(cli, canonicalWorkspace(30, 0), false);
+    QProcess writer;
+    // A piece every tenth of a second for a minute: never whole, never still.
+    startInPlaceWriter(writer, cli, {QStringLiteral("60"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("600")});
+    if (QTest::currentTestFailed())
+        return;
+    QProcess add;
+    add.setProcessEnvironment(cli.processEnvironment());
+    add.start(QStringLiteral(PELKTASK_CLI_PATH), {"add", "Buy milk #home"});
+    const PelkTest::ProcessResult list = cli({"list"});
+    QVERIFY(add.waitForFinished(PelkTest::stateWaitMs));
+    writer.kill();
+    writer.waitForFinished();
+
+    const QString cannotRead = QStringLiteral("Cannot read ") + cli.workspacePath()
+                               + QStringLiteral(": another program is writing it, and it was not whole after 5 s; try "
+                                                "again once that program is done\n");
+    QCOMPARE(list.exitCode, 1);
+    QCOMPARE(list.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(list.err), cannotRead);
+    QCOMPARE(add.exitCode(), 1);
+    QCOMPARE(add.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromUtf8(add.readAllStandardError()),
+             cannotRead + QStringLiteral("The task was not added. What you typed was: Buy milk #home\n"));
+    QVERIFY(unreadableCopies(cli).isEmpty());
+    QVERIFY(!PelkTest::readFile(cli.workspacePath()).contains("Buy milk"));
+}
+
+namespace {
+
+// A FAT image mounted through FUSE (fusefat) at `folder`, where this machine
+// allows it; `unavailable` says why not otherwise.
+class FatMount {
+public:
+    FatMount(const QString &folder, const QString &image)
+        : m_folder(folder)
+    {
+        QFile fuse(QStringLiteral("/dev/fuse"));
+        const QStringList system{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+        const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"), system);
+        if (!fuse.open(QIODevice::ReadWrite)) {
+            unavailable = QStringLiteral("/dev/fuse cannot be opened here");
+            return;
+        }
+        if (fusefat.isEmpty() || mkfs.isEmpty()) {
+            unavailable = QStringLiteral("fusefat or mkfs.vfat is not installed");
+            return;
+        }
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20)
+            || PelkTest::runProcess(mkfs, {image}).exitCode != 0 || !QDir().mkpath(folder)
+            || PelkTest::runProcess(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, folder}).exitCode != 0) {
+            unavailable = QStringLiteral("a FAT image could not be made or mounted here");
+            return;
+        }
+        m_mounted = PelkTest::readFile(QStringLiteral("/proc/self/mounts")).contains(QByteArray(' ' + QFile::encodeName(folder) + ' '));
+        if (!m_mounted)
+            unavailable = QStringLiteral("fusefat did not mount the image");
+    }
+    ~FatMount()
+    {
+        if (m_mounted)
+            PelkTest::runProcess(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_folder});
+    }
+    QString unavailable;
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+// FAT (a USB stick, a partition shared with Windows) keeps no file modes:
+// the workspace is written all the same, and the run says once that it is
+// not owner-only there.
+void CliCommandsTest::workspaceOnAFileSystemWithoutModes_data()
+{
+    QTest::addColumn<bool>("fatImage");
+    QTest::newRow("every mode change refused") << false;
+    QTest::newRow("a FAT image") << true;
+}
+
+void CliCommandsTest::workspaceOnAFileSystemWithoutModes()
+{
+    QFETCH(bool, fatImage);
+    Cli cli;
+    QStringList env = cli.env();
+    std::optional<FatMount> fat;
+    if (fatImage) {
+        fat.emplace(QFileInfo(cli.workspacePath()).path(), cli.home.path() + QStringLiteral("/stick.img"));
+        if (!fat->unavailable.isEmpty())
+            QSKIP(qPrintable(fat->unavailable));
+    } else {
+        for (QString &entry : env)
+            if (entry.startsWith(QStringLiteral("LD_PRELOAD=")))
+                entry += QStringLiteral(":" PELK_NO_FILE_MODES_PATH);
+    }
+    const QString warning = QStringLiteral("Warning: the file system of ") + cli.workspacePath()
+                            + QStringLiteral(" keeps no file modes (Function not implemented), so the workspace was "
+                                             "written without its owner-only mode.\n");
+    for (const char *title : {"On the stick", "Another"}) {
+        const PelkTest::ProcessResult add = PelkTest::runCli({QStringLiteral("add"), QString::fromUtf8(title)}, env);
+        QCOMPARE(QString::fromUtf8(add.err), warning);
+        QCOMPARE(add.exitCode, 0);
+        QVERIFY(add.out.startsWith("Added ["));
+    }
+    QStringList titles;
+    for (const PelkTaskItem &t : cli.workspace().tasks)
+        titles.append(t.title);
+    QCOMPARE(titles, QStringList({"Another", "On the stick"}));
 }
 
 void CliCommandsTest::statusTextAndJson_data()

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cstring>
+#include <string_view>
+
 using Json::DecodeError;
 
 class JsonTest : public QObject {
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void soundTextAndMending_data();
     void soundTextAndMending();
     void helpers();
+    void parserBuffersAreLaidOutAsTheKeptSpansReadThem();
 };
 
 // Each row: a JSON object, the key, the accessor, and the expectation.
@@ -301,6 +305,53 @@ void JsonTest::helpers()
     const QUuid u = CoreFormat::newUuid();
     QCOMPARE(CoreFormat::uuidText(u), CoreFormat::uuidText(u).toUpper());
     QCOMPARE(CoreFormat::parseUuid(CoreFormat::uuidText(u).toLower()), std::optional<QUuid>(u));
+}
+
+// The kept spans of unknown values are found through the DOM parser's own
+// buffers (Json::Source): the offset of each token of the text, in order,
+// and each string as a 32-bit length, its bytes and a zero, in the order
+// the text holds them. A simdjson that lays them out otherwise fails here,
+// before it could make a peer's members be written back wrong.
+void JsonTest::parserBuffersAreLaidOutAsTheKeptSpansReadThem()
+{
+    const std::string text = R"({"a": "x\"y", "b": [12, {"c": "\u00e9é"}], "d": null, "e": -1.5e3})";
+    std::vector<uint32_t> tokens;
+    bool inString = false;
+    bool escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else
+                inString = c != '"';
+            continue;
+        }
+        const bool punctuation = std::strchr("{}[]:,", c) != nullptr;
+        if (c == '"' || punctuation || (c != ' ' && std::strchr(" {}[]:,", text[i - 1])))
+            tokens.push_back(uint32_t(i));
+        inString = c == '"';
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    QCOMPARE(parser.parse(simdjson::padded_string(text)).get(root), simdjson::SUCCESS);
+    const auto &found = *parser.implementation;
+    QCOMPARE(size_t(found.n_structural_indexes), tokens.size());
+    for (size_t t = 0; t < tokens.size(); ++t)
+        QCOMPARE(found.structural_indexes[t], tokens[t]);
+
+    const uint8_t *strings = parser.doc.string_buf.get();
+    size_t at = 0;
+    for (const std::string_view expected : {"a", "x\"y", "b", "c", "\u00e9\u00e9", "d", "e"}) {
+        uint32_t length = 0;
+        std::memcpy(&length, strings + at, sizeof length);
+        QCOMPARE(length, uint32_t(expected.size()));
+        QCOMPARE(std::string_view(reinterpret_cast<const char *>(strings) + at + sizeof length, length), expected);
+        QCOMPARE(strings[at + sizeof length + length], uint8_t(0));
+        at += sizeof length + length + 1;
+    }
 }
 
 QTEST_GUILESS_MAIN(JsonTest)

@@ -4,6 +4,7 @@
 #include "services/WorkspaceStreamReader.h"
 
 #include "AnotherWriter.h"
+#include "InPlaceWriter.h"
 #include "TaskBuilder.h"
 #include "TestSupport.h"
 #include "util/AtomicFile.h"
@@ -143,6 +144,38 @@ extern "C" int link(const char *from, const char *to)
     return real(from, to);
 }
 
+// How often the store has looked at the workspace file (lstat), to tell
+// that a turn has waited on it a while without deciding.
+namespace injected {
+std::atomic<int> workspaceLooks{0};
+} // namespace injected
+
+extern "C" int lstat(const char *path, struct stat *st)
+{
+    using Lstat = int (*)(const char *, struct stat *);
+    static const Lstat real = reinterpret_cast<Lstat>(::dlsym(RTLD_NEXT, "lstat"));
+    if (injected::isWorkspace(path))
+        ++injected::workspaceLooks;
+    return real(path, st);
+}
+
+// A file system that keeps no modes: FUSE's FAT has no call to set one
+// (ENOSYS), the kernel's refuses one it cannot keep (EPERM).
+namespace injected {
+std::atomic<int> fchmodError{0};
+} // namespace injected
+
+extern "C" int fchmod(int fd, mode_t mode)
+{
+    using Fchmod = int (*)(int, mode_t);
+    static const Fchmod real = reinterpret_cast<Fchmod>(::dlsym(RTLD_NEXT, "fchmod"));
+    if (const int error = injected::fchmodError) {
+        errno = error;
+        return -1;
+    }
+    return real(fd, mode);
+}
+
 namespace {
 
 QString probe()
@@ -185,6 +218,15 @@ std::optional<TaskWorkspaceSnapshot> decodeFile(const QString &path)
     return TaskWorkspaceSnapshot::decode(PelkTest::readFile(path), QDateTime::currentDateTimeUtc());
 }
 
+// Another program's workspace of `count` tasks, ids fixedId(1...).
+QByteArray othersWorkspace(int count)
+{
+    QList<PelkTaskItem> tasks;
+    for (int i = 1; i <= count; ++i)
+        tasks.append(PelkTest::TaskBuilder(i, QStringLiteral("Their task %1").arg(i)).build());
+    return PelkTest::makeWorkspace({}, std::move(tasks)).encode();
+}
+
 } // namespace
 
 class WorkspaceStoreTest : public QObject {
@@ -196,6 +238,12 @@ private Q_SLOTS:
     void seedingWritesStarterOnce();
     void undecodableFileReadsEmptyAndIsKeptBeforeOverwrite_data();
     void undecodableFileReadsEmptyAndIsKeptBeforeOverwrite();
+    void fileRewrittenInPlaceIsWaitedFor_data();
+    void fileRewrittenInPlaceIsWaitedFor();
+    void fileUnsettledAtTheDeadlineIsLeftAsItIs_data();
+    void fileUnsettledAtTheDeadlineIsLeftAsItIs();
+    void fileSystemWithoutModesIsWrittenAllTheSame_data();
+    void fileSystemWithoutModesIsWrittenAllTheSame();
     void fileFromANewerVersionIsNeverReplaced_data();
     void fileFromANewerVersionIsNeverReplaced();
     void unknownMembersAreWrittenBackByteForByte();
@@ -270,7 +318,7 @@ void WorkspaceStoreTest::readingDoesNotDependOnWhereTheTextEnds()
     QTemporaryDir dir;
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn());
-    QVERIFY(writeBytes(store.workspacePath(), text));
+    PelkTest::writeOldFile(store.workspacePath(), text);
     const std::optional<QByteArray> read = AtomicFile::read(store.workspacePath(), 64);
     QVERIFY(read);
     QCOMPARE(*read, text);
@@ -327,7 +375,7 @@ void WorkspaceStoreTest::undecodableFileReadsEmptyAndIsKeptBeforeOverwrite()
     QTemporaryDir dir;
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn());
-    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    PelkTest::writeOldFile(store.workspacePath(), bytes);
 
     // Reading treats it as missing and leaves it alone.
     QVERIFY(store.loadWorkspace(false).tasks.isEmpty());
@@ -351,14 +399,195 @@ void WorkspaceStoreTest::undecodableFileReadsEmptyAndIsKeptBeforeOverwrite()
     QVERIFY(!store.lastWriteOutcome().keptUnreadableFile);
 
     // Seeding and saving keep an unreadable file too.
-    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    PelkTest::writeOldFile(store.workspacePath(), bytes);
     clock.now = clock.now.addSecs(1);
     store.loadWorkspace(true);
     QCOMPARE(unreadableCopies(dir.path()).size(), 2);
-    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    PelkTest::writeOldFile(store.workspacePath(), bytes);
     clock.now = clock.now.addSecs(1);
     store.saveWorkspace(TaskWorkspaceSnapshot::empty(clock.now), false);
     QCOMPARE(unreadableCopies(dir.path()).size(), 3);
+}
+
+// Another program rewrites the file in place without the lock: it cuts the
+// file short, pauses, then writes its whole text again. A turn that finds it
+// cut short waits for it, and never takes it for damage.
+void WorkspaceStoreTest::fileRewrittenInPlaceIsWaitedFor_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("capture") << QStringLiteral("capture");
+    QTest::newRow("complete") << QStringLiteral("complete");
+    QTest::newRow("load") << QStringLiteral("load");
+    QTest::newRow("list") << QStringLiteral("list");
+}
+
+void WorkspaceStoreTest::fileRewrittenInPlaceIsWaitedFor()
+{
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
+    // However slow the machine, the cut file does not settle before the
+    // test has the other program write the rest.
+    store.setChangingFileWait({std::chrono::hours(1), std::chrono::milliseconds(PelkTest::stateWaitMs)});
+    const QByteArray theirs = othersWorkspace(30);
+    QVERIFY(writeBytes(store.workspacePath(), theirs));
+    PelkTest::InPlaceWriter writer(store.workspacePath());
+    QVERIFY(writer.cut());
+
+    qsizetype tasksSeen = -1;
+    bool changed = false;
+    std::atomic<bool> ended = false;
+    injected::workspaceLooks = 0;
+    std::thread turn([&] {
+        if (operation == u"capture") {
+            changed = store.quickCapture(QStringLiteral("Captured"), TaskStatus::todo, clock.now, false).has_value();
+        } else if (operation == u"complete") {
+            changed = store.changeWorkspaceIf(false, [&](TaskWorkspaceSnapshot &ws) {
+                tasksSeen = ws.tasks.size();
+                return SharedProductivityStore::completeTask(ws, PelkTest::fixedId(7), clock.now, istanbul()).completed.has_value();
+            }, SharedProductivityStore::TasksShown::open);
+        } else if (operation == u"load") {
+            tasksSeen = store.loadWorkspace(false).tasks.size();
+        } else {
+            tasksSeen = store.loadWorkspaceKeeping([](const PelkTaskItem &) { return true; }).tasks.size();
+        }
+        ended = true;
+    });
+    // The turn has found the file cut short and looked at it again and
+    // again, as long as the other program pauses; then that one writes.
+    const bool waiting = QTest::qWaitFor([&] {
+        return ended || (store.lastReadState() == WorkspaceFileState::notJson && injected::workspaceLooks >= 100);
+    }, PelkTest::stateWaitMs);
+    const bool written = writer.write(theirs);
+    writer.close();
+    turn.join();
+    QVERIFY(waiting);
+    QVERIFY(written);
+
+    QVERIFY(unreadableCopies(dir.path()).isEmpty());
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::readable);
+    const std::optional<TaskWorkspaceSnapshot> file = decodeFile(store.workspacePath());
+    QVERIFY(file);
+    if (operation == u"capture" || operation == u"complete") {
+        QVERIFY(changed);
+        QVERIFY(store.lastWriteOutcome().ok);
+    }
+    QCOMPARE(file->tasks.size(), operation == u"capture" ? 31 : 30);
+    if (operation == u"capture")
+        QCOMPARE(file->tasks.first().title, QStringLiteral("Captured"));
+    else
+        QCOMPARE(tasksSeen, qsizetype(30));
+    if (operation == u"complete")
+        QVERIFY(std::any_of(file->tasks.cbegin(), file->tasks.cend(), [](const PelkTaskItem &t) {
+            return t.id == PelkTest::fixedId(7) && t.status.isCompleted();
+        }));
+    else if (operation != u"capture")
+        QCOMPARE(PelkTest::readFile(store.workspacePath()), theirs);
+}
+
+// A file that is not JSON and has not held still past the settle time when
+// the turn's wait ends is another program's, still at work: nothing is
+// moved aside or written, and the read says why. One that has lain so
+// since long ago is damaged, however short the wait.
+void WorkspaceStoreTest::fileUnsettledAtTheDeadlineIsLeftAsItIs_data()
+{
+    QTest::addColumn<bool>("longAgo");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::newRow("cut just now, a short wait") << false << 100;
+    QTest::newRow("cut just now, no wait") << false << 0;
+    QTest::newRow("cut long ago, no wait") << true << 0;
+}
+
+void WorkspaceStoreTest::fileUnsettledAtTheDeadlineIsLeftAsItIs()
+{
+    QFETCH(bool, longAgo);
+    QFETCH(int, deadlineMs);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
+    const std::chrono::milliseconds deadline(deadlineMs);
+    store.setChangingFileWait({std::chrono::hours(1), deadline});
+    const QByteArray theirs = othersWorkspace(30);
+    PelkTest::InPlaceWriter writer(store.workspacePath());
+    if (longAgo) {
+        PelkTest::writeOldFile(store.workspacePath(), "{\"tasks\": [");
+    } else {
+        QVERIFY(writer.cut());
+        QVERIFY(writer.write("{\"tasks\": ["));
+    }
+
+    const std::optional<PelkTaskItem> captured =
+        store.quickCapture(QStringLiteral("Captured"), TaskStatus::todo, clock.now, false);
+    QVERIFY(captured);
+    const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
+    if (longAgo) {
+        QVERIFY(outcome.ok);
+        QCOMPARE(unreadableCopies(dir.path()).size(), 1);
+        QCOMPARE(PelkTest::readFile(dir.filePath(unreadableCopies(dir.path()).first())), QByteArray("{\"tasks\": ["));
+        return;
+    }
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.failure.kind, WorkspaceFailure::Kind::fileChanging);
+    QCOMPARE(outcome.failure.path, store.workspacePath());
+    QCOMPARE(outcome.failure.waited, deadline);
+    QVERIFY(!outcome.keptUnreadableFile);
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::cannotOpen);
+    QCOMPARE(store.lastCannotRead(), std::optional<WorkspaceFailure>(outcome.failure));
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), QByteArray("{\"tasks\": ["));
+    // A read says so too, and takes nothing from the file.
+    QVERIFY(store.loadWorkspace(false).tasks.isEmpty());
+    QCOMPARE(store.lastReadFailure().kind, WorkspaceFailure::Kind::fileChanging);
+    QVERIFY(unreadableCopies(dir.path()).isEmpty());
+
+    // Once the other program is done, the next turn finds its work whole.
+    QVERIFY(writer.cut());
+    QVERIFY(writer.write(theirs));
+    writer.close();
+    QVERIFY(store.quickCapture(QStringLiteral("Captured"), TaskStatus::todo, clock.now, false));
+    QVERIFY(store.lastWriteOutcome().ok);
+    QCOMPARE(decodeFile(store.workspacePath())->tasks.size(), 31);
+    QVERIFY(unreadableCopies(dir.path()).isEmpty());
+}
+
+void WorkspaceStoreTest::fileSystemWithoutModesIsWrittenAllTheSame_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("no call for modes") << int(ENOSYS) << true;
+    QTest::newRow("a mode it cannot keep") << int(EPERM) << true;
+    QTest::newRow("modes not offered") << int(EOPNOTSUPP) << true;
+    // Not a file system without modes: the write fails as any would.
+    QTest::newRow("an I/O error") << int(EIO) << false;
+}
+
+void WorkspaceStoreTest::fileSystemWithoutModesIsWrittenAllTheSame()
+{
+    QFETCH(int, error);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
+    QVERIFY(store.quickCapture(QStringLiteral("Before"), TaskStatus::todo, clock.now, false));
+    const QByteArray before = PelkTest::readFile(store.workspacePath());
+
+    injected::fchmodError = error;
+    store.quickCapture(QStringLiteral("On the stick"), TaskStatus::todo, clock.now, false);
+    injected::fchmodError = 0;
+    const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
+    QCOMPARE(outcome.ok, written);
+    if (!written) {
+        QCOMPARE(outcome.failure.kind, WorkspaceFailure::Kind::writeFailed);
+        QCOMPARE(outcome.failure.step, QStringLiteral("set permissions"));
+        QCOMPARE(outcome.failure.error, error);
+        QCOMPARE(PelkTest::readFile(store.workspacePath()), before);
+        return;
+    }
+    QCOMPARE(outcome.modeNotKept, error);
+    QCOMPARE(decodeFile(store.workspacePath())->tasks.size(), 2);
+    // A file system that keeps modes says nothing of them.
+    store.quickCapture(QStringLiteral("Elsewhere"), TaskStatus::todo, clock.now, false);
+    QCOMPARE(store.lastWriteOutcome().modeNotKept, 0);
 }
 
 void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced_data()
@@ -615,7 +844,7 @@ void WorkspaceStoreTest::anotherWritersFileAtThePlaceIsNeverWrittenOver()
     const QString b = dir.filePath(QStringLiteral("b.json"));
     std::thread late;
     if (how == u"aside") {
-        QVERIFY(writeBytes(path, "not json at all"));
+        PelkTest::writeOldFile(path, "not json at all");
         injected::beforePlacing = [&] { QVERIFY(writeBytes(path, theirs)); };
     } else if (how == u"replaced") {
         QVERIFY(writeBytes(path, workspaceWith(QStringLiteral("Before"))));
@@ -839,7 +1068,7 @@ void WorkspaceStoreTest::unencodableWorkspaceLeavesTheFileAsItWas()
     const QString path = store.workspacePath();
     QVERIFY(QFileInfo(path).size() > 3 * 256 * 1024);
     if (unreadableFile)
-        PelkTest::writeFile(path, "{ not json");
+        PelkTest::writeOldFile(path, "{ not json");
     const QByteArray before = PelkTest::readFile(path);
 
     store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
@@ -887,7 +1116,7 @@ void WorkspaceStoreTest::failedWriteAfterMovingAsideNamesTheCopy()
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn());
     const QByteArray bytes("{\"tasks\": [");
-    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    PelkTest::writeOldFile(store.workspacePath(), bytes);
     // A file-size limit below the new file's size fails its write with EFBIG.
     struct rlimit was {};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
@@ -1424,7 +1653,7 @@ void WorkspaceStoreTest::partialReadAgreesWithTheWholeRead()
     QTemporaryDir dir;
     FakeClock clock;
     SharedProductivityStore store(dir.path(), clock.fn(), [] { return istanbul(); });
-    QVERIFY(writeBytes(store.workspacePath(), bytes));
+    PelkTest::writeOldFile(store.workspacePath(), bytes);
     const auto keep = [](const PelkTaskItem &t) { return !t.status.isCompleted(); };
 
     TaskWorkspaceSnapshot whole = store.loadWorkspace(false);
@@ -1716,10 +1945,10 @@ void WorkspaceStoreTest::writingFromCarriedTasksGivesTheWholeEncoding()
     FakeClock clock;
     SharedProductivityStore carried(carriedDir.path(), clock.fn(), [] { return istanbul(); });
     SharedProductivityStore whole(wholeDir.path(), clock.fn(), [] { return istanbul(); });
-    QVERIFY(writeBytes(carried.workspacePath(), bytes));
+    PelkTest::writeOldFile(carried.workspacePath(), bytes);
     carried.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &) {});
     const QByteArray start = PelkTest::readFile(carried.workspacePath());
-    QVERIFY(writeBytes(whole.workspacePath(), start));
+    PelkTest::writeOldFile(whole.workspacePath(), start);
     const QList<QByteArray> startIds = idsIn(start);
     const QSet<QByteArray> before(startIds.cbegin(), startIds.cend());
     const RecordContext context = contextAt(clock.now);
@@ -1822,7 +2051,7 @@ void WorkspaceStoreTest::keptDocumentGivesWayToAnyOtherBytes()
         SharedProductivityStore peer(dir.path(), clock.fn(), istanbul);
         peer.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) { ws.tasks.first().title = QStringLiteral("Gamma"); });
     } else if (meanwhile == QLatin1String("garbage")) {
-        QVERIFY(writeBytes(path, QByteArray(written.size(), 'x')));
+        PelkTest::writeOldFile(path, QByteArray(written.size(), 'x'));
     } else if (meanwhile == QLatin1String("removed")) {
         QVERIFY(QFile::remove(path));
     }

@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace PelkTest {
 
 TempHome::TempHome()
@@ -65,6 +68,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+void writeOldFile(const QString &path, const QByteArray &bytes)
+{
+    writeFile(path, bytes);
+    const timespec times[2] = {{0, UTIME_OMIT}, {946684800, 0}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        qFatal("cannot date %s", qPrintable(path));
 }
 
 QByteArray readFile(const QString &path)

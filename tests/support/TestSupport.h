@@ -50,6 +50,10 @@ QString testFixture(const QString &relative);     // tests/fixtures/<relative>
 QByteArray readFile(const QString &path);
 // Writes the whole file; stops the test program when that fails.
 void writeFile(const QString &path, const QByteArray &bytes);
+// The same, for a file that has lain so since long ago (its modification
+// time set back to 2000): a reader that waits for a file another program
+// may still be writing takes it as it is at once.
+void writeOldFile(const QString &path, const QByteArray &bytes);
 QTimeZone zone(const char *ianaId);
 
 } // namespace PelkTest

@@ -77,6 +77,10 @@ QString readProblem(const WorkspaceFailure &failure)
         return link + QStringLiteral("normal bir dosya değil");
     case Kind::cannotOpen:
         return systemError(failure.error);
+    case Kind::fileChanging:
+        return QStringLiteral("başka bir program dosyayı yazıyor ve dosya %1 sn sonra hâlâ tamamlanmamıştı; o program "
+                              "işini bitirince yeniden deneyin")
+            .arg(WorkspaceFailureText::waitedSeconds(failure));
     default:
         // What the file holds is named as it is written there.
         return failure.value;
@@ -104,11 +108,12 @@ QString refusal(const WorkspaceWriteOutcome &outcome)
         return QStringLiteral("%1 üzerindeki kilidi başka bir program tutuyor").arg(path);
     case Kind::lockHeldTooLong:
         return QStringLiteral("%1 üzerindeki kilidi başka bir program %2 sn'den uzun süre tuttu")
-            .arg(path, WorkspaceFailureText::lockWaitSeconds(failure));
+            .arg(path, WorkspaceFailureText::waitedSeconds(failure));
     case Kind::linkLeadsNowhere:
     case Kind::linkCannotBeFollowed:
     case Kind::linkNotRegularFile:
     case Kind::cannotOpen:
+    case Kind::fileChanging:
         return QStringLiteral("Okunamıyor: ") + path + QStringLiteral(": ") + readProblem(failure);
     case Kind::notUnderstood:
         return path + QStringLiteral(", bu sürümün anlamadığı ") + failure.value
@@ -125,6 +130,8 @@ QString refusal(const WorkspaceWriteOutcome &outcome)
         return QStringLiteral("Okunamayan çalışma alanı dosyası kenara taşınamadı; dosyaya dokunulmadı.");
     case Kind::writeFailed:
         return QStringLiteral("dosya yazılamadı: ") + reason;
+    case Kind::changedAtEveryTry:
+        return QStringLiteral("%1 kaydedilirken başka bir program onu değiştirip durdu; hiçbir şey yazılmadı").arg(path);
     case Kind::notEncodable:
         return QStringLiteral("çalışma alanında JSON olarak yazılamayan bir değer var; hiçbir şey değiştirilmedi");
     }

@@ -732,6 +732,24 @@ void TaskStudioViewModel::noteEarlierRecoveryCopies()
               + QStringLiteral("; bu dosyayı asla workspace.json'un üzerine taşımayın, o daha fazlasını içeriyor: "
                                "gerekenleri ondan yeniden ekleyin, sonra silin, bu uyarı da kalkar.");
     }
+    // Files moved aside because they could not be read (by this app, the
+    // CLI or the sibling) hold what was in the workspace then.
+    if (const QStringList aside = m_environment.store->unreadableCopies(); !aside.isEmpty()) {
+        const QString names = aside.join(QStringLiteral(", "));
+        const bool one = aside.size() == 1;
+        en += (en.isEmpty() ? QString() : QStringLiteral(" "))
+              + (one ? QStringLiteral("A workspace file that could not be read was set aside, untouched, as ")
+                     : QStringLiteral("Workspace files that could not be read were set aside, untouched, as "))
+              + names
+              + QStringLiteral(". It may hold tasks the workspace does not: open it in a text editor, add back what "
+                               "you need, then delete it and this notice goes.");
+        tr += (tr.isEmpty() ? QString() : QStringLiteral(" "))
+              + (one ? QStringLiteral("Okunamayan bir çalışma alanı dosyası olduğu gibi kenara konuldu: ")
+                     : QStringLiteral("Okunamayan çalışma alanı dosyaları olduğu gibi kenara konuldu: "))
+              + names
+              + QStringLiteral(". Çalışma alanında olmayan görevler içerebilir: bir metin düzenleyicide açın, "
+                               "gerekenleri yeniden ekleyin, sonra silin, bu uyarı da kalkar.");
+    }
     const bool changed = en != m_recoveryNoticeEN;
     m_recoveryNoticeEN = en;
     m_recoveryNoticeTR = tr;

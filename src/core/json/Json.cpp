@@ -516,6 +516,11 @@ std::optional<std::string> withStandIns(std::string_view text, const uint32_t *t
 
 } // namespace
 
+// The spans below are found through the DOM parser's buffers, which are not
+// simdjson's public interface: simdjson 3 lays them out as read here (the
+// build takes no other, and a test checks the one it takes).
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3, "the kept spans read simdjson 3's parser buffers");
+
 simdjson::error_code Source::parse(simdjson::dom::parser &parser, std::string_view text, bool padded, size_t depth)
 {
     m_parser = &parser;

@@ -6,6 +6,8 @@
 #include "util/ContentDigest.h"
 #include "util/FileLock.h"
 #include "services/PelkDistributedNotification.h"
+#include "services/WorkspaceDamagedText.h"
+#include "services/WorkspaceFileAccess.h"
 #include "services/WorkspaceStoredForm.h"
 #include "services/WorkspaceStreamReader.h"
 #include "util/UserDataFolder.h"
@@ -18,17 +20,9 @@
 
 #include <thread>
 
-#include <charconv>
-#include <cstring>
 #include <span>
 #include <vector>
-#include <cerrno>
 
-#include <cstdlib>
-#include <ctime>
-
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 const QString SharedProductivityStore::workspaceDidChangeNotification =
@@ -62,217 +56,6 @@ simdjson::dom::parser &workspaceParser()
     return parser;
 }
 
-// Whether the file at `path` holds `size` bytes with `digest`, read through
-// a small buffer: a workspace read whole only to be found unchanged would
-// cost its size in fresh memory on every turn.
-bool fileHolds(const QString &path, qsizetype size, const ContentDigest::Value &digest)
-{
-    qint64 fileSize = 0;
-    const int fd = AtomicFile::openForReading(path, &fileSize);
-    if (fd < 0)
-        return false;
-    bool same = fileSize == size;
-    if (same) {
-        thread_local std::vector<char> buffer(256 * 1024);
-        ContentDigest read;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                same = n == 0;
-                break;
-            }
-            read.add({buffer.data(), size_t(n)});
-        }
-        same = same && read.size() == size && read.value() == digest;
-    }
-    ::close(fd);
-    return same;
-}
-
-// Where each element of the top-level "tasks" array lies in valid JSON
-// text, for naming the task a mended text belongs to.
-std::vector<std::pair<size_t, size_t>> taskSpans(std::string_view text)
-{
-    std::vector<std::pair<size_t, size_t>> spans;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    size_t stringStart = 0;
-    std::string_view lastString;
-    std::string_view key;
-    enum { before, inside, after } tasks = before;
-    size_t elementStart = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"') {
-                inString = false;
-                lastString = text.substr(stringStart, i - stringStart);
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            stringStart = i + 1;
-            break;
-        case ':':
-            if (depth == 1)
-                key = lastString;
-            break;
-        case '{':
-        case '[':
-            if (depth == 1 && c == '[' && tasks == before && key == "tasks")
-                tasks = inside;
-            else if (depth == 2 && tasks == inside)
-                elementStart = i;
-            ++depth;
-            break;
-        case '}':
-        case ']':
-            --depth;
-            if (depth == 2 && tasks == inside)
-                spans.emplace_back(elementStart, i + 1);
-            else if (depth == 1 && tasks == inside)
-                tasks = after;
-            break;
-        default:
-            break;
-        }
-    }
-    return spans;
-}
-
-// The string that holds the offset `at` of valid JSON text: its text
-// (quotes left out) and whether it is a member's name.
-std::pair<std::string_view, bool> stringAround(std::string_view text, size_t at)
-{
-    // Within a string a quote is escaped by an odd run of backslashes.
-    size_t begin = at;
-    for (;;) {
-        begin = text.rfind('"', begin == 0 ? 0 : begin - 1);
-        if (begin == std::string_view::npos)
-            return {{}, false};
-        size_t slashes = 0;
-        while (begin > slashes && text[begin - 1 - slashes] == '\\')
-            ++slashes;
-        if (slashes % 2 == 0)
-            break;
-    }
-    size_t end = at;
-    for (; end < text.size() && text[end] != '"'; ++end)
-        if (text[end] == '\\')
-            ++end;
-    if (end >= text.size())
-        return {{}, false};
-    size_t after = end + 1;
-    while (after < text.size() && (text[after] == ' ' || text[after] == '\n' || text[after] == '\r' || text[after] == '\t'))
-        ++after;
-    return {text.substr(begin + 1, end - begin - 1), after < text.size() && text[after] == ':'};
-}
-
-// Where the mended sequences lie: the first task, how many more, and a
-// member name among them.
-DamagedTextPlace damagedTextPlace(std::string_view mended, const std::vector<size_t> &at,
-                                  const QList<PelkTaskItem> &tasks)
-{
-    const std::vector<std::pair<size_t, size_t>> spans = taskSpans(mended);
-    std::vector<qsizetype> hit;
-    DamagedTextPlace place;
-    for (const size_t offset : at) {
-        if (place.key.isEmpty()) {
-            const auto [string, isKey] = stringAround(mended, offset);
-            if (isKey)
-                place.key = QString::fromUtf8(string.data(), qsizetype(string.size()));
-        }
-        const auto it = std::upper_bound(spans.cbegin(), spans.cend(), offset,
-                                         [](size_t o, const std::pair<size_t, size_t> &s) { return o < s.first; });
-        if (it == spans.cbegin() || offset >= std::prev(it)->second) {
-            place.elsewhere = true;
-            continue;
-        }
-        const qsizetype index = std::prev(it) - spans.cbegin();
-        if (hit.empty() || hit.back() != index)
-            hit.push_back(index);
-    }
-    if (!hit.empty() && spans.size() == size_t(tasks.size())) {
-        place.task = tasks[hit.front()].title;
-        place.otherTasks = qsizetype(hit.size()) - 1;
-    } else {
-        place.elsewhere = true;
-    }
-    return place;
-}
-
-// For a decoding failure on mended text that lies in damaged text: the
-// task (by its title as read), the field and the value.
-std::optional<DamagedValue> damagedValue(const Json::DecodeError &e, simdjson::dom::element root)
-{
-    const std::string &path = e.path();
-    const std::string_view replacement = "\xEF\xBF\xBD";
-    if (e.valueText().find(replacement) == std::string::npos && path.find(replacement) == std::string::npos)
-        return std::nullopt;
-    DamagedValue damaged;
-    damaged.field = QString::fromStdString(path);
-    damaged.value = QString::fromStdString(e.valueText());
-    size_t index = 0;
-    const char *digits = path.data() + 6;
-    if (path.starts_with("tasks[")) {
-        const auto [end, error] = std::from_chars(digits, path.data() + path.size(), index);
-        std::string_view title;
-        if (error == std::errc() && *end == ']' && !root["tasks"].at(index)["title"].get(title)) {
-            damaged.task = QString::fromUtf8(title.data(), qsizetype(title.size()));
-            damaged.field = QString::fromUtf8(end + 1 + (end[1] == '.' ? 1 : 0));
-        }
-    }
-    return damaged;
-}
-
-// The workspace path may be a symbolic link (a dotfile set-up, a folder a
-// sync tool keeps): the file it leads to is the workspace, read and replaced
-// in its own folder, and the link stays a link. A link that leads nowhere,
-// or to anything but a regular file, is no workspace to read or replace; it
-// is reported, never moved aside or written over.
-struct FileTarget {
-    QString path;
-    std::optional<WorkspaceFailure> failure; // why the link cannot be followed
-};
-
-FileTarget followLink(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return {path, {}};
-    // Named as the link names it: that is what the user wrote.
-    char link[4096];
-    const ssize_t length = ::readlink(name.constData(), link, sizeof link);
-    const QString said = length > 0 ? QFile::decodeName(QByteArray(link, qsizetype(length))) : path;
-    char *real = ::realpath(name.constData(), nullptr);
-    WorkspaceFailure failure;
-    failure.path = path;
-    if (!real) {
-        failure.error = errno;
-        failure.kind = failure.error == ENOENT ? WorkspaceFailure::Kind::linkLeadsNowhere
-                                               : WorkspaceFailure::Kind::linkCannotBeFollowed;
-        failure.target = said;
-        return {path, failure};
-    }
-    const QString target = QFile::decodeName(real);
-    std::free(real);
-    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        failure.kind = WorkspaceFailure::Kind::linkNotRegularFile;
-        failure.target = target;
-        return {path, failure};
-    }
-    return {target, {}};
-}
 
 // Stores whose mutex the current thread holds: a change that calls back into
 // the same store would wait on itself forever.
@@ -372,62 +155,83 @@ bool SharedProductivityStore::hasPersistedWorkspace() const
     return QFileInfo::exists(m_workspacePath);
 }
 
-SharedProductivityStore::FileLook SharedProductivityStore::lookAt(const QString &path)
+QStringList SharedProductivityStore::unreadableCopies() const
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {true,
-            quint64(st.st_dev),
-            quint64(st.st_ino),
-            qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    QStringList places{m_workspacePath};
+    if (const WorkspaceFileAccess::LinkTarget target = WorkspaceFileAccess::followLink(m_workspacePath); !target.failure && target.path != m_workspacePath)
+        places.append(target.path);
+    QStringList copies;
+    for (const QString &place : std::as_const(places)) {
+        const QFileInfo info(place);
+        const QDir folder = info.dir();
+        // The time in the name orders them.
+        for (const QString &name : folder.entryList({info.fileName() + QStringLiteral(".unreadable-*")},
+                                                    QDir::Files | QDir::Hidden, QDir::Name))
+            copies.append(folder.filePath(name));
+    }
+    return copies;
 }
 
-SharedProductivityStore::ReadResult SharedProductivityStore::readDocument(bool seedStarterIfMissing) const
+SharedProductivityStore::ReadResult SharedProductivityStore::readSettled(bool seedStarterIfMissing,
+                                                                          SteadyTime deadline) const
 {
-    // A writer that deletes the file and then creates and writes a new one
-    // without the lock shows it empty or cut short for a moment. A file
-    // changed within the last seconds must hold still longer before it
-    // counts as not JSON: moved aside, it would take that writer's work with it.
+    // A writer that rewrites the file in place without the lock (a copy
+    // over it, an editor saving in place) leaves it empty or cut short for
+    // a while, and one that deletes it first shows a new file not yet
+    // whole. Moved aside then, the file would take that writer's work with
+    // it: it counts as not JSON only once it has stayed unchanged past the
+    // settle time, and is waited for until then, or until the deadline.
     using namespace std::chrono_literals;
-    constexpr auto pause = 25ms;
-    constexpr auto settledOld = 50ms;
-    constexpr auto settledYoung = 300ms;
-    constexpr auto longest = 1500ms;
-    constexpr qint64 youngNs = 2'000'000'000;
-    ReadResult result = readOnce(seedStarterIfMissing);
-    std::chrono::milliseconds still{0};
-    std::chrono::milliseconds waited{0};
-    while (result.state == WorkspaceFileState::notJson && waited < longest) {
-        // The file system's own time, not the store's clock (tests pin that).
-        timespec real{};
-        ::clock_gettime(CLOCK_REALTIME, &real);
-        const qint64 sinceChange = qint64(real.tv_sec) * 1000000000 + real.tv_nsec - result.look.changedNs;
-        if (still >= (sinceChange < youngNs ? settledYoung : settledOld))
+    using Steady = std::chrono::steady_clock;
+    // Looked at this often while it is waited for: a writer that works in
+    // rounds leaves the file whole only for moments.
+    constexpr auto pause = 10ms;
+    // Even a file whose own time says it is old is watched this long: that
+    // time comes from another clock (a network file system's) and may be wrong.
+    constexpr auto watchedAtLeast = 50ms;
+    ReadResult result = readAsItIs(seedStarterIfMissing);
+    if (result.state != WorkspaceFileState::notJson)
+        return result;
+    const std::chrono::milliseconds settle = m_changingFileWait.settle;
+    // Since when the file has looked as it was last read, and since when it
+    // has been unchanged as far as is known: by its own modification time
+    // until it is seen to change.
+    Steady::time_point readSince = Steady::now();
+    Steady::time_point unchangedSince = readSince - std::min<Steady::duration>(WorkspaceFileAccess::contentAge(result.stamp), settle);
+    // A caller that cannot wait that long has the file judged by its time.
+    const Steady::duration watch = std::min<Steady::duration>(watchedAtLeast, deadline - readSince);
+    for (;;) {
+        const Steady::time_point now = Steady::now();
+        if (now - readSince >= watch && now - unchangedSince >= settle)
+            return result; // unreadable, and left so past the settle time: damaged
+        if (now >= deadline)
             break;
-        std::this_thread::sleep_for(pause);
-        waited += pause;
-        if (lookAt(result.file) == result.look) {
-            still += pause;
+        std::this_thread::sleep_for(std::min<Steady::duration>(pause, deadline - now));
+        if (WorkspaceFileAccess::stampOf(result.file) == result.stamp)
             continue;
-        }
-        still = 0ms;
-        result = readOnce(seedStarterIfMissing);
+        result = readAsItIs(seedStarterIfMissing);
+        if (result.state != WorkspaceFileState::notJson)
+            return result;
+        readSince = unchangedSince = Steady::now();
     }
+    // Still changing, or changed too lately to tell: another program's, not
+    // to be judged, moved aside or written over.
+    result.state = WorkspaceFileState::cannotOpen;
+    result.failure = {WorkspaceFailure::Kind::fileChanging, m_workspacePath};
+    result.failure.waited = m_changingFileWait.deadline;
+    noteRead(result.state, result.failure);
     return result;
 }
 
-SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedStarterIfMissing) const
+SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool seedStarterIfMissing) const
 {
     const QDateTime current = now();
     RecordContext context = RecordContext::at(current);
     context.calendar = calendar();
     ReadResult result;
-    const FileTarget file = followLink(m_workspacePath);
+    const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
     result.file = file.path;
-    result.look = lookAt(file.path);
+    result.stamp = WorkspaceFileAccess::stampOf(file.path);
     if (file.failure) {
         result.state = WorkspaceFileState::cannotOpen;
         result.failure = *file.failure;
@@ -437,7 +241,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
                                                : TaskWorkspaceSnapshot::empty(current);
         return result;
     }
-    if (m_kept && fileHolds(file.path, m_kept->size, m_kept->digest)) {
+    if (m_kept && WorkspaceFileAccess::fileHolds(file.path, m_kept->size, m_kept->digest)) {
         // Exactly what this store last wrote or decoded: decoding it would
         // give the kept workspace back.
         result.snapshot = m_kept->snapshot;
@@ -466,7 +270,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
             result.state = WorkspaceFileState::notUnderstood;
             result.failure.value = describeProblem(e);
             if (mended)
-                result.damagedValue = damagedValue(e, root);
+                result.damagedValue = WorkspaceDamagedText::value(e, root);
         } catch (const simdjson::simdjson_error &e) {
             result.state = WorkspaceFileState::notUnderstood;
             result.failure.value = QString::fromUtf8(e.what());
@@ -495,7 +299,7 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readOnce(bool seedS
                 const std::string_view mendedText(mended->data(), mended->size() - simdjson::SIMDJSON_PADDING);
                 if (decode(mendedText, true) && result.state == WorkspaceFileState::readable) {
                     result.damagedOriginal = *bytes;
-                    place = damagedTextPlace(mendedText, mendedAt, result.snapshot.tasks);
+                    place = WorkspaceDamagedText::place(mendedText, mendedAt, result.snapshot.tasks);
                 } else if (result.damagedValue) {
                     // Damage, not a newer version: the message says which
                     // task and field, and a refused write keeps a copy.
@@ -561,7 +365,7 @@ std::optional<QString> SharedProductivityStore::keepDamagedCopy(const QString &f
     // A write tried again on the same bytes (the app retries every few
     // seconds while writes fail) keeps the one copy it made.
     if (m_damagedCopy && m_damagedCopy->first == digest
-        && fileHolds(m_damagedCopy->second, bytes.size(), digest))
+        && WorkspaceFileAccess::fileHolds(m_damagedCopy->second, bytes.size(), digest))
         return m_damagedCopy->second;
     // So does another run that finds a copy of these bytes beside the file.
     const QFileInfo info(file);
@@ -569,7 +373,7 @@ std::optional<QString> SharedProductivityStore::keepDamagedCopy(const QString &f
                                                            QDir::Name);
     for (const QString &name : copies) {
         const QString path = info.path() + u'/' + name;
-        if (QFileInfo(path).size() == bytes.size() && fileHolds(path, bytes.size(), digest)) {
+        if (QFileInfo(path).size() == bytes.size() && WorkspaceFileAccess::fileHolds(path, bytes.size(), digest)) {
             m_damagedCopy.emplace(digest, path);
             return path;
         }
@@ -594,7 +398,7 @@ WorkspaceFailure SharedProductivityStore::lastReadFailure() const
 
 std::optional<WorkspaceFailure> SharedProductivityStore::cannotRead() const
 {
-    const FileTarget file = followLink(m_workspacePath);
+    const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
     if (file.failure)
         return file.failure;
     int failure = 0;
@@ -620,25 +424,6 @@ void SharedProductivityStore::setRebase(Rebase rebase)
 {
     std::lock_guard guard(m_mutex);
     m_rebase = std::move(rebase);
-}
-
-void SharedProductivityStore::removeStaleTemporaryFiles(const QString &file) const
-{
-    // Only called under the lock: every temporary file of this workspace is
-    // then left over from a writer that died mid-write. They lie beside the
-    // file a link leads to, named after it.
-    const QFileInfo info(file);
-    const QByteArray folder = QFile::encodeName(info.path());
-    const QByteArray prefix = QByteArrayLiteral(".") + QFile::encodeName(info.fileName()) + QByteArrayLiteral(".tmp-");
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const int dfd = ::dirfd(dir);
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
-            ::unlinkat(dfd, entry->d_name, 0);
-    }
-    ::closedir(dir);
 }
 
 void SharedProductivityStore::recordOutcome(WorkspaceWriteOutcome outcome)
@@ -679,18 +464,18 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
     // The write goes to the file that was read, and only while the place
     // holds what the read found: a link led elsewhere since, or a file put
     // there meanwhile, is read again first.
-    const FileTarget target = followLink(m_workspacePath);
+    const WorkspaceFileAccess::LinkTarget target = WorkspaceFileAccess::followLink(m_workspacePath);
     if (target.failure)
         return refuse(*target.failure);
-    if (target.path != onDisk.file || lookAt(onDisk.file) != onDisk.look)
-        return TurnEnd::appeared;
+    if (target.path != onDisk.file || WorkspaceFileAccess::stampOf(onDisk.file) != onDisk.stamp)
+        return TurnEnd::placeChanged;
     const QString &file = onDisk.file;
     QDir().mkpath(m_baseDirectory);
     TurnEnd end = TurnEnd::written;
     // The file is written from pieces handed over as they are made; the
     // label and the kept digest are taken from the same pieces on the way.
     const auto put = [&](const std::function<void(const AtomicFile::Sink &)> &produce) {
-        removeStaleTemporaryFiles(file);
+        WorkspaceFileAccess::removeStaleTemporaryFiles(file);
         if (onDisk.damagedOriginal) {
             outcome.keptDamagedFile = keepDamagedCopy(file, *onDisk.damagedOriginal);
             if (!outcome.keptDamagedFile) {
@@ -729,14 +514,16 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         bool appeared = false;
         // Looked at again at the last moment: writing and flushing a large
         // file takes a while, and a writer without the lock may act meanwhile.
-        const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || lookAt(file) == onDisk.look; };
+        const auto unchanged = [&] { return placing != AtomicFile::Placing::replacing || WorkspaceFileAccess::stampOf(file) == onDisk.stamp; };
         std::function<AtomicFile::Attribute()> label;
         if (WorkspaceStoredForm::mayLabel(snapshot))
             label = [&] { return WorkspaceStoredForm::label(digest.value()); };
         AtomicFile::Failure failed;
-        if (!AtomicFile::writeProduced(file, hashed, 0600, &failed, label, placing, &appeared, unchanged)) {
+        const bool written = AtomicFile::writeProduced(file, hashed, 0600, &failed, label, placing, &appeared, unchanged);
+        outcome.modeNotKept = failed.modeNotKept;
+        if (!written) {
             if (appeared) {
-                end = TurnEnd::appeared;
+                end = TurnEnd::placeChanged;
                 return;
             }
             outcome.ok = false;
@@ -775,7 +562,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         notEncodable.value = QString::fromUtf8(e.what());
         return refuse(notEncodable);
     }
-    if (end == TurnEnd::appeared) {
+    if (end == TurnEnd::placeChanged) {
         // Nothing was written: the copy moved aside is named by the write
         // the turn makes when taken again.
         if (outcome.keptUnreadableFile)
@@ -799,12 +586,12 @@ SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
         return std::nullopt;
     RecordContext context = RecordContext::at(now());
     context.calendar = calendar();
-    const FileTarget file = followLink(m_workspacePath);
+    const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
     if (file.failure)
         return std::nullopt;
     ReadResult onDisk;
     onDisk.file = file.path;
-    onDisk.look = lookAt(file.path);
+    onDisk.stamp = WorkspaceFileAccess::stampOf(file.path);
     std::optional<WorkspaceStoredForm::Read> read = WorkspaceStoredForm::read(
         file.path, context,
         shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
@@ -827,6 +614,18 @@ void SharedProductivityStore::setKeepsWrittenDocument(bool keep)
     m_keepWritten = keep;
     if (!keep)
         m_kept.reset();
+}
+
+void SharedProductivityStore::setChangingFileWait(ChangingFileWait wait)
+{
+    std::lock_guard guard(m_mutex);
+    m_changingFileWait = wait;
+}
+
+SharedProductivityStore::ChangingFileWait SharedProductivityStore::changingFileWait() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_changingFileWait;
 }
 
 bool SharedProductivityStore::keepsWrittenDocument() const
@@ -877,7 +676,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
     if (!m_kept) {
         RecordContext context = RecordContext::at(now());
         context.calendar = calendar();
-        const FileTarget file = followLink(m_workspacePath);
+        const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
         std::optional<TaskWorkspaceSnapshot> read;
         if (!file.failure)
             read = WorkspaceStreamReader::read(file.path, context, keep, take, restart);
@@ -890,7 +689,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
     // decides how an unusual or unreadable file reads.
     if (restart)
         restart();
-    ReadResult read = readDocument(false);
+    ReadResult read = readSettled(false, std::chrono::steady_clock::now() + m_changingFileWait.deadline);
     read.snapshot.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
     return std::move(read.snapshot);
 }
@@ -967,23 +766,22 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &t
     // A few turns at most: a file made anew in each of them is a writer
     // gone wrong, and the last refusal is what the caller hears.
     constexpr int maxTurns = 4;
+    // One wait for a changing file, however many times the turn is taken.
+    const SteadyTime deadline = std::chrono::steady_clock::now() + m_changingFileWait.deadline;
     for (int turns = 1;; ++turns) {
-        read = readDocument(seedStarterIfMissing);
+        read = readSettled(seedStarterIfMissing, deadline);
         if (rebase && m_rebase)
             m_rebase(read.snapshot, read.state);
         if (!change(read))
             return TurnEnd::left;
         read.snapshot.updatedAt = now();
         const TurnEnd end = writeDocument(turn, read.snapshot, read);
-        if (end != TurnEnd::appeared)
+        if (end != TurnEnd::placeChanged)
             return end;
         if (turns == maxTurns) {
             WorkspaceWriteOutcome outcome;
             outcome.ok = false;
-            // Told as the no-replace placing tells a file found at the place.
-            outcome.failure = {WorkspaceFailure::Kind::writeFailed, read.file};
-            outcome.failure.step = QStringLiteral("place");
-            outcome.failure.error = EEXIST;
+            outcome.failure = {WorkspaceFailure::Kind::changedAtEveryTry, m_workspacePath};
             outcome.keptUnreadableFile = std::exchange(m_movedAsideInTurn, std::nullopt);
             recordOutcome(std::move(outcome));
             return TurnEnd::refused;

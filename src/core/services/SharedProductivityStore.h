@@ -17,7 +17,12 @@
 // parts (WorkspaceFailure), which each caller words in its own language. A
 // file that exists but is not JSON reads as the empty workspace and is moved
 // aside to "workspace.json.unreadable-<time>" before anything is written over
-// it. A file that is JSON this version cannot decode (a newer peer's status,
+// it, but only once it has held still, unreadable, past a settle time: until
+// then it may be another program's, half-way through writing it in place
+// without the lock (cut short, then written again). Such a file is waited
+// for, up to a deadline on a steady clock; one still changing then is left
+// as it is, and the read says so (cannotOpen, kind fileChanging).
+// A file that is JSON this version cannot decode (a newer peer's status,
 // a higher schemaVersion) also reads as empty, but writes are refused while
 // it is there: replacing it would split the user's tasks between two files.
 // A file this process may not open or read to the end (permission denied,
@@ -37,11 +42,13 @@
 #include "models/PelkTaskItem.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "services/WorkspaceFailure.h"
+#include "services/WorkspaceFileAccess.h"
 #include "services/WorkspaceStreamReader.h"
 #include "time/Calendar.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <array>
@@ -73,6 +80,10 @@ struct WorkspaceWriteOutcome {
     std::optional<QString> keptDamagedFile;
     // The write was refused only because another process held the lock.
     bool lockBusy = false;
+    // The workspace's file system keeps no file modes (FAT): the file was
+    // written all the same, without its owner-only mode; the errno of the
+    // refusal. Zero when the mode was kept.
+    int modeNotKept = 0;
 };
 
 // Where a read found text it had to mend (see lastReadDamage).
@@ -123,6 +134,20 @@ public:
     void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
     std::chrono::milliseconds lockTimeout() const { return m_lockTimeout; }
 
+    // How a read waits for a file that is not JSON but may be another
+    // program's, in the middle of writing it.
+    struct ChangingFileWait {
+        // How long such a file must have stayed unchanged before it counts
+        // as damaged: longer than an editor or a copy pauses between cutting
+        // the file short and writing it again.
+        std::chrono::milliseconds settle{3000};
+        // How long one read or read-change-write turn waits at most, on a
+        // steady clock, for it to come out whole or settle.
+        std::chrono::milliseconds deadline{5000};
+    };
+    void setChangingFileWait(ChangingFileWait wait);
+    ChangingFileWait changingFileWait() const;
+
     // Off by default: a one-shot process would only pay for the copy. A
     // store that keeps it also keeps what a load decoded, so the first change
     // after a load does not decode the file again.
@@ -144,6 +169,10 @@ public:
     QString workspacePath() const { return m_workspacePath; }
 
     bool hasPersistedWorkspace() const;
+    // The copies of unreadable files moved aside ("<name>.unreadable-<time>")
+    // that lie beside the workspace file, or beside the file its link leads
+    // to, oldest first: each may hold tasks the workspace does not.
+    QStringList unreadableCopies() const;
     TaskWorkspaceSnapshot loadWorkspace(bool seedStarterIfMissing);
     // For a command that shows only some tasks: loadWorkspace(false) holding
     // only the tasks `keep` accepts, without the whole file or its parsed tree
@@ -241,25 +270,15 @@ public:
 
 private:
     class Turn;
-    // What a path named when it was looked at: whether the file a turn read
-    // is still the one at its place when the turn writes.
-    struct FileLook {
-        bool exists = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        qint64 changedNs = 0;
-        bool operator==(const FileLook &other) const = default;
-    };
+    using FileStamp = WorkspaceFileAccess::FileStamp;
     struct ReadResult {
         TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
         bool fellBack = false;
         // The file read: the workspace path, or where its link led when the
         // turn read it (resolved once: the write goes there or not at all),
-        // and how it looked just before the read.
+        // and its stamp just before the read.
         QString file;
-        FileLook look;
+        FileStamp stamp;
         WorkspaceFileState state = WorkspaceFileState::missing;
         WorkspaceFailure failure; // why it could not be given, when it could not
         // Size and digest of the bytes decoded, for a store that keeps them.
@@ -277,18 +296,20 @@ private:
         std::array<quint64, 2> digest{};
         TaskWorkspaceSnapshot snapshot;
     };
+    using SteadyTime = std::chrono::steady_clock::time_point;
     // A file that is not JSON may be another writer's, made without the
     // lock and not yet written whole: it is read again while it changes,
-    // and counts as not JSON only once it has held still a moment.
-    ReadResult readDocument(bool seedStarterIfMissing) const;
-    ReadResult readOnce(bool seedStarterIfMissing) const;
-    static FileLook lookAt(const QString &path);
+    // and counts as not JSON only once it has held still past the settle
+    // time. One still unsettled at `deadline` reads as cannotOpen.
+    ReadResult readSettled(bool seedStarterIfMissing, SteadyTime deadline) const;
+    // One read of the file as it is at this moment, without waiting.
+    ReadResult readAsItIs(bool seedStarterIfMissing) const;
     // How a turn ended.
     enum class TurnEnd {
         written,
-        refused,  // lastWriteOutcome() says why
-        appeared, // the place no longer held what the read found there: read again
-        left,     // the change asked for no write
+        refused,      // lastWriteOutcome() says why
+        placeChanged, // the place no longer held what the read found there: read again
+        left,         // the change asked for no write
     };
     // One read-change-write turn under `turn`'s lock: the read, the rebase
     // under it when `rebase` (and one is set), then `change`, which returns
@@ -322,7 +343,6 @@ private:
     TurnEnd writeDocument(const Turn &turn, const TaskWorkspaceSnapshot &snapshot, const ReadResult &onDisk,
                           const WorkspaceStoredForm::Read *carried = nullptr);
     void recordOutcome(WorkspaceWriteOutcome outcome);
-    void removeStaleTemporaryFiles(const QString &file) const;
     void postChange() const;
     QDateTime now() const;
     Calendar calendar() const;
@@ -332,10 +352,12 @@ private:
     QString m_lockPath;
     Clock m_clock;
     CalendarSource m_calendar;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     mutable std::mutex m_outcomeMutex;
     WorkspaceWriteOutcome m_lastOutcome;
     std::chrono::milliseconds m_lockTimeout = kDefaultLockTimeout;
+    // Guarded by m_mutex.
+    ChangingFileWait m_changingFileWait;
     std::atomic<bool> m_keepWritten = false;
     // Guarded by m_mutex.
     Rebase m_rebase;

@@ -37,6 +37,9 @@ struct WorkspaceFailure {
         linkNotRegularFile,
         // There, but not to be opened or read to the end (`error`).
         cannotOpen,
+        // Not JSON, and still changing when the read had waited `waited`
+        // for it: another program is writing it.
+        fileChanging,
         // JSON this version does not understand: `value` is what and where
         // ("schemaVersion 99", `"waiting" at tasks[1].status`).
         notUnderstood,
@@ -48,6 +51,9 @@ struct WorkspaceFailure {
         unreadableNotMovedAside,
         // The new file could not be written: `step` failed with `error`.
         writeFailed,
+        // Another program changed or replaced the file each time the write
+        // was about to take its place, as often as the write tried.
+        changedAtEveryTry,
         // The workspace holds what cannot be written as JSON: `value` is the
         // encoder's account of it.
         notEncodable,

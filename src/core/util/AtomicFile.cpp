@@ -40,6 +40,14 @@ bool unsupported(int failure)
     return failure == EINVAL || failure == ENOSYS || failure == ENOTSUP || failure == EOPNOTSUPP || failure == EPERM;
 }
 
+// Whether a refused mode change on a file this process just made says only
+// that its file system keeps no modes: FUSE's FAT has no call for it, the
+// kernel's refuses a mode it cannot keep.
+bool keepsNoModes(int failure)
+{
+    return failure == ENOSYS || failure == EPERM || failure == ENOTSUP || failure == EOPNOTSUPP;
+}
+
 // Renames `from` to `to` unless something is at `to` (EEXIST then). A file
 // system without the no-replace rename gets a hard link, which refuses an
 // existing name just as well; only one that offers neither gets the plain
@@ -84,11 +92,13 @@ bool replace(const QString &path, const Body &body, mode_t mode, Failure *failur
 {
     if (appeared)
         *appeared = false;
+    if (failure)
+        *failure = {};
     // errno stays the failure's for the caller.
     const auto fail = [&](const char *what) {
         const int code = errno;
         if (failure)
-            *failure = {what, code};
+            *failure = {what, code, failure->modeNotKept};
         errno = code;
         return false;
     };
@@ -97,8 +107,14 @@ bool replace(const QString &path, const Body &body, mode_t mode, Failure *failur
     if (fd < 0)
         return fail("create temporary file");
     const char *failed = nullptr;
-    if (::fchmod(fd, mode) != 0)
-        failed = "set permissions";
+    if (::fchmod(fd, mode) != 0) {
+        if (keepsNoModes(errno)) {
+            if (failure)
+                failure->modeNotKept = errno;
+        } else {
+            failed = "set permissions";
+        }
+    }
     if (!failed) {
         try {
             failed = body(fd);

@@ -19,6 +19,8 @@ namespace AtomicFile {
 // Replaces `path`. A symbolic link at `path` is replaced, never followed.
 // On failure the previous file stays in place, `error` (when given) says
 // what failed and errno is the failure's (for every write below too).
+// A file system that keeps no modes still gets the file, with the mode it
+// gives every file.
 bool write(const QString &path, const QByteArray &data, mode_t mode = 0644, QString *error = nullptr);
 
 // An extended attribute that describes the contents: it is set on the new
@@ -52,6 +54,10 @@ using Sink = std::function<void(std::string_view)>;
 struct Failure {
     const char *step = nullptr;
     int error = 0;
+    // Set whether or not the write then failed: the file system keeps no
+    // modes (FAT refuses one it cannot keep), so the file was written
+    // without the mode asked for; the errno of that refusal.
+    int modeNotKept = 0;
 };
 // `unchanged` (when given) is asked last, just before the new file takes its
 // place: false fails the write as a file found there (`appeared` set), for a

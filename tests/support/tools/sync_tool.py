@@ -15,38 +15,27 @@ import random
 import sys
 import time
 
+from own_edit import OwnEdit
+
 path, lock = sys.argv[1], sys.argv[2]
 limit, seconds = int(sys.argv[3]), float(sys.argv[4])
 rng = random.Random(int(sys.argv[5]) if len(sys.argv) > 5 else 7)
 end = time.monotonic() + seconds if seconds > 0 else None
-task_id = None
-last = None
-edits = reverted = unread = 0
-while (limit <= 0 or edits < limit) and (end is None or time.monotonic() < end):
+edit = OwnEdit("Tool edit")
+unread = 0
+while (limit <= 0 or edit.edits < limit) and (end is None or time.monotonic() < end):
     held = open(lock, "a") if lock != "-" else None
     if held:
         fcntl.flock(held, fcntl.LOCK_EX)
     try:
-        try:
-            with open(path, "rb") as f:
-                doc = json.loads(f.read())
-        except (OSError, ValueError):
+        doc = edit.read(path)
+        if doc is None:
             # Between another writer's steps: looked at again next time.
             unread += 1
             time.sleep(0.01)
             continue
-        tasks = {t["id"]: t for t in doc["tasks"]}
-        if task_id is None:
-            task_id = doc["tasks"][0]["id"]
-        task = tasks.get(task_id)
-        if task is None or (last is not None and task["title"] != last):
-            reverted += 1
-            print("reverted: found %r after writing %r" % (task and task["title"], last), file=sys.stderr, flush=True)
-        if task is None:
+        if doc is False:
             break
-        edits += 1
-        last = "Tool edit %d" % edits
-        task["title"] = last
         text = json.dumps(doc, indent=2, sort_keys=True).encode()
         os.remove(path)
         # Created, then written in two steps: another reader may see it
@@ -63,4 +52,4 @@ while (limit <= 0 or edits < limit) and (end is None or time.monotonic() < end):
             fcntl.flock(held, fcntl.LOCK_UN)
             held.close()
     time.sleep(rng.uniform(0.1, 0.3))
-print(edits, reverted, unread, flush=True)
+print(edit.edits, edit.reverted, unread, flush=True)
