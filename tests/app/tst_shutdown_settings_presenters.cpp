@@ -832,8 +832,17 @@ void ShutdownSettingsPresentersTest::desktopNotes_data()
                                         "--quick-capture to a key in your desktop's settings: GNOME: Settings ▸ "
                                         "Keyboard ▸ Custom Shortcuts; KDE: System Settings ▸ Shortcuts.");
     QTest::newRow("tray and hot key") << true << registered << "en" << QString() << QString();
-    // Another program holding the key is not the desktop's doing: no note.
-    QTest::newRow("hot key held elsewhere") << true << refused << "en" << QString() << QString();
+    // Held by the desktop or another program: the same way round it.
+    QTest::newRow("hot key held elsewhere")
+        << true << refused << "en" << QString()
+        << QStringLiteral("Alt+Super+T could not be taken: the desktop or another program holds it. Bind the command "
+                          "PelkTask --quick-capture to a key in your desktop's settings: GNOME: Settings ▸ Keyboard ▸ "
+                          "Custom Shortcuts; KDE: System Settings ▸ Shortcuts.");
+    QTest::newRow("hot key held elsewhere, Turkish")
+        << true << refused << "tr" << QString()
+        << QStringLiteral("Alt+Super+T alınamadı: masaüstü ya da başka bir program kullanıyor. PelkTask "
+                          "--quick-capture komutunu masaüstünüzün ayarlarında bir tuşa bağlayın: GNOME: Ayarlar ▸ "
+                          "Klavye ▸ Özel Kısayollar; KDE: Sistem Ayarları ▸ Kısayollar.");
     QTest::newRow("no tray") << false << registered << "en" << noTray << QString();
     QTest::newRow("Wayland") << true << wayland << "en" << QString() << bind;
     QTest::newRow("stock GNOME on Wayland, Turkish")

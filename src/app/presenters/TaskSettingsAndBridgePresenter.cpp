@@ -266,14 +266,30 @@ void TaskSettingsAndBridgePresenter::rebuild(TaskStudioViewModel &vm)
                               "Window ▸ Today at a Glance shows today's tasks and quick add."),
                QStringLiteral("Bu masaüstünde sistem tepsisi yok. PelkTask bunun yerine açılışta stüdyosunu açar; "
                               "bugünün görevleri ve hızlı ekleme Pencere ▸ Bir Bakışta Bugün menüsündedir."));
-    m_shortcutNote = desktop.quickCaptureHotKey != TaskDesktopSupport::HotKey::unavailableOnWayland
-        ? QString()
-        : text(QStringLiteral("Alt+Super+T is unavailable on a Wayland session. Bind the command "
-                              "PelkTask --quick-capture to a key in your desktop's settings: GNOME: Settings ▸ "
-                              "Keyboard ▸ Custom Shortcuts; KDE: System Settings ▸ Shortcuts."),
-               QStringLiteral("Alt+Super+T, Wayland oturumunda kullanılamaz. PelkTask --quick-capture komutunu "
-                              "masaüstünüzün ayarlarında bir tuşa bağlayın: GNOME: Ayarlar ▸ Klavye ▸ Özel "
-                              "Kısayollar; KDE: Sistem Ayarları ▸ Kısayollar."));
+    // Where the key cannot be had, the desktop's own shortcut settings can
+    // run the same command.
+    const QString bindEn = QStringLiteral("Bind the command PelkTask --quick-capture to a key in your desktop's "
+                                          "settings: GNOME: Settings ▸ Keyboard ▸ Custom Shortcuts; KDE: System "
+                                          "Settings ▸ Shortcuts.");
+    const QString bindTr = QStringLiteral("PelkTask --quick-capture komutunu masaüstünüzün ayarlarında bir tuşa "
+                                          "bağlayın: GNOME: Ayarlar ▸ Klavye ▸ Özel Kısayollar; KDE: Sistem "
+                                          "Ayarları ▸ Kısayollar.");
+    switch (desktop.quickCaptureHotKey) {
+    case TaskDesktopSupport::HotKey::registered:
+        m_shortcutNote.clear();
+        break;
+    case TaskDesktopSupport::HotKey::unavailableOnWayland:
+        m_shortcutNote = text(QStringLiteral("Alt+Super+T is unavailable on a Wayland session. ") + bindEn,
+                              QStringLiteral("Alt+Super+T, Wayland oturumunda kullanılamaz. ") + bindTr);
+        break;
+    case TaskDesktopSupport::HotKey::refused:
+        m_shortcutNote = text(QStringLiteral("Alt+Super+T could not be taken: the desktop or another program "
+                                             "holds it. ")
+                                  + bindEn,
+                              QStringLiteral("Alt+Super+T alınamadı: masaüstü ya da başka bir program kullanıyor. ")
+                                  + bindTr);
+        break;
+    }
 
     // Command-line card: asked again on every rebuild.
     m_cliTitle = text(QStringLiteral("Companion Terminal CLI (pelktask)"), QStringLiteral("Eşlikçi Terminal CLI (pelktask)"));

@@ -223,7 +223,9 @@ TaskDesktopSupport::HotKey PelkTaskAppDelegate::registerQuickCaptureHotKey()
             self->toggleQuickCapture();
     });
     if (!id) {
-        m_logger->info(QStringLiteral("Global hot key Alt+Super+T was refused (no X server, or another program holds it)"),
+        m_logger->warn(QStringLiteral("Global hot key Alt+Super+T was refused (no X server, or the desktop or another "
+                                      "program holds it); bind the command \"PelkTask --quick-capture\" in the "
+                                      "desktop's keyboard settings"),
                        QStringLiteral("lifecycle"));
         return TaskDesktopSupport::HotKey::refused;
     }
