@@ -15,6 +15,7 @@
 #include "WorkspaceFailureText.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -182,9 +183,12 @@ void TaskStudioViewModel::requestRead()
     QPointer<TaskStudioViewModel> self(this);
     m_worker->post(
         this,
-        [store, read] {
+        [store, read, held = m_workspace] {
             read->snapshot = store->loadWorkspace(false);
             read->found = StoreRead::of(*store);
+            // Records that did not change share what is held already, so
+            // taking the read costs the window's thread little.
+            WorkspaceRecordSharing::shareUnchanged(read->snapshot, held);
             store->shareKeptDocument(read->snapshot);
         },
         [self, read] {
@@ -217,18 +221,12 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
         // the new file holds), and the toast says so.
         writeBackHeldWorkspace();
     } else if ((first && !m_unsaved) || (!unreadable && !m_unsaved)) {
-        setWorkspace(std::move(read));
+        replaceWorkspace(std::move(read));
         noteLoadedWorkspace();
     } else if (!unreadable) {
         // Another process wrote while our changes waited (or were on their
-        // way): theirs, with ours on top, and saving is tried again at once.
-        TaskWorkspaceSnapshot theirs = read;
-        TurnFindings findings;
-        rebaseTurn(heldForTurn(), findings, read, state);
-        takeFindings(std::move(findings));
-        m_persistedWorkspace = std::move(theirs);
-        m_heldFromFile = m_heldFromFile || state == WorkspaceFileState::readable;
-        setWorkspace(std::move(read));
+        // way): saving is tried again at once, and that turn, away from the
+        // window, puts ours on top of theirs and brings back both.
         saveUnsavedChanges(true);
     } else if (state == WorkspaceFileState::notJson && !m_holdShutdownSave) {
         // A file gone bad while the app runs never takes away what it
@@ -245,8 +243,20 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
         recomputeMetrics();
         publishTaskTelemetry();
     }
-    if (std::exchange(m_readAgain, false))
-        requestRead();
+    if (std::exchange(m_readAgain, false)) {
+        // Notices that came while the read was away (a script adding tasks
+        // one after another) make one more read, a moment later: the
+        // window shows their changes a fraction of a second late rather
+        // than spending its time taking every one of them.
+        m_readInFlight = true;
+        QPointer<TaskStudioViewModel> self(this);
+        QTimer::singleShot(std::chrono::milliseconds(readAgainMilliseconds), this, [self] {
+            if (!self)
+                return;
+            self->m_readInFlight = false;
+            self->requestRead();
+        });
+    }
 }
 
 void TaskStudioViewModel::noteLoadedWorkspace()
@@ -382,6 +392,11 @@ void TaskStudioViewModel::setWorkspace(TaskWorkspaceSnapshot workspace)
 {
     // Undo entries and the last saved copy then hold only their lists.
     WorkspaceRecordSharing::shareUnchanged(workspace, m_workspace);
+    replaceWorkspace(std::move(workspace));
+}
+
+void TaskStudioViewModel::replaceWorkspace(TaskWorkspaceSnapshot workspace)
+{
     m_workspace = std::move(workspace);
     ++m_workspaceRevision;
     Q_EMIT workspaceChanged();

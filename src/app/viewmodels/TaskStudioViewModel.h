@@ -126,6 +126,9 @@ public:
     // On its own thread, a write waits this long for another writer's lock
     // before it counts as refused: the window goes on answering meanwhile.
     static constexpr int storeThreadLockWaitMilliseconds = 1000;
+    // Change notices that pile up while a read is away are read once more,
+    // this long after it is back.
+    static constexpr int readAgainMilliseconds = 150;
 
     // Loads the workspace (never seeding, never writing), refreshes the focus
     // analytics, publishes the live status and tile and starts observing the
@@ -473,6 +476,9 @@ private:
     void takeQueuedResults();
     void takeFindings(TurnFindings found);
     HeldForTurn heldForTurn();
+    // setWorkspace for a workspace whose unchanged records already share
+    // what is held: a change made here, or one the store's thread shared.
+    void replaceWorkspace(TaskWorkspaceSnapshot workspace);
     void loadWorkspaceFromStore();
     void noteLoadedWorkspace();
     void noteUnreadableFile(WorkspaceFileState state);

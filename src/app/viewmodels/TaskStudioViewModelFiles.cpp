@@ -266,7 +266,7 @@ void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldF
         m_turnWritten.reset();
         m_changedSinceTurn = true;
     }
-    setWorkspace(m_changedSinceTurn && written ? WorkspaceMerge::merge(held.workspace, m_workspace, decoded) : decoded);
+    replaceWorkspace(m_changedSinceTurn && written ? WorkspaceMerge::merge(held.workspace, m_workspace, decoded) : decoded);
     if (!written)
         setUnsaved(true);
     const bool clean = reportWriteOutcome(false);

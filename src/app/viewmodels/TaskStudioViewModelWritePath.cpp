@@ -6,6 +6,7 @@
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "foundation/PelkAppLogger.h"
+#include "models/WorkspaceRecordSharing.h"
 #include "services/FocusStorageService.h"
 #include "services/RecoveryCopyFolders.h"
 #include "services/SharedProductivityStore.h"
@@ -141,7 +142,7 @@ bool TaskStudioViewModel::mutateWorkspace(const std::optional<QString> &undoLabe
         m_undoHistory.recordMutation(m_workspace, changed, *undoLabelEN, *undoLabelTR);
         setCanUndoRedo();
     }
-    setWorkspace(std::move(changed));
+    replaceWorkspace(std::move(changed));
     setUnsaved(true);
     const quint64 told = m_writeToasts;
     sendHeldWorkspace(false);
@@ -181,6 +182,8 @@ bool TaskStudioViewModel::sendHeldWorkspace(bool quietFailure, bool wait, std::c
         TaskWorkspaceSnapshot stampedAsSent = result->written;
         stampedAsSent.updatedAt = held.workspace.updatedAt;
         result->sameAsSent = stampedAsSent == held.workspace;
+        if (!result->sameAsSent)
+            WorkspaceRecordSharing::shareUnchanged(result->written, held.workspace);
         // One copy of each record between the store's kept document and ours.
         store->shareKeptDocument(result->written);
     };
@@ -221,15 +224,18 @@ void TaskStudioViewModel::takeTurnResult(TurnResult result, const HeldForTurn &h
         // made. Even unwritten, what the turn made is what we hold: another
         // writer's changes it read stay theirs, as the base of the next try
         // says.
-        setWorkspace(m_changedSinceTurn ? WorkspaceMerge::merge(held.workspace, m_workspace, result.written)
+        replaceWorkspace(m_changedSinceTurn ? WorkspaceMerge::merge(held.workspace, m_workspace, result.written)
                                         : result.written);
     }
     m_turnWritten = std::move(result.written);
     if (!reportWriteOutcome(quietFailure))
         ++m_writeToasts;
     m_turnWritten.reset();
-    recomputeMetrics();
-    publishTaskTelemetry();
+    // What is shown and published is unchanged when the turn only wrote it.
+    if (!result.sameAsSent) {
+        recomputeMetrics();
+        publishTaskTelemetry();
+    }
     // What changed meanwhile goes next; a failed save waits for its retry.
     const bool again = std::exchange(m_writeAgain, false);
     const bool told = std::exchange(m_writeAgainTold, false);
@@ -472,7 +478,7 @@ void TaskStudioViewModel::restoreHistoryEntry(bool forward)
     if (!entry)
         return;
     setCanUndoRedo();
-    setWorkspace(entry->snapshot);
+    replaceWorkspace(entry->snapshot);
     setUnsaved(true);
     const quint64 told = m_writeToasts;
     sendHeldWorkspace(false);
@@ -584,6 +590,9 @@ void TaskStudioViewModel::prepareForShutdown()
         std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
     }
+    // The live files the store's thread still has to write go before they
+    // are removed.
+    m_worker->waitUntilIdle(storeWait);
     m_environment.telemetryBus->clearStatus(PelkSuiteApp::pelkTask);
     m_environment.telemetryBus->clearLiveTile(PelkSuiteApp::pelkTask);
 }
