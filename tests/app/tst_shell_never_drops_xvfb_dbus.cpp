@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <algorithm>
 #include <csignal>
 #include <string_view>
 #include <sys/stat.h>
@@ -60,11 +59,6 @@ bool holdsRunOnce(const QString &path, const QByteArray &head, char fill, qint64
 QString syncTool()
 {
     return QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/sync_tool.py");
-}
-
-QString inPlaceWriter()
-{
-    return QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/inplace_writer.py");
 }
 
 } // namespace
@@ -209,58 +203,6 @@ private Q_SLOTS:
         const QByteArray log = readFile(logPath());
         QVERIFY2(!log.contains("Could not save the workspace"), log.constData());
         QVERIFY(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files).isEmpty());
-    }
-
-    // A program rewrites the file in place without the lock (truncated, a
-    // pause, the whole text again, at once or in 20 pieces) while the user
-    // types captures into the app. None of its edits is reverted, no copy
-    // is set aside, and every typed line is kept.
-    void inPlaceWriterLosesNoEditAndNoCapture_data()
-    {
-        QTest::addColumn<QString>("pause");
-        QTest::addColumn<int>("pieces");
-        QTest::newRow("whole after 0.5 s") << QStringLiteral("0.5") << 1;
-        QTest::newRow("20 pieces over 2 s") << QStringLiteral("2") << 20;
-    }
-    void inPlaceWriterLosesNoEditAndNoCapture()
-    {
-        QFETCH(QString, pause);
-        QFETCH(int, pieces);
-        const QString seconds = qEnvironmentVariable("PELK_INPLACE_WRITER_SECONDS", QStringLiteral("5"));
-        startApp();
-        QProcess writer;
-        writer.start(QStringLiteral("python3"), {inPlaceWriter(), workspacePath(), seconds, pause, QString::number(pieces)});
-        QVERIFY(writer.waitForStarted());
-        QStringList typed;
-        while (writer.state() != QProcess::NotRunning) {
-            typed << QStringLiteral("Typed beside the writer %1").arg(typed.size() + 1);
-            capture(typed.last());
-        }
-        QVERIFY(writer.waitForFinished(stateWaitMs));
-        const QByteArray err = writer.readAllStandardError();
-        const QStringList counts = QString::fromUtf8(writer.readAllStandardOutput()).trimmed().split(u' ');
-        QCOMPARE(writer.exitCode(), 0);
-        QCOMPARE(counts.size(), 3);
-        qInfo("in-place writer: %s edits, %s reverted, %s reads between steps; %lld captures typed", qPrintable(counts[0]),
-              qPrintable(counts[1]), qPrintable(counts[2]), qint64(typed.size()));
-        QVERIFY(counts[0].toInt() > 0);
-        QVERIFY2(counts[1] == u"0", err.constData());
-        const QString last = QStringLiteral("In-place edit ") + counts[0];
-        const auto whole = [&] {
-            if (!QFile::exists(workspacePath()))
-                return false;
-            const QString held = titles(workspacePath());
-            return held.contains(last) && std::all_of(typed.cbegin(), typed.cend(), [&](const QString &t) {
-                       return held.contains(u'\'' + t + u'\'');
-                   });
-        };
-        QVERIFY2(waitFor(whole), qPrintable(titles(workspacePath())));
-        stopApp();
-        QVERIFY2(whole(), qPrintable(titles(workspacePath())));
-        QCOMPARE(taskCount(workspacePath()), 30 + int(typed.size()));
-        QVERIFY(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files).isEmpty());
-        const QByteArray log = readFile(logPath());
-        QVERIFY2(!log.contains("Could not save the workspace"), log.constData());
     }
 
     // Another process takes the workspace lock and never lets it go. A

@@ -15,8 +15,6 @@ import random
 import sys
 import time
 
-from edit_check import edited_task
-
 path, lock = sys.argv[1], sys.argv[2]
 limit, seconds = int(sys.argv[3]), float(sys.argv[4])
 rng = random.Random(int(sys.argv[5]) if len(sys.argv) > 5 else 7)
@@ -37,8 +35,13 @@ while (limit <= 0 or edits < limit) and (end is None or time.monotonic() < end):
             unread += 1
             time.sleep(0.01)
             continue
-        task, task_id, lost = edited_task(doc, task_id, last, lambda tasks: tasks[0])
-        reverted += lost
+        tasks = {t["id"]: t for t in doc["tasks"]}
+        if task_id is None:
+            task_id = doc["tasks"][0]["id"]
+        task = tasks.get(task_id)
+        if task is None or (last is not None and task["title"] != last):
+            reverted += 1
+            print("reverted: found %r after writing %r" % (task and task["title"], last), file=sys.stderr, flush=True)
         if task is None:
             break
         edits += 1
