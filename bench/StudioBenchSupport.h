@@ -72,6 +72,8 @@ struct Bench {
         e.telemetryBus = telemetry.get();
         e.timerFactory = [] { return std::make_unique<NoTimer>(); };
         e.pid = 4242;
+        // Each change's write is part of what these figures measure.
+        e.storeOnCallerThread = true;
         vm = std::make_unique<TaskStudioViewModel>(e);
     }
 

@@ -223,7 +223,8 @@ private Q_SLOTS:
         capture(QStringLiteral("Behind the stuck lock"));
         // Still answering: the panel opens and closes again at once.
         capture(QStringLiteral("Second behind it"));
-        QVERIFY(waitFor([this] { return readFile(logPath()).contains("another program holds the lock"); }));
+        // Waited for a moment on the store's own thread, then told.
+        QVERIFY(waitFor([this] { return readFile(logPath()).contains("another program held the lock"); }));
         QCOMPARE(readFile(workspacePath()), before);
 
         QElapsedTimer ending;

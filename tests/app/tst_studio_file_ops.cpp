@@ -6,6 +6,7 @@
 #include "TaskBuilder.h"
 
 #include "engine/TaskSmartFilterEngine.h"
+#include "util/FileLock.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void newExportFollowsTheUmask();
     void importKeepsTheReplacedFileByteForByte_data();
     void importKeepsTheReplacedFileByteForByte();
+    void importKeepsAChangeThatWaitsToBeSaved_data();
+    void importKeepsAChangeThatWaitsToBeSaved();
     void standupFollowsTheLanguage_data();
     void standupFollowsTheLanguage();
     void otherProgramsReadTheExports();
@@ -298,6 +301,54 @@ void StudioFileOperationsTest::importKeepsTheReplacedFileByteForByte()
     TaskStudioViewModel &next = fixture.createViewModel();
     QCOMPARE(next.workspace().tasks.size(), 29);
     QVERIFY(!findTask(next.workspace(), demoTaskID(11)));
+}
+
+void StudioFileOperationsTest::importKeepsAChangeThatWaitsToBeSaved_data()
+{
+    QTest::addColumn<bool>("lockLetGo");
+    QTest::newRow("the other writer let go of the lock") << true;
+    QTest::newRow("the other writer still holds it") << false;
+}
+
+// A capture could not be saved (another writer held the lock), then a
+// backup is imported. Let go, the copy kept before the import holds the
+// capture beside what the file held; still held, nothing is copied without
+// the lock and nothing is replaced: the capture stays, unsaved.
+void StudioFileOperationsTest::importKeepsAChangeThatWaitsToBeSaved()
+{
+    QFETCH(bool, lockLetGo);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QByteArray before = readFile(fixture.workspacePath());
+    const QString stem = fixture.workspacePath() + QStringLiteral(".before-import-")
+                         + fixture.timers().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    FileLock held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), std::chrono::milliseconds(0));
+    QVERIFY(held.isHeld());
+    QVERIFY(vm.quickAddTask(QStringLiteral("Typed while the lock was held"), TaskStatus::todo, false));
+    QVERIFY(vm.hasUnsavedChanges());
+    if (lockLetGo)
+        held.release();
+
+    offerForImport(fixture, kOldBackup);
+    vm.importWorkspaceJSON();
+    if (lockLetGo) {
+        const auto kept = TaskWorkspaceSnapshot::decode(readFile(stem), demoNow());
+        QVERIFY(kept);
+        QCOMPARE(kept->tasks.size(), 31);
+        QCOMPARE(kept->tasks.first().title, QStringLiteral("Typed while the lock was held"));
+        QCOMPARE(fixture.store().loadWorkspace(false).tasks.size(), 1);
+        QCOMPARE(vm.workspace().tasks.size(), 1);
+        QVERIFY(!vm.hasUnsavedChanges());
+        QVERIFY2(vm.toastMessageText().contains(QFileInfo(stem).fileName()), qPrintable(vm.toastMessageText()));
+    } else {
+        QVERIFY(!QFileInfo::exists(stem));
+        QCOMPARE(readFile(fixture.workspacePath()), before);
+        QCOMPARE(vm.workspace().tasks.size(), 31);
+        QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Typed while the lock was held"));
+        QVERIFY(vm.hasUnsavedChanges());
+        QVERIFY(vm.toastIsError());
+        QVERIFY2(vm.toastMessageText().contains(QStringLiteral("Nothing was changed")), qPrintable(vm.toastMessageText()));
+    }
 }
 
 // A link the user picked (a report kept in a synced folder) stays a link;

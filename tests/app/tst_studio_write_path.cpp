@@ -1027,7 +1027,10 @@ void StudioWritePathTest::newFileInItsPlaceKeepsTheirsAndOurs_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("toast");
     const QString en = QStringLiteral("The workspace file was replaced by a new one; the 30 tasks the app held were written back beside its 1.");
-    QTest::newRow("a capture") << QStringLiteral("change") << QStringLiteral("en") << en;
+    // The capture is held at once, and written back with the rest.
+    QTest::newRow("a capture") << QStringLiteral("change") << QStringLiteral("en")
+                               << QStringLiteral("The workspace file was replaced by a new one; the 31 tasks the app held "
+                                                 "were written back beside its 1.");
     QTest::newRow("the change notice") << QStringLiteral("reload") << QStringLiteral("en") << en;
     QTest::newRow("the change notice, tr")
         << QStringLiteral("reload") << QStringLiteral("tr")
@@ -1102,9 +1105,11 @@ void StudioWritePathTest::newStartIsToldByWhatItHoldsNotByTheWatch()
         vm.prepareForShutdown();
         QVERIFY(vm.recoveryFilePath().isEmpty());
     }
+    // A capture is held at once, and written back with the rest.
     if (then != u"quit")
-        QCOMPARE(vm.toastMessageText(),
-                 QStringLiteral("The workspace file was replaced by a new one; the 30 tasks the app held were written back beside its 1."));
+        QCOMPARE(vm.toastMessageText(), QStringLiteral("The workspace file was replaced by a new one; the %1 tasks the app "
+                                                       "held were written back beside its 1.")
+                                            .arg(then == u"change" ? 31 : 30));
     QVERIFY(!vm.hasUnsavedChanges());
     QStringList stored = titles(fixture.store().loadWorkspace(false));
     stored.sort();

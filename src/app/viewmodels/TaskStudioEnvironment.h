@@ -49,6 +49,10 @@ struct TaskStudioEnvironment {
     PelkLanguage language = PelkLanguage::en;
     // Not owned; absent: the process's "PelkTask" logger.
     PelkAppLogger *logger = nullptr;
+    // The store's reads and writes run on a thread of their own, so the
+    // window never waits on the disk. Tests that step through the write
+    // path turn by turn run them on the calling thread instead.
+    bool storeOnCallerThread = false;
 
     // The system clock and calendar, Qt's dialogs, clipboard and timers, XDG
     // autostart, this process, the current interface language, the bridge's

@@ -11,9 +11,11 @@
 #include "services/SharedProductivityStore.h"
 #include "support/TurkishFailureText.h"
 #include "support/WorkspaceFileWatch.h"
+#include "support/WorkspaceStoreWorker.h"
 #include "WorkspaceFailureText.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -38,9 +40,14 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     // The studio writes the workspace many times a session; a turn that finds
     // its own last write on disk need not decode it again.
     m_environment.store->setKeepsWrittenDocument(true);
-    // Everything here runs on the UI thread: a save never waits for another
-    // writer's lock; one refused for it stays unsaved and is tried again.
-    m_environment.store->setLockTimeout(std::chrono::milliseconds(0));
+    // A save waits a moment for another writer's lock on the store's own
+    // thread, and never on the caller's; one refused for it stays unsaved
+    // and is tried again.
+    m_worker = std::make_unique<WorkspaceStoreWorker>(m_environment.storeOnCallerThread
+                                                          ? WorkspaceStoreWorker::Mode::callerThread
+                                                          : WorkspaceStoreWorker::Mode::ownThread);
+    m_environment.store->setLockTimeout(std::chrono::milliseconds(
+        m_environment.storeOnCallerThread ? 0 : storeThreadLockWaitMilliseconds));
     if (!m_environment.clock)
         m_environment.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_environment.calendar)
@@ -59,10 +66,12 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     m_toastTimer = m_environment.timerFactory();
     m_midnightTimer = m_environment.timerFactory();
     m_saveRetryTimer = m_environment.timerFactory();
-    // Every change the store makes for us starts from what we hold when the
-    // file cannot give it, and keeps our unsaved changes on top.
-    m_environment.store->setRebase([this](TaskWorkspaceSnapshot &read, WorkspaceFileState state) {
-        rebaseOnto(read, state);
+    // Every change the store makes for us starts from what we held when the
+    // turn was sent, when the file cannot give it, and keeps our unsaved
+    // changes on top. It runs on the store's thread, with the turn's copy.
+    m_environment.store->setRebase([slot = m_turnSlot](TaskWorkspaceSnapshot &read, WorkspaceFileState state) {
+        if (slot->held && slot->found)
+            rebaseTurn(*slot->held, *slot->found, read, state);
     });
 
     // Watched from before the first read: a file taken away right after it
@@ -120,6 +129,8 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
 
 TaskStudioViewModel::~TaskStudioViewModel()
 {
+    // The store's thread ends its job before the rebase it may be in goes.
+    m_worker.reset();
     m_environment.store->setRebase({});
 }
 
@@ -152,18 +163,56 @@ QString TaskStudioViewModel::text(const QString &en, const QString &tr) const
 
 void TaskStudioViewModel::loadWorkspaceFromStore()
 {
-    TaskWorkspaceSnapshot read = m_environment.store->loadWorkspace(false);
-    const WorkspaceFileState state = m_environment.store->lastReadState();
+    requestRead();
+}
+
+void TaskStudioViewModel::requestRead()
+{
+    if (m_readInFlight) {
+        // Many notices while one read is away make one more read, not many.
+        m_readAgain = true;
+        return;
+    }
+    m_readInFlight = true;
+    struct Read {
+        TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
+        StoreRead found;
+    };
+    auto read = std::make_shared<Read>();
+    SharedProductivityStore *store = m_environment.store;
+    QPointer<TaskStudioViewModel> self(this);
+    m_worker->post(
+        this,
+        [store, read, held = m_workspace] {
+            read->snapshot = store->loadWorkspace(false);
+            read->found = StoreRead::of(*store);
+            // Records that did not change share what is held already, so
+            // taking the read costs the window's thread little.
+            WorkspaceRecordSharing::shareUnchanged(read->snapshot, held);
+            store->shareKeptDocument(read->snapshot);
+        },
+        [self, read] {
+            if (self)
+                self->takeReadResult(std::move(read->snapshot), std::move(read->found));
+        });
+}
+
+void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead found)
+{
+    m_readInFlight = false;
+    m_lastRead = std::move(found);
+    const WorkspaceFileState state = m_lastRead.state;
     const bool first = !m_loadedOnce;
     m_loadedOnce = true;
     if (first)
         m_startState = state;
-    const bool unreadable = m_environment.store->lastReadFoundUnreadableFile();
+    const bool unreadable = m_lastRead.unreadable;
     noteFileTakenAway();
     // A file that replaced ours whole (a sync tool) is read as any other
     // writer's change; only another writer's new start is told apart, by
     // what it holds, whether or not the file was seen going.
-    const bool newStart = !first && m_heldFromFile && state == WorkspaceFileState::readable && isNewStart(read);
+    const bool newStart = !first && m_heldFromFile && state == WorkspaceFileState::readable
+                          && isNewStart(m_persistedWorkspace, read);
     if (state == WorkspaceFileState::readable && !newStart)
         m_fileTakenAway = false;
     if (!first && m_heldFromFile && (state == WorkspaceFileState::missing || newStart || m_fileTakenAway)) {
@@ -171,41 +220,52 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
         // file: what the app holds is written back at once (beside what
         // the new file holds), and the toast says so.
         writeBackHeldWorkspace();
-        return;
-    }
-    if (first || (!unreadable && !m_unsaved)) {
-        setWorkspace(std::move(read));
+    } else if ((first && !m_unsaved) || (!unreadable && !m_unsaved)) {
+        replaceWorkspace(std::move(read));
         noteLoadedWorkspace();
-        return;
-    }
-    if (!unreadable) {
-        // Another process wrote while our changes waited: theirs, with ours
-        // on top, and saving is tried again at once.
-        TaskWorkspaceSnapshot theirs = read;
-        rebaseOnto(read, state);
-        m_persistedWorkspace = std::move(theirs);
-        setWorkspace(std::move(read));
+    } else if (!unreadable) {
+        // Another process wrote while our changes waited (or were on their
+        // way): saving is tried again at once, and that turn, away from the
+        // window, puts ours on top of theirs and brings back both.
         saveUnsavedChanges(true);
-        return;
-    }
-    // A file gone bad while the app runs never takes away what it holds.
-    if (state == WorkspaceFileState::notJson && !m_holdShutdownSave) {
-        // Written at once: the bad bytes are moved aside and the toast names
-        // the copy.
+    } else if (state == WorkspaceFileState::notJson && !m_holdShutdownSave) {
+        // A file gone bad while the app runs never takes away what it
+        // holds. Written at once: the bad bytes are moved aside and the
+        // toast names the copy.
         setUnsaved(true);
         saveUnsavedChanges(false);
-        return;
+    } else {
+        noteUnreadableFile(state);
     }
-    noteUnreadableFile(state);
+    // The first read may be back before the bridge is made (the store on
+    // the caller's thread): the start publishes once it is.
+    if (m_focusBridge) {
+        recomputeMetrics();
+        publishTaskTelemetry();
+    }
+    if (std::exchange(m_readAgain, false)) {
+        // Notices that came while the read was away (a script adding tasks
+        // one after another) make one more read, a moment later: the
+        // window shows their changes a fraction of a second late rather
+        // than spending its time taking every one of them.
+        m_readInFlight = true;
+        QPointer<TaskStudioViewModel> self(this);
+        QTimer::singleShot(std::chrono::milliseconds(readAgainMilliseconds), this, [self] {
+            if (!self)
+                return;
+            self->m_readInFlight = false;
+            self->requestRead();
+        });
+    }
 }
 
 void TaskStudioViewModel::noteLoadedWorkspace()
 {
     m_persistedWorkspace = m_workspace;
-    m_heldFromFile = m_heldFromFile || m_environment.store->lastReadState() == WorkspaceFileState::readable;
-    m_holdShutdownSave = m_environment.store->lastReadFoundUnreadableFile();
+    m_heldFromFile = m_heldFromFile || m_lastRead.state == WorkspaceFileState::readable;
+    m_holdShutdownSave = m_lastRead.unreadable;
     if (m_holdShutdownSave)
-        noteUnreadableFile(m_environment.store->lastReadState());
+        noteUnreadableFile(m_lastRead.state);
     else
         setUnreadableNotice({}, {});
     noteDamagedText();
@@ -213,7 +273,7 @@ void TaskStudioViewModel::noteLoadedWorkspace()
 
 void TaskStudioViewModel::noteDamagedText()
 {
-    const std::optional<DamagedTextPlace> place = m_environment.store->lastReadDamage();
+    const std::optional<DamagedTextPlace> place = m_lastRead.damage;
     if (!place)
         return;
     const QString warning = WorkspaceFailureText::damagedTextWarning(*place);
@@ -255,7 +315,7 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
     // Said for as long as it holds, not in a passing toast: what the studio
     // shows meanwhile is not the file, and what is changed goes elsewhere.
     const QString path = m_environment.store->workspacePath();
-    const WorkspaceFailure failure = m_environment.store->lastReadFailure();
+    const WorkspaceFailure failure = m_lastRead.failure;
     const QString problem = WorkspaceFailureText::readProblem(failure);
     QString whyEN;
     QString whyTR;
@@ -264,7 +324,7 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
         whyEN = problem;
         whyTR = TurkishFailureText::readProblem(failure);
         m_logger->error(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + problem, QStringLiteral("store"));
-    } else if (const std::optional<DamagedValue> damaged = m_environment.store->lastReadDamagedValue();
+    } else if (const std::optional<DamagedValue> damaged = m_lastRead.damagedValue;
                state == WorkspaceFileState::notUnderstood && damaged) {
         // Damage, not a newer version: which task, which field.
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem,
@@ -332,10 +392,12 @@ void TaskStudioViewModel::setWorkspace(TaskWorkspaceSnapshot workspace)
 {
     // Undo entries and the last saved copy then hold only their lists.
     WorkspaceRecordSharing::shareUnchanged(workspace, m_workspace);
+    replaceWorkspace(std::move(workspace));
+}
+
+void TaskStudioViewModel::replaceWorkspace(TaskWorkspaceSnapshot workspace)
+{
     m_workspace = std::move(workspace);
-    // The store keeps what it last read or wrote, to skip decoding its own
-    // file; as our copy, that costs no second workspace.
-    m_environment.store->shareKeptDocument(m_workspace);
     ++m_workspaceRevision;
     Q_EMIT workspaceChanged();
     invalidateDerived();
@@ -353,9 +415,8 @@ void TaskStudioViewModel::recomputeMetrics()
 
 void TaskStudioViewModel::reloadWorkspace()
 {
-    loadWorkspaceFromStore();
-    recomputeMetrics();
-    publishTaskTelemetry();
+    // The metrics and the live status follow once the read is back.
+    requestRead();
 }
 
 void TaskStudioViewModel::reloadAfterExternalChange()

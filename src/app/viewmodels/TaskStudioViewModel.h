@@ -35,6 +35,7 @@
 #include "models/TaskWorkspaceSnapshot.h"
 #include "models/TimeBlockSlot.h"
 #include "suite/PelkLiveActivityTile.h"
+#include "services/SharedProductivityStore.h"
 #include "suite/PelkTaskLiveStatus.h"
 
 #include <QList>
@@ -44,6 +45,7 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,8 +53,7 @@
 class PelkAppLogger;
 class PelkDistributedNotification;
 class WorkspaceFileWatch;
-enum class WorkspaceFileState;
-struct DamagedTextPlace;
+class WorkspaceStoreWorker;
 
 
 class TaskStudioViewModel final : public QObject {
@@ -117,6 +118,17 @@ public:
     // The save at quit may wait this long for another writer's lock; the
     // UI thread never waits for it while the app runs.
     static constexpr int shutdownLockWaitMilliseconds = 1500;
+    // Beyond that wait, how long the quit waits for the store's thread to
+    // end what it is doing (a read of a file another program is writing
+    // waits for it to settle); what is not saved by then is kept in a
+    // recovery copy.
+    static constexpr int shutdownStoreMarginMilliseconds = 3000;
+    // On its own thread, a write waits this long for another writer's lock
+    // before it counts as refused: the window goes on answering meanwhile.
+    static constexpr int storeThreadLockWaitMilliseconds = 1000;
+    // Change notices that pile up while a read is away are read once more,
+    // this long after it is back.
+    static constexpr int readAgainMilliseconds = 150;
 
     // Loads the workspace (never seeding, never writing), refreshes the focus
     // analytics, publishes the live status and tile and starts observing the
@@ -238,31 +250,27 @@ public:
     // Changes whose write failed are held until a write goes through: on the
     // next change, every saveRetryMilliseconds, and at quit.
     bool hasUnsavedChanges() const { return m_unsaved; }
+    // A read or write of the workspace is under way on the store's thread,
+    // or waits to be sent there.
+    bool storeBusy() const { return m_writeInFlight || m_readInFlight; }
     // A quit whose save failed kept the workspace here; empty otherwise.
     const QString &recoveryFilePath() const { return m_recoveryFilePath; }
     // A quit whose save failed could keep no recovery copy anywhere: the
     // unsaved changes are lost, and the program says so by its exit status.
     bool shutdownLostChanges() const { return m_shutdownLostChanges; }
-    // Where a recovery copy goes when neither the workspace's folder nor the
-    // app's own folder takes it, in order: a folder of the user's own on a
-    // file system that outlives the session (/var/tmp/PelkTask-<uid>, or
-    // under $PELKTASK_PERSISTENT_TMPDIR when set), then the runtime folder,
-    // which a logout empties. Each is owner-only.
-    static QStringList fallbackRecoveryFolders();
     QString storeNotice() const;
 
     // ---- Write path, undo and toasts --------------------------------------
-    // Lets the store re-read the file, apply `change`, write and notify; the
-    // result becomes the in-memory workspace. With both labels given, what
-    // `change` did is an undo step. True when the change was written and
-    // nothing needs saying; false when a toast about the write (a failure, a
-    // file kept aside or found missing) was shown instead, and the caller
-    // shows no success toast.
+    // Applies `change` to the in-memory workspace at once, shows it unsaved
+    // and sends it to the store's thread, which re-reads the file, puts it on
+    // top of what others wrote, writes and notifies; what was written comes
+    // back and is merged with what changed meanwhile. With both labels
+    // given, what `change` did is an undo step. False when a toast about the
+    // write (a failure, a file kept aside or found missing) was shown before
+    // this returned, and the caller shows no success toast; a write that
+    // ends later says what it must then, over the caller's toast.
     bool mutateWorkspace(const std::optional<QString> &undoLabelEN, const std::optional<QString> &undoLabelTR,
                          const std::function<void(TaskWorkspaceSnapshot &)> &change);
-    // After a store call that wrote: the in-memory copy is `written`; tells
-    // the user about a failed write or a file kept aside (see above).
-    bool adoptWrittenWorkspace(TaskWorkspaceSnapshot written);
     // Undo and redo put back only the records of their step, on the file as
     // it is now: what other writers changed since stays.
     Q_INVOKABLE void undo();
@@ -410,6 +418,67 @@ Q_SIGNALS:
     void unsavedChangesChanged();
 
 private:
+    // What a turn sent to the store's thread starts from.
+    struct HeldForTurn {
+        TaskWorkspaceSnapshot workspace = TaskWorkspaceSnapshot::empty(QDateTime());
+        TaskWorkspaceSnapshot persisted = TaskWorkspaceSnapshot::empty(QDateTime());
+        bool unsaved = false;
+        bool heldFromFile = false;
+    };
+    // What that turn's rebase found at the file.
+    struct TurnFindings {
+        std::optional<TaskWorkspaceSnapshot> base;
+        bool foundMissing = false;
+        std::optional<std::pair<qsizetype, qsizetype>> foundReplaced;
+        std::optional<bool> fileTakenAway;
+    };
+    // What a read of the store's thread found, as the store tells it.
+    struct StoreRead {
+        WorkspaceFileState state = WorkspaceFileState::missing;
+        WorkspaceFailure failure;
+        std::optional<DamagedTextPlace> damage;
+        std::optional<DamagedValue> damagedValue;
+        bool unreadable = false;
+        static StoreRead of(const SharedProductivityStore &store);
+    };
+    struct TurnResult {
+        TaskWorkspaceSnapshot written = TaskWorkspaceSnapshot::empty(QDateTime());
+        // What the turn made is what was sent, but for the time it was
+        // stamped with: nobody else changed anything meanwhile.
+        bool sameAsSent = false;
+        WorkspaceWriteOutcome outcome;
+        StoreRead read;
+        TurnFindings findings;
+    };
+    // An import's one turn: the copy of what it replaces, then the backup.
+    struct ImportTurn {
+        bool written = false;
+        bool keepRan = false;
+        bool keptFirst = true;
+        int keepFailure = 0;
+        QString kept;
+        WorkspaceWriteOutcome outcome;
+        StoreRead read;
+        TurnFindings findings;
+    };
+    void importDecodedWorkspace(TaskWorkspaceSnapshot decoded);
+    void takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,
+                          const TaskWorkspaceSnapshot &decoded);
+    // The write of what is held: on the store's thread, or (`wait`) with the
+    // caller waiting at most `limit` for it; false when it was not written
+    // (or, waiting, not in time).
+    bool sendHeldWorkspace(bool quietFailure, bool wait = false,
+                           std::chrono::milliseconds limit = std::chrono::milliseconds(0));
+    void takeTurnResult(TurnResult result, const HeldForTurn &held, quint64 sentAt, bool quietFailure);
+    void requestRead();
+    void takeReadResult(TaskWorkspaceSnapshot read, StoreRead found);
+    // Results already back from the store's thread, taken now (at quit).
+    void takeQueuedResults();
+    void takeFindings(TurnFindings found);
+    HeldForTurn heldForTurn();
+    // setWorkspace for a workspace whose unchanged records already share
+    // what is held: a change made here, or one the store's thread shared.
+    void replaceWorkspace(TaskWorkspaceSnapshot workspace);
     void loadWorkspaceFromStore();
     void noteLoadedWorkspace();
     void noteUnreadableFile(WorkspaceFileState state);
@@ -419,12 +488,13 @@ private:
     void setUnsaved(bool unsaved);
     void workspaceFileTakenAway();
     void noteFileTakenAway();
-    void rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state);
+    static void rebaseTurn(const HeldForTurn &held, TurnFindings &found, TaskWorkspaceSnapshot &read,
+                           WorkspaceFileState state);
     // Whether a file found in place of ours holds none of the records ours
     // held (and ours held some): another writer's new start rather than our
     // file replaced whole. Decided at every turn from what is held and what
     // is read, with or without a file watch.
-    bool isNewStart(const TaskWorkspaceSnapshot &found) const;
+    static bool isNewStart(const TaskWorkspaceSnapshot &persisted, const TaskWorkspaceSnapshot &found);
     bool saveUnsavedChanges(bool quietFailure);
     // Writes what the app holds back to a file taken away; not a change of
     // the user's, so never shown as unsaved while another writer holds the lock.
@@ -557,6 +627,32 @@ private:
     bool m_writingBack = false;
     // Watches the workspace file being taken away while the app runs.
     std::unique_ptr<WorkspaceFileWatch> m_fileWatch;
+    // The store's thread. Jobs on it touch the store and what they were
+    // given, never this object; results come back queued.
+    std::unique_ptr<WorkspaceStoreWorker> m_worker;
+    // Where the rebase of the turn under way on the store's thread reads
+    // what it starts from and notes what it found; only that thread uses it.
+    struct TurnSlot {
+        const HeldForTurn *held = nullptr;
+        TurnFindings *found = nullptr;
+    };
+    std::shared_ptr<TurnSlot> m_turnSlot = std::make_shared<TurnSlot>();
+    bool m_writeInFlight = false;
+    bool m_writeAgain = false;
+    // A change of the user's waits for that next turn: a failure of it is told.
+    bool m_writeAgainTold = false;
+    bool m_readInFlight = false;
+    bool m_readAgain = false;
+    // Toasts about writes said so far, so a change can tell whether its
+    // own write already said something.
+    quint64 m_writeToasts = 0;
+    // A save failed and has not gone through since.
+    bool m_saveFailing = false;
+    // The outcome, the read and what was written of the turn last taken.
+    WorkspaceWriteOutcome m_turnOutcome;
+    StoreRead m_lastRead;
+    std::optional<TaskWorkspaceSnapshot> m_turnWritten;
+    bool m_changedSinceTurn = false;
     // The file went away since what is held was read or written: a file in
     // its place now is another writer's new start, and all we hold is ours.
     bool m_fileTakenAway = false;

@@ -13,8 +13,12 @@
 #include "util/NewFileMode.h"
 #include "util/SystemErrorText.h"
 #include "support/TurkishFailureText.h"
+#include "support/WorkspaceStoreWorker.h"
+#include "WorkspaceFailureText.h"
+#include "WorkspaceMerge.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QFileInfo>
 
 #include <array>
@@ -139,53 +143,142 @@ void TaskStudioViewModel::importWorkspaceJSON()
                   true);
         return;
     }
-    SharedProductivityStore &store = *m_environment.store;
+    importDecodedWorkspace(std::move(*decoded));
+}
+
+void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
+{
     // A backup picked by mistake would take every task made since with it:
-    // the file it replaces is kept first, byte for byte, or nothing is
-    // replaced.
-    QString keptName;
-    const QString workspacePath = store.workspacePath();
-    if (QFileInfo::exists(workspacePath)) {
-        QFile current(workspacePath);
-        QString kept;
-        bool copied = false;
-        int failure = 0;
-        if (current.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = current.readAll();
-            if (current.error() == QFileDevice::NoError) {
-                const QString stem = workspacePath + QStringLiteral(".before-import-")
-                                     + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-                kept = stem;
-                for (int i = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++i)
-                    kept = stem + u'-' + QString::number(i);
-                copied = AtomicFile::write(kept, bytes, 0600);
-            }
-        }
-        if (!copied) {
-            failure = errno != 0 ? errno : EIO;
-            m_logger->error(QStringLiteral("The backup was not imported: the workspace could not be kept first: ")
-                                + SystemErrorText::english(failure),
-                            QStringLiteral("store"));
-            showToast(text(QStringLiteral("The backup was not imported: the workspace could not be kept first (")
-                               + SystemErrorText::english(failure) + QStringLiteral("). Nothing was changed."),
-                           QStringLiteral("Yedek içe aktarılmadı: çalışma alanı önce saklanamadı (")
-                               + TurkishFailureText::systemError(failure) + QStringLiteral("). Hiçbir şey değiştirilmedi.")),
-                      true);
-            return;
-        }
-        keptName = QFileInfo(kept).fileName();
-        m_logger->info(QStringLiteral("The workspace as it was before the import is kept in ") + kept, QStringLiteral("store"));
+    // what it replaces is kept first, or nothing is replaced. The copy and
+    // the replacement are one turn under the lock, on the store's thread,
+    // and changes of ours that wait to be saved are in the copy: the turn
+    // puts them on top of the file before the copy is taken.
+    auto import = std::make_shared<ImportTurn>();
+    const HeldForTurn held = heldForTurn();
+    const quint64 sentAt = m_workspaceRevision;
+    const QString stem = m_environment.store->workspacePath() + QStringLiteral(".before-import-")
+                         + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    SharedProductivityStore *store = m_environment.store;
+    auto job = [store, held, import, decoded, stem, slot = m_turnSlot] {
+        slot->held = &held;
+        slot->found = &import->findings;
+        import->written = store->replaceWorkspaceKeeping(
+            decoded, true, [&](const TaskWorkspaceSnapshot &read, WorkspaceFileState state, const QString &file) {
+                import->keepRan = true;
+                import->keptFirst = false;
+                // With nothing of ours waiting, the file byte for byte;
+                // with changes waiting, the file with them on top.
+                QByteArray bytes;
+                if (!held.unsaved) {
+                    if (state == WorkspaceFileState::missing)
+                        return import->keptFirst = true;
+                    QFile current(file);
+                    if (!current.open(QIODevice::ReadOnly)) {
+                        import->keepFailure = errno != 0 ? errno : EIO;
+                        return false;
+                    }
+                    bytes = current.readAll();
+                    if (current.error() != QFileDevice::NoError) {
+                        import->keepFailure = EIO;
+                        return false;
+                    }
+                } else {
+                    try {
+                        bytes = read.encode();
+                    } catch (const Json::EncodeError &) {
+                        import->keepFailure = EINVAL;
+                        return false;
+                    }
+                }
+                // A turn taken again keeps its copy in the same place.
+                if (import->kept.isEmpty()) {
+                    import->kept = stem;
+                    for (int i = 2; QFileInfo::exists(import->kept) || QFileInfo(import->kept).isSymLink(); ++i)
+                        import->kept = stem + u'-' + QString::number(i);
+                }
+                if (!AtomicFile::write(import->kept, bytes, 0600)) {
+                    import->keepFailure = errno != 0 ? errno : EIO;
+                    return false;
+                }
+                return import->keptFirst = true;
+            });
+        slot->held = nullptr;
+        slot->found = nullptr;
+        import->outcome = store->lastWriteOutcome();
+        import->read = StoreRead::of(*store);
+    };
+    QPointer<TaskStudioViewModel> self(this);
+    const auto done = [self, import, held, sentAt, decoded] {
+        if (self)
+            self->takeImportResult(*import, held, sentAt, decoded);
+    };
+    m_worker->post(this, std::move(job), done);
+}
+
+void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,
+                                           const TaskWorkspaceSnapshot &decoded)
+{
+    const bool written = import.written;
+    const QString &kept = import.kept;
+    m_lastRead = import.read;
+    if (!written && !import.keepRan) {
+        // Refused before anything was read (another writer kept the lock):
+        // nothing is kept without it, so nothing is replaced either.
+        m_logger->error(QStringLiteral("The backup was not imported: ") + WorkspaceFailureText::refusal(import.outcome),
+                        QStringLiteral("store"));
+        showToast(text(QStringLiteral("The backup was not imported: ") + WorkspaceFailureText::refusal(import.outcome)
+                           + QStringLiteral(". Nothing was changed."),
+                       QStringLiteral("Yedek içe aktarılmadı: ") + TurkishFailureText::refusal(import.outcome)
+                           + QStringLiteral(". Hiçbir şey değiştirilmedi.")),
+                  true);
+        return;
     }
-    store.saveWorkspace(*decoded, true);
+    if (!import.keptFirst) {
+        const int keepFailure = import.keepFailure;
+        // Nothing was replaced: what was held stays held, unsaved or not.
+        m_logger->error(QStringLiteral("The backup was not imported: the workspace could not be kept first: ")
+                            + SystemErrorText::english(keepFailure),
+                        QStringLiteral("store"));
+        showToast(text(QStringLiteral("The backup was not imported: the workspace could not be kept first (")
+                           + SystemErrorText::english(keepFailure) + QStringLiteral("). Nothing was changed."),
+                       QStringLiteral("Yedek içe aktarılmadı: çalışma alanı önce saklanamadı (")
+                           + TurkishFailureText::systemError(keepFailure) + QStringLiteral("). Hiçbir şey değiştirilmedi.")),
+                  true);
+        return;
+    }
+    const QString keptName = kept.isEmpty() ? QString() : QFileInfo(kept).fileName();
+    if (!kept.isEmpty())
+        m_logger->info(QStringLiteral("The workspace as it was before the import is kept in ") + kept, QStringLiteral("store"));
     // The backup replaced the workspace whole: undoing an earlier step puts
     // back the whole workspace it left.
     m_undoHistory.keepWholeSnapshots();
-    const WorkspaceWriteOutcome written = store.lastWriteOutcome();
-    const bool clean = adoptWrittenWorkspace(written.ok ? store.loadWorkspace(false) : *decoded);
+    takeFindings(import.findings);
+    m_turnOutcome = import.outcome;
+    m_changedSinceTurn = m_workspaceRevision != sentAt;
+    if (written) {
+        // What the backup holds is the file now; what was changed while the
+        // import was away goes on top of it.
+        m_turnWritten = decoded;
+    } else {
+        // Refused after the copy was kept (another writer's lock, a full
+        // disk): the backup is what is held, unsaved, and saved like any
+        // change once the file can be written.
+        m_turnWritten.reset();
+        m_changedSinceTurn = true;
+    }
+    replaceWorkspace(m_changedSinceTurn && written ? WorkspaceMerge::merge(held.workspace, m_workspace, decoded) : decoded);
+    if (!written)
+        setUnsaved(true);
+    const bool clean = reportWriteOutcome(false);
+    m_turnWritten.reset();
+    recomputeMetrics();
+    publishTaskTelemetry();
+    if (written && m_unsaved)
+        sendHeldWorkspace(true);
     if (!clean)
         return;
-    const QString t = QString::number(decoded->tasks.size());
-    const QString p = QString::number(decoded->projects.size());
+    const QString t = QString::number(decoded.tasks.size());
+    const QString p = QString::number(decoded.projects.size());
     const QString keptEN =
         keptName.isEmpty() ? QString() : QStringLiteral(" The workspace as it was is kept beside it as ") + keptName + u'.';
     const QString keptTR = keptName.isEmpty() ? QString()

@@ -7,6 +7,7 @@
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "suite/PelkSuiteTelemetryBus.h"
+#include "support/WorkspaceStoreWorker.h"
 
 #include <algorithm>
 
@@ -54,8 +55,14 @@ PelkLiveActivityTile TaskStudioViewModel::buildLiveTile() const
 
 void TaskStudioViewModel::publishTaskTelemetry()
 {
-    m_environment.telemetryBus->publishTaskStatus(buildLiveStatus(), true);
-    m_environment.telemetryBus->publishLiveTile(buildLiveTile(), false);
+    // Written on the store's thread, in turn with the workspace: the files
+    // and the notice are no work for the window's thread.
+    m_worker->post(nullptr,
+                   [bus = m_environment.telemetryBus, status = buildLiveStatus(), tile = buildLiveTile()] {
+                       bus->publishTaskStatus(status, true);
+                       bus->publishLiveTile(tile, false);
+                   },
+                   {});
 }
 
 QString TaskStudioViewModel::menuBarBadgeTitle() const

@@ -6,105 +6,40 @@
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "foundation/PelkAppLogger.h"
+#include "models/WorkspaceRecordSharing.h"
 #include "services/FocusStorageService.h"
+#include "services/RecoveryCopyFolders.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "support/TurkishFailureText.h"
+#include "support/WorkspaceStoreWorker.h"
 #include "support/WorkspaceFileWatch.h"
 
 #include "util/AtomicFile.h"
 #include "util/SystemErrorText.h"
-#include "util/UserDataFolder.h"
 #include "WorkspaceFailureText.h"
+#include "WorkspaceMerge.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
 
-#include <cerrno>
 #include <cstdio>
 #include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
-namespace {
 
-// One list of records after another process wrote while our changes waited:
-// theirs, with what we added, changed or removed since the file last held
-// `base` on top. A record they removed that we did not touch stays removed;
-// one we changed stays. Records we put ahead of every older one stay ahead.
-template <typename Record>
-QList<Record> mergeRecords(const QList<Record> &base, const QList<Record> &mine, const QList<Record> &theirs)
-{
-    QHash<QUuid, qsizetype> inBase;
-    QHash<QUuid, qsizetype> inMine;
-    for (qsizetype i = 0; i < base.size(); ++i)
-        inBase.insert(base[i].id, i);
-    for (qsizetype i = 0; i < mine.size(); ++i)
-        inMine.insert(mine[i].id, i);
-    const auto ours = [&](const Record &r) {
-        const auto b = inBase.constFind(r.id);
-        return b == inBase.cend() || !(base[*b] == r);
-    };
-    QList<Record> merged;
-    merged.reserve(std::max(mine.size(), theirs.size()));
-    QSet<QUuid> placed;
-    qsizetype lead = 0;
-    while (lead < mine.size() && !inBase.contains(mine[lead].id))
-        ++lead;
-    QSet<QUuid> inTheirs;
-    for (const Record &t : theirs)
-        inTheirs.insert(t.id);
-    for (qsizetype i = 0; i < lead; ++i)
-        if (!inTheirs.contains(mine[i].id) && !placed.contains(mine[i].id)) {
-            merged.append(mine[i]);
-            placed.insert(mine[i].id);
-        }
-    for (const Record &t : theirs) {
-        if (placed.contains(t.id))
-            continue;
-        const auto m = inMine.constFind(t.id);
-        if (m == inMine.cend()) {
-            if (!inBase.contains(t.id))
-                merged.append(t); // theirs alone
-            // else: we removed it
-        } else {
-            merged.append(ours(mine[*m]) ? mine[*m] : t);
-        }
-        placed.insert(t.id);
-    }
-    for (const Record &r : mine)
-        if (!placed.contains(r.id) && ours(r)) {
-            merged.append(r);
-            placed.insert(r.id);
-        }
-    return merged;
-}
-
-TaskWorkspaceSnapshot mergeWorkspaces(const TaskWorkspaceSnapshot &base, const TaskWorkspaceSnapshot &mine,
-                                      TaskWorkspaceSnapshot theirs)
-{
-    theirs.projects = mergeRecords(base.projects, mine.projects, theirs.projects);
-    theirs.tasks = mergeRecords(base.tasks, mine.tasks, theirs.tasks);
-    theirs.timeBlocks = mergeRecords(base.timeBlocks, mine.timeBlocks, theirs.timeBlocks);
-    if (!(mine.settings == base.settings))
-        theirs.settings = mine.settings;
-    return theirs;
-}
-
-} // namespace
-
-bool TaskStudioViewModel::isNewStart(const TaskWorkspaceSnapshot &found) const
+bool TaskStudioViewModel::isNewStart(const TaskWorkspaceSnapshot &persisted, const TaskWorkspaceSnapshot &found)
 {
     QSet<QUuid> known;
-    for (const PelkTaskItem &t : m_persistedWorkspace.tasks)
+    for (const PelkTaskItem &t : persisted.tasks)
         known.insert(t.id);
-    for (const TaskProject &p : m_persistedWorkspace.projects)
+    for (const TaskProject &p : persisted.projects)
         known.insert(p.id);
-    for (const TimeBlockSlot &b : m_persistedWorkspace.timeBlocks)
+    for (const TimeBlockSlot &b : persisted.timeBlocks)
         known.insert(b.id);
     const auto sharesOne = [&known](const auto &records) {
         return std::any_of(records.cbegin(), records.cend(), [&known](const auto &r) { return known.contains(r.id); });
@@ -112,18 +47,17 @@ bool TaskStudioViewModel::isNewStart(const TaskWorkspaceSnapshot &found) const
     return !known.isEmpty() && !sharesOne(found.tasks) && !sharesOne(found.projects) && !sharesOne(found.timeBlocks);
 }
 
-void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileState state)
+void TaskStudioViewModel::rebaseTurn(const HeldForTurn &held, TurnFindings &found, TaskWorkspaceSnapshot &read,
+                                     WorkspaceFileState state)
 {
     // Should this turn's write fail, what it read is what the file holds:
     // only what we hold beyond that is ours to put on top later.
-    m_turnFoundMissing = false;
-    m_turnFoundReplaced.reset();
-    noteFileTakenAway();
+    found = TurnFindings{};
     switch (state) {
     case WorkspaceFileState::readable:
-        m_turnBase = read;
-        m_fileTakenAway = false;
-        if (m_heldFromFile && isNewStart(read)) {
+        found.base = read;
+        found.fileTakenAway = false;
+        if (held.heldFromFile && isNewStart(held.persisted, read)) {
             // Another writer started a new file in place of ours (deleted
             // first, or put over it whole; seen going or not): it knows
             // nothing of what we hold, so all of it is ours to put beside
@@ -134,16 +68,16 @@ void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileS
             for (const PelkTaskItem &t : std::as_const(read.tasks))
                 theirs.insert(t.id);
             qsizetype putBack = 0;
-            for (const PelkTaskItem &t : std::as_const(m_workspace.tasks))
+            for (const PelkTaskItem &t : std::as_const(held.workspace.tasks))
                 putBack += theirs.contains(t.id) ? 0 : 1;
             const qsizetype theirCount = read.tasks.size();
-            read = mergeWorkspaces(TaskWorkspaceSnapshot::empty(QDateTime()), m_workspace, std::move(read));
+            read = WorkspaceMerge::merge(TaskWorkspaceSnapshot::empty(QDateTime()), held.workspace, std::move(read));
             if (putBack > 0)
-                m_turnFoundReplaced = std::make_pair(putBack, theirCount);
+                found.foundReplaced = std::make_pair(putBack, theirCount);
             return;
         }
-        if (m_unsaved)
-            read = mergeWorkspaces(m_persistedWorkspace, m_workspace, std::move(read));
+        if (held.unsaved)
+            read = WorkspaceMerge::merge(held.persisted, held.workspace, std::move(read));
         return;
     case WorkspaceFileState::missing:
         // A file taken away after we read or wrote it (deleted, renamed, a
@@ -153,61 +87,170 @@ void TaskStudioViewModel::rebaseOnto(TaskWorkspaceSnapshot &read, WorkspaceFileS
         // file stays taken away: a copy of it put back later (a sync tool
         // that deletes before it writes) is merged against what it held,
         // and a new file another writer started is told apart from it.
-        m_turnBase.reset();
-        m_turnFoundMissing = m_heldFromFile;
-        m_fileTakenAway = m_heldFromFile;
-        if (m_unsaved || m_heldFromFile)
-            read = m_workspace;
+        found.foundMissing = held.heldFromFile;
+        found.fileTakenAway = held.heldFromFile;
+        if (held.unsaved || held.heldFromFile)
+            read = held.workspace;
         return;
     case WorkspaceFileState::notJson:
         // Moved aside before the write: nothing of the file stays. Should
         // the write fail before that (another writer's lock), the file is
         // as unknown as before: it may be that writer's, not yet whole.
-        m_turnBase.reset();
-        m_fileTakenAway = false;
-        read = m_workspace;
+        found.fileTakenAway = false;
+        read = held.workspace;
         return;
     case WorkspaceFileState::notUnderstood:
     case WorkspaceFileState::cannotOpen:
         // The file gives nothing to start from: what we hold is the workspace.
-        m_turnBase.reset();
-        read = m_workspace;
+        read = held.workspace;
         return;
     }
+}
+
+void TaskStudioViewModel::takeFindings(TurnFindings found)
+{
+    m_turnBase = std::move(found.base);
+    m_turnFoundMissing = found.foundMissing;
+    m_turnFoundReplaced = found.foundReplaced;
+    if (found.fileTakenAway)
+        m_fileTakenAway = *found.fileTakenAway;
+}
+
+TaskStudioViewModel::HeldForTurn TaskStudioViewModel::heldForTurn()
+{
+    noteFileTakenAway();
+    return HeldForTurn{m_workspace, m_persistedWorkspace, m_unsaved, m_heldFromFile};
+}
+
+TaskStudioViewModel::StoreRead TaskStudioViewModel::StoreRead::of(const SharedProductivityStore &store)
+{
+    return StoreRead{store.lastReadState(), store.lastReadFailure(), store.lastReadDamage(), store.lastReadDamagedValue(),
+                     store.lastReadFoundUnreadableFile()};
 }
 
 bool TaskStudioViewModel::mutateWorkspace(const std::optional<QString> &undoLabelEN,
                                           const std::optional<QString> &undoLabelTR,
                                           const std::function<void(TaskWorkspaceSnapshot &)> &change)
 {
-    const bool undoable = undoLabelEN && undoLabelTR;
-    // The step is what the change did to the workspace as the turn found it:
-    // undoing it later touches those records only.
-    std::optional<TaskWorkspaceSnapshot> before;
-    TaskWorkspaceSnapshot written = m_environment.store->mutateWorkspace(false, true, [&](TaskWorkspaceSnapshot &w) {
-        if (undoable)
-            before = w;
-        change(w);
-    });
-    if (before) {
-        m_undoHistory.recordMutation(*before, written, *undoLabelEN, *undoLabelTR);
+    // Applied to what is held, at once: the write that follows puts it on
+    // top of whatever other writers changed meanwhile, record by record.
+    TaskWorkspaceSnapshot changed = m_workspace;
+    change(changed);
+    // The step is what the change did to the workspace as held: undoing it
+    // later touches those records only.
+    if (undoLabelEN && undoLabelTR) {
+        m_undoHistory.recordMutation(m_workspace, changed, *undoLabelEN, *undoLabelTR);
         setCanUndoRedo();
     }
-    return adoptWrittenWorkspace(std::move(written));
-}
-
-bool TaskStudioViewModel::adoptWrittenWorkspace(TaskWorkspaceSnapshot written)
-{
-    setWorkspace(std::move(written));
-    const bool clean = reportWriteOutcome();
+    replaceWorkspace(std::move(changed));
+    setUnsaved(true);
+    const quint64 told = m_writeToasts;
+    sendHeldWorkspace(false);
     recomputeMetrics();
     publishTaskTelemetry();
-    return clean;
+    return m_writeToasts == told;
+}
+
+bool TaskStudioViewModel::sendHeldWorkspace(bool quietFailure, bool wait, std::chrono::milliseconds limit)
+{
+    if (m_writeInFlight && !wait) {
+        // One turn at a time: the next one takes everything held by then.
+        m_writeAgain = true;
+        m_writeAgainTold = m_writeAgainTold || !quietFailure;
+        return false;
+    }
+    const HeldForTurn held = heldForTurn();
+    const quint64 sentAt = m_workspaceRevision;
+    SharedProductivityStore *store = m_environment.store;
+    auto result = std::make_shared<TurnResult>();
+    auto job = [store, held, result, slot = m_turnSlot, lockWait = wait ? limit : std::chrono::milliseconds(-1)] {
+        const std::chrono::milliseconds usual = store->lockTimeout();
+        if (lockWait.count() >= 0)
+            store->setLockTimeout(lockWait);
+        slot->held = &held;
+        slot->found = &result->findings;
+        // An empty change: the rebase puts what we hold on top of the file.
+        result->written = store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
+        slot->held = nullptr;
+        slot->found = nullptr;
+        if (lockWait.count() >= 0)
+            store->setLockTimeout(usual);
+        result->outcome = store->lastWriteOutcome();
+        result->read = StoreRead::of(*store);
+        // Compared here, off the window's thread: a large workspace takes a
+        // moment, and an unchanged one need not be shown again.
+        TaskWorkspaceSnapshot stampedAsSent = result->written;
+        stampedAsSent.updatedAt = held.workspace.updatedAt;
+        result->sameAsSent = stampedAsSent == held.workspace;
+        if (!result->sameAsSent)
+            WorkspaceRecordSharing::shareUnchanged(result->written, held.workspace);
+        // One copy of each record between the store's kept document and ours.
+        store->shareKeptDocument(result->written);
+    };
+    if (wait) {
+        // Earlier turns' results are taken first, in order.
+        const std::chrono::milliseconds storeWait = limit + std::chrono::milliseconds(shutdownStoreMarginMilliseconds);
+        m_worker->waitUntilIdle(storeWait);
+        takeQueuedResults();
+        if (!m_worker->runAndWait(job, storeWait))
+            return false;
+        takeTurnResult(std::move(*result), held, sentAt, quietFailure);
+        return m_turnOutcome.ok;
+    }
+    m_writeInFlight = true;
+    QPointer<TaskStudioViewModel> self(this);
+    m_worker->post(this, std::move(job), [self, result, held, sentAt, quietFailure] {
+        if (self)
+            self->takeTurnResult(std::move(*result), held, sentAt, quietFailure);
+    });
+    return !m_writeInFlight && m_turnOutcome.ok;
+}
+
+void TaskStudioViewModel::takeTurnResult(TurnResult result, const HeldForTurn &held, quint64 sentAt, bool quietFailure)
+{
+    m_writeInFlight = false;
+    takeFindings(std::move(result.findings));
+    m_lastRead = result.read;
+    m_turnOutcome = result.outcome;
+    const bool ok = result.outcome.ok;
+    m_changedSinceTurn = m_workspaceRevision != sentAt;
+    if (result.sameAsSent) {
+        // Nothing to show again: only the time the write was stamped with
+        // is new, and that is no change a view shows.
+        if (ok && !m_changedSinceTurn)
+            m_workspace.updatedAt = result.written.updatedAt;
+    } else {
+        // Changes made while the turn was away stay on top of what it
+        // made. Even unwritten, what the turn made is what we hold: another
+        // writer's changes it read stay theirs, as the base of the next try
+        // says.
+        replaceWorkspace(m_changedSinceTurn ? WorkspaceMerge::merge(held.workspace, m_workspace, result.written)
+                                        : result.written);
+    }
+    m_turnWritten = std::move(result.written);
+    if (!reportWriteOutcome(quietFailure))
+        ++m_writeToasts;
+    m_turnWritten.reset();
+    // What is shown and published is unchanged when the turn only wrote it.
+    if (!result.sameAsSent) {
+        recomputeMetrics();
+        publishTaskTelemetry();
+    }
+    // What changed meanwhile goes next; a failed save waits for its retry.
+    const bool again = std::exchange(m_writeAgain, false);
+    const bool told = std::exchange(m_writeAgainTold, false);
+    if ((again || (ok && m_changedSinceTurn)) && m_unsaved && (ok || !m_saveRetryTimer->isActive()))
+        sendHeldWorkspace(!told);
+}
+
+void TaskStudioViewModel::takeQueuedResults()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
 {
-    const WorkspaceWriteOutcome outcome = m_environment.store->lastWriteOutcome();
+    const WorkspaceWriteOutcome outcome = m_turnOutcome;
     const QString refusal = WorkspaceFailureText::refusal(outcome);
     const bool foundMissing = std::exchange(m_turnFoundMissing, false);
     const std::optional<std::pair<qsizetype, qsizetype>> foundReplaced = std::exchange(m_turnFoundReplaced, std::nullopt);
@@ -242,8 +285,9 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         // on the retry timer and at quit. A lock another writer holds is
         // usually let go within moments: tried again soon, and told only
         // when it stays taken.
-        m_failedTurnState = m_environment.store->lastReadState();
-        const bool first = !m_unsaved;
+        m_failedTurnState = m_lastRead.state;
+        const bool first = !m_saveFailing;
+        m_saveFailing = true;
         setUnsaved(true);
         const bool quietLockRetry = outcome.lockBusy && m_lockBusyTries <= quietLockRetries;
         if (quietLockRetry || !m_saveRetryTimer->isActive()) {
@@ -315,14 +359,15 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
     m_writingBack = false;
     // What was noted taken away before this turn read is back at its place.
     m_fileTakenAway = false;
-    if (m_unsaved)
+    if (std::exchange(m_saveFailing, false))
         m_logger->info(QStringLiteral("Unsaved workspace changes were saved"), QStringLiteral("store"));
-    m_persistedWorkspace = m_workspace;
+    m_persistedWorkspace = m_turnWritten ? *m_turnWritten : m_workspace;
     m_holdShutdownSave = false;
     m_heldFromFile = true;
     m_lockBusyTries = 0;
     m_failedTurnState.reset();
-    setUnsaved(false);
+    // Changes made while the turn was away are not in the file yet.
+    setUnsaved(m_changedSinceTurn);
     m_saveRetryTimer->stop();
     // The folder may have been made anew by this write.
     if (m_fileWatch)
@@ -394,17 +439,7 @@ void TaskStudioViewModel::writeBackHeldWorkspace()
 
 bool TaskStudioViewModel::writeHeldWorkspace(bool quietFailure)
 {
-    // An empty change: the rebase puts what we hold on top of the file.
-    TaskWorkspaceSnapshot written = m_environment.store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
-    const bool ok = m_environment.store->lastWriteOutcome().ok;
-    // Even unwritten, what the turn made is what we hold: another writer's
-    // changes it read stay theirs, as the base of the next try says.
-    if (ok || !(written == m_workspace))
-        setWorkspace(std::move(written));
-    reportWriteOutcome(quietFailure);
-    recomputeMetrics();
-    publishTaskTelemetry();
-    return ok;
+    return sendHeldWorkspace(quietFailure);
 }
 
 void TaskStudioViewModel::setCanUndoRedo()
@@ -435,22 +470,21 @@ void TaskStudioViewModel::redo()
 
 void TaskStudioViewModel::restoreHistoryEntry(bool forward)
 {
-    // Taken in the store's turn, on the workspace as the file holds it now
-    // (with our unsaved changes on top): the step puts back only its own
-    // records, and whatever other writers did since stays.
-    std::optional<WorkspaceHistoryEntry> entry;
-    TaskWorkspaceSnapshot written = m_environment.store->mutateWorkspace(false, true, [&](TaskWorkspaceSnapshot &w) {
-        entry = forward ? m_undoHistory.redo(w) : m_undoHistory.undo(w);
-        if (entry)
-            w = entry->snapshot;
-    });
-    if (!entry) {
-        // Nothing to take: the turn wrote the file as it found it.
-        reportWriteOutcome(true);
+    // Taken on what is held (our unsaved changes included); the write puts
+    // back only the step's own records over the file as it is by then, and
+    // whatever other writers did since stays.
+    const std::optional<WorkspaceHistoryEntry> entry = forward ? m_undoHistory.redo(m_workspace)
+                                                               : m_undoHistory.undo(m_workspace);
+    if (!entry)
         return;
-    }
     setCanUndoRedo();
-    if (!adoptWrittenWorkspace(std::move(written)))
+    replaceWorkspace(entry->snapshot);
+    setUnsaved(true);
+    const quint64 told = m_writeToasts;
+    sendHeldWorkspace(false);
+    recomputeMetrics();
+    publishTaskTelemetry();
+    if (m_writeToasts != told)
         return;
     showToast(forward ? text(QStringLiteral("Redid: ") + entry->labelEN, QStringLiteral("Yinelendi: ") + entry->labelTR)
                       : text(QStringLiteral("Undid: ") + entry->labelEN, QStringLiteral("Geri alındı: ") + entry->labelTR),
@@ -502,25 +536,44 @@ void TaskStudioViewModel::prepareForShutdown()
     // memory through setWorkspace): a quit never puts what it holds over a
     // file it could not read. What cannot be written is kept. A file taken
     // away since it was read or written lacks everything.
+    // Quitting, the app waits for the store's thread, but only a moment:
+    // a logout ends it soon after asking. What came back is taken first.
+    const std::chrono::milliseconds storeWait(shutdownLockWaitMilliseconds + shutdownStoreMarginMilliseconds);
+    m_worker->waitUntilIdle(storeWait);
+    takeQueuedResults();
     noteFileTakenAway();
     // Only a read tells whether the file at the place is still ours or
     // another writer's new start: a watch sees no file put over ours, and
     // there may be no watch at all. The file as we last wrote it is known
     // by its digest, without decoding it.
     if (m_heldFromFile && !m_unsaved && !m_fileTakenAway) {
-        const TaskWorkspaceSnapshot found = m_environment.store->loadWorkspace(false);
-        m_fileTakenAway = m_environment.store->lastReadState() == WorkspaceFileState::readable && isNewStart(found);
+        struct Look {
+            bool newStart = false;
+            bool exists = true;
+        };
+        auto look = std::make_shared<Look>();
+        SharedProductivityStore *store = m_environment.store;
+        const bool looked = m_worker->runAndWait(
+            [store, look, persisted = m_persistedWorkspace] {
+                const TaskWorkspaceSnapshot found = store->loadWorkspace(false);
+                look->newStart = store->lastReadState() == WorkspaceFileState::readable && isNewStart(persisted, found);
+                look->exists = store->hasPersistedWorkspace();
+            },
+            storeWait);
+        // A read that does not end in time leaves the file as last known.
+        if (looked) {
+            m_fileTakenAway = look->newStart;
+            if (!look->exists)
+                setUnsaved(true);
+        }
     }
-    if (m_heldFromFile && (m_fileTakenAway || !m_environment.store->hasPersistedWorkspace()))
+    if (m_heldFromFile && m_fileTakenAway)
         setUnsaved(true);
     if (!m_unsaved && !m_holdShutdownSave && !(m_workspace == m_persistedWorkspace))
         setUnsaved(true);
     if (m_unsaved) {
-        // Quitting, the app may wait a moment for another writer's lock, but
-        // no more: a logout ends it soon after asking.
-        m_environment.store->setLockTimeout(std::chrono::milliseconds(shutdownLockWaitMilliseconds));
-        const bool saved = saveUnsavedChanges(true);
-        m_environment.store->setLockTimeout(std::chrono::milliseconds(0));
+        // The lock of another writer is waited for a moment, no more.
+        const bool saved = sendHeldWorkspace(true, true, std::chrono::milliseconds(shutdownLockWaitMilliseconds));
         if (!saved && !keepRecoveryCopy())
             m_shutdownLostChanges = true;
     }
@@ -537,6 +590,9 @@ void TaskStudioViewModel::prepareForShutdown()
         std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
     }
+    // The live files the store's thread still has to write go before they
+    // are removed.
+    m_worker->waitUntilIdle(storeWait);
     m_environment.telemetryBus->clearStatus(PelkSuiteApp::pelkTask);
     m_environment.telemetryBus->clearLiveTile(PelkSuiteApp::pelkTask);
 }
@@ -549,58 +605,7 @@ const QString kRecoveredInfix = QStringLiteral(".recovered-");
 // What a copy holds when the app never held the file's own content.
 const QString kChangesOnlyTag = QStringLiteral("changes-");
 
-// A folder of the user's own under a shared parent such as /var/tmp, where
-// anyone may have made the name first: taken only when it is a real folder
-// (a link is not followed), the user's, and owner-only. The shared parent's
-// sticky bit keeps others from swapping it once checked.
-bool isOwnPrivateFolder(const QByteArray &native)
-{
-    struct stat st;
-    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-        && (st.st_mode & 07777) == 0700;
-}
-
-bool ownPrivateFolder(const QString &folder)
-{
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    return isOwnPrivateFolder(native);
-}
-
-// Beside the workspace first; the app's own folder when that one refuses;
-// then, as both lie on the same file system, which may be full, folders
-// on another one.
-QStringList recoveryFolders(const QString &workspacePath)
-{
-    return QStringList{QFileInfo(workspacePath).absolutePath(), UserDataFolder::path() + QStringLiteral("/QuespoOn/PelkTask")}
-        + TaskStudioViewModel::fallbackRecoveryFolders();
-}
-
-// Every folder a copy may have been left in, by this version or an earlier
-// one (which used the temporary folder).
-QStringList foldersHoldingCopies(const QString &workspacePath)
-{
-    QStringList folders = recoveryFolders(workspacePath);
-    const QString temporary = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/PelkTask-") + QString::number(::getuid());
-    if (!folders.contains(temporary))
-        folders.append(temporary);
-    return folders;
-}
-
 } // namespace
-
-QStringList TaskStudioViewModel::fallbackRecoveryFolders()
-{
-    QString persistent = qEnvironmentVariable("PELKTASK_PERSISTENT_TMPDIR");
-    if (persistent.isEmpty() || !QDir::isAbsolutePath(persistent))
-        persistent = QStringLiteral("/var/tmp");
-    QStringList folders{QDir::cleanPath(persistent) + QStringLiteral("/PelkTask-") + QString::number(::getuid())};
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        folders.append(QDir::cleanPath(runtime) + QStringLiteral("/PelkTask"));
-    return folders;
-}
 
 bool TaskStudioViewModel::keepRecoveryCopy(bool atQuit)
 {
@@ -630,7 +635,7 @@ bool TaskStudioViewModel::keepRecoveryCopy(bool atQuit)
     const QString changesOnlyLine = QStringLiteral("The workspace could not be saved; only the changes made since the app "
                                                    "started were kept, in %1. The workspace file could not be read and was "
                                                    "left as it is: it holds more than this copy, so never move the copy over it");
-    const QStringList fallbacks = fallbackRecoveryFolders();
+    const QStringList fallbacks = RecoveryCopyFolders::fallbacks();
     // A copy this session already keeps is brought up to date in its place;
     // otherwise each folder is tried in turn, and made only when its turn
     // comes.
@@ -666,14 +671,8 @@ bool TaskStudioViewModel::keepRecoveryCopy(bool atQuit)
     };
     if (!m_recoveryFilePath.isEmpty() && QFileInfo::exists(m_recoveryFilePath) && keepIn(m_recoveryFilePath))
         return true;
-    for (const QString &folder : recoveryFolders(m_environment.store->workspacePath())) {
-        const bool fallback = fallbacks.contains(folder);
-        if (fallback ? !ownPrivateFolder(folder) : !QDir().mkpath(folder))
-            continue;
-        QString path = folder + u'/' + fileName;
-        for (int i = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++i)
-            path = folder + u'/' + fileName + u'-' + QString::number(i);
-        if (keepIn(path))
+    for (const QString &folder : RecoveryCopyFolders::forNewCopy(m_environment.store->workspacePath())) {
+        if (RecoveryCopyFolders::prepare(folder) && keepIn(RecoveryCopyFolders::freePath(folder, fileName)))
             return true;
     }
     const QString line = QStringLiteral("The workspace could not be saved, and no recovery copy could be written: ") + error;
@@ -689,12 +688,8 @@ void TaskStudioViewModel::noteEarlierRecoveryCopies()
     QStringList changesOnly;
     const QString prefix = SharedProductivityStore::workspaceFileName + kRecoveredInfix;
     const QString workspacePath = m_environment.store->workspacePath();
-    const QStringList owned = QStringList{QFileInfo(workspacePath).absolutePath(),
-                                          UserDataFolder::path() + QStringLiteral("/QuespoOn/PelkTask")};
-    for (const QString &folder : foldersHoldingCopies(workspacePath)) {
-        // A shared folder's copies are named only from a folder of the
-        // user's own: anyone could have left files under that name.
-        if (!owned.contains(folder) && !isOwnPrivateFolder(QFile::encodeName(folder)))
+    for (const QString &folder : RecoveryCopyFolders::holdingCopies(workspacePath)) {
+        if (!RecoveryCopyFolders::mayNameCopiesIn(folder, workspacePath))
             continue;
         const QDir dir(folder);
         const QStringList names = dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);

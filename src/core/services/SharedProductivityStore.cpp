@@ -714,6 +714,37 @@ void SharedProductivityStore::saveWorkspace(const TaskWorkspaceSnapshot &snapsho
         postChange();
 }
 
+bool SharedProductivityStore::replaceWorkspaceKeeping(const TaskWorkspaceSnapshot &replacement, bool notifyPeers,
+                                                      const KeepBeforeReplace &keep)
+{
+    bool ok;
+    {
+        Turn turn(*this, true);
+        if (!turn.locked()) {
+            // Refused before anything is read: nothing is kept without the lock.
+            WorkspaceWriteOutcome outcome;
+            outcome.ok = false;
+            outcome.lockBusy = turn.lockBusy();
+            outcome.failure = turn.lockFailure();
+            recordOutcome(std::move(outcome));
+            return false;
+        }
+        ReadResult read;
+        ok = takeTurn(turn, false, true,
+                      [&](ReadResult &r) {
+                          if (!keep(r.snapshot, r.state, r.file))
+                              return false;
+                          r.snapshot = replacement;
+                          return true;
+                      },
+                      read)
+             == TurnEnd::written;
+    }
+    if (notifyPeers && ok)
+        postChange();
+    return ok;
+}
+
 TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,
                                                                const std::function<void(TaskWorkspaceSnapshot &)> &change,
                                                                TasksShown shown)

@@ -189,6 +189,19 @@ public:
                                                const WorkspaceStreamReader::Take &take = {});
     // Writes a copy stamped with the current time; the caller's snapshot keeps its own updatedAt.
     void saveWorkspace(const TaskWorkspaceSnapshot &snapshot, bool notifyPeers);
+    // A whole-document replacement that keeps what it replaces, both in one
+    // turn under the lock, so no other writer's change falls between the
+    // copy and the replacement. `keep` sees the workspace as read (with the
+    // rebase's changes on top: a long-lived writer's pending changes are in
+    // it), what the read found and the file read, and keeps what it must;
+    // false leaves the file as it is (nothing written, the last outcome
+    // untouched). It runs only while the lock is held, maybe more than once
+    // when the file is replaced under the turn. True when the replacement
+    // was written (stamped with the current time).
+    using KeepBeforeReplace =
+        std::function<bool(const TaskWorkspaceSnapshot &read, WorkspaceFileState state, const QString &file)>;
+    bool replaceWorkspaceKeeping(const TaskWorkspaceSnapshot &replacement, bool notifyPeers,
+                                 const KeepBeforeReplace &keep);
 
     // The tasks a change is shown. A change shown only the open tasks, or
     // none, may edit the tasks it sees in place and put new ones first, as

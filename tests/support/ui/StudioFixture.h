@@ -83,6 +83,9 @@ public:
         bool createViewModel = true;
         PelkLanguage language = PelkLanguage::en;
         Calendar calendar = demoCalendar(); // the zone every clock reading is seen in
+        // The store's work on the test's own thread, turn by turn; false:
+        // on its own thread, as in the app (wait for storeBusy() to end).
+        bool storeOnCallerThread = true;
     };
 
     StudioFixture() : StudioFixture(Options{}) {}
@@ -142,6 +145,7 @@ public:
         e.pid = qint32(QCoreApplication::applicationPid()); // readers want a living writer
         e.language = m_options.language;
         e.logger = m_logger.get();
+        e.storeOnCallerThread = m_options.storeOnCallerThread;
         return e;
     }
 
