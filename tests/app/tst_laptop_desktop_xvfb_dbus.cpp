@@ -10,6 +10,7 @@
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
+#include "SavedWindowFrame.h"
 #include "StudioFixture.h"
 #include "TestSupport.h"
 #include "WindowedAppRun.h"
@@ -20,7 +21,6 @@
 #include "localization/PelkLanguage.h"
 #include "viewmodels/TaskStudioTab.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QQuickItem>
 #include <QtTest>
@@ -33,20 +33,9 @@ const QString panelTitle = QStringLiteral("PelkTask");
 // reserves none of it for panels.
 const QRect laptopScreen(0, 0, 1366, 768);
 
-// A frame as QWidget::saveGeometry writes it (format 3.0) on a screen
-// `screenWidth` wide: `frame` is the outer frame, `client` the window inside
-// it. Qt itself drops a frame saved on a screen more than a quarter wider
-// or narrower; the app then opens at its default size.
-QByteArray savedFrame(const QRect &frame, const QRect &client, qint32 screenNumber, qint32 screenWidth)
-{
-    QByteArray blob;
-    QDataStream stream(&blob, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_4_0);
-    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << client << screenNumber << quint8(0) << quint8(0)
-           << screenWidth << client;
-    return blob;
-}
-
+// Qt's own restore drops a frame saved on a screen more than a quarter
+// wider or narrower than the one it now has; the app fits that frame itself.
+using PelkTest::savedWindowFrame;
 using PelkTest::findItem;
 using PelkTest::waitFor;
 
@@ -91,21 +80,25 @@ private Q_SLOTS:
     // The studio at first start and with a frame saved on a larger screen,
     // then quick capture and the mini companion: each frame, the window
     // manager's included, lies inside the laptop's screen, and the studio is
-    // never below its minimum.
+    // never below its minimum. A saved frame is fitted, not dropped for the
+    // default: each one here is wider than the screen, so the studio spans
+    // its width, which the default (1320 wide) does not.
     void windowsLieInsideTheScreen_data()
     {
         QTest::addColumn<QByteArray>("saved");
-        QTest::newRow("first start") << QByteArray();
+        QTest::addColumn<bool>("spansTheWidth");
+        QTest::newRow("first start") << QByteArray() << false;
         QTest::newRow("saved on a 1920 x 1080 screen")
-            << savedFrame(QRect(60, 40, 1802, 975), QRect(61, 60, 1800, 950), 0, 1920);
+            << savedWindowFrame(QRect(60, 40, 1802, 975), QRect(61, 60, 1800, 950), 0, 1920) << true;
         QTest::newRow("saved on a 1920 x 1080 monitor since unplugged")
-            << savedFrame(QRect(1500, 100, 1802, 975), QRect(1501, 120, 1800, 950), 1, 1920);
+            << savedWindowFrame(QRect(1500, 100, 1802, 975), QRect(1501, 120, 1800, 950), 1, 1920) << true;
         QTest::newRow("saved on a 1440 x 900 screen, low and tall")
-            << savedFrame(QRect(30, 60, 1402, 845), QRect(31, 80, 1400, 820), 0, 1440);
+            << savedWindowFrame(QRect(30, 60, 1402, 845), QRect(31, 80, 1400, 820), 0, 1440) << true;
     }
     void windowsLieInsideTheScreen()
     {
         QFETCH(QByteArray, saved);
+        QFETCH(bool, spansTheWidth);
         PelkTest::WindowedAppStart how{.channels = QProcess::ForwardedErrorChannel};
         if (!saved.isEmpty())
             how.settings = {{TaskStudioWindowController::frameSettingsKey(), saved}};
@@ -118,7 +111,8 @@ private Q_SLOTS:
         const auto framedInside = [&](quint32 window) {
             return waitFor([&] {
                 frame = m_eyes.frameGeometry(window);
-                return m_eyes.isManaged(window) && frame != m_eyes.geometry(window) && laptopScreen.contains(frame);
+                return m_eyes.isManaged(window) && frame != m_eyes.geometry(window) && laptopScreen.contains(frame)
+                    && (frame.width() == laptopScreen.width()) == spansTheWidth;
             });
         };
         QVERIFY2(framedInside(client), qPrintable(QStringLiteral("the studio's frame lies at %1,%2 %3 x %4")

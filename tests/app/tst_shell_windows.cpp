@@ -11,11 +11,13 @@
 #include "presenters/TaskMiniCompanionPresenter.h"
 
 #include "PelkViewHarness.h"
+#include "SavedWindowFrame.h"
 
 #include <QDir>
 #include <QMainWindow>
 #include <QPainter>
 #include <QMenu>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QtTest>
@@ -144,6 +146,49 @@ private Q_SLOTS:
         QVERIFY(QRect(0, 0, 1366, 744).contains(window->frameGeometry()));
         QCOMPARE(window->frameGeometry().height(), 744);
         QCOMPARE(window->width(), TaskStudioWindowController::defaultWidth);
+    }
+
+    // A frame saved on a screen far wider than the laptop's, which Qt's own
+    // restore refuses (also when its monitor is gone): it is still the frame
+    // the studio comes back to, fitted inside the available area (so it
+    // spans the screen's width, where a first start opens at the default
+    // size); maximised, it comes back maximised. A settings value that is no
+    // frame gives the default.
+    void studioFitsAFrameSavedOnALargerScreen_data()
+    {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<bool>("spansTheWidth");
+        QTest::addColumn<bool>("maximized");
+        const QRect frame(60, 40, 1802, 975);
+        const QRect client(61, 60, 1800, 950);
+        QTest::newRow("saved on a wider screen") << PelkTest::savedWindowFrame(frame, client, 0, 4000) << true << false;
+        QTest::newRow("on a monitor since unplugged")
+            << PelkTest::savedWindowFrame(frame.translated(3000, 0), client.translated(3000, 0), 1, 4000) << true << false;
+        QTest::newRow("maximised there") << PelkTest::savedWindowFrame(frame, client, 0, 4000, true) << false << true;
+        QTest::newRow("no frame") << QByteArray("not a frame") << false << false;
+    }
+    void studioFitsAFrameSavedOnALargerScreen()
+    {
+        QFETCH(QByteArray, saved);
+        QFETCH(bool, spansTheWidth);
+        QFETCH(bool, maximized);
+        ShellFixture shell;
+        shell.screens = {{{QRectF(0, 0, 1366, 768), QRectF(0, 0, 1366, 744)}}, 0};
+        QSettings(shell.studio().home() + QStringLiteral("/config/studio.ini"), QSettings::IniFormat)
+            .setValue(TaskStudioWindowController::frameSettingsKey(), saved);
+        shell.launch();
+        const QMainWindow *window = shell.delegate().studioWindowController()->window();
+        QCOMPARE(window->isMaximized(), maximized);
+        if (maximized)
+            return; // the offscreen platform maximises to a screen of its own
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(QRect(0, 0, 1366, 744).contains(frame),
+                 qPrintable(QStringLiteral("the studio's frame lies at %1,%2 %3 x %4")
+                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        if (spansTheWidth)
+            QCOMPARE(frame.width(), 1366);
+        else
+            QCOMPARE(window->width(), TaskStudioWindowController::defaultWidth);
     }
 
     void closingTheStudio_data()

@@ -11,6 +11,7 @@
 #include "desktop/PelkX11WindowHints.h"
 
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -92,7 +93,15 @@ void TaskStudioWindowController::createWindow()
     };
 
     const QByteArray saved = openSettings()->value(frameSettingsKey()).toByteArray();
-    if (saved.isEmpty() || !m_window->restoreGeometry(saved)) {
+    // Qt refuses a frame saved on a screen more than a quarter wider or
+    // narrower than the one it now has (a large monitor, since unplugged,
+    // and the laptop's own screen): that frame is still the one left, and
+    // is fitted to the screen below like any other.
+    const bool restored = !saved.isEmpty() && m_window->restoreGeometry(saved);
+    const std::optional<SavedFrame> refused = restored ? std::nullopt : readSavedFrame(saved);
+    if (refused) {
+        m_window->setGeometry(refused->client);
+    } else if (!restored) {
         const auto screen = m_seams.screens().primaryScreen();
         const QRect available = screen ? screen->availableGeometry.toAlignedRect() : QRect();
         m_window->resize(defaultWidth, defaultHeight);
@@ -100,6 +109,9 @@ void TaskStudioWindowController::createWindow()
             m_window->move(available.center() - QPoint(defaultWidth / 2, defaultHeight / 2));
     }
     placeInsideScreen();
+    // After the fitting, so that the frame it comes back to lies on screen.
+    if (refused && refused->states)
+        m_window->setWindowState(m_window->windowState() | refused->states);
     m_window->winId(); // the native window, for the hints below
     if (QWindow *handle = m_window->windowHandle()) {
         pelkConfigureUnifiedTitlebar(handle, PelkUnifiedTitlebarMode::unifiedHeader);
@@ -124,6 +136,33 @@ void TaskStudioWindowController::createWindow()
                 giveSceneTheKeyboard();
         });
     });
+}
+
+std::optional<TaskStudioWindowController::SavedFrame> TaskStudioWindowController::readSavedFrame(const QByteArray &saved)
+{
+    // As QWidget::saveGeometry writes it: a magic number, a version, the
+    // outer frame, the window's normal geometry, its screen's number, the
+    // maximised and full-screen flags, then (from version 2) that screen's
+    // width and (from version 3) the window's geometry.
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    qint32 screen = 0;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    stream >> magic >> major >> minor >> frame >> normal >> screen >> maximized >> fullScreen;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || major > 3 || normal.isEmpty())
+        return std::nullopt;
+    SavedFrame read{normal, {}};
+    if (fullScreen)
+        read.states = Qt::WindowFullScreen;
+    else if (maximized)
+        read.states = Qt::WindowMaximized;
+    return read;
 }
 
 bool TaskStudioWindowController::keepsSceneFocus(const QWindow *newFocus) const

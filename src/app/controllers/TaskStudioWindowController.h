@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QUrl>
@@ -89,6 +90,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A frame saved under frameSettingsKey(): the window's normal client
+    // geometry and the states it had then (maximised or full screen).
+    struct SavedFrame {
+        QRect client;
+        Qt::WindowStates states;
+    };
+    // Read without Qt's judgement of the screen it was saved on; nothing for
+    // a value that is no saved frame or is damaged.
+    static std::optional<SavedFrame> readSavedFrame(const QByteArray &saved);
     void createWindow();
     void giveSceneTheKeyboard();
     // Whether the scene keeps its focus when `newFocus` takes the window
