@@ -195,7 +195,8 @@ void PaletteCaptureViewsTest::paletteByKeysAndClicks()
         QVERIFY(vm.isPresentingDailyShutdown());
         auto *shutdownCard = child<QQuickItem>(root, "shutdownCard");
         QVERIFY(shutdownCard);
-        QVERIFY(shutdownCard->hasActiveFocus());
+        // The sheet holds the keyboard: the focus is on it or inside it.
+        QTRY_VERIFY(shutdownCard->hasActiveFocus() || shutdownCard->isAncestorOf(window->activeFocusItem()));
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!vm.isPresentingDailyShutdown());
         // Gone once it has faded out; until then it lies over the palette.

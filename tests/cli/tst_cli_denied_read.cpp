@@ -108,8 +108,12 @@ private Q_SLOTS:
         Workspace ws;
         const QByteArray original = PelkTest::readFile(ws.path);
         const QStringList before = ws.files();
+        // An add that changed nothing repeats what was typed, so it is not lost.
         const QString refused =
-            QStringLiteral("Cannot read %1: %2\n").arg(ws.path, QString::fromLocal8Bit(std::strerror(error)));
+            QStringLiteral("Cannot read %1: %2\n").arg(ws.path, QString::fromLocal8Bit(std::strerror(error)))
+            + (arguments.first() == u"add"
+                   ? QStringLiteral("The task was not added. What you typed was: ") + arguments.at(1) + u'\n'
+                   : QString());
         const QStringList env = ws.env();
         const auto check = [&](const PelkTest::ProcessResult &r) {
             QCOMPARE(QString::fromUtf8(r.err), refused);

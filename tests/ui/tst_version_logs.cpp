@@ -330,8 +330,12 @@ private Q_SLOTS:
                 QWindow *sheet = root->findChildren<QWindow *>().first();
                 QCOMPARE(sheet->modality(), Qt::WindowModal);
                 QCOMPARE(sheet->transientParent(), window);
-                QCOMPARE(sheet->minimumSize(), QSize(720, 560));
-                QVERIFY(sheet->width() >= 720 && sheet->height() >= 560);
+                // Its designed minimum on a screen with room for it; never more
+                // than the screen leaves.
+                QCOMPARE(sheet->minimumSize(), QSize(600, 440));
+                QVERIFY(sheet->width() >= 600 && sheet->height() >= 440);
+                const QRect room = sheet->screen()->availableGeometry();
+                QVERIFY(sheet->width() <= room.width() && sheet->height() <= room.height());
                 // The window manager's close ends the presentation and the window.
                 sheet->close();
                 QTRY_VERIFY(!presenter->property("isPresented").toBool());

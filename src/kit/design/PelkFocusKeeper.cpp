@@ -1,4 +1,5 @@
 #include "PelkFocusKeeper.h"
+#include "PelkOverlayFocus.h"
 
 #include <QMetaObject>
 
@@ -50,6 +51,10 @@ bool PelkFocusKeeper::hasFallen(const QQuickItem *current, const QQuickItem *win
 {
     if (!current || current == windowRoot)
         return true;
+    // An overlay (the palette, the shutdown sheet) holds the keyboard on its
+    // card, a scope of its own.
+    if (PelkOverlayFocus::holds(current))
+        return false;
     // A scope (a list, a page, a loader's view) holds the focus only for a
     // control inside it: resting on the scope itself, the control is gone.
     return (current->flags() & QQuickItem::ItemIsFocusScope) && current->metaObject()->indexOfProperty("visualFocus") < 0

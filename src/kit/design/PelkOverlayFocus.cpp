@@ -118,6 +118,15 @@ bool PelkOverlayFocus::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool PelkOverlayFocus::holds(const QQuickItem *item)
+{
+    for (const PelkOverlayFocus *holder : std::as_const(holders())) {
+        if (item && holder->m_target == item)
+            return true;
+    }
+    return false;
+}
+
 bool PelkOverlayFocus::mayReturn(const QQuickItem *current, const QList<const QQuickItem *> &overlayScopes)
 {
     return !current || overlayScopes.contains(current);

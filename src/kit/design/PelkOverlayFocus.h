@@ -48,6 +48,9 @@ public:
     // overlay that holds the window's keyboard now, if one does. Null when
     // nothing takes the focus.
     static QQuickItem *nextTabStop(QQuickWindow *window, QQuickItem *from, bool forward);
+    // Whether `item` is what an overlay holding the keyboard now gave the
+    // focus to: resting there, the focus has not lost its control.
+    static bool holds(const QQuickItem *item);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
