@@ -75,6 +75,25 @@ const PelkTaskItem *taskWithID(const TaskWorkspaceSnapshot &w, const QUuid &id)
     return taskWithID(const_cast<TaskWorkspaceSnapshot &>(w), id);
 }
 
+// An open task of the demo workspace that does not come back when done.
+QUuid openOneOffTask(const TaskWorkspaceSnapshot &w)
+{
+    for (const PelkTaskItem &t : w.tasks)
+        if (!t.status.isCompleted() && !t.recurrence.isRecurring() && t.blockedByTaskIDs.isEmpty())
+            return t.id;
+    qFatal("the demo workspace has no open one-off task");
+}
+
+// The studio renames the task while its write is refused: the change waits
+// in memory for the next turn, the file as it was its base.
+void renameWhileWritesAreRefused(StudioFixture &fixture, const QUuid &id, const QString &title)
+{
+    RefusedWrites refused(fixture.workspacePath());
+    fixture.viewModel().updateTask(id, [&](PelkTaskItem &t) { t.title = title; });
+    if (!fixture.viewModel().hasUnsavedChanges())
+        qFatal("the rename was written");
+}
+
 // Another process's store over the same file; it tells nobody.
 std::unique_ptr<SharedProductivityStore> otherWriter(StudioFixture &fixture)
 {
@@ -128,6 +147,9 @@ private Q_SLOTS:
     void replacementUnderAnotherWritersLockIsWaitedForAndMerged();
     void recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges_data();
     void recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges();
+    void otherWritersFieldSurvivesOurEditOfTheSameTask_data();
+    void otherWritersFieldSurvivesOurEditOfTheSameTask();
+    void commandLineCompletionSurvivesOurRenameOfTheTask();
 };
 
 void StudioWritePathTest::changeIsWrittenAndPublished()
@@ -1220,6 +1242,85 @@ void StudioWritePathTest::recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges()
     QVERIFY2(told.contains(QStringLiteral("Only the changes made in an earlier session, not the whole workspace, are kept in ") + copy),
              qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("never move it over workspace.json")), qPrintable(told));
+}
+
+void StudioWritePathTest::otherWritersFieldSurvivesOurEditOfTheSameTask_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"completes it", "moves its due date", "tags it", "writes its notes", "raises its priority",
+                               "adds a subtask"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void StudioWritePathTest::otherWritersFieldSurvivesOurEditOfTheSameTask()
+{
+    QFETCH(QString, change);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QUuid id = openOneOffTask(vm.workspace());
+    const QString ours = QStringLiteral("Renamed in the studio");
+    renameWhileWritesAreRefused(fixture, id, ours);
+
+    // Another writer changes another field of the same task before the
+    // studio's next turn, and is told it succeeded.
+    const QDateTime later = PelkTest::demoNow().addSecs(60);
+    PelkTaskItem before = *taskWithID(fixture.store().loadWorkspace(false), id);
+    otherWriter(fixture)->mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) {
+        PelkTaskItem &t = *taskWithID(w, id);
+        if (change == QStringLiteral("completes it")) {
+            QVERIFY(SharedProductivityStore::completeTask(w, id, later, PelkTest::demoCalendar()).completed);
+            return;
+        }
+        if (change == QStringLiteral("moves its due date"))
+            t.dueDate = later.addDays(3);
+        else if (change == QStringLiteral("tags it"))
+            t.tags << QStringLiteral("from-elsewhere");
+        else if (change == QStringLiteral("writes its notes"))
+            t.notes = QStringLiteral("Notes written elsewhere");
+        else if (change == QStringLiteral("raises its priority"))
+            t.priority = t.priority == TaskPriority::urgent ? TaskPriority::low : TaskPriority::urgent;
+        else
+            t.subtasks.append(TaskSubtask(PelkTest::fixedId(900), QStringLiteral("Added elsewhere"), false, 10));
+        t.updatedAt = later;
+    });
+    const PelkTaskItem theirs = *taskWithID(fixture.store().loadWorkspace(false), id);
+    QVERIFY(theirs.title != ours);
+    before.updatedAt = theirs.updatedAt;
+    QVERIFY2(!(before == theirs), "the other writer changed a field");
+
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(!vm.hasUnsavedChanges());
+    const TaskWorkspaceSnapshot stored = fixture.store().loadWorkspace(false);
+    PelkTaskItem expected = theirs;
+    expected.title = ours;
+    expected.updatedAt = taskWithID(stored, id)->updatedAt;
+    QCOMPARE(*taskWithID(stored, id), expected);
+    QCOMPARE(*taskWithID(vm.workspace(), id), expected);
+}
+
+void StudioWritePathTest::commandLineCompletionSurvivesOurRenameOfTheTask()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QUuid id = openOneOffTask(vm.workspace());
+    const QString ours = QStringLiteral("Renamed in the studio");
+    renameWhileWritesAreRefused(fixture, id, ours);
+
+    const PelkTest::ProcessResult done = PelkTest::runCli(
+        {QStringLiteral("done"), id.toString(QUuid::WithoutBraces).toLower()},
+        {QStringLiteral("HOME=") + fixture.home(), QStringLiteral("XDG_DATA_HOME=") + fixture.dataHome(),
+         QStringLiteral("XDG_CONFIG_HOME=") + fixture.home() + QStringLiteral("/config"),
+         QStringLiteral("XDG_CACHE_HOME=") + fixture.home() + QStringLiteral("/cache"), QStringLiteral("TZ=Europe/Istanbul")});
+    QVERIFY2(done.exitCode == 0, done.err.constData());
+    QVERIFY2(done.out.startsWith("Completed: "), done.out.constData());
+
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(!vm.hasUnsavedChanges());
+    const PelkTaskItem stored = *taskWithID(fixture.store().loadWorkspace(false), id);
+    QCOMPARE(stored.title, ours);
+    QCOMPARE(stored.status, TaskStatus(TaskStatus::done));
+    QVERIFY(stored.completedAt);
+    QCOMPARE(*taskWithID(vm.workspace(), id), stored);
 }
 
 QTEST_MAIN(StudioWritePathTest)

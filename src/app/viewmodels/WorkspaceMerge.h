@@ -7,8 +7,24 @@ namespace WorkspaceMerge {
 
 // Theirs, with what `mine` added, changed or removed since both held `base`
 // on top, record by record: a record they removed that we did not touch
-// stays removed; one we changed stays ours; records we put ahead of every
-// older one stay ahead. Settings we changed are ours.
+// stays removed; one we removed stays removed; records we put ahead of every
+// older one stay ahead.
+//
+// A record only one side changed is that side's. A record both sides changed
+// is merged field by field, over the record's own JSON form, so that a field
+// added later is merged like every other (members a newer version wrote
+// included):
+//  - a field only one side changed is that side's;
+//  - a field both changed is ours (the user's latest), except
+//    - a list of strings (tags, blocking tasks): theirs without what we
+//      removed, then what we added;
+//    - a list of objects with ids (subtasks): merged by id as the records
+//      are, field by field;
+//  - a nested object (recurrence, focus profile) counts as one field;
+//  - fields that only hold together are one field: ours when we changed
+//    any of them (a task's status and completion time, the workday's first
+//    and last hour, the mini panel's origin).
+// Settings both sides changed are merged the same way, setting by setting.
 TaskWorkspaceSnapshot merge(const TaskWorkspaceSnapshot &base, const TaskWorkspaceSnapshot &mine,
                             TaskWorkspaceSnapshot theirs);
 
