@@ -5,6 +5,7 @@
 #include "AnotherWriter.h"
 #include "DeniedRead.h"
 #include "FileSizeLimit.h"
+#include "ReadOnlyFolder.h"
 #include "StudioFixture.h"
 
 #include "util/AtomicFile.h"
@@ -150,6 +151,7 @@ private Q_SLOTS:
     void otherWritersFieldSurvivesOurEditOfTheSameTask_data();
     void otherWritersFieldSurvivesOurEditOfTheSameTask();
     void commandLineCompletionSurvivesOurRenameOfTheTask();
+    void unreadableFileIsNeverTheBaseOfTheNextMerge();
 };
 
 void StudioWritePathTest::changeIsWrittenAndPublished()
@@ -1321,6 +1323,45 @@ void StudioWritePathTest::commandLineCompletionSurvivesOurRenameOfTheTask()
     QCOMPARE(stored.status, TaskStatus(TaskStatus::done));
     QVERIFY(stored.completedAt);
     QCOMPARE(*taskWithID(vm.workspace(), id), stored);
+}
+
+void StudioWritePathTest::unreadableFileIsNeverTheBaseOfTheNextMerge()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QUuid renamed = vm.workspace().tasks.at(1).id;
+    const QUuid removed = vm.workspace().tasks.at(2).id;
+    // Written once: the lock the next turn takes is there already.
+    QVERIFY(rename(vm, QStringLiteral("Written before")));
+    const QByteArray good = PelkTest::readFile(fixture.workspacePath());
+    QVERIFY(QFile::exists(fixture.workspacePath() + QStringLiteral(".lock")));
+
+    // Another writer half-way: the file is no JSON, and it cannot be moved
+    // aside, so the turn that read it fails.
+    PelkTest::writeOldFile(fixture.workspacePath(), good.left(good.size() / 2));
+    {
+        PelkTest::ReadOnlyFolder readOnly(fixture.home(), fixture.workspaceDirectory());
+        QVERIFY(readOnly.refusesWrites());
+        vm.updateTask(renamed, [](PelkTaskItem &t) { t.title = QStringLiteral("Renamed while unreadable"); });
+        QVERIFY(vm.hasUnsavedChanges());
+    }
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), good.left(good.size() / 2));
+
+    // That writer finishes: the file as it was, less a task it removed and
+    // with notes on the task we renamed.
+    TaskWorkspaceSnapshot theirs = *TaskWorkspaceSnapshot::decode(good, PelkTest::demoNow());
+    theirs.tasks.removeIf([&](const PelkTaskItem &t) { return t.id == removed; });
+    taskWithID(theirs, renamed)->notes = QStringLiteral("Notes of the other writer");
+    PelkTest::writeFile(fixture.workspacePath(), theirs.encode());
+
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::saveRetryMilliseconds));
+    QVERIFY(!vm.hasUnsavedChanges());
+    const TaskWorkspaceSnapshot stored = fixture.store().loadWorkspace(false);
+    QVERIFY(!taskWithID(stored, removed));
+    QCOMPARE(taskWithID(stored, renamed)->title, QStringLiteral("Renamed while unreadable"));
+    QCOMPARE(taskWithID(stored, renamed)->notes, QStringLiteral("Notes of the other writer"));
+    QCOMPARE(stored.tasks.first().title, QStringLiteral("Written before"));
+    QCOMPARE(titles(vm.workspace()), titles(stored));
 }
 
 QTEST_MAIN(StudioWritePathTest)
