@@ -5,6 +5,7 @@
 #include "AnotherWriter.h"
 #include "DeniedRead.h"
 #include "FileSizeLimit.h"
+#include "InjectedFileModes.h"
 #include "ReadOnlyFolder.h"
 #include "StudioFixture.h"
 
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void otherWritersFieldSurvivesOurEditOfTheSameTask();
     void commandLineCompletionSurvivesOurRenameOfTheTask();
     void unreadableFileIsNeverTheBaseOfTheNextMerge();
+    void fileSystemWithoutModesIsLoggedOnce();
 };
 
 void StudioWritePathTest::changeIsWrittenAndPublished()
@@ -1362,6 +1364,33 @@ void StudioWritePathTest::unreadableFileIsNeverTheBaseOfTheNextMerge()
     QCOMPARE(taskWithID(stored, renamed)->notes, QStringLiteral("Notes of the other writer"));
     QCOMPARE(stored.tasks.first().title, QStringLiteral("Written before"));
     QCOMPARE(titles(vm.workspace()), titles(stored));
+}
+
+void StudioWritePathTest::fileSystemWithoutModesIsLoggedOnce()
+{
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const auto modeWarnings = [&] {
+        qsizetype n = 0;
+        for (const PelkLogEntry &e : fixture.logger().recentEntries(100, PelkLogLevel::warn))
+            n += e.message.contains(QStringLiteral("keeps no file modes")) ? 1 : 0;
+        return n;
+    };
+    QVERIFY(rename(vm, QStringLiteral("Where modes are kept")));
+    QCOMPARE(modeWarnings(), 0);
+
+    PelkTest::fchmodError = ENOSYS;
+    QVERIFY(rename(vm, QStringLiteral("On the stick")));
+    QVERIFY(rename(vm, QStringLiteral("Still on the stick")));
+    PelkTest::fchmodError = 0;
+    QVERIFY(!vm.hasUnsavedChanges());
+    QCOMPARE(fixture.store().loadWorkspace(false).tasks.first().title, QStringLiteral("Still on the stick"));
+    QCOMPARE(modeWarnings(), 1);
+    const QList<PelkLogEntry> warnings = fixture.logger().recentEntries(100, PelkLogLevel::warn);
+    QVERIFY(std::any_of(warnings.cbegin(), warnings.cend(), [&](const PelkLogEntry &e) {
+        return e.message.startsWith(QStringLiteral("The file system of ") + fixture.workspacePath())
+               && e.category == QStringLiteral("store");
+    }));
 }
 
 QTEST_MAIN(StudioWritePathTest)

@@ -5,6 +5,7 @@
 
 #include "AnotherWriter.h"
 #include "InPlaceWriter.h"
+#include "InjectedFileModes.h"
 #include "TaskBuilder.h"
 #include "TestSupport.h"
 #include "util/AtomicFile.h"
@@ -157,23 +158,6 @@ extern "C" int lstat(const char *path, struct stat *st)
     if (injected::isWorkspace(path))
         ++injected::workspaceLooks;
     return real(path, st);
-}
-
-// A file system that keeps no modes: FUSE's FAT has no call to set one
-// (ENOSYS), the kernel's refuses one it cannot keep (EPERM).
-namespace injected {
-std::atomic<int> fchmodError{0};
-} // namespace injected
-
-extern "C" int fchmod(int fd, mode_t mode)
-{
-    using Fchmod = int (*)(int, mode_t);
-    static const Fchmod real = reinterpret_cast<Fchmod>(::dlsym(RTLD_NEXT, "fchmod"));
-    if (const int error = injected::fchmodError) {
-        errno = error;
-        return -1;
-    }
-    return real(fd, mode);
 }
 
 namespace {
@@ -571,9 +555,9 @@ void WorkspaceStoreTest::fileSystemWithoutModesIsWrittenAllTheSame()
     QVERIFY(store.quickCapture(QStringLiteral("Before"), TaskStatus::todo, clock.now, false));
     const QByteArray before = PelkTest::readFile(store.workspacePath());
 
-    injected::fchmodError = error;
+    PelkTest::fchmodError = error;
     store.quickCapture(QStringLiteral("On the stick"), TaskStatus::todo, clock.now, false);
-    injected::fchmodError = 0;
+    PelkTest::fchmodError = 0;
     const WorkspaceWriteOutcome outcome = store.lastWriteOutcome();
     QCOMPARE(outcome.ok, written);
     if (!written) {

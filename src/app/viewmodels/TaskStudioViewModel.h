@@ -648,6 +648,9 @@ private:
     quint64 m_writeToasts = 0;
     // A save failed and has not gone through since.
     bool m_saveFailing = false;
+    // The file system that keeps no modes was logged: every later write
+    // meets the same one.
+    bool m_loggedModeNotKept = false;
     // The outcome, the read and what was written of the turn last taken.
     WorkspaceWriteOutcome m_turnOutcome;
     StoreRead m_lastRead;

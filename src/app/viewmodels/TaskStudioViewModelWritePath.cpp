@@ -355,6 +355,10 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         return false;
     }
     m_turnBase.reset();
+    // Written all the same, without the owner-only mode: said once a run.
+    if (const QString modes = WorkspaceFailureText::modeNotKept(m_environment.store->workspacePath(), outcome);
+        !modes.isEmpty() && !std::exchange(m_loggedModeNotKept, true))
+        m_logger->warn(modes.front().toUpper() + modes.mid(1), QStringLiteral("store"));
     setUnreadableNotice({}, {});
     m_writingBack = false;
     // What was noted taken away before this turn read is back at its place.
