@@ -50,6 +50,7 @@ private Q_SLOTS:
     void changeIsUnsavedUntilItsWriteComesBack();
     void changesMadeWhileAWriteWaitsAreAllKept();
     void readOfAnotherWritersChangeIsMergedWithOursMadeMeanwhile();
+    void otherWritersFieldOfATaskWeEditWhileTheWriteWaitsIsKept();
 };
 
 void StudioStoreThreadTest::changeIsUnsavedUntilItsWriteComesBack()
@@ -126,6 +127,40 @@ void StudioStoreThreadTest::readOfAnotherWritersChangeIsMergedWithOursMadeMeanwh
         QCOMPARE(held.count(QStringLiteral("From the command line")), 1);
         QCOMPARE(held.count(QStringLiteral("Typed while it was read")), 1);
         QCOMPARE(held.size(), 32);
+    }
+}
+
+// A sync tool puts its copy in place, the task we rename completed in it,
+// while our write waits for the lock, and the user writes the task's notes
+// meanwhile: the rename, the notes and the completion all stay.
+void StudioStoreThreadTest::otherWritersFieldOfATaskWeEditWhileTheWriteWaitsIsKept()
+{
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    const QUuid id = vm.workspace().tasks.first().id;
+    QVERIFY(!vm.workspace().tasks.first().status.isCompleted());
+    const QByteArray before = PelkTest::readFile(fixture.workspacePath());
+    const auto task = [&](const TaskWorkspaceSnapshot &w) {
+        return *std::find_if(w.tasks.cbegin(), w.tasks.cend(), [&](const PelkTaskItem &t) { return t.id == id; });
+    };
+
+    FileLock held = FileLock::acquire(fixture.workspacePath() + QStringLiteral(".lock"), 0ms);
+    QVERIFY(held.isHeld());
+    vm.updateTask(id, [](PelkTaskItem &t) { t.title = QStringLiteral("Renamed in the studio"); });
+    QVERIFY(vm.storeBusy());
+    TaskWorkspaceSnapshot theirs = *TaskWorkspaceSnapshot::decode(before, fixture.timers().now());
+    QVERIFY(SharedProductivityStore::completeTask(theirs, id, fixture.timers().now(), PelkTest::demoCalendar()).completed);
+    PelkTest::writeFile(fixture.workspacePath(), theirs.encode());
+    vm.updateTask(id, [](PelkTaskItem &t) { t.notes = QStringLiteral("Typed while the write waited"); });
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+
+    for (const PelkTaskItem &t : {task(vm.workspace()), task(fixture.store().loadWorkspace(false))}) {
+        QCOMPARE(t.title, QStringLiteral("Renamed in the studio"));
+        QCOMPARE(t.notes, QStringLiteral("Typed while the write waited"));
+        QVERIFY(t.status.isCompleted());
+        QVERIFY(t.completedAt);
     }
 }
 
