@@ -168,7 +168,7 @@ private Q_SLOTS:
             const int shown = list->property("currentIndex").toInt();
             press(window, shown == 0 ? Qt::Key_Down : Qt::Key_Home);
             press(window, Qt::Key_Return);
-            QTest::qWaitFor([&] { return openPopups(window).isEmpty(); }, settleMs);
+            (void)QTest::qWaitFor([&] { return openPopups(window).isEmpty(); }, settleMs);
             if (!openPopups(window).isEmpty())
                 problems << QStringLiteral("Enter chose nothing: the list stays open");
             if (snapshot(vm, control) == before)
@@ -278,7 +278,7 @@ private Q_SLOTS:
                 problems << QStringLiteral("Escape left it open");
                 return;
             }
-            QTest::qWaitFor([&] { return !shownNamed(root, overlay); }, settleMs);
+            (void)QTest::qWaitFor([&] { return !shownNamed(root, overlay); }, settleMs);
             if (window->activeFocusItem() != opener)
                 problems << QStringLiteral("closed, the focus is on ") + describe(window->activeFocusItem());
         };
@@ -313,7 +313,7 @@ private Q_SLOTS:
             }
             toggle->forceActiveFocus(Qt::TabFocusReason);
             press(window, Qt::Key_Space);
-            QTest::qWaitFor([&] {
+            (void)QTest::qWaitFor([&] {
                 QQuickItem *now = window->activeFocusItem();
                 return second && isWithin(now, second);
             }, settleMs);
@@ -331,7 +331,7 @@ private Q_SLOTS:
             }
             close->forceActiveFocus(Qt::TabFocusReason);
             press(window, Qt::Key_Space);
-            QTest::qWaitFor([&] { return rowControl && window->activeFocusItem() == rowControl; }, settleMs);
+            (void)QTest::qWaitFor([&] { return rowControl && window->activeFocusItem() == rowControl; }, settleMs);
             if (!rowControl || window->activeFocusItem() != rowControl)
                 problems << QStringLiteral("after closing the inspector the focus is on ") + describe(window->activeFocusItem());
         };

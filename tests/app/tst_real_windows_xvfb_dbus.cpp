@@ -178,7 +178,8 @@ private Q_SLOTS:
         for (const auto &[keys, tab] : tabs) {
             QVERIFY(press(keys));
             const QString name = QStringLiteral("studio-") + tab.rawValue();
-            compareStudio(client, {name, studio, [tab](TaskStudioViewModel &m) { m.setActiveTab(tab); }}, suffix, language);
+            compareStudio(client, {name, studio, [shown = tab](TaskStudioViewModel &m) { m.setActiveTab(shown); }}, suffix,
+                          language);
         }
 
         // The palette sits on the window and has the keyboard, with no click
@@ -827,9 +828,9 @@ private:
         for (const auto &[keys, tab] : tabs) {
             QVERIFY(press(keys));
             compareStudio(client, {QStringLiteral("studio-smallest-") + tab.rawValue(), studio,
-                                   [tab, inspecting](TaskStudioViewModel &m) {
+                                   [shown = tab, inspecting](TaskStudioViewModel &m) {
                                        inspecting(m);
-                                       m.setActiveTab(tab);
+                                       m.setActiveTab(shown);
                                    }},
                           suffix, language);
         }

@@ -376,7 +376,7 @@ private Q_SLOTS:
     void notSignedInComesFirst()
     {
         auto badGateway = makeManager(QStringLiteral("ftp://127.0.0.1/"));
-        const auto expectFailure = [this](const Seen &s, PelkCreditsError::Kind kind) {
+        const auto expectFailure = [](const Seen &s, PelkCreditsError::Kind kind) {
             QVERIFY(!s.ok);
             QVERIFY2(s.failure.isCredits(kind), qPrintable(s.failure.description()));
         };

@@ -154,7 +154,10 @@ void TaskInspectorDrawerPresenter::rebuild(TaskStudioViewModel &vm)
         Q_EMIT notesChanged();
     const bool titleEditable = !task || !TaskDisplayText::isCut(task->title);
     const bool notesEditable = !task || !TaskDisplayText::isCut(task->notes, TaskDisplayText::noteLimit);
-    if (assign(m_titleEditable, titleEditable) | assign(m_notesEditable, notesEditable))
+    // Both are assigned before the one signal goes out.
+    const bool titleEditableChanged = assign(m_titleEditable, titleEditable);
+    const bool notesEditableChanged = assign(m_notesEditable, notesEditable);
+    if (titleEditableChanged || notesEditableChanged)
         Q_EMIT editableChanged();
     if (assign(m_isPinnedToday, task && task->isPinnedToday))
         Q_EMIT isPinnedTodayChanged();
