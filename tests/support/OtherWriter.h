@@ -53,7 +53,7 @@ public:
         m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_watch < 0
             || inotify_add_watch(m_watch, QFile::encodeName(QFileInfo(workspace).path()).constData(),
-                                 IN_CLOSE_NOWRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_CLOSE_WRITE)
+                                 IN_CLOSE_NOWRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE)
                    < 0)
             qFatal("cannot watch the folder of %s", qPrintable(workspace));
         m_process.start(QStringLiteral("python3"), QStringList{otherWriterScript(), workspace} + arguments
@@ -88,7 +88,8 @@ public:
             if (!at.startsWith(u"round ") && !at.startsWith(u"piece ") && at != u"cut" && at != u"half" && at != u"locked")
                 return false;
         }
-        drain();
+        // The writer's steps so far, then whatever a reader did since.
+        drain(false);
         return true;
     }
 
@@ -97,8 +98,8 @@ public:
     bool runFree() { return m_process.write("free\n") == 5 && m_process.waitForBytesWritten(stateWaitMs); }
 
     // Whether a reader has opened and closed the file as the writer left
-    // it at its last step (the writer itself reads only before it starts a
-    // round's steps).
+    // it at its last step, or moved it away (the writer itself reads only
+    // before it starts a round's steps).
     bool readAsLeft()
     {
         drain();
@@ -133,11 +134,16 @@ private:
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
 
-    void drain()
+    // Once the writer has stopped at a step, only a reader acts on the
+    // file: what it does after it has read it (a move aside, a new file in
+    // its place) leaves it read as left.
+    void drain(bool writerStopped = true)
     {
-        drainInotify(m_watch, [this](const inotify_event &event) {
-            if (event.len > 0 && QByteArray(event.name) == m_name)
-                m_readAsLeft = (event.mask & IN_CLOSE_NOWRITE) != 0;
+        drainInotify(m_watch, [this, writerStopped](const inotify_event &event) {
+            if (event.len == 0 || QByteArray(event.name) != m_name)
+                return;
+            const bool read = event.mask & (IN_CLOSE_NOWRITE | IN_MOVED_FROM);
+            m_readAsLeft = writerStopped ? m_readAsLeft || read : read;
         });
     }
 
