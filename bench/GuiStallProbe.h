@@ -19,9 +19,8 @@ struct GuiStalls {
     qint64 longest = 0;
     int over100 = 0;
     QList<qint64> gaps;
-    // Told of each gap from `reportFrom` ms on, with the time it ended
-    // (milliseconds of the monotonic clock QElapsedTimer reads).
-    qint64 reportFrom = -1;
+    // Told of each gap, with the time it ended (milliseconds of the
+    // monotonic clock QElapsedTimer reads).
     std::function<void(qint64 endedAt, qint64 gap)> report;
     QTimer *ticker = nullptr;
 
@@ -33,7 +32,7 @@ struct GuiStalls {
             longest = std::max(longest, gap);
             over100 += gap > 100 ? 1 : 0;
             gaps.append(gap);
-            if (report && reportFrom >= 0 && gap >= reportFrom)
+            if (report)
                 report(clock.msecsSinceReference() + at / 1000000, gap);
         }
         last = at;

@@ -14,6 +14,7 @@ makes one capture to know the hot key is in place, then starts the writer
   in-place   the file cut, a pause of 0.4-2 s, the whole text again
   pieces     the file cut, the text in 20 pieces over 2 s
   locked     as in-place, holding the workspace lock throughout
+  none       no writer (the reference: the captures alone)
 
 and meanwhile captures "Typed capture N" through the hot key, one every 1-2
 s (typed through XTEST, as a person would). Once the writer is done, the app
@@ -22,7 +23,9 @@ SIGTERM. Written to FILE as JSON: the writer's edits and how many of them
 the final file no longer holds (reverted), the writer's own count of edits
 it found changed back, the copies set aside anywhere in the home
 (*.unreadable-*, *.recovered-*, *.damaged-*), captures typed and kept, and
-the longest GUI-thread stall (and stalls over 100 ms) while the writer ran.
+the longest GUI-thread stall while the writer ran (with the thread's time
+on a CPU and waiting for one in it; the rest it was blocked), the longest
+outside the captures' own panel, and the stalls over 100 ms.
 """
 import argparse
 import glob
@@ -43,6 +46,8 @@ MODES = {
     "in-place": ["in-place", "--pause", "0.4-2"],
     "pieces": ["pieces", "--pieces", "20", "--pause", "2"],
     "locked": ["in-place", "--pause", "0.4-2", "--lock", None],
+    # The reference: the same captures with no writer at all.
+    "none": None,
 }
 
 
@@ -69,10 +74,12 @@ def wait_for(condition, seconds):
     return condition()
 
 
-def capture(text, patience):
+def capture(text, patience, spans):
     """Types `text` into the capture panel and saves it with Return; False
-    when the panel never came with the keyboard within `patience` s."""
-    end = time.monotonic() + patience
+    when the panel never came with the keyboard within `patience` s. The
+    time from the hot key to the panel gone again goes to `spans`."""
+    begun = time.monotonic()
+    end = begun + patience
     while time.monotonic() < end:
         if not panel_visible():
             xdotool("key", "alt+super+t")
@@ -81,7 +88,9 @@ def capture(text, patience):
         if wait_for(panel_has_keyboard, 5):
             xdotool("type", "--delay", "15", text)
             xdotool("key", "Return")
-            return wait_for(lambda: not panel_visible(), 10)
+            closed = wait_for(lambda: not panel_visible(), 10)
+            spans.append((begun, time.monotonic()))
+            return closed
         xdotool("key", "alt+super+t")
         wait_for(lambda: not panel_visible(), 5)
     return False
@@ -123,12 +132,18 @@ def run(args):
         if not wait_for(lambda: os.path.exists(log) and b"launched" in open(log, "rb").read(), 60):
             raise SystemExit("the app did not launch")
         # The hot key works once this one is in the file.
-        if not capture("Before the writer", 60) or not wait_for(lambda: "Before the writer" in (titles(workspace) or []), 30):
+        spans = []
+        if not capture("Before the writer", 60, spans) or not wait_for(lambda: "Before the writer" in (titles(workspace) or []), 30):
             raise SystemExit("the first capture did not arrive")
-        way = [a if a is not None else workspace + ".lock" for a in MODES[args.mode]]
-        writer = subprocess.Popen([sys.executable, WRITER, workspace, *way, "--seconds", str(args.seconds), "--seed",
-                                   str(args.seed), "--ledger", ledger, "--rest", "0.1-0.3"],
-                                  env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if MODES[args.mode] is None:
+            writer = subprocess.Popen([sys.executable, "-c", "import json,sys,time; time.sleep(float(sys.argv[1])); "
+                                       "json.dump({}, open(sys.argv[2], 'w')); print(0, 0, 0)", str(args.seconds), ledger],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        else:
+            way = [a if a is not None else workspace + ".lock" for a in MODES[args.mode]]
+            writer = subprocess.Popen([sys.executable, WRITER, workspace, *way, "--seconds", str(args.seconds), "--seed",
+                                       str(args.seed), "--ledger", ledger, "--rest", "0.1-0.3"],
+                                      env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         started = time.monotonic()
         rng = random.Random(args.seed)
         typed, missed = [], 0
@@ -139,7 +154,7 @@ def run(args):
                 time.sleep(min(0.05, next_at - now))
                 continue
             text = "Typed capture %d" % (len(typed) + 1)
-            if capture(text, 20):
+            if capture(text, 20, spans):
                 typed.append(text)
             else:
                 missed += 1
@@ -161,10 +176,11 @@ def run(args):
         if os.path.exists(stall_log):
             with open(stall_log) as f:
                 for line in f:
-                    end_ms, gap = (int(x) for x in line.split())
+                    end_ms, gap, running, waiting = (int(x) for x in line.split())
                     # Any stall that overlaps the writer's run.
                     if end_ms >= started * 1000 and end_ms - gap <= ended * 1000:
-                        stalls.append(gap)
+                        during = any(end_ms >= b * 1000 and end_ms - gap <= e * 1000 for b, e in spans)
+                        stalls.append((gap, during, running, waiting))
         result.update({
             "writer_edits": edits,
             "writer_tasks_edited": len(expected),
@@ -175,8 +191,11 @@ def run(args):
             "captures_typed": len(typed),
             "captures_missed_panel": missed,
             "captures_kept": sum(1 for t in typed if t in final),
-            "longest_stall_ms": max(stalls, default=0),
-            "stalls_over_100ms": sum(1 for g in stalls if g > 100),
+            "longest_stall_ms": max((g for g, *_ in stalls), default=0),
+            # Of the longest: on a CPU, waiting for one, and the rest blocked.
+            "longest_stall_running_waiting_ms": list(max(stalls, default=(0, False, 0, 0))[2:]),
+            "longest_stall_outside_captures_ms": max((g for g, during, *_ in stalls if not during), default=0),
+            "stalls_over_100ms": sum(1 for g, *_ in stalls if g > 100),
             "writer_stderr": err[-2000:],
             "app_exit": app.returncode,
         })
@@ -195,13 +214,16 @@ def run(args):
 
 def table(files):
     rows = [json.load(open(f)) for f in files]
-    head = ("mode", "seed", "edits", "reverted", "seen reverted", "set aside", "typed", "kept", "longest stall ms", ">100 ms")
+    head = ("mode", "run", "writer edits", "reverted at end", "seen reverted", "set aside", "typed", "kept",
+            "longest stall ms (running/waiting to run)", "outside captures ms", ">100 ms")
     print(" | ".join(head))
     print(" | ".join("---" for _ in head))
     for r in sorted(rows, key=lambda r: (r["mode"], r["seed"])):
         print(" | ".join(str(x) for x in (r["mode"], r["seed"], r["writer_edits"], r["writer_edits_reverted_at_end"],
                                            r["writer_saw_reverted"], len(r["set_aside"]), r["captures_typed"],
-                                           r["captures_kept"], r["longest_stall_ms"], r["stalls_over_100ms"])))
+                                           r["captures_kept"],
+                                           "%d (%d/%d)" % (r["longest_stall_ms"], *r["longest_stall_running_waiting_ms"]),
+                                           r["longest_stall_outside_captures_ms"], r["stalls_over_100ms"])))
 
 
 def main():
