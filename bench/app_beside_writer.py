@@ -24,8 +24,9 @@ the final file no longer holds (reverted), the writer's own count of edits
 it found changed back, the copies set aside anywhere in the home
 (*.unreadable-*, *.recovered-*, *.damaged-*), captures typed and kept, and
 the longest GUI-thread stall while the writer ran (with the thread's time
-on a CPU and waiting for one in it; the rest it was blocked), the longest
-outside the captures' own panel, and the stalls over 100 ms.
+on a CPU and waiting for one in it, the rest it was blocked, and the system
+call it was found blocked in), the longest outside the captures' own panel,
+and the stalls over 100 ms.
 """
 import argparse
 import glob
@@ -176,11 +177,11 @@ def run(args):
         if os.path.exists(stall_log):
             with open(stall_log) as f:
                 for line in f:
-                    end_ms, gap, running, waiting = (int(x) for x in line.split())
+                    end_ms, gap, running, waiting, call = (int(x) for x in line.split())
                     # Any stall that overlaps the writer's run.
                     if end_ms >= started * 1000 and end_ms - gap <= ended * 1000:
                         during = any(end_ms >= b * 1000 and end_ms - gap <= e * 1000 for b, e in spans)
-                        stalls.append((gap, during, running, waiting))
+                        stalls.append((gap, during, running, waiting, call))
         result.update({
             "writer_edits": edits,
             "writer_tasks_edited": len(expected),
@@ -193,7 +194,10 @@ def run(args):
             "captures_kept": sum(1 for t in typed if t in final),
             "longest_stall_ms": max((g for g, *_ in stalls), default=0),
             # Of the longest: on a CPU, waiting for one, and the rest blocked.
-            "longest_stall_running_waiting_ms": list(max(stalls, default=(0, False, 0, 0))[2:]),
+            "longest_stall_running_waiting_ms": list(max(stalls, default=(0, False, 0, 0, -2))[2:4]),
+            # The system call the thread was found in (-1 running, -2 not looked at).
+            "longest_stall_syscall": max(stalls, default=(0, False, 0, 0, -2))[4],
+            "stalls_over_50ms_syscalls": sorted({call for g, _, _, _, call in stalls if g > 50}),
             "longest_stall_outside_captures_ms": max((g for g, during, *_ in stalls if not during), default=0),
             "stalls_over_100ms": sum(1 for g, *_ in stalls if g > 100),
             "writer_stderr": err[-2000:],
@@ -215,14 +219,15 @@ def run(args):
 def table(files):
     rows = [json.load(open(f)) for f in files]
     head = ("mode", "run", "writer edits", "reverted at end", "seen reverted", "set aside", "typed", "kept",
-            "longest stall ms (running/waiting to run)", "outside captures ms", ">100 ms")
+            "longest stall ms (running/waiting to run, syscall)", "outside captures ms", ">100 ms")
     print(" | ".join(head))
     print(" | ".join("---" for _ in head))
     for r in sorted(rows, key=lambda r: (r["mode"], r["seed"])):
         print(" | ".join(str(x) for x in (r["mode"], r["seed"], r["writer_edits"], r["writer_edits_reverted_at_end"],
                                            r["writer_saw_reverted"], len(r["set_aside"]), r["captures_typed"],
                                            r["captures_kept"],
-                                           "%d (%d/%d)" % (r["longest_stall_ms"], *r["longest_stall_running_waiting_ms"]),
+                                           "%d (%d/%d, %d)" % (r["longest_stall_ms"], *r["longest_stall_running_waiting_ms"],
+                                                               r["longest_stall_syscall"]),
                                            r["longest_stall_outside_captures_ms"], r["stalls_over_100ms"])))
 
 

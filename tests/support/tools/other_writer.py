@@ -90,11 +90,10 @@ class OwnEdits:
 
 
 class Steps:
-    """Where the writer stops when it is held, and its pauses otherwise."""
+    """Where the writer stops while it is held, and its pauses otherwise."""
 
-    def __init__(self, held, rng):
+    def __init__(self, held):
         self.held = held
-        self.rng = rng
         self.released = True
 
     def at(self, where):
@@ -138,7 +137,7 @@ def main():
 
     path = args.workspace
     rng = random.Random(args.seed)
-    steps = Steps(args.held, rng)
+    steps = Steps(args.held)
     end = time.monotonic() + args.seconds if args.seconds > 0 else None
     edits = OwnEdits(args.name)
     unread = 0
@@ -150,9 +149,9 @@ def main():
             steps.at("round %d" % announced)
             if steps.stopped():
                 break
-        held = open(args.lock, "a") if args.lock else None
-        if held:
-            fcntl.flock(held, fcntl.LOCK_EX)
+        lock = open(args.lock, "a") if args.lock else None
+        if lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
             steps.at("locked")
         try:
             doc = edits.next_document(path)
@@ -188,9 +187,9 @@ def main():
                             write_all(f, text[i * size : (i + 1) * size])
             rounds += 1
         finally:
-            if held:
-                fcntl.flock(held, fcntl.LOCK_UN)
-                held.close()
+            if lock:
+                fcntl.flock(lock, fcntl.LOCK_UN)
+                lock.close()
         if not steps.held:
             time.sleep(rng.uniform(*args.rest))
     if args.ledger:
