@@ -15,6 +15,7 @@
 // --caller-thread runs the store's work on the GUI thread, as the studio did
 // before it had a thread of its own: the figure to compare against.
 #include "BenchWorkspace.h"
+#include "GuiStallProbe.h"
 
 #include "viewmodels/TaskStudioViewModel.h"
 
@@ -39,33 +40,6 @@
 #include <memory>
 
 namespace {
-
-struct Stalls {
-    QElapsedTimer clock;
-    qint64 last = -1;
-    qint64 longest = 0;
-    int over100 = 0;
-    QList<qint64> gaps;
-    void tick()
-    {
-        const qint64 at = clock.nsecsElapsed();
-        if (last >= 0) {
-            const qint64 gap = (at - last) / 1000000;
-            longest = std::max(longest, gap);
-            over100 += gap > 100 ? 1 : 0;
-            gaps.append(gap);
-        }
-        last = at;
-    }
-    qint64 percentile(double p) const
-    {
-        if (gaps.isEmpty())
-            return 0;
-        QList<qint64> sorted = gaps;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[qsizetype(double(sorted.size() - 1) * p)];
-    }
-};
 
 QStringList lines(const QString &path)
 {
@@ -141,12 +115,9 @@ int main(int argc, char **argv)
         shells.append(shell);
     }
 
-    Stalls stalls;
-    stalls.clock.start();
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { stalls.tick(); });
-    ticker.start(5);
+    GuiStalls stalls;
+    QObject probe;
+    stalls.start(&probe);
     QStringList typed;
     qint64 longestCall = 0;
     QTimer typer;
@@ -161,7 +132,7 @@ int main(int argc, char **argv)
     typer.start(1000);
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
-    ticker.stop();
+    stalls.stop();
     typer.stop();
 
     for (QProcess *shell : shells) {

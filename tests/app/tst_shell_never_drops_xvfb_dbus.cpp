@@ -2,17 +2,19 @@
 // over the 30-task demo workspace, where what it holds has nowhere to go:
 // the file taken away with nothing else to write, another writer starting a
 // new file in its place (with no file watch too: the user's watch limit used
-// up, made so by a preload), a sync tool that deletes the file and writes a
-// new one (under the lock and without it), a lock another process never
-// lets go, a full disk at quit, and a title of 200 MB. Tasks are typed into
-// quick capture through XTEST; what happened is read back from the files
-// (python3's json), the sync tool's own count, the log, standard error and
-// the exit status.
+// up, made so by a preload), another program held in the middle of
+// rewriting the file (in place, as a sync tool, in pieces, under the lock),
+// a lock another process never lets go, a full disk at quit, and a title of
+// 200 MB. Tasks are typed into quick capture through XTEST; what happened is
+// read back from the files (python3's json), the other writer's own count,
+// the log, standard error and the exit status.
 
 #include "AppProcessRun.h"
+#include "OtherWriter.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QDirIterator>
 #include <QProcess>
 #include <QtTest>
 
@@ -56,9 +58,17 @@ bool holdsRunOnce(const QString &path, const QByteArray &head, char fill, qint64
         && text.substr(end, size_t(tail.size())) == std::string_view(tail.constData(), size_t(tail.size()));
 }
 
-QString syncTool()
+
+// The files set aside anywhere in the test's home: copies of an unreadable
+// workspace moved aside, of damaged text, and recovery copies.
+QStringList setAside(const QString &home)
 {
-    return QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/sync_tool.py");
+    QStringList found;
+    QDirIterator it(home, {QStringLiteral("*.unreadable-*"), QStringLiteral("*.damaged-*"), QStringLiteral("*.recovered-*")},
+                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
 }
 
 } // namespace
@@ -161,48 +171,67 @@ private Q_SLOTS:
         QVERIFY2(whole(), qPrintable(titles(workspacePath())));
     }
 
-    // A sync tool deletes and rewrites the file, one edit each time, every
-    // 100-300 ms, the app idle beside it. None of its edits is reverted, the
-    // app never says a save failed, and the file ends with the tool's last
-    // edit and the 30 tasks.
-    void syncToolThatDeletesAndRewritesLosesNoEdit_data()
+    // Another program rewrites the file beside the idle app and is held in
+    // the middle of it: the file cut to nothing (in place), half of a new
+    // file (a sync tool), half of its pieces, or, under the lock, before it
+    // has read anything. The user captures then, and the writer goes on
+    // only once the app has read the file so (or, under the lock, has given
+    // up waiting for it once). Nothing is lost: the file ends with the
+    // writer's edit, the capture and the 30 tasks, nothing is set aside,
+    // and no failed save is told.
+    void otherWriterHeldMidWriteLosesNothing_data()
     {
+        QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("locking");
-        QTest::newRow("under the lock") << true;
-        QTest::newRow("without the lock") << false;
+        QTest::addColumn<QString>("step");
+        QTest::newRow("in place, cut") << QStringLiteral("in-place") << false << QStringLiteral("cut");
+        QTest::newRow("sync tool, half written") << QStringLiteral("whole-file") << false << QStringLiteral("half");
+        QTest::newRow("in pieces, half of them") << QStringLiteral("pieces") << false << QStringLiteral("piece 10");
+        QTest::newRow("under the lock") << QStringLiteral("in-place") << true << QStringLiteral("locked");
     }
-    void syncToolThatDeletesAndRewritesLosesNoEdit()
+    void otherWriterHeldMidWriteLosesNothing()
     {
+        QFETCH(QString, way);
         QFETCH(bool, locking);
-        const int edits = qEnvironmentVariableIntValue("PELK_SYNC_TOOL_EDITS") > 0
-                              ? qEnvironmentVariableIntValue("PELK_SYNC_TOOL_EDITS")
-                              : 25;
-        const QString seconds = qEnvironmentVariable("PELK_SYNC_TOOL_SECONDS", QStringLiteral("0"));
+        QFETCH(QString, step);
         startApp();
-        QProcess tool;
-        tool.start(QStringLiteral("python3"), {syncTool(), workspacePath(), locking ? lockPath() : QStringLiteral("-"),
-                                              QString::number(edits), seconds});
-        QVERIFY(tool.waitForStarted());
-        // Generous: the tool's pauses alone take up to 0.3 s an edit.
-        QVERIFY(tool.waitForFinished(std::max(120000, edits * 2000)));
-        const QByteArray err = tool.readAllStandardError();
-        const QStringList counts = QString::fromUtf8(tool.readAllStandardOutput()).trimmed().split(u' ');
-        QCOMPARE(tool.exitCode(), 0);
-        QCOMPARE(counts.size(), 3);
-        qInfo("sync tool: %s edits, %s reverted, %s reads between steps", qPrintable(counts[0]), qPrintable(counts[1]),
-              qPrintable(counts[2]));
-        QVERIFY(counts[0].toInt() > 0);
-        QVERIFY2(counts[1] == u"0", err.constData());
-        const QString last = QStringLiteral("Tool edit ") + counts[0];
-        // The app may still be answering the last deletion.
-        QVERIFY2(waitFor([&] { return QFile::exists(workspacePath()) && titles(workspacePath()).contains(last); }),
-                 qPrintable(titles(workspacePath())));
+        QStringList arguments{way, QStringLiteral("--rounds"), QStringLiteral("1")};
+        if (locking)
+            arguments << QStringLiteral("--lock") << lockPath();
+        OtherWriter writer(workspacePath(), arguments);
+        QVERIFY(writer.started());
+        // Typed before the writer starts: the file is left cut short only
+        // from Return until the app has read it, well inside the time after
+        // which a file that stays so counts as damaged.
+        QVERIFY(openCapturePanelWithKeyboard());
+        const QString line = QStringLiteral("Captured mid-write");
+        QCOMPARE(runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), line}).exitCode, 0);
+        QVERIFY(writer.goOnTo(step));
+        QCOMPARE(runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
+        QVERIFY(waitFor([] { return !capturePanelVisible(); }));
+        if (locking) {
+            // The save waits for the lock, gives up after its wait, and is
+            // to try again quietly: the writer lets go only then.
+            const qint64 pid = m_app.processId();
+            QVERIFY(waitFor([pid] { return blockedOnFlock(pid); }));
+            QVERIFY(waitFor([pid] { return !blockedOnFlock(pid); }));
+        } else {
+            QVERIFY(waitFor([&writer] { return writer.readAsLeft(); }));
+        }
+        QVERIFY(writer.finish());
+        QCOMPARE(writer.edits(), 1);
+
+        const QString edit = QStringLiteral("Writer edit 1");
+        const auto whole = [&] {
+            const QString all = titles(workspacePath());
+            return taskCount(workspacePath()) == 31 && all.contains(edit) && all.contains(line);
+        };
+        QVERIFY2(waitFor([&] { return QFile::exists(workspacePath()) && whole(); }), qPrintable(titles(workspacePath())));
         stopApp();
-        QCOMPARE(taskCount(workspacePath()), 30);
-        QVERIFY2(titles(workspacePath()).contains(last), qPrintable(titles(workspacePath())));
+        QVERIFY2(whole(), qPrintable(titles(workspacePath())));
+        QCOMPARE(setAside(m_home->path()), QStringList());
         const QByteArray log = readFile(logPath());
         QVERIFY2(!log.contains("Could not save the workspace"), log.constData());
-        QVERIFY(QDir(workspaceDirectory()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files).isEmpty());
     }
 
     // Another process takes the workspace lock and never lets it go. A

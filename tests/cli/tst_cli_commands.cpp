@@ -3,6 +3,7 @@
 // process, with the clock and zone the CLI runs on: a subprocess per set-up
 // step would check nothing the tests of `add` do not, and costs the suite
 // most of its time.
+#include "OtherWriter.h"
 #include "TaskBuilder.h"
 #include "TestSupport.h"
 
@@ -676,19 +677,6 @@ void CliCommandsTest::ambiguousPrefixChangesNothing()
     QVERIFY(r.out.startsWith(command == "done" ? "Completed: Third\n" : "Dispatched \"Third\""));
 }
 
-namespace {
-
-// Whether the kernel lists process `pid` as blocked on a flock, i.e. queued
-// behind the holder of a lock.
-bool blockedOnFlock(qint64 pid)
-{
-    const QByteArray locks = PelkTest::readFile(QStringLiteral("/proc/locks"));
-    const QRegularExpression waiter(QStringLiteral("-> FLOCK\\s+ADVISORY\\s+WRITE\\s+%1\\s").arg(pid));
-    return waiter.match(QString::fromLatin1(locks)).hasMatch();
-}
-
-} // namespace
-
 void CliCommandsTest::addWaitsForAnotherWriter()
 {
     Cli cli;
@@ -701,7 +689,7 @@ void CliCommandsTest::addWaitsForAnotherWriter()
     add.setProcessEnvironment(cli.processEnvironment());
     add.start(QStringLiteral(PELKTASK_CLI_PATH), {"add", "Second"});
     QVERIFY(add.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(blockedOnFlock(add.processId()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(PelkTest::blockedOnFlock(add.processId()), 30000);
     TaskWorkspaceSnapshot ws = cli.workspace();
     ws.tasks.append(PelkTest::TaskBuilder(7, QStringLiteral("The other writer's")).build());
     PelkTest::writeFile(cli.workspacePath(), ws.encode());
@@ -718,20 +706,6 @@ void CliCommandsTest::addWaitsForAnotherWriter()
 
 namespace {
 
-// Another program rewriting the workspace in place without the lock
-// (tests/support/tools/in_place_writer.py), started once it has cut the
-// file short.
-void startInPlaceWriter(QProcess &writer, const Cli &cli, const QStringList &arguments)
-{
-    writer.start(QStringLiteral("python3"),
-                 QStringList{QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/in_place_writer.py"), cli.workspacePath()}
-                     + arguments);
-    QVERIFY(writer.waitForStarted());
-    while (!writer.canReadLine())
-        QVERIFY(writer.waitForReadyRead(PelkTest::stateWaitMs));
-    QCOMPARE(writer.readLine(), QByteArray("cut\n"));
-}
-
 QStringList unreadableCopies(const Cli &cli)
 {
     return QDir(QFileInfo(cli.workspacePath()).path()).entryList({QStringLiteral("workspace.json.unreadable-*")});
@@ -739,32 +713,39 @@ QStringList unreadableCopies(const Cli &cli)
 
 } // namespace
 
-// The other program pauses between cutting the file short and writing it
-// again; an add that lands in the pause waits for it, and both keep their
-// work.
+// Another program rewriting the file without the lock is held in the middle
+// of it: the file cut to nothing (in place), half of a new file (a sync
+// tool), half of its pieces. An add started then reads the file so, and the
+// writer goes on only once it has: the add waits for it, and both keep
+// their work.
 void CliCommandsTest::addBesideAnInPlaceWriterWaitsForIt_data()
 {
-    QTest::addColumn<QString>("pause");
-    QTest::newRow("half a second") << QStringLiteral("0.5");
-    QTest::newRow("one second") << QStringLiteral("1");
-    QTest::newRow("two seconds") << QStringLiteral("2");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("in place, cut") << QStringLiteral("in-place") << QStringLiteral("cut");
+    QTest::newRow("sync tool, half written") << QStringLiteral("whole-file") << QStringLiteral("half");
+    QTest::newRow("in pieces, half of them") << QStringLiteral("pieces") << QStringLiteral("piece 10");
 }
 
 void CliCommandsTest::addBesideAnInPlaceWriterWaitsForIt()
 {
-    QFETCH(QString, pause);
+    QFETCH(QString, way);
+    QFETCH(QString, step);
     Cli cli;
     place(cli, canonicalWorkspace(30, 0), false);
-    QProcess writer;
-    startInPlaceWriter(writer, cli, {pause, QStringLiteral("1")});
-    if (QTest::currentTestFailed())
-        return;
-    const PelkTest::ProcessResult add = cli({"add", "Captured in the pause"});
-    QVERIFY(writer.waitForFinished(PelkTest::stateWaitMs));
-    QCOMPARE(writer.exitCode(), 0);
+    PelkTest::OtherWriter writer(cli.workspacePath(), {way, QStringLiteral("--rounds"), QStringLiteral("1")});
+    QVERIFY(writer.started());
+    QVERIFY(writer.goOnTo(step));
+    QProcess add;
+    add.setProcessEnvironment(cli.processEnvironment());
+    add.start(QStringLiteral(PELKTASK_CLI_PATH), {"add", "Captured in the pause"});
+    QVERIFY(add.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(writer.readAsLeft(), PelkTest::stateWaitMs);
+    QVERIFY(writer.finish());
+    QVERIFY(add.waitForFinished(PelkTest::stateWaitMs));
 
-    QCOMPARE(add.err, QByteArray());
-    QCOMPARE(add.exitCode, 0);
+    QCOMPARE(add.readAllStandardError(), QByteArray());
+    QCOMPARE(add.exitCode(), 0);
     QVERIFY(unreadableCopies(cli).isEmpty());
     const TaskWorkspaceSnapshot ws = cli.workspace();
     QCOMPARE(ws.tasks.size(), 31);
@@ -779,18 +760,17 @@ void CliCommandsTest::fileStillBeingWrittenIsLeftAsItIs()
 {
     Cli cli;
     place(cli, canonicalWorkspace(30, 0), false);
-    QProcess writer;
     // A piece every tenth of a second for a minute: never whole, never still.
-    startInPlaceWriter(writer, cli, {QStringLiteral("60"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("600")});
-    if (QTest::currentTestFailed())
-        return;
+    PelkTest::OtherWriter writer(cli.workspacePath(), {QStringLiteral("pieces"), QStringLiteral("--pieces"), QStringLiteral("600"),
+                                                       QStringLiteral("--pause"), QStringLiteral("60")});
+    QVERIFY(writer.started());
+    QVERIFY(writer.goOnTo(QStringLiteral("cut")));
+    QVERIFY(writer.runFree());
     QProcess add;
     add.setProcessEnvironment(cli.processEnvironment());
     add.start(QStringLiteral(PELKTASK_CLI_PATH), {"add", "Buy milk #home"});
     const PelkTest::ProcessResult list = cli({"list"});
     QVERIFY(add.waitForFinished(PelkTest::stateWaitMs));
-    writer.kill();
-    writer.waitForFinished();
 
     const QString cannotRead = QStringLiteral("Cannot read ") + cli.workspacePath()
                                + QStringLiteral(": another program is writing it, and it was not whole after 5 s; try "

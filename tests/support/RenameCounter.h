@@ -6,6 +6,8 @@
 //   PelkTest::RenameCounter writes(folder, "workspace.json");
 //   … writes.count() …
 
+#include "InotifyEvents.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -47,18 +49,10 @@ public:
 private:
     void drain()
     {
-        alignas(inotify_event) char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n <= 0)
-                return;
-            for (ssize_t at = 0; at < n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if ((event->mask & IN_MOVED_TO) && event->len > 0 && QByteArray(event->name) == m_name)
-                    ++m_count;
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
+        drainInotify(m_fd, [this](const inotify_event &event) {
+            if ((event.mask & IN_MOVED_TO) && event.len > 0 && QByteArray(event.name) == m_name)
+                ++m_count;
+        });
     }
 
     QByteArray m_name;
