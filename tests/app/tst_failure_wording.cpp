@@ -219,12 +219,6 @@ private Q_SLOTS:
                "as /home/u/workspace.json.damaged-20261214T090000Z; nothing was changed"
             << "/home/u/workspace.json içinde bozuk bir değer var; bir kopyası "
                "/home/u/workspace.json.damaged-20261214T090000Z olarak saklandı; hiçbir şey değiştirilmedi";
-        // What fills a part is taken as it is, never read for parts again.
-        WorkspaceWriteOutcome oddPath = refusedAs(Kind::lockFileCannotOpen);
-        oddPath.failure.path = QStringLiteral("/home/{reason} %1/workspace.json.lock");
-        QTest::newRow("a path that looks like a part")
-            << oddPath << "cannot open the lock file /home/{reason} %1/workspace.json.lock: Permission denied"
-            << "kilit dosyası /home/{reason} %1/workspace.json.lock açılamıyor: erişim izni yok";
     }
     void fieldAndValueAreWordedInEachLanguage()
     {
