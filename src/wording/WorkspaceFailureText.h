@@ -1,6 +1,9 @@
 #pragma once
-// The English for what the workspace store reports in parts, said alike by
-// the CLI and the app. The system's reason is its untranslated text.
+// What the workspace store reports in parts, worded in English (the CLI and
+// the app) and in Turkish (the app): one table of failure kinds with a
+// column for each language, so no sentence is written twice. Inside an
+// English sentence the system's reason is its untranslated text; inside a
+// Turkish one, the reason from this unit's own table.
 
 #include "services/SharedProductivityStore.h"
 
@@ -9,21 +12,31 @@
 namespace WorkspaceFailureText
 {
 
+enum class Language { english, turkish };
+
+// The reason for `code`, lower case in Turkish as it follows a colon. The
+// Turkish covers the failures a user meets at a file (a full disk, no
+// permission, a file system gone read-only or away) and falls back to the
+// system's English for the rest.
+QString systemError(int code, Language language = Language::english);
 // Why the file could not be read, as it follows "Cannot read <path>: " or
 // sits in parentheses: "Permission denied", `"waiting" at tasks[1].status`,
 // "it is a symbolic link to …, which does not exist". Empty for kind none.
-QString readProblem(const WorkspaceFailure &failure);
+QString readProblem(const WorkspaceFailure &failure, Language language = Language::english);
 // "Cannot read <path>: <why>".
-QString cannotRead(const WorkspaceFailure &failure);
+QString cannotRead(const WorkspaceFailure &failure, Language language = Language::english);
 // Why a write was refused, after "Could not save the workspace: " or
 // "Failed to save workspace: ". Empty when it was not.
-QString refusal(const WorkspaceWriteOutcome &outcome);
+QString refusal(const WorkspaceWriteOutcome &outcome, Language language = Language::english);
+// A value the store must understand that holds damaged text, as a clause:
+// `the status of task "Title" holds damaged text ("to\uFFFDdo")`.
+QString damagedValueHeld(const DamagedValue &damaged, Language language = Language::english);
 // For a write whose file system kept no modes (WorkspaceWriteOutcome::modeNotKept):
 // "the file system of <path> keeps no file modes (<why>), so the workspace
 // was written without its owner-only mode". Empty when the mode was kept.
 QString modeNotKept(const QString &path, const WorkspaceWriteOutcome &outcome);
 // `damaged text in task "Title" was read with U+FFFD (\uFFFD) in its place`.
-QString damagedTextWarning(const DamagedTextPlace &place);
+QString damagedTextWarning(const DamagedTextPlace &place, Language language = Language::english);
 // How long the lock, or a file another program was writing, was waited
 // for, in seconds as both languages write them: "2", "2.5", "0.25".
 QString waitedSeconds(const WorkspaceFailure &failure);

@@ -18,12 +18,34 @@
 #include <cerrno>
 
 using Kind = WorkspaceFailure::Kind;
+using Language = WorkspaceFailureText::Language;
 using namespace std::chrono_literals;
 
 namespace
 {
 
 const QDateTime kNow = *IsoDate::parse(std::string_view("2026-12-14T09:00:00Z"));
+
+// A refused write of the given kind with every part a kind may name filled.
+WorkspaceWriteOutcome refusedAs(Kind kind)
+{
+    WorkspaceWriteOutcome outcome;
+    WorkspaceFailure &failure = outcome.failure;
+    failure.kind = kind;
+    failure.path = QStringLiteral("/home/u/workspace.json");
+    failure.target = QStringLiteral("gone.json");
+    failure.error = EACCES;
+    failure.waited = 250ms;
+    failure.step = QStringLiteral("write");
+    if (kind == Kind::notEncodable)
+        failure.value = QStringLiteral("a number that is not finite at settings.dailyCapacityMinutes");
+    if (kind == Kind::notUnderstood)
+        failure.failed = FailedValue{QStringLiteral("tasks[1].status"), QStringLiteral("\"waiting\"")};
+    if (kind == Kind::damagedValue)
+        failure.damaged = DamagedValue{QStringLiteral("Plan"), QStringLiteral("status"), QStringLiteral("\"to\uFFFDdo\"")};
+    return outcome;
+}
+
 
 } // namespace
 
@@ -125,7 +147,8 @@ private Q_SLOTS:
         QTEST(outcome.failure.error, "error");
         QFETCH(QString, path);
         QCOMPARE(outcome.failure.path, path.arg(folder));
-        QCOMPARE(outcome.failure.value, scene == u"newer" ? QStringLiteral("schemaVersion 99") : QString());
+        QCOMPARE(outcome.failure.value, QString());
+        QCOMPARE(outcome.failure.schemaVersion, scene == u"newer" ? 99 : 0);
 
         // The app and the CLI word them.
         QFETCH(QString, english);
@@ -144,6 +167,114 @@ private Q_SLOTS:
         const QString line
             = outcome.failure.isLink() ? english.arg(folder) : QStringLiteral("Failed to save workspace: ") + english.arg(folder);
         QVERIFY2(said.split(u'\n').contains(line), qPrintable(said));
+    }
+
+    // One table words every kind in both languages: each kind says
+    // something, and something of its own, in each.
+    void everyKindIsSaidInBothLanguages()
+    {
+        QStringList english;
+        QStringList turkish;
+        for (int k = int(Kind::none) + 1; k <= int(Kind::notEncodable); ++k) {
+            const WorkspaceWriteOutcome outcome = refusedAs(Kind(k));
+            const QString en = WorkspaceFailureText::refusal(outcome);
+            const QString tr = WorkspaceFailureText::refusal(outcome, Language::turkish);
+            QVERIFY2(!en.isEmpty() && !tr.isEmpty(), qPrintable(QString::number(k)));
+            QVERIFY2(en != tr, qPrintable(en));
+            QVERIFY2(!english.contains(en), qPrintable(en));
+            QVERIFY2(!turkish.contains(tr), qPrintable(tr));
+            english << en;
+            turkish << tr;
+        }
+        QVERIFY(WorkspaceFailureText::refusal(refusedAs(Kind::none)).isEmpty());
+        QVERIFY(WorkspaceFailureText::refusal(refusedAs(Kind::none), Language::turkish).isEmpty());
+    }
+
+    // Core says where a value lies and what it is; each language words the
+    // two, and never quotes the other language's fragment.
+    void fieldAndValueAreWordedInEachLanguage_data()
+    {
+        QTest::addColumn<WorkspaceWriteOutcome>("outcome");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("turkish");
+        QTest::newRow("a value this version does not know")
+            << refusedAs(Kind::notUnderstood)
+            << "/home/u/workspace.json holds \"waiting\" at tasks[1].status that this version does not understand; "
+               "nothing was changed"
+            << "/home/u/workspace.json, bu sürümün anlamadığı tasks[1].status alanındaki \"waiting\" değerini içeriyor; "
+               "hiçbir şey değiştirilmedi";
+        WorkspaceWriteOutcome unreadable = refusedAs(Kind::notUnderstood);
+        unreadable.failure.failed->value.clear();
+        QTest::newRow("a value that could not be read")
+            << unreadable
+            << "/home/u/workspace.json holds an unreadable value at tasks[1].status that this version does not "
+               "understand; nothing was changed"
+            << "/home/u/workspace.json, bu sürümün anlamadığı tasks[1].status alanında okunamayan bir değer içeriyor; "
+               "hiçbir şey değiştirilmedi";
+        WorkspaceWriteOutcome damaged = refusedAs(Kind::damagedValue);
+        damaged.keptDamagedFile = QStringLiteral("/home/u/workspace.json.damaged-20261214T090000Z");
+        QTest::newRow("damaged text in a task's status, a copy kept")
+            << damaged
+            << "/home/u/workspace.json holds damaged text in the status of task \"Plan\": \"to\uFFFDdo\"; a copy was kept "
+               "as /home/u/workspace.json.damaged-20261214T090000Z; nothing was changed"
+            << "/home/u/workspace.json içinde bozuk bir değer var; bir kopyası "
+               "/home/u/workspace.json.damaged-20261214T090000Z olarak saklandı; hiçbir şey değiştirilmedi";
+    }
+    void fieldAndValueAreWordedInEachLanguage()
+    {
+        QFETCH(WorkspaceWriteOutcome, outcome);
+        QTEST(WorkspaceFailureText::refusal(outcome), "english");
+        QTEST(WorkspaceFailureText::refusal(outcome, Language::turkish), "turkish");
+    }
+
+    // The studio's notice names a damaged value by its task and field.
+    void damagedValueIsHeldInEachLanguage_data()
+    {
+        QTest::addColumn<DamagedValue>("damaged");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("turkish");
+        QTest::newRow("in a task")
+            << DamagedValue{QStringLiteral("Plan"), QStringLiteral("subtasks[0].id"), QStringLiteral("\"A\uFFFD\"")}
+            << "the subtasks[0].id of task \"Plan\" holds damaged text (\"A\uFFFD\")"
+            << "\"Plan\" görevinin subtasks[0].id alanında bozuk metin var (\"A\uFFFD\")";
+        QTest::newRow("outside the tasks")
+            << DamagedValue{QString(), QStringLiteral("updatedAt"), QStringLiteral("\"2026\uFFFD\"")}
+            << "updatedAt holds damaged text (\"2026\uFFFD\")" << "updatedAt içinde bozuk metin var (\"2026\uFFFD\")";
+    }
+    void damagedValueIsHeldInEachLanguage()
+    {
+        QFETCH(DamagedValue, damaged);
+        QTEST(WorkspaceFailureText::damagedValueHeld(damaged), "english");
+        QTEST(WorkspaceFailureText::damagedValueHeld(damaged, Language::turkish), "turkish");
+    }
+
+    // Where text was read mended, in both languages from one place.
+    void damagedTextWarningInEachLanguage_data()
+    {
+        QTest::addColumn<DamagedTextPlace>("place");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("turkish");
+        DamagedTextPlace several;
+        several.task = QStringLiteral("Plan");
+        several.otherTasks = 2;
+        several.elsewhere = true;
+        QTest::newRow("three tasks and elsewhere")
+            << several << "damaged text in task \"Plan\" and 2 more tasks and elsewhere was read with U+FFFD (\uFFFD) in its place"
+            << "\"Plan\" görevindeki ve 2 görevdeki daha ve başka yerlerdeki bozuk metin yerine U+FFFD (\uFFFD) konarak okundu";
+        DamagedTextPlace name;
+        name.key = QStringLiteral("st\uFFFDatus");
+        QTest::newRow("a member name outside the tasks")
+            << name
+            << "damaged text in the workspace file was read with U+FFFD (\uFFFD) in its place; the member \"st\uFFFDatus\" "
+               "is a damaged name: its value is kept as it was read, and the field it names reads as missing"
+            << "çalışma alanı dosyasındaki bozuk metin yerine U+FFFD (\uFFFD) konarak okundu; \"st\uFFFDatus\" üye adı "
+               "bozuk: değeri okunduğu gibi saklanır, adlandırdığı alan ise yokmuş gibi okunur";
+    }
+    void damagedTextWarningInEachLanguage()
+    {
+        QFETCH(DamagedTextPlace, place);
+        QTEST(WorkspaceFailureText::damagedTextWarning(place), "english");
+        QTEST(WorkspaceFailureText::damagedTextWarning(place, Language::turkish), "turkish");
     }
 
     // The Turkish app takes the reasons a user meets at a file from its own

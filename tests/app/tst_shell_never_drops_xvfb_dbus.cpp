@@ -285,12 +285,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("where");
         QTest::newRow("a folder that outlives the session takes the copy") << QStringLiteral("persistent");
-        QTest::newRow("a planted folder is passed over for the runtime folder") << QStringLiteral("planted");
+        // Each refused by one check alone: the link leads to an owner-only
+        // folder of the user's, the other user's folder is owner-only.
+        QTest::newRow("a planted link is passed over for the runtime folder") << QStringLiteral("planted");
+        QTest::newRow("another user's folder is passed over for the runtime folder") << QStringLiteral("theirs");
         QTest::newRow("nowhere to keep it") << QStringLiteral("nowhere");
     }
     void fullDiskAtQuit()
     {
         QFETCH(QString, where);
+        if (where == QStringLiteral("theirs") && ::geteuid() != 0)
+            QSKIP("giving a folder to another user takes root");
         const QString runtime = m_home->path() + QStringLiteral("/run");
         const QString persistentRoot = m_home->path() + QStringLiteral("/var-tmp");
         const QString persistent = persistentRoot + QStringLiteral("/PelkTask-") + QString::number(::getuid());
@@ -303,7 +308,13 @@ private Q_SLOTS:
             // Someone made the name first, as a link to a folder of theirs.
             const QString theirs = m_home->path() + QStringLiteral("/theirs");
             QVERIFY(QDir().mkpath(theirs));
+            QVERIFY(QFile::setPermissions(theirs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
             QVERIFY(QFile::link(theirs, persistent));
+        } else if (where == QStringLiteral("theirs")) {
+            // Made first by "nobody", owner-only.
+            QVERIFY(QDir().mkpath(persistent));
+            QVERIFY(QFile::setPermissions(persistent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QCOMPARE(::chown(QFile::encodeName(persistent).constData(), 65534, 65534), 0);
         }
         const QString full = m_home->path() + QStringLiteral("/disk-full");
         QStringList folders{dataHome()};
@@ -339,6 +350,8 @@ private Q_SLOTS:
         QVERIFY2(kept.size() == 1, err.constData());
         if (where == QStringLiteral("planted"))
             QVERIFY(QDir(m_home->path() + QStringLiteral("/theirs")).isEmpty());
+        if (where == QStringLiteral("theirs"))
+            QVERIFY(QDir(persistent).isEmpty());
         const QString copy = folder + u'/' + kept.first();
         QVERIFY2(err.contains(copy.toUtf8()), err.constData());
         QCOMPARE(pythonJson(copy, QStringLiteral("(len(d['tasks']), d['tasks'][0]['title'])")),

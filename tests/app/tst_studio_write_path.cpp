@@ -120,6 +120,8 @@ private Q_SLOTS:
     void fileGoneBadKeepsWhatIsHeld_data();
     void fileGoneBadKeepsWhatIsHeld();
     void newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy();
+    void recoveryCopyIsNeverWrittenThroughALink_data();
+    void recoveryCopyIsNeverWrittenThroughALink();
     void fileThatMayNotBeReadIsLeftAlone_data();
     void fileThatMayNotBeReadIsLeftAlone();
     void fileTakenAwayIsWrittenBackWhole_data();
@@ -473,6 +475,44 @@ void StudioWritePathTest::newerFileIsNeverReplacedAndQuitKeepsARecoveryCopy()
     QVERIFY2(next.storeNotice().contains(recovered), qPrintable(next.storeNotice()));
 }
 
+void StudioWritePathTest::recoveryCopyIsNeverWrittenThroughALink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to a file of someone's") << true;
+    QTest::newRow("a link to where a file would be made") << false;
+}
+
+// Someone made the copy's name first, as a link: the copy never goes
+// through it, nor takes its place, and the link is left as it was.
+void StudioWritePathTest::recoveryCopyIsNeverWrittenThroughALink()
+{
+    QFETCH(bool, targetExists);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QByteArray newer = R"({"schemaVersion": 99, "tasks": []})";
+    PelkTest::writeFile(fixture.workspacePath(), newer);
+    vm.reloadAfterExternalChange();
+    const QString name = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-")
+                         + fixture.timers().now().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString target = fixture.home() + QStringLiteral("/target");
+    if (targetExists)
+        PelkTest::writeFile(target, "theirs");
+    QVERIFY(QFile::link(target, name));
+
+    // Kept at once, as the file will not take it.
+    QVERIFY(vm.quickAddTask(QStringLiteral("Kept for later"), TaskStatus::todo, false));
+    QCOMPARE(vm.recoveryFilePath(), name + QStringLiteral("-2"));
+    QCOMPARE(QFileInfo(name).symLinkTarget(), target);
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(PelkTest::readFile(target), QByteArray("theirs"));
+    const QFileInfo copy(vm.recoveryFilePath());
+    QVERIFY(copy.isFile() && !copy.isSymLink());
+    const auto kept = TaskWorkspaceSnapshot::decode(PelkTest::readFile(copy.filePath()), PelkTest::demoNow());
+    QVERIFY(kept);
+    QCOMPARE(kept->tasks.first().title, QStringLiteral("Kept for later"));
+}
+
 void StudioWritePathTest::fileThatMayNotBeReadIsLeftAlone_data()
 {
     QTest::addColumn<QString>("language");
@@ -734,6 +774,19 @@ void StudioWritePathTest::unreadableFileAtStartKeepsItsNoticeAndChangesGoToACopy
                           "dokunulmadı; şimdi yapılan değişiklikler dosyaya değil, bir recovered-changes kopyasına "
                           "kaydedilir.")
         << keptTR;
+    const QByteArray unknownStatus = R"({"tasks": [{"title": "Mine", "status": "waiting"}]})";
+    QTest::newRow("a status this version does not know, en")
+        << QStringLiteral("en") << unknownStatus
+        << QStringLiteral("Could not read the workspace file %1: it holds \"waiting\" at tasks[0].status that this version "
+                          "does not understand. It is left as it is; changes made now are kept in a recovered-changes "
+                          "copy, not in the file.")
+        << keptEN;
+    QTest::newRow("a status this version does not know, tr")
+        << QStringLiteral("tr") << unknownStatus
+        << QStringLiteral("Çalışma alanı dosyası okunamadı: %1: bu sürümün anlamadığı tasks[0].status alanındaki "
+                          "\"waiting\" değerini içeriyor. Dosyaya dokunulmadı; şimdi yapılan değişiklikler dosyaya "
+                          "değil, bir recovered-changes kopyasına kaydedilir.")
+        << keptTR;
     QTest::newRow("damaged text in a status, en")
         << QStringLiteral("en") << QByteArray("{\"tasks\": [{\"title\": \"Mine\", \"status\": \"to\xff" "do\"}]}")
         << QStringLiteral("Could not read the workspace file %1: the status of task \"Mine\" holds damaged text "
@@ -793,42 +846,55 @@ void StudioWritePathTest::unreadableFileAtStartKeepsItsNoticeAndChangesGoToACopy
 void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("planted");
-    QTest::newRow("en") << QStringLiteral("en") << false;
-    QTest::newRow("tr") << QStringLiteral("tr") << false;
-    QTest::newRow("a planted shared folder is not read") << QStringLiteral("en") << true;
+    QTest::addColumn<QString>("shared"); // what stands at the shared folder's name
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("ours");
+    QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("ours");
+    // Each is refused by one check alone: the link leads to an owner-only
+    // folder of the user's, the others' folder is owner-only.
+    QTest::newRow("a planted link to a folder of ours is not read") << QStringLiteral("en") << QStringLiteral("link");
+    QTest::newRow("a folder others may read is not read") << QStringLiteral("en") << QStringLiteral("open");
+    QTest::newRow("another user's folder is not read") << QStringLiteral("en") << QStringLiteral("theirs");
 }
 
 // Copies an earlier quit left beside the file and in the folder that
 // outlives the session: every start names each, with what to do with it,
 // and goes on saying so until they are gone. A folder under the shared
-// name that is a link (anyone could have made it) is never read.
+// name that is a link, that others may read or that is not the user's
+// (anyone could have made it) is never read.
 void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
 {
     QFETCH(QString, language);
-    QFETCH(bool, planted);
+    QFETCH(QString, shared);
+    const bool planted = shared != u"ours";
+    if (shared == u"theirs" && ::geteuid() != 0)
+        QSKIP("giving a folder to another user takes root");
     StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
     const QString root = fixture.home() + QStringLiteral("/var-tmp");
     const QByteArray saved = qgetenv("PELKTASK_PERSISTENT_TMPDIR");
     qputenv("PELKTASK_PERSISTENT_TMPDIR", QFile::encodeName(root));
     const auto restore = qScopeGuard([&] { qputenv("PELKTASK_PERSISTENT_TMPDIR", saved); });
-    const QString shared = root + QStringLiteral("/PelkTask-") + QString::number(::getuid());
+    const QString folder = root + QStringLiteral("/PelkTask-") + QString::number(::getuid());
     QVERIFY(QDir().mkpath(root));
-    if (planted) {
-        const QString theirs = fixture.home() + QStringLiteral("/theirs");
-        QVERIFY(QDir().mkpath(theirs));
-        QVERIFY(QFile::link(theirs, shared));
+    const auto setMode = [](const QString &path, mode_t mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; };
+    if (shared == u"link") {
+        const QString elsewhere = fixture.home() + QStringLiteral("/elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(setMode(elsewhere, 0700));
+        QVERIFY(QFile::link(elsewhere, folder));
     } else {
-        QVERIFY(QDir().mkpath(shared));
-        QVERIFY(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(setMode(folder, shared == u"open" ? 0755 : 0700));
     }
-    const QString outlasting = shared + QStringLiteral("/workspace.json.recovered-20250310T080000Z");
+    const QString outlasting = folder + QStringLiteral("/workspace.json.recovered-20250310T080000Z");
     const QString beside = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-changes-20250311T080000Z");
     // Set aside by the CLI or an earlier run, which found it unreadable.
     const QString unreadable = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.unreadable-20250312T080000Z");
     PelkTest::writeFile(outlasting, PelkTest::readFile(fixture.workspacePath()));
     PelkTest::writeFile(beside, PelkTest::readFile(fixture.workspacePath()));
     PelkTest::writeFile(unreadable, "{\"tasks\": [");
+    // "nobody": owns nothing the test makes.
+    if (shared == u"theirs")
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
 
     TaskStudioViewModel &vm = fixture.createViewModel();
     const QString notice = vm.storeNotice();

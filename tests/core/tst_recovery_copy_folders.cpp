@@ -39,6 +39,9 @@ private:
     bool m_had;
 };
 
+// "nobody": owns nothing the test makes.
+constexpr uid_t kOtherUser = 65534;
+
 mode_t modeOf(const QString &path)
 {
     struct stat st;
@@ -96,7 +99,10 @@ void RecoveryCopyFoldersTest::sharedFolderIsTakenOnlyWhenItIsOurOwn_data()
     QTest::newRow("nothing: made owner-only") << QString() << true;
     QTest::newRow("our owner-only folder") << QStringLiteral("folder 0700") << true;
     QTest::newRow("a folder others may read") << QStringLiteral("folder 0755") << false;
-    QTest::newRow("a link to an owner-only folder") << QStringLiteral("link") << false;
+    // Each of the checks alone refuses one of these: the link is to a folder
+    // that passes the others, and the other user's folder is owner-only.
+    QTest::newRow("a link to our owner-only folder") << QStringLiteral("link") << false;
+    QTest::newRow("another user's owner-only folder") << QStringLiteral("theirs") << false;
     QTest::newRow("a file") << QStringLiteral("file") << false;
 }
 
@@ -117,6 +123,12 @@ void RecoveryCopyFoldersTest::sharedFolderIsTakenOnlyWhenItIsOurOwn()
         QVERIFY(QDir().mkdir(elsewhere));
         QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
         QVERIFY(QFile::link(elsewhere, folder));
+    } else if (found == QStringLiteral("theirs")) {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another user takes root");
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
     } else if (found == QStringLiteral("file")) {
         PelkTest::writeFile(folder, "not a folder");
     }

@@ -613,6 +613,8 @@ void WorkspaceStoreTest::fileFromANewerVersionIsNeverReplaced()
     QVERIFY(store.loadWorkspace(false).tasks.isEmpty());
     QCOMPARE(store.lastReadState(), WorkspaceFileState::notUnderstood);
     QVERIFY(store.lastReadFoundUnreadableFile());
+    // The store gives where and what, and words none of it.
+    QCOMPARE(store.lastReadFailure().value, QString());
     QCOMPARE(WorkspaceFailureText::readProblem(store.lastReadFailure()), problem);
 
     const QString refusal =

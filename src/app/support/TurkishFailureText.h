@@ -1,22 +1,26 @@
 #pragma once
-// The Turkish the app says about what core reports in parts: the system's
-// reasons from the app's own table, and the workspace store's failures.
-// The English of the same lives in WorkspaceFailureText, shared with the CLI.
+// The app's Turkish for what core reports in parts: the Turkish column of
+// WorkspaceFailureText's table, which also holds the English the CLI says.
 
-#include "services/SharedProductivityStore.h"
-
-#include <QString>
+#include "WorkspaceFailureText.h"
 
 namespace TurkishFailureText
 {
 
-// The reason for `code`, lower case as it follows a colon, for the
-// failures a user meets at a file (a full disk, no permission, a file
-// system gone read-only or away); the system's English for the rest.
-QString systemError(int code);
+// The reason for `code`, lower case as it follows a colon.
+inline QString systemError(int code)
+{
+    return WorkspaceFailureText::systemError(code, WorkspaceFailureText::Language::turkish);
+}
 // Why the workspace file could not be read (as WorkspaceFailureText::readProblem).
-QString readProblem(const WorkspaceFailure &failure);
+inline QString readProblem(const WorkspaceFailure &failure)
+{
+    return WorkspaceFailureText::readProblem(failure, WorkspaceFailureText::Language::turkish);
+}
 // Why a write was refused (as WorkspaceFailureText::refusal).
-QString refusal(const WorkspaceWriteOutcome &outcome);
+inline QString refusal(const WorkspaceWriteOutcome &outcome)
+{
+    return WorkspaceFailureText::refusal(outcome, WorkspaceFailureText::Language::turkish);
+}
 
 } // namespace TurkishFailureText

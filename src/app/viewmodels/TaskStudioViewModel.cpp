@@ -285,29 +285,9 @@ void TaskStudioViewModel::noteDamagedText()
     showToast(text(QStringLiteral("The workspace file held damaged text: ") + warning
                        + QStringLiteral(". Everything else was read; the original file is kept beside it before the next save."),
                    QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: ")
-                       + damagedTextTurkish(*place)
+                       + WorkspaceFailureText::damagedTextWarning(*place, WorkspaceFailureText::Language::turkish)
                        + QStringLiteral(". Geri kalan her şey okundu; özgün dosya bir sonraki kayıttan önce yanında saklanır.")),
               true);
-}
-
-// The store's warning in Turkish, from where it found the damage.
-QString TaskStudioViewModel::damagedTextTurkish(const DamagedTextPlace &place)
-{
-    QString where;
-    if (!place.task.isNull()) {
-        where = u'"' + place.task + QStringLiteral("\" görevindeki");
-        if (place.otherTasks > 0)
-            where += QStringLiteral(" ve %1 görevdeki daha").arg(qint64(place.otherTasks));
-        if (place.elsewhere)
-            where += QStringLiteral(" ve başka yerlerdeki");
-    } else {
-        where = QStringLiteral("çalışma alanı dosyasındaki");
-    }
-    QString said = where + QStringLiteral(" bozuk metin yerine U+FFFD (\uFFFD) konarak okundu");
-    if (!place.key.isEmpty())
-        said += QStringLiteral("; \"") + place.key
-                + QStringLiteral("\" üye adı bozuk: değeri okunduğu gibi saklanır, adlandırdığı alan ise yokmuş gibi okunur");
-    return said;
 }
 
 void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
@@ -329,22 +309,16 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
         // Damage, not a newer version: which task, which field.
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem,
                         QStringLiteral("store"));
-        const bool inTask = !damaged->task.isNull();
-        whyEN = (inTask ? QString(QStringLiteral("the ") + damaged->field + QStringLiteral(" of task \"") + damaged->task
-                                  + QStringLiteral("\" holds damaged text ("))
-                        : QString(damaged->field + QStringLiteral(" holds damaged text (")))
-                + damaged->value + u')';
-        whyTR = (inTask ? QString(u'"' + damaged->task + QStringLiteral("\" görevinin ") + damaged->field
-                                  + QStringLiteral(" alanında bozuk metin var ("))
-                        : QString(damaged->field + QStringLiteral(" içinde bozuk metin var (")))
-                + damaged->value + u')';
+        whyEN = WorkspaceFailureText::damagedValueHeld(*damaged);
+        whyTR = WorkspaceFailureText::damagedValueHeld(*damaged, WorkspaceFailureText::Language::turkish);
     } else if (state == WorkspaceFileState::notUnderstood && !problem.isEmpty()) {
         // Named as a refused save names it: the value, then where it lies.
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem
                             + QStringLiteral(" that this version does not understand"),
                         QStringLiteral("store"));
         whyEN = QStringLiteral("it holds ") + problem + QStringLiteral(" that this version does not understand");
-        whyTR = QStringLiteral("bu sürümün anlamadığı ") + problem + QStringLiteral(" içeriyor");
+        whyTR = QStringLiteral("bu sürümün anlamadığı ") + TurkishFailureText::readProblem(failure)
+                + QStringLiteral(" içeriyor");
     } else {
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path, QStringLiteral("store"));
     }

@@ -483,7 +483,6 @@ private:
     void noteLoadedWorkspace();
     void noteUnreadableFile(WorkspaceFileState state);
     void noteDamagedText();
-    static QString damagedTextTurkish(const DamagedTextPlace &place);
     bool reportWriteOutcome(bool quietFailure = false);
     void setUnsaved(bool unsaved);
     void workspaceFileTakenAway();

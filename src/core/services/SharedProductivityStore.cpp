@@ -31,14 +31,14 @@ const QString SharedProductivityStore::workspaceFileName = QStringLiteral("works
 
 namespace {
 
-// `"waiting" at tasks[12].status`: the value first, then where it lies.
-QString describeProblem(const Json::DecodeError &e)
+// What the decoder could not read, in parts: where it lies and what it is
+// there, or the decoder's own account when it could not say where.
+void noteDecodeFailure(const Json::DecodeError &e, WorkspaceFailure &failure)
 {
     if (e.path().empty())
-        return QString::fromStdString(e.located());
-    if (e.valueText().empty())
-        return QStringLiteral("an unreadable value at ") + QString::fromStdString(e.path());
-    return QString::fromStdString(e.valueText()) + QStringLiteral(" at ") + QString::fromStdString(e.path());
+        failure.value = QString::fromStdString(e.located());
+    else
+        failure.failed = FailedValue{QString::fromStdString(e.path()), QString::fromStdString(e.valueText())};
 }
 
 } // namespace
@@ -264,11 +264,11 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool see
                 result.state = WorkspaceFileState::readable;
             } else {
                 result.state = WorkspaceFileState::notUnderstood;
-                result.failure.value = QStringLiteral("schemaVersion %1").arg(snapshot.schemaVersion);
+                result.failure.schemaVersion = snapshot.schemaVersion;
             }
         } catch (const Json::DecodeError &e) {
             result.state = WorkspaceFileState::notUnderstood;
-            result.failure.value = describeProblem(e);
+            noteDecodeFailure(e, result.failure);
             if (mended)
                 result.damagedValue = WorkspaceDamagedText::value(e, root);
         } catch (const simdjson::simdjson_error &e) {

@@ -17,6 +17,14 @@ struct DamagedValue {
     bool operator==(const DamagedValue &other) const = default;
 };
 
+// A value this version could not read, as the decoder located it: where in
+// the file it lies and what it is there.
+struct FailedValue {
+    QString field; // "tasks[1].status", "updatedAt"
+    QString value; // as the file writes it ("\"waiting\"", "1e400"), shortened when long; empty when unreadable
+    bool operator==(const FailedValue &other) const = default;
+};
+
 struct WorkspaceFailure {
     enum class Kind {
         none,
@@ -40,8 +48,9 @@ struct WorkspaceFailure {
         // Not JSON, and still changing when the read had waited `waited`
         // for it: another program is writing it.
         fileChanging,
-        // JSON this version does not understand: `value` is what and where
-        // ("schemaVersion 99", `"waiting" at tasks[1].status`).
+        // JSON this version does not understand: a schema above ours
+        // (`schemaVersion`), a value it cannot read (`failed`), or else the
+        // decoder's own untranslated account of it (`value`).
         notUnderstood,
         // A value the store must understand holds damaged text (`damaged`).
         damagedValue,
@@ -56,6 +65,7 @@ struct WorkspaceFailure {
         changedAtEveryTry,
         // The workspace holds what cannot be written as JSON: `value` is the
         // encoder's account of it.
+        // Stays last: the wording's table of kinds is sized by it.
         notEncodable,
     };
     Kind kind = Kind::none;
@@ -63,6 +73,8 @@ struct WorkspaceFailure {
     QString target;
     int error = 0;
     QString value;
+    std::optional<FailedValue> failed;
+    qint64 schemaVersion = 0;
     std::optional<DamagedValue> damaged;
     QString step;
     std::chrono::milliseconds waited { 0 };
