@@ -154,6 +154,8 @@ private Q_SLOTS:
     void otherWritersFieldSurvivesOurEditOfTheSameTask_data();
     void otherWritersFieldSurvivesOurEditOfTheSameTask();
     void commandLineCompletionSurvivesOurRenameOfTheTask();
+    void undoOfOurEditKeepsTheirCompletion_data();
+    void undoOfOurEditKeepsTheirCompletion();
     void unreadableFileIsNeverTheBaseOfTheNextMerge();
     void fileSystemWithoutModesIsLoggedOnce();
 };
@@ -232,7 +234,8 @@ void StudioWritePathTest::labelledChangeClearsRedoUnlabelledKeepsIt()
     QVERIFY(vm.canRedo());
 
     // An unlabelled change (a subtask added) leaves redo alone; redo then
-    // restores the snapshot saved before the undo, without the subtask.
+    // puts the title back and keeps the subtask, a field the step never
+    // changed.
     QSignalSpy canRedo(&vm, &TaskStudioViewModel::canRedoChanged);
     QVERIFY(vm.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) {
         w.tasks.first().subtasks.append(TaskSubtask(QUuid::createUuid(), "Extra", false, 10));
@@ -243,8 +246,8 @@ void StudioWritePathTest::labelledChangeClearsRedoUnlabelledKeepsIt()
     vm.redo();
     QCOMPARE(vm.toastMessageText(), QStringLiteral("Redid: Rename to B"));
     QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("B"));
-    QCOMPARE(vm.workspace().tasks.first().subtasks.size(), subtasks - 1);
-    QCOMPARE(fixture.store().loadWorkspace(false).tasks.first().subtasks.size(), subtasks - 1);
+    QCOMPARE(vm.workspace().tasks.first().subtasks.size(), subtasks);
+    QCOMPARE(fixture.store().loadWorkspace(false).tasks.first().subtasks.size(), subtasks);
 
     // A labelled change after an undo makes redo unavailable.
     vm.undo();
@@ -1391,6 +1394,49 @@ void StudioWritePathTest::commandLineCompletionSurvivesOurRenameOfTheTask()
     QCOMPARE(stored.status, TaskStatus(TaskStatus::done));
     QVERIFY(stored.completedAt);
     QCOMPARE(*taskWithID(vm.workspace(), id), stored);
+}
+
+void StudioWritePathTest::undoOfOurEditKeepsTheirCompletion_data()
+{
+    QTest::addColumn<bool>("renames");
+    QTest::newRow("renamed") << true;
+    QTest::newRow("moved to another quadrant") << false;
+}
+
+void StudioWritePathTest::undoOfOurEditKeepsTheirCompletion()
+{
+    QFETCH(bool, renames);
+    StudioFixture fixture;
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const QUuid id = openOneOffTask(vm.workspace());
+    const PelkTaskItem was = *taskWithID(vm.workspace(), id);
+    const QString title = QStringLiteral("Renamed in the studio");
+    const EisenhowerQuadrant quadrant =
+        was.quadrant == EisenhowerQuadrant::doNow ? EisenhowerQuadrant::eliminate : EisenhowerQuadrant::doNow;
+    if (renames)
+        QVERIFY(vm.mutateWorkspace(QStringLiteral("Rename"), QStringLiteral("Yeniden adlandır"),
+                                   [&](TaskWorkspaceSnapshot &w) { taskWithID(w, id)->title = title; }));
+    else
+        vm.moveTaskToQuadrant(id, quadrant);
+    QVERIFY(!vm.hasUnsavedChanges());
+
+    QVERIFY(otherWriter(fixture)->markTaskCompleted(id, PelkTest::demoNow().addSecs(60), false).completed);
+    vm.reloadAfterExternalChange();
+    QVERIFY(taskWithID(vm.workspace(), id)->status.isCompleted());
+
+    // Undo takes back our field only; redo puts it back, still completed.
+    for (const bool forward : {false, true}) {
+        forward ? vm.redo() : vm.undo();
+        QVERIFY(!vm.hasUnsavedChanges());
+        const PelkTaskItem stored = *taskWithID(fixture.store().loadWorkspace(false), id);
+        if (renames)
+            QCOMPARE(stored.title, forward ? title : was.title);
+        else
+            QCOMPARE(stored.quadrant, forward ? quadrant : was.quadrant);
+        QCOMPARE(stored.status, TaskStatus(TaskStatus::done));
+        QVERIFY(stored.completedAt);
+        QCOMPARE(*taskWithID(vm.workspace(), id), stored);
+    }
 }
 
 void StudioWritePathTest::unreadableFileIsNeverTheBaseOfTheNextMerge()

@@ -1,6 +1,7 @@
 #include "engine/TaskUndoHistoryEngine.h"
 
 #include "AnalyticsTestData.h"
+#include "json/Json.h"
 
 #include <QtTest>
 
@@ -99,8 +100,42 @@ void edit(TaskWorkspaceSnapshot &ws, const QByteArray &what)
     const QList<QByteArray> words = what.split(' ');
     const QByteArray verb = words.value(0);
     const int n = words.value(1).toInt();
+    const QString word = QString::fromUtf8(words.value(2));
+    const auto project = [&ws, n]() -> TaskProject & {
+        return *std::find_if(ws.projects.begin(), ws.projects.end(), [n](const TaskProject &p) { return p.id == fixedId(n); });
+    };
+    const auto block = [&ws, n]() -> TimeBlockSlot & {
+        return *std::find_if(ws.timeBlocks.begin(), ws.timeBlocks.end(),
+                             [n](const TimeBlockSlot &b) { return b.id == fixedId(n); });
+    };
+    if (what.contains(';')) {
+        for (const QByteArray &one : what.split(';'))
+            edit(ws, one.trimmed());
+        return;
+    }
     if (verb == "rename")
-        task(n)->title = QString::fromUtf8(words.value(2));
+        task(n)->title = word;
+    else if (verb == "done") {
+        task(n)->status = TaskStatus::done;
+        task(n)->completedAt = kNow.addSecs(3600);
+    } else if (verb == "tag")
+        task(n)->tags.append(word);
+    else if (verb == "notes")
+        task(n)->notes = word;
+    else if (verb == "urgent")
+        task(n)->priority = TaskPriority::urgent;
+    else if (verb == "subtask")
+        task(n)->subtasks.append(TaskSubtask(QUuid::createUuidV5(fixedId(n), word), word, false, 15));
+    else if (verb == "name-project")
+        project().name = word;
+    else if (verb == "bill-project")
+        project().isBillable = true;
+    else if (verb == "name-block")
+        block().title = word;
+    else if (verb == "move-block")
+        block().startMinuteOfDay = words.value(2).toInt();
+    else if (verb == "wip")
+        ws.settings.wipLimitInProgress = n;
     else if (verb == "delete")
         ws.tasks.removeIf([n](const PelkTaskItem &t) { return t.id == fixedId(n); });
     else if (verb == "capture")
@@ -166,6 +201,8 @@ private Q_SLOTS:
     void holdsChangedRecordsOnly();
     void stepPutsBackOnlyItsRecords_data();
     void stepPutsBackOnlyItsRecords();
+    void stepPutsBackOnlyItsFields_data();
+    void stepPutsBackOnlyItsFields();
 };
 
 void UndoHistoryTest::boundRaisedToOne_data()
@@ -493,6 +530,79 @@ void UndoHistoryTest::stepPutsBackOnlyItsRecords()
     const auto again = history.undo(forward->snapshot);
     QVERIFY(again);
     QCOMPARE(summary(again->snapshot), undone.section(u' ', 0, 0) + QStringLiteral(",later") + undone.mid(undone.indexOf(u' ')));
+}
+
+void UndoHistoryTest::stepPutsBackOnlyItsFields_data()
+{
+    // `step` is recorded and made, `other` is another writer's change the
+    // studio then read; undo and redo must give `undone` and `redone`, both
+    // made on the workspace before the step.
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<QByteArray>("other");
+    QTest::addColumn<QByteArray>("undone");
+    QTest::addColumn<QByteArray>("redone");
+    const auto row = [](const char *name, const QByteArray &step, const QByteArray &other) {
+        // Their change stays through undo, and redo puts the step back on it.
+        QTest::newRow(name) << step << other << other << other + "; " + step;
+    };
+    row("task: renamed; they completed it", "rename 2 mine", "done 2");
+    row("task: completed; they renamed it", "done 2", "rename 2 theirs");
+    row("task: renamed; they added a subtask", "rename 2 mine", "subtask 2 theirs");
+    row("task: notes; they raised the priority", "notes 2 mine", "urgent 2");
+    // Nothing changed between undo and redo: redo gives back what undo found.
+    QTest::newRow("task: tagged; they tagged it too") << QByteArray("tag 2 mine") << QByteArray("tag 2 theirs")
+                                                      << QByteArray("tag 2 theirs")
+                                                      << QByteArray("tag 2 mine; tag 2 theirs");
+    row("task removed and another renamed; they completed the renamed", "delete 5; rename 2 mine", "done 2");
+    row("project: renamed; they made it billable", "name-project 101 mine", "bill-project 101");
+    row("time block: renamed; they moved it", "name-block 201 mine", "move-block 201 600");
+    row("settings: capacity; they changed the limit", "capacity 420", "wip 5");
+    QTest::newRow("task: renamed; they renamed and completed it: the title goes back")
+        << QByteArray("rename 2 mine") << QByteArray("rename 2 theirs; done 2") << QByteArray("done 2")
+        << QByteArray("rename 2 theirs; done 2");
+    QTest::newRow("task: captured; they completed it: removed, redo brings their change back")
+        << QByteArray("capture 40 mine") << QByteArray("done 40") << QByteArray()
+        << QByteArray("capture 40 mine; done 40");
+}
+
+void UndoHistoryTest::stepPutsBackOnlyItsFields()
+{
+    QFETCH(QByteArray, step);
+    QFETCH(QByteArray, other);
+    QFETCH(QByteArray, undone);
+    QFETCH(QByteArray, redone);
+    const TaskWorkspaceSnapshot before = smallWorkspace();
+    const auto made = [&before](const QByteArray &edits) {
+        TaskWorkspaceSnapshot ws = before;
+        edit(ws, edits);
+        return ws;
+    };
+    // The first record that differs, as JSON, so a failure says which field.
+    const auto differs = [](const TaskWorkspaceSnapshot &got, const TaskWorkspaceSnapshot &want) -> QByteArray {
+        const auto first = [](const auto &a, const auto &b) -> QByteArray {
+            for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+                if (i >= a.size() || i >= b.size() || !(a[i] == b[i]))
+                    return "got " + (i < a.size() ? Json::writeBytes(a[i].toJson(), Json::compact()) : "nothing")
+                           + "\nwant " + (i < b.size() ? Json::writeBytes(b[i].toJson(), Json::compact()) : "nothing");
+            return {};
+        };
+        QByteArray out = first(got.tasks, want.tasks) + first(got.projects, want.projects)
+                         + first(got.timeBlocks, want.timeBlocks);
+        if (!(got.settings == want.settings))
+            out += "settings differ";
+        return out;
+    };
+    TaskUndoHistoryEngine history(40);
+    history.recordMutation(before, made(step), QStringLiteral("Step"), QStringLiteral("Adım"));
+    TaskWorkspaceSnapshot ws = made(step);
+    edit(ws, other);
+
+    const auto back = history.undo(ws);
+    QVERIFY(back);
+    QVERIFY2(back->snapshot == made(undone), differs(back->snapshot, made(undone)).constData());
+    const auto forward = history.redo(back->snapshot);
+    QVERIFY(forward);
+    QVERIFY2(forward->snapshot == made(redone), differs(forward->snapshot, made(redone)).constData());
 }
 
 QTEST_GUILESS_MAIN(UndoHistoryTest)

@@ -5,6 +5,7 @@
 
 #include "engine/TaskAnalyticsEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
+#include "engine/WorkspaceMerge.h"
 #include "foundation/PelkAppLogger.h"
 #include "json/Json.h"
 #include "services/FocusStorageService.h"
@@ -15,7 +16,6 @@
 #include "support/TurkishFailureText.h"
 #include "support/WorkspaceStoreWorker.h"
 #include "WorkspaceFailureText.h"
-#include "WorkspaceMerge.h"
 
 #include <QFile>
 #include <QPointer>

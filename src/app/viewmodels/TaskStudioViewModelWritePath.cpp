@@ -3,6 +3,7 @@
 
 #include "TaskStudioViewModel.h"
 
+#include "engine/WorkspaceMerge.h"
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "foundation/PelkAppLogger.h"
@@ -18,7 +19,6 @@
 #include "util/AtomicFile.h"
 #include "util/SystemErrorText.h"
 #include "WorkspaceFailureText.h"
-#include "WorkspaceMerge.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "engine/TaskUndoHistoryEngine.h"
 
+#include "engine/WorkspaceMerge.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -7,9 +9,20 @@
 
 namespace {
 
-// `current` with the records that `change` changed in `before` as `before`
-// had them: changed back, put back where they stood, or removed when the
-// change added them. Everything else of `current` stays as it is.
+// A record the step changed, as undoing the step leaves it: the fields the
+// step changed as `before` had them, every other field as it is now.
+template <typename Record>
+Record revertFields(const Record &current, const Record &before, const Record &after)
+{
+    if (current == after || current == before)
+        return before;
+    return WorkspaceMerge::mergeRecord(after, before, current);
+}
+
+// `current` with what `change` did to the records of `before` taken back:
+// the fields it changed changed back, records it removed put back where they
+// stood, records it added removed. Everything else of `current` stays as it
+// is.
 template <typename Record>
 QList<Record> revertRecords(const QList<Record> &current, const QList<Record> &before,
                             const RecordListDelta<Record> &change)
@@ -25,9 +38,9 @@ QList<Record> revertRecords(const QList<Record> &current, const QList<Record> &b
         if (b == was.cend() || !(**b == r))
             touched.insert(r.id);
     }
-    QSet<QUuid> after;
+    QHash<QUuid, const Record *> after;
     for (const Record &r : change.records)
-        after.insert(r.id);
+        after.insert(r.id, &r);
     for (auto it = was.cbegin(); it != was.cend(); ++it)
         if (!after.contains(it.key()))
             touched.insert(it.key());
@@ -42,7 +55,8 @@ QList<Record> revertRecords(const QList<Record> &current, const QList<Record> &b
             out.append(r);
             present.insert(r.id);
         } else if (const auto b = was.constFind(r.id); b != was.cend() && !present.contains(r.id)) {
-            out.append(**b);
+            const auto a = after.constFind(r.id);
+            out.append(a == after.cend() ? **b : revertFields(r, **b, **a));
             present.insert(r.id);
         }
     }
@@ -81,7 +95,7 @@ TaskWorkspaceSnapshot revert(const TaskWorkspaceSnapshot &current, const TaskWor
     out.tasks = revertRecords(current.tasks, before.tasks, change.tasks);
     out.timeBlocks = revertRecords(current.timeBlocks, before.timeBlocks, change.timeBlocks);
     if (!(change.rest.settings == before.settings))
-        out.settings = before.settings;
+        out.settings = revertFields(current.settings, before.settings, change.rest.settings);
     return out;
 }
 

@@ -2,12 +2,23 @@
 // Bounded undo and redo stacks of whole workspaces, owned by its caller and
 // kept only in memory.
 //
-// A step recorded with its result (recordMutation) is undone record by
-// record: undo and redo put back only the records that step changed, on the
+// A step recorded with its result (recordMutation) is undone field by
+// field: undo and redo put back only the fields that step changed, on the
 // workspace as it is when they run, so what other writers added, changed or
-// removed since stays. Where a record was changed both by the step and by
-// someone else, undo and redo win for that record. A step recorded without
-// its result (recordBeforeMutation) puts its whole workspace back.
+// removed since stays, in the records the step touched too. It is the
+// workspace merge with the step's result as the base, the side it goes back
+// to as ours and the workspace now as theirs, so:
+//  - a field both the step and someone else changed since goes back: the
+//    user asked for their own change to be taken back, and the merge's
+//    exceptions hold (lists of strings as sets: only what the step added or
+//    removed is taken back; subtasks by id; fields that hold together go
+//    back together);
+//  - a record the step removed comes back as the step saw it;
+//  - a record the step added is removed, even when someone changed it
+//    since: it exists only by the step. Their change is not lost: redo puts
+//    the record back as undo found it.
+// A step recorded without its result (recordBeforeMutation) puts its whole
+// workspace back.
 //
 // Only the newest entry of each stack is kept whole (a copy of the caller's
 // snapshot, sharing its lists). Each older one is kept as the difference

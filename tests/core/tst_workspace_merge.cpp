@@ -4,7 +4,7 @@
 #include "AnalyticsTestData.h"
 #include "TaskBuilder.h"
 
-#include "viewmodels/WorkspaceMerge.h"
+#include "engine/WorkspaceMerge.h"
 
 #include <QtTest>
 

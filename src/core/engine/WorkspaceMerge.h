@@ -1,5 +1,7 @@
 #pragma once
-// The studio's changes put on top of what another writer wrote meanwhile.
+// One side's changes put on top of another's: the studio's on what another
+// writer wrote meanwhile, and an undo or redo on what the workspace holds
+// now.
 
 #include "models/TaskWorkspaceSnapshot.h"
 
@@ -27,5 +29,13 @@ namespace WorkspaceMerge {
 // Settings both sides changed are merged the same way, setting by setting.
 TaskWorkspaceSnapshot merge(const TaskWorkspaceSnapshot &base, const TaskWorkspaceSnapshot &mine,
                             TaskWorkspaceSnapshot theirs);
+
+// One record (or the settings) both sides may have changed since `base`,
+// merged field by field by the rules above.
+PelkTaskItem mergeRecord(const PelkTaskItem &base, const PelkTaskItem &mine, const PelkTaskItem &theirs);
+TaskProject mergeRecord(const TaskProject &base, const TaskProject &mine, const TaskProject &theirs);
+TimeBlockSlot mergeRecord(const TimeBlockSlot &base, const TimeBlockSlot &mine, const TimeBlockSlot &theirs);
+TaskWorkspaceSettings mergeRecord(const TaskWorkspaceSettings &base, const TaskWorkspaceSettings &mine,
+                                  const TaskWorkspaceSettings &theirs);
 
 } // namespace WorkspaceMerge

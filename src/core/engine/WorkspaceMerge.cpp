@@ -1,4 +1,4 @@
-#include "WorkspaceMerge.h"
+#include "engine/WorkspaceMerge.h"
 
 #include "json/JsonNodeBuilder.h"
 
@@ -216,18 +216,21 @@ Record mergeFields(const Record &base, const Record &mine, const Record &theirs,
     return mine;
 }
 
+// A record of a list, merged over its JSON form.
 template <typename Record>
-QList<Record> mergeRecordList(const QList<Record> &base, const QList<Record> &mine, const QList<Record> &theirs,
-                              std::span<const KeyGroup> groups = {})
+Record mergeListed(const Record &base, const Record &mine, const Record &theirs, std::span<const KeyGroup> groups = {})
+{
+    // Every key is written, so nothing falls back on the context.
+    return mergeFields(base, mine, theirs, groups,
+                       [](const Json::Value &v) { return Record::fromJson(v, RecordContext::at(QDateTime())); });
+}
+
+template <typename Record>
+QList<Record> mergeRecordList(const QList<Record> &base, const QList<Record> &mine, const QList<Record> &theirs)
 {
     return mergeRecords(
         base, mine, theirs, [](const Record &r) { return r.id; },
-        [groups](const Record &b, const Record &m, const Record &t) {
-            // Every key is written, so nothing falls back on the context.
-            return mergeFields(b, m, t, groups, [](const Json::Value &v) {
-                return Record::fromJson(v, RecordContext::at(QDateTime()));
-            });
-        });
+        [](const Record &b, const Record &m, const Record &t) { return WorkspaceMerge::mergeRecord(b, m, t); });
 }
 
 } // namespace
@@ -236,14 +239,37 @@ TaskWorkspaceSnapshot WorkspaceMerge::merge(const TaskWorkspaceSnapshot &base, c
                                             TaskWorkspaceSnapshot theirs)
 {
     theirs.projects = mergeRecordList(base.projects, mine.projects, theirs.projects);
-    theirs.tasks = mergeRecordList(base.tasks, mine.tasks, theirs.tasks, kTaskGroups);
+    theirs.tasks = mergeRecordList(base.tasks, mine.tasks, theirs.tasks);
     theirs.timeBlocks = mergeRecordList(base.timeBlocks, mine.timeBlocks, theirs.timeBlocks);
     if (!(mine.settings == base.settings)) {
         if (theirs.settings == base.settings || theirs.settings == mine.settings)
             theirs.settings = mine.settings;
         else
-            theirs.settings = mergeFields(base.settings, mine.settings, theirs.settings, kSettingsGroups,
-                                          [](const Json::Value &v) { return TaskWorkspaceSettings::fromJson(v); });
+            theirs.settings = mergeRecord(base.settings, mine.settings, theirs.settings);
     }
     return theirs;
+}
+
+PelkTaskItem WorkspaceMerge::mergeRecord(const PelkTaskItem &base, const PelkTaskItem &mine, const PelkTaskItem &theirs)
+{
+    return mergeListed(base, mine, theirs, kTaskGroups);
+}
+
+TaskProject WorkspaceMerge::mergeRecord(const TaskProject &base, const TaskProject &mine, const TaskProject &theirs)
+{
+    return mergeListed(base, mine, theirs);
+}
+
+TimeBlockSlot WorkspaceMerge::mergeRecord(const TimeBlockSlot &base, const TimeBlockSlot &mine,
+                                          const TimeBlockSlot &theirs)
+{
+    return mergeListed(base, mine, theirs);
+}
+
+TaskWorkspaceSettings WorkspaceMerge::mergeRecord(const TaskWorkspaceSettings &base,
+                                                  const TaskWorkspaceSettings &mine,
+                                                  const TaskWorkspaceSettings &theirs)
+{
+    return mergeFields(base, mine, theirs, kSettingsGroups,
+                       [](const Json::Value &v) { return TaskWorkspaceSettings::fromJson(v); });
 }
