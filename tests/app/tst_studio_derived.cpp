@@ -280,12 +280,14 @@ void StudioDerivedTest::computedOncePerInput()
     QCOMPARE(vm.derivedComputations().rankedQueue, start.rankedQueue);
     QCOMPARE(vm.derivedComputations().dailyShutdown, start.dailyShutdown);
 
-    // A workspace change recomputes everything once.
+    // A workspace change recomputes everything once; the filtered lists and
+    // the ranking came with its publish, from the store's thread.
     QVERIFY(vm.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) { w.tasks.removeLast(); }));
     read();
-    QCOMPARE(vm.derivedComputations().filter, start.filter + 2);
+    QCOMPARE(vm.derivedComputations().filter, start.filter + 1);
+    QCOMPARE(vm.derivedComputations().todayList, start.todayList + 1);
     QCOMPARE(vm.derivedComputations().lensCounts, start.lensCounts + 1);
-    QCOMPARE(vm.derivedComputations().rankedQueue, start.rankedQueue + 1);
+    QCOMPARE(vm.derivedComputations().rankedQueue, start.rankedQueue);
     QCOMPARE(vm.derivedComputations().dailyShutdown, start.dailyShutdown + 1);
 }
 

@@ -4,10 +4,15 @@
 // on top of what other writers wrote; the quit saves what is still away.
 #include "StudioFixture.h"
 
+#include "engine/TaskAnalyticsEngine.h"
+#include "engine/TaskSchedulingEngine.h"
+#include "engine/TaskSmartFilterEngine.h"
 #include "util/FileLock.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 using PelkTest::StudioFixture;
@@ -42,6 +47,32 @@ bool settled(const TaskStudioViewModel &vm)
     return !vm.storeBusy() && !vm.hasUnsavedChanges();
 }
 
+// The derived values the live status reads, as the engines compute them for
+// what the view model holds now.
+void compareWithEngines(const TaskStudioViewModel &vm)
+{
+    const TaskWorkspaceSnapshot &w = vm.workspace();
+    const QDateTime now = vm.now();
+    const Calendar cal = vm.calendar();
+    const QList<PelkTaskItem> filtered =
+        TaskSmartFilterEngine::filter(w.tasks, w.tasks, w.projects, vm.selectedLens(), vm.selectedProjectFilterID(),
+                                      vm.selectedPriorityFilter(), vm.selectedTagFilter(), vm.searchQuery(), now, cal);
+    QCOMPARE(vm.filteredTasks(), filtered);
+    QCOMPARE(vm.todayTasksOfFiltered(), TaskSchedulingEngine::todayTasks(filtered, now, cal));
+    const QList<PelkTaskItem> queue = TaskSchedulingEngine::rankedActionableQueue(w.tasks, false, now, cal);
+    QCOMPARE(vm.nextBestTask(), queue.isEmpty() ? std::nullopt : std::optional<PelkTaskItem>(queue.first()));
+    QCOMPARE(vm.inProgressCount(), qint64(std::count_if(w.tasks.cbegin(), w.tasks.cend(), [](const PelkTaskItem &t) {
+                 return t.status == TaskStatus::inProgress;
+             })));
+    QCOMPARE(vm.metrics(), TaskAnalyticsEngine::computeMetrics(w, vm.todayFocusSlices(), now, cal));
+}
+
+bool sameComputations(const TaskStudioViewModel::DerivedComputations &a, const TaskStudioViewModel::DerivedComputations &b)
+{
+    return a.filter == b.filter && a.lensCounts == b.lensCounts && a.rankedQueue == b.rankedQueue
+           && a.todayList == b.todayList && a.dailyShutdown == b.dailyShutdown;
+}
+
 } // namespace
 
 class StudioStoreThreadTest : public QObject {
@@ -51,6 +82,9 @@ private Q_SLOTS:
     void changesMadeWhileAWriteWaitsAreAllKept();
     void readOfAnotherWritersChangeIsMergedWithOursMadeMeanwhile();
     void otherWritersFieldOfATaskWeEditWhileTheWriteWaitsIsKept();
+    void valuesOfARereadWorkspaceComeFromTheStoreThread_data();
+    void valuesOfARereadWorkspaceComeFromTheStoreThread();
+    void valuesOfAPublishAreNotTakenOnceTheFiltersMoved();
 };
 
 void StudioStoreThreadTest::changeIsUnsavedUntilItsWriteComesBack()
@@ -166,3 +200,72 @@ void StudioStoreThreadTest::otherWritersFieldOfATaskWeEditWhileTheWriteWaitsIsKe
 
 QTEST_MAIN(StudioStoreThreadTest)
 #include "tst_studio_store_thread.moc"
+
+// Another writer's change read back: the filtered list, today's list, the
+// next best task, the in-progress count and the metrics were computed on
+// the store's thread with the publish, and the window's thread, reading
+// them, finds them as the engines give them without computing any itself.
+void StudioStoreThreadTest::valuesOfARereadWorkspaceComeFromTheStoreThread_data()
+{
+    // Filters by their text forms; "" is no priority filter.
+    QTest::addColumn<QString>("lens");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("priority");
+    QTest::newRow("every active task") << TaskSmartLens(TaskSmartLens::allActive).rawValue() << QString() << QString();
+    QTest::newRow("searched") << TaskSmartLens(TaskSmartLens::allActive).rawValue() << QStringLiteral("api") << QString();
+    QTest::newRow("urgent, next seven days") << TaskSmartLens(TaskSmartLens::upcoming7Days).rawValue() << QString()
+                                             << TaskPriority(TaskPriority::urgent).rawValue();
+    QTest::newRow("search finding nothing") << TaskSmartLens(TaskSmartLens::inbox).rawValue() << QStringLiteral("zzz-none")
+                                            << QString();
+}
+
+void StudioStoreThreadTest::valuesOfARereadWorkspaceComeFromTheStoreThread()
+{
+    QFETCH(QString, lens);
+    QFETCH(QString, search);
+    QFETCH(QString, priority);
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    vm.setSelectedLensText(lens);
+    vm.setSearchQuery(search);
+    vm.setSelectedPriorityFilterText(priority);
+    QCOMPARE(vm.selectedLensText(), lens);
+    QCOMPARE(vm.selectedPriorityFilterText(), priority);
+
+    // One task done today, one begun, one captured: the counts and the
+    // metrics all move.
+    const QDateTime at = fixture.timers().now();
+    otherWriter(fixture)->mutateWorkspace(false, false, [&at](TaskWorkspaceSnapshot &w) {
+        w.tasks[0].status = TaskStatus::done;
+        w.tasks[0].completedAt = at;
+        w.tasks[1].status = TaskStatus::inProgress;
+    });
+    QVERIFY(otherWriter(fixture)->quickCapture(QStringLiteral("From the command line"), TaskStatus::todo, at, false));
+    QSignalSpy metrics(&vm, &TaskStudioViewModel::metricsChanged);
+    const TaskStudioViewModel::DerivedComputations before = vm.derivedComputations();
+    vm.reloadAfterExternalChange();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && titles(vm.workspace()).contains(QStringLiteral("From the command line")),
+                             PelkTest::stateWaitMs);
+    QVERIFY(metrics.count() > 0);
+    compareWithEngines(vm);
+    QVERIFY(sameComputations(vm.derivedComputations(), before));
+}
+
+// A filter changed while the publish was away: its filtered lists are of
+// the filters before and are left; the window computes the new ones, and
+// takes the values the filters do not feed.
+void StudioStoreThreadTest::valuesOfAPublishAreNotTakenOnceTheFiltersMoved()
+{
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    const TaskStudioViewModel::DerivedComputations before = vm.derivedComputations();
+    QVERIFY(vm.quickAddTask(QStringLiteral("Typed before the search"), TaskStatus::todo, false));
+    vm.setSearchQuery(QStringLiteral("api"));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    compareWithEngines(vm);
+    QCOMPARE(vm.derivedComputations().filter, before.filter + 1);
+    QCOMPARE(vm.derivedComputations().todayList, before.todayList + 1);
+    QCOMPARE(vm.derivedComputations().rankedQueue, before.rankedQueue);
+}

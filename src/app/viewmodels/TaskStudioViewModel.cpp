@@ -239,10 +239,9 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
     }
     // The first read may be back before the bridge is made (the store on
     // the caller's thread): the start publishes once it is.
-    if (m_focusBridge) {
-        recomputeMetrics();
+    // The metrics come with the publish, from the store's thread.
+    if (m_focusBridge)
         publishTaskTelemetry();
-    }
     if (std::exchange(m_readAgain, false)) {
         // Notices that came while the read was away (a script adding tasks
         // one after another) make one more read, a moment later: the

@@ -251,8 +251,8 @@ public:
     // next change, every saveRetryMilliseconds, and at quit.
     bool hasUnsavedChanges() const { return m_unsaved; }
     // A read or write of the workspace is under way on the store's thread,
-    // or waits to be sent there.
-    bool storeBusy() const { return m_writeInFlight || m_readInFlight; }
+    // or waits to be sent there, or a publish's values are not taken yet.
+    bool storeBusy() const { return m_writeInFlight || m_readInFlight || m_publishesInFlight > 0; }
     // A quit whose save failed kept the workspace here; empty otherwise.
     const QString &recoveryFilePath() const { return m_recoveryFilePath; }
     // A quit whose save failed could keep no recovery copy anywhere: the
@@ -372,6 +372,9 @@ public:
 
     // ---- Live status, tile and status-item title --------------------------
     // Writes the live status (announced) and the live tile (not announced).
+    // Both are built on the store's thread, with the metrics and the derived
+    // values they read; those are then taken here for as long as what they
+    // were computed from is still what is held.
     Q_INVOKABLE void publishTaskTelemetry();
     PelkTaskLiveStatus buildLiveStatus() const;
     PelkLiveActivityTile buildLiveTile() const;
@@ -540,6 +543,24 @@ private:
         T value{};
     };
     DerivedKey derivedKey(bool workspace, bool filters, bool analytics, bool selectedDay, bool day) const;
+    // What a publish computed on the store's thread, with the keys of what
+    // it read, for the caches and the metrics.
+    struct PublishedValues {
+        DerivedKey filtered;   // workspace, filters and day
+        DerivedKey nextBest;   // workspace and day
+        DerivedKey inProgress; // workspace
+        quint64 analytics = 0;
+        QList<PelkTaskItem> filteredTasks;
+        QList<PelkTaskItem> todayOfFiltered;
+        std::optional<PelkTaskItem> nextBestTask;
+        qint64 inProgressCount = 0;
+        CombinedProductivityMetrics metrics;
+    };
+    void takePublishedValues(PublishedValues values);
+    static PelkTaskLiveStatus liveStatus(const QDateTime &at, qint32 pid, const PublishedValues &values,
+                                         const std::optional<QRectF> &miniFrame,
+                                         const std::optional<QRectF> &studioFrame, bool docked);
+    static PelkLiveActivityTile liveTile(const QDateTime &at, qint32 pid, const PublishedValues &values);
 
     TaskStudioEnvironment m_environment;
     PelkAppLogger *m_logger = nullptr;
@@ -642,6 +663,7 @@ private:
     bool m_writeAgainTold = false;
     bool m_readInFlight = false;
     bool m_readAgain = false;
+    int m_publishesInFlight = 0;
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.
     quint64 m_writeToasts = 0;

@@ -6,8 +6,13 @@
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
+#include "engine/TaskAnalyticsEngine.h"
+#include "engine/TaskSchedulingEngine.h"
+#include "engine/TaskSmartFilterEngine.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "support/WorkspaceStoreWorker.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -23,28 +28,31 @@ std::optional<PelkScreenRect> liveFrame(const std::optional<QRectF> &frame)
 
 } // namespace
 
-PelkTaskLiveStatus TaskStudioViewModel::buildLiveStatus() const
+PelkTaskLiveStatus TaskStudioViewModel::liveStatus(const QDateTime &at, qint32 pid, const PublishedValues &values,
+                                                   const std::optional<QRectF> &miniFrame,
+                                                   const std::optional<QRectF> &studioFrame, bool docked)
 {
-    const std::optional<PelkTaskItem> &next = nextBestTask();
+    const std::optional<PelkTaskItem> &next = values.nextBestTask;
+    const CombinedProductivityMetrics &metrics = values.metrics;
     return PelkTaskLiveStatus(
-        now(), m_environment.pid, todayTasksOfFiltered().size(), m_metrics.completedTodayCount, m_metrics.overdueCount,
-        inProgressCount(), m_metrics.plannedMinutesToday, m_metrics.dailyCapacityMinutes,
+        at, pid, values.todayOfFiltered.size(), metrics.completedTodayCount, metrics.overdueCount,
+        values.inProgressCount, metrics.plannedMinutesToday, metrics.dailyCapacityMinutes,
         next ? std::optional<QString>(idText(next->id)) : std::nullopt,
         next ? std::optional<QString>(TaskDisplayText::shown(next->title)) : std::nullopt,
-        next ? next->remainingEstimatedMinutes() : defaultNextBestTaskMinutes, liveFrame(m_liveMiniPanelFrame),
-        liveFrame(m_liveStudioWindowFrame), m_focusBridge->isFocusDockedInside());
+        next ? next->remainingEstimatedMinutes() : defaultNextBestTaskMinutes, liveFrame(miniFrame),
+        liveFrame(studioFrame), docked);
 }
 
-PelkLiveActivityTile TaskStudioViewModel::buildLiveTile() const
+PelkLiveActivityTile TaskStudioViewModel::liveTile(const QDateTime &at, qint32 pid, const PublishedValues &values)
 {
-    const std::optional<PelkTaskItem> &next = nextBestTask();
-    const qint64 completed = m_metrics.completedTodayCount;
-    const qint64 open = todayTasksOfFiltered().size();
-    const qint64 overdue = m_metrics.overdueCount;
+    const std::optional<PelkTaskItem> &next = values.nextBestTask;
+    const qint64 completed = values.metrics.completedTodayCount;
+    const qint64 open = values.todayOfFiltered.size();
+    const qint64 overdue = values.metrics.overdueCount;
     const QString secondary = overdue >= 1 ? QStringLiteral("!") + QString::number(overdue)
-                                           : QString::number(m_metrics.capacityUtilizationPercent) + QStringLiteral("%");
+                                           : QString::number(values.metrics.capacityUtilizationPercent) + QStringLiteral("%");
     return PelkLiveActivityTile(
-        PelkSuiteApp::pelkTask, now(), m_environment.pid,
+        PelkSuiteApp::pelkTask, at, pid,
         next ? TaskDisplayText::shown(next->title) : QStringLiteral("Today's Tasks"),
         next ? TaskDisplayText::shown(next->title) : QStringLiteral("Bugünün Görevleri"),
         QString::number(completed) + u'/' + QString::number(completed + open), secondary,
@@ -53,16 +61,86 @@ PelkLiveActivityTile TaskStudioViewModel::buildLiveTile() const
         PelkLiveActivityTile::pelkTaskPriority);
 }
 
+PelkTaskLiveStatus TaskStudioViewModel::buildLiveStatus() const
+{
+    PublishedValues values;
+    values.todayOfFiltered = todayTasksOfFiltered();
+    values.nextBestTask = nextBestTask();
+    values.inProgressCount = inProgressCount();
+    values.metrics = m_metrics;
+    return liveStatus(now(), m_environment.pid, values, m_liveMiniPanelFrame, m_liveStudioWindowFrame,
+                      m_focusBridge->isFocusDockedInside());
+}
+
+PelkLiveActivityTile TaskStudioViewModel::buildLiveTile() const
+{
+    PublishedValues values;
+    values.todayOfFiltered = todayTasksOfFiltered();
+    values.nextBestTask = nextBestTask();
+    values.metrics = m_metrics;
+    return liveTile(now(), m_environment.pid, values);
+}
+
 void TaskStudioViewModel::publishTaskTelemetry()
 {
-    // Written on the store's thread, in turn with the workspace: the files
-    // and the notice are no work for the window's thread.
-    m_worker->post(nullptr,
-                   [bus = m_environment.telemetryBus, status = buildLiveStatus(), tile = buildLiveTile()] {
-                       bus->publishTaskStatus(status, true);
-                       bus->publishLiveTile(tile, false);
-                   },
-                   {});
+    // Built and written on the store's thread, in turn with the workspace:
+    // filtering, ranking and the metrics over a large workspace, the files
+    // and the notice are no work for the window's thread. Every input is
+    // taken here, so what is published is what the window would compute.
+    auto values = std::make_shared<PublishedValues>();
+    values->filtered = derivedKey(true, true, false, false, true);
+    values->nextBest = derivedKey(true, false, false, false, true);
+    values->inProgress = derivedKey(true, false, false, false, false);
+    values->analytics = m_analyticsRevision;
+    ++m_publishesInFlight;
+    m_worker->post(
+        this,
+        [bus = m_environment.telemetryBus, values, workspace = m_workspace, slices = m_todayFocusSlices,
+         lens = m_selectedLens, project = m_selectedProjectFilterID, priority = m_selectedPriorityFilter,
+         tag = m_selectedTagFilter, search = m_searchQuery, at = now(), cal = calendar(), pid = m_environment.pid,
+         miniFrame = m_liveMiniPanelFrame, studioFrame = m_liveStudioWindowFrame,
+         docked = m_focusBridge->isFocusDockedInside()] {
+            PublishedValues &v = *values;
+            v.filteredTasks = TaskSmartFilterEngine::filter(workspace.tasks, workspace.tasks, workspace.projects, lens,
+                                                            project, priority, tag, search, at, cal);
+            v.todayOfFiltered = TaskSchedulingEngine::todayTasks(v.filteredTasks, at, cal);
+            const QList<PelkTaskItem> queue = TaskSchedulingEngine::rankedActionableQueue(workspace.tasks, false, at, cal);
+            if (!queue.isEmpty())
+                v.nextBestTask = queue.first();
+            v.inProgressCount = std::count_if(workspace.tasks.cbegin(), workspace.tasks.cend(),
+                                              [](const PelkTaskItem &t) { return t.status == TaskStatus::inProgress; });
+            v.metrics = TaskAnalyticsEngine::computeMetrics(workspace, slices, at, cal);
+            bus->publishTaskStatus(liveStatus(at, pid, v, miniFrame, studioFrame, docked), true);
+            bus->publishLiveTile(liveTile(at, pid, v), false);
+        },
+        [self = QPointer<TaskStudioViewModel>(this), values] {
+            if (self)
+                self->takePublishedValues(std::move(*values));
+        });
+}
+
+void TaskStudioViewModel::takePublishedValues(PublishedValues values)
+{
+    --m_publishesInFlight;
+    // Taken only while they are still the values of what is held (same
+    // workspace, filters, focus analytics and day) and only where a cache
+    // does not hold them already.
+    const auto take = [](auto &cache, const DerivedKey &now, const DerivedKey &computed, auto &&value) {
+        if (computed == now && cache.key != now) {
+            cache.value = std::forward<decltype(value)>(value);
+            cache.key = now;
+        }
+    };
+    const DerivedKey filtered = derivedKey(true, true, false, false, true);
+    take(m_filteredTasks, filtered, values.filtered, std::move(values.filteredTasks));
+    take(m_todayOfFiltered, filtered, values.filtered, std::move(values.todayOfFiltered));
+    take(m_nextBestTask, derivedKey(true, false, false, false, true), values.nextBest, std::move(values.nextBestTask));
+    take(m_inProgressCount, derivedKey(true, false, false, false, false), values.inProgress, values.inProgressCount);
+    if (values.nextBest == derivedKey(true, false, false, false, true) && values.analytics == m_analyticsRevision
+        && values.metrics != m_metrics) {
+        m_metrics = std::move(values.metrics);
+        Q_EMIT metricsChanged();
+    }
 }
 
 QString TaskStudioViewModel::menuBarBadgeTitle() const

@@ -232,10 +232,9 @@ void TaskStudioViewModel::takeTurnResult(TurnResult result, const HeldForTurn &h
         ++m_writeToasts;
     m_turnWritten.reset();
     // What is shown and published is unchanged when the turn only wrote it.
-    if (!result.sameAsSent) {
-        recomputeMetrics();
+    // The metrics come with the publish, from the store's thread.
+    if (!result.sameAsSent)
         publishTaskTelemetry();
-    }
     // What changed meanwhile goes next; a failed save waits for its retry.
     const bool again = std::exchange(m_writeAgain, false);
     const bool told = std::exchange(m_writeAgainTold, false);
