@@ -11,7 +11,7 @@ PelkGlassCard {
     cornerRadius: 13
     implicitWidth: 700
 
-    component Capsule: Rectangle {
+    component Capsule: PelkRoundedBox {
         property alias text: capsuleText.text
         property color textColor
         property font textFont
@@ -168,7 +168,7 @@ PelkGlassCard {
                             textFormat: Text.PlainText
                         }
                     }
-                    Rectangle {
+                    PelkRoundedBox {
                         id: track
                         width: parent.width
                         height: 6
@@ -198,7 +198,7 @@ PelkGlassCard {
             rowSpacing: 8
             Repeater {
                 model: root.presenter.statPills
-                delegate: Rectangle {
+                delegate: PelkRoundedBox {
                     required property var modelData
                     width: (pills.width - (pills.columns - 1) * pills.columnSpacing) / pills.columns
                     implicitHeight: pillColumn.implicitHeight + 14
