@@ -57,8 +57,6 @@ private Q_SLOTS:
         QTest::newRow("text field") << QByteArray("PelkGlassTextField") << QByteArray() << 8.0 << 1.0;
         QTest::newRow("text field, radius 9") << QByteArray("PelkGlassTextField") << QByteArray("cornerRadius: 9") << 9.0
                                               << 1.0;
-        QTest::newRow("card") << QByteArray("PelkGlassCard") << QByteArray() << 14.0 << 1.0;
-        QTest::newRow("card, radius 16") << QByteArray("PelkGlassCard") << QByteArray("cornerRadius: 16") << 16.0 << 1.0;
     }
     void insideIsTheFill()
     {

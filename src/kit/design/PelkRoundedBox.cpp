@@ -26,7 +26,15 @@ PelkRoundedBox::PelkRoundedBox(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
     setAntialiasing(true);
-    connect(&m_border, &PelkRoundedBoxBorder::changed, this, [this] { update(); });
+    connect(&m_border, &PelkRoundedBoxBorder::changed, this, &PelkRoundedBox::changed);
+}
+
+void PelkRoundedBox::changed()
+{
+    // A box with nothing to show (a highlight waiting for its drag, say) keeps
+    // no image: one that spans a long list would cost its whole height.
+    setFlag(ItemHasContents, m_color.alpha() != 0 || (m_border.color().alpha() != 0 && m_border.width() > 0));
+    update();
 }
 
 void PelkRoundedBox::setColor(const QColor &color)
@@ -35,7 +43,7 @@ void PelkRoundedBox::setColor(const QColor &color)
         return;
     m_color = color;
     Q_EMIT colorChanged();
-    update();
+    changed();
 }
 
 void PelkRoundedBox::setRadius(qreal radius)

@@ -71,6 +71,8 @@ Q_SIGNALS:
     void radiusChanged();
 
 private:
+    void changed();
+
     QColor m_color = Qt::white;
     qreal m_radius = 0;
     PelkRoundedBoxBorder m_border;

@@ -27,7 +27,7 @@ FocusScope {
         viewModel: root.viewModel
     }
 
-    PelkRoundedBox {
+    Rectangle {
         anchors.fill: parent
         radius: 16
         clip: true

@@ -52,7 +52,7 @@ Item {
                 width: parent.width
                 height: popOut.implicitHeight
 
-                PelkRoundedBox {
+                Rectangle {
                     id: handle
                     objectName: "tearOffHandle"
                     anchors.left: parent.left

@@ -21,7 +21,7 @@ Item {
         viewModel: root.viewModel
     }
 
-    component Capsule: PelkRoundedBox {
+    component Capsule: Rectangle {
         id: capsule
         property alias text: label.text
         property color foreground

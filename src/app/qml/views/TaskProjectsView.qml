@@ -40,7 +40,7 @@ Item {
         }
     }
 
-    component Tile: PelkRoundedBox {
+    component Tile: Rectangle {
         radius: 10
         color: PelkGlassTokens.surface2
     }
@@ -63,7 +63,7 @@ Item {
         cacheBuffer: 400
 
         // The dependency card behind its title, rows and bottom inset.
-        PelkRoundedBox {
+        Rectangle {
             parent: page.contentItem
             z: -1
             x: 20
@@ -195,7 +195,7 @@ Item {
                                     size: 12
                                     color: PelkGlassTokens.textSecondary
                                 }
-                                background: PelkRoundedBox {
+                                background: Rectangle {
                                     radius: 9
                                     color: category.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
                                     border.width: 1
@@ -219,7 +219,7 @@ Item {
                                         verticalAlignment: Text.AlignVCenter
                                         textFormat: Text.PlainText
                                     }
-                                    background: PelkRoundedBox {
+                                    background: Rectangle {
                                         radius: 6
                                         color: PelkGlassTokens.highlightFill(parent.highlighted)
                                     }
@@ -246,7 +246,7 @@ Item {
                                         currentIndex: category.highlightedIndex
                                         boundsBehavior: Flickable.StopAtBounds
                                     }
-                                    background: PelkRoundedBox {
+                                    background: Rectangle {
                                         radius: 9
                                         color: PelkGlassTokens.menuSurface
                                         border.width: 1
@@ -283,10 +283,10 @@ Item {
                                         Accessible.selected: swatch.model.selected
                                         Keys.onReturnPressed: swatch.clicked()
                                         Keys.onEnterPressed: swatch.clicked()
-                                        background: PelkRoundedBox {
+                                        background: Rectangle {
                                             radius: 9
                                             color: swatch.model.color
-                                            PelkRoundedBox {
+                                            Rectangle {
                                                 anchors.fill: parent
                                                 radius: 9
                                                 color: PelkGlassTokens.clear
@@ -312,7 +312,7 @@ Item {
                                 spacing: 7
                                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                                 implicitHeight: Math.max(implicitContentHeight, implicitIndicatorHeight) + topPadding + bottomPadding
-                                indicator: PelkRoundedBox {
+                                indicator: Rectangle {
                                     x: billable.leftPadding
                                     anchors.verticalCenter: parent.verticalCenter
                                     implicitWidth: 30
@@ -321,7 +321,7 @@ Item {
                                     color: billable.checked ? root.focusAccent : PelkGlassTokens.surface3
                                     border.width: 1
                                     border.color: PelkGlassTokens.borderSubtle
-                                    PelkRoundedBox {
+                                    Rectangle {
                                         x: billable.checked ? parent.width - width - 2 : 2
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 13
@@ -409,7 +409,7 @@ Item {
                                         spacing: 8
                                         RowLayout {
                                             Layout.fillWidth: true
-                                            PelkRoundedBox {
+                                            Rectangle {
                                                 width: 10
                                                 height: 10
                                                 radius: 5
@@ -449,12 +449,12 @@ Item {
                                                 }
                                             }
                                         }
-                                        PelkRoundedBox {
+                                        Rectangle {
                                             Layout.fillWidth: true
                                             implicitHeight: 5
                                             radius: 2.5
                                             color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.10)
-                                            PelkRoundedBox {
+                                            Rectangle {
                                                 width: parent.width * cell.model.progress
                                                 height: parent.height
                                                 radius: 2.5

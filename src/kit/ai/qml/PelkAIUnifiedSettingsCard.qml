@@ -32,7 +32,7 @@ Item {
         shown: root.shown
     }
 
-    component Chip: PelkRoundedBox {
+    component Chip: Rectangle {
         id: chip
         property string text
         property color tint
@@ -143,7 +143,7 @@ Item {
                             textFormat: Text.PlainText
                         }
                     }
-                    PelkRoundedBox {
+                    Rectangle {
                         Layout.alignment: Qt.AlignTop
                         Layout.leftMargin: 6
                         Layout.maximumWidth: 220
@@ -174,7 +174,7 @@ Item {
                     rowSpacing: 8
                     Repeater {
                         model: presenter.quickPickSection.quickPicks
-                        delegate: PelkRoundedBox {
+                        delegate: Rectangle {
                             id: tile
                             required property int index
                             required property string title
@@ -256,7 +256,7 @@ Item {
             expanded: cardState.showAllModels
             onToggled: cardState.toggleAllModels()
 
-            PelkRoundedBox {
+            Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: searchRow.implicitHeight + 14
                 radius: 9
@@ -307,7 +307,7 @@ Item {
                 lineSpacing: 6
                 Repeater {
                     model: presenter.modelSection.categories
-                    delegate: PelkRoundedBox {
+                    delegate: Rectangle {
                         required property var modelData
                         implicitWidth: categoryLabel.implicitWidth + 20
                         implicitHeight: categoryLabel.implicitHeight + 9
@@ -347,7 +347,7 @@ Item {
                     width: ListView.view.width - 8
                     presenter: root.presenter
                 }
-                PelkRoundedBox {
+                Rectangle {
                     // The always-visible scroll indicator.
                     visible: parent.contentHeight > parent.height
                     anchors.right: parent.right
@@ -403,7 +403,7 @@ Item {
                 spacing: 8
                 Repeater {
                     model: presenter.ownKeySection.providerTiles
-                    delegate: PelkRoundedBox {
+                    delegate: Rectangle {
                         id: providerTile
                         required property var modelData
                         Layout.fillWidth: true

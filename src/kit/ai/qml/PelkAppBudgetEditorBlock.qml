@@ -59,7 +59,7 @@ ColumnLayout {
         }
     }
 
-    PelkRoundedBox {
+    Rectangle {
         visible: presenter.isExpanded
         Layout.fillWidth: true
         implicitHeight: panel.implicitHeight + 20

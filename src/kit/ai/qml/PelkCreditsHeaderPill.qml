@@ -42,7 +42,7 @@ T.AbstractButton {
 
     contentItem: Row {
         spacing: 5
-        PelkRoundedBox {
+        Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 7
             height: 7
@@ -65,7 +65,7 @@ T.AbstractButton {
             color: PelkCreditsColors.token(presenter.triangleToken)
         }
     }
-    background: PelkRoundedBox {
+    background: Rectangle {
         radius: height / 2
         color: PelkGlassTokens.surface2
         border.width: 1

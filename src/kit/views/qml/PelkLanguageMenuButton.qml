@@ -56,7 +56,7 @@ T.AbstractButton {
             textFormat: Text.PlainText
         }
     }
-    background: PelkRoundedBox {
+    background: Rectangle {
         radius: height / 2
         color: root.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
         border.width: 1
@@ -106,7 +106,7 @@ T.AbstractButton {
                 }
             }
         }
-        background: PelkRoundedBox {
+        background: Rectangle {
             radius: 10
             color: root.pickerState.menuFill
             border.width: 1

@@ -40,7 +40,7 @@ T.ItemDelegate {
         }
     }
     background: Item {
-        PelkRoundedBox {
+        Rectangle {
             width: parent.width
             height: 30
             radius: 6

@@ -4,7 +4,7 @@ import PelkKit.UI
 
 // The memory manager's offload run: header, bar, detail and, in the regular
 // size, the four steps.
-PelkRoundedBox {
+Rectangle {
     id: root
     required property PelkOffloadBannerPresenter presenter
     readonly property var metrics: presenter.metrics
@@ -45,7 +45,7 @@ PelkRoundedBox {
                     size: root.metrics.sealSize
                     color: PelkGlassTokens.success
                 }
-                PelkRoundedBox {
+                Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: badgeText.implicitWidth + 12
                     implicitHeight: badgeText.implicitHeight + 4
@@ -113,7 +113,7 @@ PelkRoundedBox {
             }
         }
 
-        PelkRoundedBox {
+        Rectangle {
             id: track
             width: parent.width
             height: root.metrics.barHeight
@@ -152,7 +152,7 @@ PelkRoundedBox {
             rowSpacing: 6
             Repeater {
                 model: root.presenter.steps
-                delegate: PelkRoundedBox {
+                delegate: Rectangle {
                     required property var modelData
                     width: (stepGrid.width - (stepGrid.columns - 1) * stepGrid.columnSpacing) / stepGrid.columns
                     implicitHeight: stepRow.implicitHeight + 6

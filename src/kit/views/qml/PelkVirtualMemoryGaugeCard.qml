@@ -11,7 +11,7 @@ PelkGlassCard {
     cornerRadius: 13
     implicitWidth: 700
 
-    component Capsule: PelkRoundedBox {
+    component Capsule: Rectangle {
         property alias text: capsuleText.text
         property color textColor
         property font textFont
@@ -168,7 +168,7 @@ PelkGlassCard {
                             textFormat: Text.PlainText
                         }
                     }
-                    PelkRoundedBox {
+                    Rectangle {
                         id: track
                         width: parent.width
                         height: 6
@@ -198,7 +198,7 @@ PelkGlassCard {
             rowSpacing: 8
             Repeater {
                 model: root.presenter.statPills
-                delegate: PelkRoundedBox {
+                delegate: Rectangle {
                     required property var modelData
                     width: (pills.width - (pills.columns - 1) * pills.columnSpacing) / pills.columns
                     implicitHeight: pillColumn.implicitHeight + 14
