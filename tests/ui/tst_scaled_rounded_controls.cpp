@@ -1,7 +1,7 @@
 // The design's rounded controls drawn at a fractional scale by the software
 // renderer: the inside of each one is its fill and nothing darker, wherever
-// it lies on the device's pixels. The scale comes from QT_SCALE_FACTOR
-// (1.25 unless the test's registration sets another).
+// it lies on the device's pixels. The scale is 125 % unless QT_SCALE_FACTOR
+// names another.
 #include "design/PelkEngineSetup.h"
 #include "design/PelkGlassTokens.h"
 
