@@ -131,7 +131,8 @@ private Q_SLOTS:
         if (reader.exitCode != 0)
             QSKIP(qPrintable(QStringLiteral("needs python3-pyatspi: ") + QString::fromUtf8(reader.err).right(300)));
         QVERIFY(m_eyes.isConnected());
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
+        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
+                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
         // The accessibility bus of this test's session, as a desktop session starts it.
         m_bus.setProgram(busLauncher);
         // It reads the desktop's settings schemas from the system's folders,

@@ -6,6 +6,9 @@
 // studio stays maximised through Ctrl+M and through Mini; the mini
 // companion takes the keyboard and Ctrl+Shift+M in it brings the studio
 // back. What each step did is read from the workspace file and the X server.
+// PELK_TEST_WINDOW_MANAGER runs it under another window manager than
+// openbox, e.g. "mutter --x11 --replace", "xfwm4 --compositor=off",
+// "metacity" or "kwin_x11 --replace" (see WindowedAppRun.h).
 
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
@@ -63,7 +66,8 @@ private Q_SLOTS:
             QSKIP(qPrintable(missing));
         QVERIFY(QFile::exists(PelkTest::appPath()));
         QVERIFY(m_eyes.isConnected());
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
+        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
+                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
     }
 
     void cleanupTestCase()

@@ -66,7 +66,8 @@ private Q_SLOTS:
             QSKIP(qPrintable(missing));
         QVERIFY(QFile::exists(PelkTest::appPath()));
         QVERIFY(m_eyes.isConnected());
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
+        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
+                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
     }
 
     void cleanupTestCase()

@@ -131,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
         // A desktop as users have it: a window manager that frames, places
         // and maximises windows.
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }), "openbox did not take the screen");
+        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
+                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
     }
 
     void cleanupTestCase()

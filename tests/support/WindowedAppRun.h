@@ -1,7 +1,8 @@
 #pragma once
 // The real PelkTask in its windows, as a user has it: on the test's private
-// X server under a window manager (openbox) that frames, places and
-// maximises them, in a fresh private home over the demo workspace, at the
+// X server under a window manager (openbox, or the one
+// PELK_TEST_WINDOW_MANAGER names) that frames, places and maximises them,
+// in a fresh private home over the demo workspace, at the
 // demo's moment (libfaketime, the clock running on from there), drawn as
 // the machine draws without a test's forced renderer.
 
@@ -24,14 +25,25 @@ namespace PelkTest {
 
 inline const QString fakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
 
+// The window manager the windowed tests run under: openbox, as CI has it,
+// or the command line in PELK_TEST_WINDOW_MANAGER (e.g. "mutter --x11",
+// "xfwm4 --compositor=off", "metacity", "kwin_x11") to see the app under
+// another desktop's.
+inline QStringList windowManagerCommand()
+{
+    const QString chosen = qEnvironmentVariable("PELK_TEST_WINDOW_MANAGER").trimmed();
+    return chosen.isEmpty() ? QStringList{QStringLiteral("openbox")} : QProcess::splitCommand(chosen);
+}
+
 // Why the app cannot be run in its windows here (a test skips with it), or
 // empty.
 inline QString missingForWindowedApp()
 {
     if (const QString missing = missingForRealApp(); !missing.isEmpty())
         return missing;
-    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() || !QFile::exists(fakeTimeLibrary))
-        return QStringLiteral("needs openbox and libfaketime");
+    const QString windowManager = windowManagerCommand().value(0);
+    if (QStandardPaths::findExecutable(windowManager).isEmpty() || !QFile::exists(fakeTimeLibrary))
+        return QStringLiteral("needs %1 and libfaketime").arg(windowManager);
     return {};
 }
 
@@ -42,12 +54,14 @@ public:
     WindowManager &operator=(const WindowManager &) = delete;
     ~WindowManager() { stop(); }
 
-    // Starts openbox; true once `tookTheScreen` (the X server's word that a
-    // window manager announced itself) holds, so that the app's first
-    // windows are already managed.
+    // Starts the window manager (see windowManagerCommand); true once
+    // `tookTheScreen` (the X server's word that a window manager announced
+    // itself) holds, so that the app's first windows are already managed.
     bool start(const std::function<bool()> &tookTheScreen)
     {
-        m_process.setProgram(QStringLiteral("openbox"));
+        const QStringList command = windowManagerCommand();
+        m_process.setProgram(command.first());
+        m_process.setArguments(command.mid(1));
         // It reads its theme and settings from the system's folders, which
         // the test's private environment hides.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

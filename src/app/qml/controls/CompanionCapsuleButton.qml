@@ -30,7 +30,7 @@ T.AbstractButton {
     hoverEnabled: true
     opacity: enabled ? (down ? 0.75 : 1) : 0.45
 
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: height / 2
         color: control.fill
         border.width: control.edge.a > 0 ? 1 : 0

@@ -21,7 +21,7 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: control.text !== "" ? control.text : control.tip
 
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: control.diameter / 2
         color: control.fill
     }

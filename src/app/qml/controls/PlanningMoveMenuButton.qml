@@ -98,12 +98,12 @@ T.AbstractButton {
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }
-                background: Rectangle {
+                background: PelkRoundedBox {
                     radius: 6
                     color: PelkGlassTokens.highlightFill(entry.ListView.isCurrentItem)
                 }
             }
-            background: Rectangle {
+            background: PelkRoundedBox {
                 radius: 10
                 color: PelkGlassTokens.moveMenuSurface
                 border.width: 1

@@ -17,14 +17,14 @@ T.ScrollBar {
     minimumSize: sideways ? 0.12 : 0.08
     visible: size < 1.0
 
-    background: Rectangle {
+    background: PelkRoundedBox {
         visible: bar.sideways
         radius: height / 2
         color: PelkGlassTokens.surface1
         border.width: 1
         border.color: PelkGlassTokens.borderSubtle
     }
-    contentItem: Rectangle {
+    contentItem: PelkRoundedBox {
         implicitWidth: bar.sideways ? 40 : 4
         implicitHeight: bar.sideways ? 6 : 40
         radius: Math.min(width, height) / 2

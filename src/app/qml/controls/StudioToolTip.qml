@@ -18,7 +18,7 @@ T.ToolTip {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
     }
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: 7
         color: PelkGlassTokens.tooltipSurface
         border.width: 1

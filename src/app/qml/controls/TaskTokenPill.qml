@@ -2,7 +2,7 @@ import QtQuick
 import PelkKit.UI
 
 // A small capsule with monospaced text in a tint, on the tint at low opacity.
-Rectangle {
+PelkRoundedBox {
     id: pill
     property string text
     property color tint

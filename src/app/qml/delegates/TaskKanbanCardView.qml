@@ -8,7 +8,7 @@ import PelkTask.Views
 // blockers line, subtask progress, the focus button and the move menu. A
 // click selects the task; dragging it carries its identifier as plain text
 // with the card, on the ground of its column, as the drag image. Layout only.
-Rectangle {
+PelkRoundedBox {
     id: card
     required property var model
     required property var presenter
@@ -66,7 +66,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            Rectangle {
+            PelkRoundedBox {
                 implicitWidth: priorityText.implicitWidth + 10
                 implicitHeight: priorityText.implicitHeight + 4
                 radius: 5
@@ -128,13 +128,13 @@ Rectangle {
                 textFormat: Text.PlainText
             }
         }
-        Rectangle {
+        PelkRoundedBox {
             Layout.fillWidth: true
             visible: card.model.hasSubtasks
             implicitHeight: 4
             radius: 2
             color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.10)
-            Rectangle {
+            PelkRoundedBox {
                 width: parent.width * card.model.subtaskRatio
                 height: parent.height
                 radius: 2
@@ -160,7 +160,7 @@ Rectangle {
                 hoverEnabled: true
                 onClicked: card.presenter.focusTask(card.model.taskId)
                 Accessible.name: card.presenter.taskActionName("focus", card.model.title)
-                background: Rectangle {
+                background: PelkRoundedBox {
                     radius: height / 2
                     color: card.presenter.focusButtonFill
                     opacity: focusButton.hovered ? 1 : 0.85

@@ -7,7 +7,7 @@ import PelkTask.Views
 // One open task in a quadrant card: the completion button, title and
 // detail, the move menu and the focus button. A click selects the task;
 // dragging carries its identifier as plain text. Layout only.
-Rectangle {
+PelkRoundedBox {
     id: row
     required property var model
     required property var presenter
@@ -103,7 +103,7 @@ Rectangle {
             implicitHeight: 22
             onClicked: row.presenter.focusTask(row.model.taskId)
             Accessible.name: row.presenter.taskActionName("focus", row.model.title)
-            background: Rectangle {
+            background: PelkRoundedBox {
                 radius: width / 2
                 color: row.presenter.focusButtonFill
             }

@@ -24,7 +24,7 @@ T.AbstractButton {
     // Qt 6.4's bridge presses a button without a click: the reader's press selects as a click does.
     Accessible.onPressAction: root.clicked()
 
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: 11
         color: root.card.fillColor
         border.width: root.card.borderWidth
@@ -79,7 +79,7 @@ T.AbstractButton {
                     anchors.verticalCenter: parent.verticalCenter
                     x: titleText.width + 6
                     spacing: 6
-                    Rectangle {
+                    PelkRoundedBox {
                         visible: root.card.focusing
                         implicitWidth: focusingText.implicitWidth + 12
                         implicitHeight: focusingText.implicitHeight + 4
@@ -155,7 +155,7 @@ T.AbstractButton {
             hoverEnabled: true
             onClicked: root.presenter.focusTask(root.card.taskId)
             Accessible.name: root.presenter.taskActionName("focus", root.card.title)
-            background: Rectangle {
+            background: PelkRoundedBox {
                 radius: height / 2
                 color: root.presenter.focusButtonFill
                 border.width: 1

@@ -7,7 +7,7 @@ import PelkTask.Views
 // One hour of the timebox grid: its label, a divider, then the blocks that
 // start in the hour and the focus sessions completed in it, or the drop
 // text. The whole row takes drops of a task's identifier. Layout only.
-Rectangle {
+PelkRoundedBox {
     id: row
     required property var model
     required property var presenter
@@ -72,7 +72,7 @@ Rectangle {
                     // Two lines: the title with the remove button, then the time,
                     // length and project with the focus button, so the title has
                     // the block's whole width and nothing is cut mid-word.
-                    Rectangle {
+                    PelkRoundedBox {
                         id: block
                         required property var modelData
                         objectName: "block-" + modelData.blockId
@@ -82,7 +82,7 @@ Rectangle {
                         color: block.modelData.fill
                         border.width: 1
                         border.color: block.modelData.border
-                        Rectangle {
+                        PelkRoundedBox {
                             x: 12
                             y: 8
                             width: 4
@@ -174,7 +174,7 @@ Rectangle {
                                     implicitHeight: focusRow.implicitHeight + 10
                                     onClicked: row.presenter.focusBlock(block.modelData.blockId)
                                     Accessible.name: row.presenter.taskActionName("focus", block.modelData.title)
-                                    background: Rectangle {
+                                    background: PelkRoundedBox {
                                         radius: height / 2
                                         color: row.presenter.focusBlockFill
                                         border.width: 1
@@ -217,7 +217,7 @@ Rectangle {
                 Repeater {
                     id: sessionRepeater
                     model: row.model.sessions
-                    Rectangle {
+                    PelkRoundedBox {
                         id: session
                         required property var modelData
                         width: row.bodyWidth

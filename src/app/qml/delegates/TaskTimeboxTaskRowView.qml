@@ -6,7 +6,7 @@ import PelkKit.UI
 // A task of the timebox sidebar: priority dot, title, estimate and
 // priority code, and the plus button that schedules it at the picker's
 // hour. The whole row drags out as the task's identifier in plain text.
-Rectangle {
+PelkRoundedBox {
     id: row
     required property var model
     required property var presenter
@@ -53,7 +53,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 9
         spacing: 8
-        Rectangle {
+        PelkRoundedBox {
             implicitWidth: 7
             implicitHeight: 7
             radius: 3.5

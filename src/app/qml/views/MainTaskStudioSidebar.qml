@@ -33,7 +33,7 @@ Rectangle {
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
         onClicked: presenter.chooseTab(row.key)
-        background: Rectangle {
+        background: PelkRoundedBox {
             radius: 9
             color: tabRow.row.fill
             border.width: 1
@@ -60,7 +60,7 @@ Rectangle {
                 maximumLineCount: 1
                 textFormat: Text.PlainText
             }
-            Rectangle {
+            PelkRoundedBox {
                 visible: tabRow.row.badge !== ""
                 implicitWidth: badgeText.implicitWidth + 12
                 implicitHeight: badgeText.implicitHeight + 4
@@ -190,7 +190,7 @@ Rectangle {
                                 Accessible.description: model.count
                                 Accessible.selectable: true
                                 Accessible.selected: model.selected
-                                background: Rectangle {
+                                background: PelkRoundedBox {
                                     radius: 7
                                     color: chip.model.fill
                                 }
@@ -249,7 +249,7 @@ Rectangle {
                             Accessible.name: model.label
                             Accessible.selectable: true
                             Accessible.selected: model.selected
-                            background: Rectangle {
+                            background: PelkRoundedBox {
                                 radius: height / 2
                                 color: tagChip.model.fill
                             }
@@ -301,13 +301,13 @@ Rectangle {
                                 Accessible.description: model.count
                                 Accessible.selectable: true
                                 Accessible.selected: model.selected
-                                background: Rectangle {
+                                background: PelkRoundedBox {
                                     radius: 8
                                     color: projectRow.model.fill
                                 }
                                 contentItem: RowLayout {
                                     spacing: 8
-                                    Rectangle {
+                                    PelkRoundedBox {
                                         implicitWidth: 8
                                         implicitHeight: 8
                                         radius: 4
@@ -337,7 +337,7 @@ Rectangle {
         }
 
         // The sibling focus application's card.
-        Rectangle {
+        PelkRoundedBox {
             objectName: "sidebarFocusCard"
             Layout.fillWidth: true
             implicitHeight: companion.implicitHeight + 20
@@ -353,7 +353,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 6
-                    Rectangle {
+                    PelkRoundedBox {
                         implicitWidth: 7
                         implicitHeight: 7
                         radius: 3.5

@@ -89,7 +89,7 @@ Item {
                 Layout.minimumWidth: 10
             }
 
-            Rectangle {
+            PelkRoundedBox {
                 id: searchBox
                 Layout.alignment: Qt.AlignVCenter
                 Layout.fillWidth: true
@@ -159,7 +159,7 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 7
                 // Stays while a change waits unsaved.
-                Rectangle {
+                PelkRoundedBox {
                     id: unsavedPill
                     objectName: "unsavedIndicator"
                     anchors.verticalCenter: parent.verticalCenter

@@ -121,7 +121,7 @@ Item {
                             visible: search.length === 0 && search.preeditText === ""
                         }
                     }
-                    Rectangle {
+                    PelkRoundedBox {
                         id: escBadge
                         objectName: "paletteEscBadge"
                         anchors.right: parent.right
@@ -182,7 +182,7 @@ Item {
                             bottomPadding: 9
                             implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
                             onClicked: presenter.createFromQuery()
-                            background: Rectangle { radius: 10; color: presenter.quickAddFill }
+                            background: PelkRoundedBox { radius: 10; color: presenter.quickAddFill }
                             contentItem: Item {
                                 implicitHeight: Math.max(quickText.implicitHeight, 16)
                                 PelkSymbol {
@@ -238,7 +238,7 @@ Item {
                                 bottomPadding: 8
                                 implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
                                 onClicked: presenter.run(row.id)
-                                background: Rectangle { radius: 9; color: PelkGlassTokens.surface1 }
+                                background: PelkRoundedBox { radius: 9; color: PelkGlassTokens.surface1 }
                                 contentItem: Item {
                                     implicitHeight: texts.implicitHeight
                                     PelkSymbol {
@@ -276,7 +276,7 @@ Item {
                                             textFormat: Text.PlainText
                                         }
                                     }
-                                    Rectangle {
+                                    PelkRoundedBox {
                                         id: badge
                                         visible: row.shortcut !== ""
                                         anchors.right: parent.right

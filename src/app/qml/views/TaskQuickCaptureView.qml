@@ -120,7 +120,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 visible: field.length === 0 && field.preeditText === ""
             }
-            background: Rectangle {
+            background: PelkRoundedBox {
                 radius: 11
                 color: PelkGlassTokens.surface2
                 border.width: 1
@@ -139,7 +139,7 @@ FocusScope {
             interactive: contentWidth > width
             boundsBehavior: Flickable.StopAtBounds
             model: presenter.chips
-            delegate: Rectangle {
+            delegate: PelkRoundedBox {
                 required property string text
                 required property color tint
                 required property color fill
@@ -174,7 +174,7 @@ FocusScope {
                 implicitWidth: indicator.width + spacing + switchLabel.implicitWidth
                 implicitHeight: Math.max(indicator.height, switchLabel.implicitHeight)
                 spacing: 8
-                indicator: Rectangle {
+                indicator: PelkRoundedBox {
                     width: 30
                     height: 17
                     y: (focusSwitch.height - height) / 2
@@ -182,7 +182,7 @@ FocusScope {
                     color: focusSwitch.checked ? presenter.focusAccent : PelkGlassTokens.surface3
                     border.width: 1
                     border.color: focusSwitch.checked ? presenter.focusAccent : PelkGlassTokens.borderStrong
-                    Rectangle {
+                    PelkRoundedBox {
                         width: 13
                         height: 13
                         radius: 6.5

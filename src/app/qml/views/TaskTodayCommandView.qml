@@ -232,12 +232,12 @@ Item {
                                 Item {
                                     Layout.fillWidth: true
                                     implicitHeight: 6
-                                    Rectangle {
+                                    PelkRoundedBox {
                                         anchors.fill: parent
                                         visible: kpi.model.hasProgress
                                         radius: 3
                                         color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.10)
-                                        Rectangle {
+                                        PelkRoundedBox {
                                             objectName: "kpiBar"
                                             height: parent.height
                                             width: Math.max(today.barMinimumWidth, kpi.model.progress * parent.width)

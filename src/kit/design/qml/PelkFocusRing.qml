@@ -22,7 +22,7 @@ Item {
         item: home
     }
 
-    Rectangle {
+    PelkRoundedBox {
         id: ring
         objectName: "pelkFocusRing"
         parent: tracker.inPopup && T.Overlay.overlay ? T.Overlay.overlay : home

@@ -37,7 +37,7 @@ T.AbstractButton {
         look: control.look
         labelFont: control.labelFont
     }
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: control.look.cornerRadius
         color: control.look.fill
         border.width: 1

@@ -44,7 +44,7 @@ T.TextField {
         visible: control.length === 0 && control.preeditText === ""
     }
 
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: control.cornerRadius
         color: control.look.fill
         border.width: 1

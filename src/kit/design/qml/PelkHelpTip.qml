@@ -26,7 +26,7 @@ T.ToolTip {
         wrapMode: Text.WordWrap
         textFormat: Text.PlainText
     }
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: 7
         color: PelkGlassTokens.helpTipSurface
         border.width: 1

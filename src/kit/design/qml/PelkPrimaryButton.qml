@@ -35,7 +35,7 @@ T.AbstractButton {
         text: control.text
         look: control.look
     }
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: control.look.cornerRadius
         color: control.look.fill
     }

@@ -22,7 +22,7 @@ Item {
         blurRadius: root.look.shadowRadius
         cornerRadius: capsule.radius
     }
-    Rectangle {
+    PelkRoundedBox {
         id: capsule
         anchors.fill: parent
         implicitWidth: row.implicitWidth + 2 * root.look.horizontalPadding
