@@ -617,10 +617,10 @@ private:
     // What is held was read from the file or written to it: a file missing
     // since then was taken away, not never made.
     bool m_heldFromFile = false;
-    // Set by the rebase of the turn under way: what that turn read (when the
-    // file gave something to merge against), and whether it found the file
-    // taken away.
-    std::optional<TaskWorkspaceSnapshot> m_turnBase;
+    // Set by the rebase of the turn under way: what that turn read, the base
+    // the next merge puts our changes on (when the file gave something to
+    // merge against), and whether it found the file taken away.
+    std::optional<TaskWorkspaceSnapshot> m_mergeBase;
     bool m_turnFoundMissing = false;
     // An unreadable file moved aside by a write that failed: named again once
     // a write goes through.

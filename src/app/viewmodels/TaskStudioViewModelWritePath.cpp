@@ -109,7 +109,7 @@ void TaskStudioViewModel::rebaseTurn(const HeldForTurn &held, TurnFindings &foun
 
 void TaskStudioViewModel::takeFindings(TurnFindings found)
 {
-    m_turnBase = std::move(found.base);
+    m_mergeBase = std::move(found.base);
     m_turnFoundMissing = found.foundMissing;
     m_turnFoundReplaced = found.foundReplaced;
     if (found.fileTakenAway)
@@ -263,7 +263,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
     if (!outcome.ok) {
         // What the failed turn read is what the file holds now; an
         // unreadable file it moved aside left nothing.
-        if (std::optional<TaskWorkspaceSnapshot> base = std::exchange(m_turnBase, std::nullopt))
+        if (std::optional<TaskWorkspaceSnapshot> base = std::exchange(m_mergeBase, std::nullopt))
             m_persistedWorkspace = std::move(*base);
         else if (outcome.keptUnreadableFile)
             m_persistedWorkspace = TaskWorkspaceSnapshot::empty(QDateTime());
@@ -353,7 +353,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         }
         return false;
     }
-    m_turnBase.reset();
+    m_mergeBase.reset();
     // Written all the same, without the owner-only mode: said once a run.
     if (const QString modes = WorkspaceFailureText::modeNotKept(m_environment.store->workspacePath(), outcome);
         !modes.isEmpty() && !std::exchange(m_loggedModeNotKept, true))

@@ -169,9 +169,9 @@ void PelkFocusRingTracker::follow()
     // makes what the user never sees.
     QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
     QQuickItem *field = focused && isTextEntry(focused) ? textControlFor(focused) : nullptr;
-    if (field && field != m_scrolledToField && fromKeyboard(field))
+    if (field && field != m_lastScrolledField && fromKeyboard(field))
         scrollIntoView(field);
-    m_scrolledToField = field;
+    m_lastScrolledField = field;
     QQuickItem *control = m_window ? controlFor(focused) : nullptr;
     if (control != m_control) {
         disconnect(m_controlFocus);
@@ -194,9 +194,9 @@ void PelkFocusRingTracker::update()
 {
     const bool shown = m_control && m_layer && m_control->isVisible() && m_control->property("visualFocus").toBool();
     // Once per arrival of the focus, not every frame: the user may scroll away.
-    if (shown && m_scrolledTo != m_control)
+    if (shown && m_lastScrolledControl != m_control)
         scrollIntoView(m_control);
-    m_scrolledTo = shown ? m_control.data() : nullptr;
+    m_lastScrolledControl = shown ? m_control.data() : nullptr;
     const QRectF rect = shown ? visibleRect(m_control, m_layer) : QRectF();
     const bool nowShown = shown && !rect.isEmpty();
     const qreal radius = m_control ? radiusOf(m_control) : kDefaultRadius;

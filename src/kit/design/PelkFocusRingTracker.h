@@ -70,8 +70,10 @@ private:
     QPointer<QQuickItem> m_layer;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_control;
-    QQuickItem *m_scrolledTo = nullptr; // compared, never used
-    QQuickItem *m_scrolledToField = nullptr; // compared, never used
+    // What was last brought into view: only compared with what has the
+    // focus now, never dereferenced (it may be gone by then).
+    QQuickItem *m_lastScrolledControl = nullptr;
+    QQuickItem *m_lastScrolledField = nullptr;
     QMetaObject::Connection m_windowFocus;
     QMetaObject::Connection m_frames;
     QMetaObject::Connection m_controlFocus;
