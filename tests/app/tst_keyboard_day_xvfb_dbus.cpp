@@ -28,22 +28,9 @@ constexpr double caretBlink = 0.02;
 // a toast or the focus ring moving do.
 constexpr double sheetShown = 2.5;
 
+using PelkTest::pressKeys;
+using PelkTest::typeText;
 using PelkTest::waitFor;
-
-bool xdotool(const QStringList &arguments)
-{
-    return PelkTest::runProcess(PelkTest::xdotool(), arguments).exitCode == 0;
-}
-
-bool press(const QString &keys)
-{
-    return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-}
-
-bool type(const QString &text)
-{
-    return xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text});
-}
 
 bool isStudio(const QString &title)
 {
@@ -64,10 +51,9 @@ private Q_SLOTS:
     {
         if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        QVERIFY(QFile::exists(PelkTest::appPath()));
-        QVERIFY(m_eyes.isConnected());
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
-                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
+        const QString failed = PelkTest::startWindowedDesktop(m_windowManager, m_eyes.isConnected(),
+                                                              [this] { return m_eyes.hasWindowManager(); });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanupTestCase()
@@ -90,12 +76,12 @@ private Q_SLOTS:
 
         // Ctrl+K, Tab, Escape: the palette kept the focus, so Escape closes
         // it; the next Ctrl+K opens one that takes what is typed.
-        QVERIFY(settledAfter(client, [] { return press(QStringLiteral("ctrl+k")); }));
-        QVERIFY(press(QStringLiteral("Tab")));
-        QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY(settledAfter(client, [] { return press(QStringLiteral("ctrl+k")); }));
-        QVERIFY(type(QStringLiteral("Zebra quartz ledger")));
-        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY(settledAfter(client, [] { return pressKeys(QStringLiteral("ctrl+k")); }));
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QVERIFY(pressKeys(QStringLiteral("Escape")));
+        QVERIFY(settledAfter(client, [] { return pressKeys(QStringLiteral("ctrl+k")); }));
+        QVERIFY(typeText(QStringLiteral("Zebra quartz ledger")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
         const QString created = QStringLiteral("any(t['title']=='Zebra quartz ledger' for t in d['tasks'])");
         QVERIFY2(waitFor([&] { return fileSays(created) == QStringLiteral("True"); }),
                  "Ctrl+K, Tab, Escape, Ctrl+K and a title made no task");
@@ -104,17 +90,17 @@ private Q_SLOTS:
         // rollover, Enter runs it.
         const QString dueDates = QStringLiteral("sorted((t['id'], t.get('dueDate')) for t in d['tasks'])");
         const QString before = fileSays(dueDates);
-        QVERIFY(settledAfter(client, [] { return press(QStringLiteral("ctrl+shift+d")); }));
-        QVERIFY(press(QStringLiteral("Tab")));
-        QVERIFY(press(QStringLiteral("Tab")));
-        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY(settledAfter(client, [] { return pressKeys(QStringLiteral("ctrl+shift+d")); }));
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return fileSays(dueDates) != before; }),
                  "Ctrl+Shift+D, Tab, Tab, Enter did not roll the day over from the sheet");
         // Escape closes it; Ctrl+Shift+D opens it and closes it again.
-        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY(pressKeys(QStringLiteral("Escape")));
         const QImage closed = stillScene(client);
-        QVERIFY(settledAfter(client, [] { return press(QStringLiteral("ctrl+shift+d")); }));
-        QVERIFY(press(QStringLiteral("ctrl+shift+d")));
+        QVERIFY(settledAfter(client, [] { return pressKeys(QStringLiteral("ctrl+shift+d")); }));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+d")));
         QVERIFY2(waitFor([&] {
             const double change = PelkTest::meanChannelDifference(m_eyes.grab(scene(client)), closed);
             return change >= 0 && change < sheetShown;
@@ -125,7 +111,7 @@ private Q_SLOTS:
         // still maximised.
         m_eyes.maximise(client);
         QVERIFY2(waitFor([&] { return m_eyes.isMaximised(client); }), "the window manager did not maximise the studio");
-        QVERIFY(press(QStringLiteral("ctrl+m")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+m")));
         QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Ctrl+M left the studio as it was");
         m_eyes.activate(client);
         QVERIFY(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }));
@@ -133,12 +119,12 @@ private Q_SLOTS:
 
         // Mini from the keyboard: the companion has the keyboard, and
         // Ctrl+Shift+M there brings the studio back, maximised still.
-        QVERIFY(press(QStringLiteral("ctrl+shift+m")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));
         quint32 mini = 0;
         QVERIFY2(waitFor([&] { return (mini = m_eyes.findWindow(isPanel)) != 0 && !m_eyes.findWindow(isStudio); }),
                  "Ctrl+Shift+M showed no companion in the studio's place");
         QVERIFY2(waitFor([&] { return m_eyes.activeWindow() == mini; }), "the mini companion did not take the keyboard");
-        QVERIFY(press(QStringLiteral("ctrl+shift+m")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));
         QVERIFY2(waitFor([&] {
             client = m_eyes.findWindow(isStudio);
             return client && m_eyes.activeWindow() == client;

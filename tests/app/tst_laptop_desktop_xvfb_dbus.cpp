@@ -37,16 +37,12 @@ const QRect laptopScreen(0, 0, 1366, 768);
 // wider or narrower than the one it now has; the app fits that frame itself.
 using PelkTest::savedWindowFrame;
 using PelkTest::findItem;
+using PelkTest::pressKeys;
 using PelkTest::waitFor;
 
 bool xdotool(const QStringList &arguments)
 {
     return PelkTest::runProcess(PelkTest::xdotool(), arguments).exitCode == 0;
-}
-
-bool press(const QString &keys)
-{
-    return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
 bool clickAt(QPoint global)
@@ -64,10 +60,9 @@ private Q_SLOTS:
     {
         if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        QVERIFY(QFile::exists(PelkTest::appPath()));
-        QVERIFY(m_eyes.isConnected());
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
-                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
+        const QString failed = PelkTest::startWindowedDesktop(m_windowManager, m_eyes.isConnected(),
+                                                              [this] { return m_eyes.hasWindowManager(); });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanupTestCase()
@@ -131,12 +126,12 @@ private Q_SLOTS:
                 return panel && laptopScreen.contains(frame);
             });
         };
-        QVERIFY(press(QStringLiteral("ctrl+n")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+n")));
         QVERIFY2(panelInside(), "quick capture did not open inside the screen");
         QVERIFY(waitFor([&] { return m_eyes.activeWindow() == panel; }));
-        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY(pressKeys(QStringLiteral("Escape")));
         QVERIFY2(waitFor([&] { return !m_eyes.findWindow(isPanel); }), "quick capture did not close");
-        QVERIFY(press(QStringLiteral("ctrl+shift+m")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));
         QVERIFY2(panelInside(), "the mini companion did not open inside the screen");
     }
 
@@ -205,12 +200,12 @@ private Q_SLOTS:
     {
         const quint32 client = startWithActiveStudio();
         QVERIFY2(client, "the studio did not come up active");
-        QVERIFY(press(QStringLiteral("ctrl+m")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+m")));
         QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Window ▸ Minimize left the studio as it was");
         m_eyes.activate(client);
         QVERIFY2(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }),
                  "the window manager did not restore the studio");
-        QVERIFY(press(QStringLiteral("ctrl+shift+m")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));
         quint32 mini = 0;
         QVERIFY2(waitFor([&] { return (mini = m_eyes.findWindow(isPanel)) != 0 && !m_eyes.findWindow(isStudio); }),
                  "Mini showed no companion in the studio's place");
@@ -246,14 +241,14 @@ private Q_SLOTS:
                     return w;
             return 0;
         };
-        const auto closedByEscape = [&] { return press(QStringLiteral("Escape")) && waitFor([&] { return !openMenu(); }); };
+        const auto closedByEscape = [&] { return pressKeys(QStringLiteral("Escape")) && waitFor([&] { return !openMenu(); }); };
 
-        QVERIFY(press(QStringLiteral("alt+f")));
+        QVERIFY(pressKeys(QStringLiteral("alt+f")));
         quint32 menu = 0;
         QVERIFY2(waitFor([&] { return (menu = openMenu()) != 0; }), "Alt+F opened no menu");
         const int fileLeft = m_eyes.geometry(menu).left();
         QVERIFY2(closedByEscape(), "Escape left the menu Alt+F opened");
-        QVERIFY(press(QStringLiteral("F10")));
+        QVERIFY(pressKeys(QStringLiteral("F10")));
         QVERIFY2(waitFor([&] { return (menu = openMenu()) != 0; }), "F10 opened no menu");
         QVERIFY2(m_eyes.geometry(menu).left() < fileLeft, "F10 opened another menu than the first");
         QVERIFY2(closedByEscape(), "Escape left the menu F10 opened");
@@ -272,9 +267,9 @@ private Q_SLOTS:
         QVERIFY(clickAt(scene.topLeft() + *row));
         QVERIFY(clickAt(file));
         QVERIFY2(waitFor([&] { return openMenu() != 0; }), "a click on File opened no menu");
-        QVERIFY(press(QStringLiteral("Down")));
-        QVERIFY(press(QStringLiteral("Down")));
-        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY(pressKeys(QStringLiteral("Down")));
+        QVERIFY(pressKeys(QStringLiteral("Down")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return !openMenu() && m_eyes.findWindow(isPanel); }),
                  "Down, Down, Enter in File did not run Quick Capture");
     }
@@ -287,9 +282,9 @@ private Q_SLOTS:
         const quint32 client = startWithActiveStudio();
         QVERIFY2(client, "the studio did not come up active");
         // Workspace ▸ Start Focus on Next Best Task.
-        QVERIFY(press(QStringLiteral("ctrl+shift+f")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+f")));
         QVERIFY(waitFor([&] { return m_eyes.activeWindow() == client; }));
-        QVERIFY(press(QStringLiteral("ctrl+q")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+q")));
         // The question: the app's window that takes the focus from the studio.
         quint32 question = 0;
         QVERIFY2(waitFor([&] {
@@ -298,7 +293,7 @@ private Q_SLOTS:
         }), "Ctrl+Q brought up no question and the app still runs");
         QVERIFY2(m_app.process().state() == QProcess::Running, "Ctrl+Q during a focus session quit without asking");
         QVERIFY2(laptopScreen.contains(m_eyes.frameGeometry(question)), "the quit question lies outside the screen");
-        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] {
             const QList<quint32> shown = m_eyes.findWindows(isPanel);
             return !shown.isEmpty() && !shown.contains(question) && !m_eyes.findWindow(isStudio);
@@ -330,7 +325,7 @@ private Q_SLOTS:
             QImage last = m_eyes.grab(scene);
             last.save(QStringLiteral("%1/real-focus-%2-0-en.png").arg(dir, form));
             for (int step = 1; step <= steps; ++step) {
-                QVERIFY(press(QStringLiteral("Tab")));
+                QVERIFY(pressKeys(QStringLiteral("Tab")));
                 QImage look;
                 // The ring moved: the scene looks different, and is still.
                 QVERIFY(waitFor([&] {
@@ -382,14 +377,14 @@ private Q_SLOTS:
         QVERIFY(clickAt(m_eyes.geometry(scene).topLeft() + *picker));
         QVERIFY2(waitFor([&] { return PelkTest::meanChannelDifference(m_eyes.grab(scene), inspector) != 0; }),
                  "the priority picker's list did not open");
-        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY(pressKeys(QStringLiteral("Escape")));
         QVERIFY(still());
         walk(QStringLiteral("inspector"), 6);
         if (QTest::currentTestFailed())
             return;
 
         // The new-project form from its name field.
-        QVERIFY(press(QStringLiteral("ctrl+5")));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+5")));
         const std::optional<QPoint> field = itemCentre(size, [](TaskStudioViewModel &m) { m.setActiveTab(TaskStudioTab::projects); },
                                                        [](QQuickItem *item) { return item->objectName() == QStringLiteral("projectNameField"); });
         QVERIFY(field);

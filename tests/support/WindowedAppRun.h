@@ -47,6 +47,19 @@ inline QString missingForWindowedApp()
     return {};
 }
 
+// A key chord (xdotool's names, "ctrl+shift+d") pressed through XTEST, as
+// from the keyboard: whatever has the focus gets it.
+inline bool pressKeys(const QString &keys)
+{
+    return runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys}).exitCode == 0;
+}
+
+// Text typed through XTEST into whatever has the focus.
+inline bool typeText(const QString &text)
+{
+    return runProcess(xdotool(), {QStringLiteral("type"), QStringLiteral("--clearmodifiers"), text}).exitCode == 0;
+}
+
 class WindowManager {
 public:
     WindowManager() = default;
@@ -87,6 +100,22 @@ public:
 private:
     QProcess m_process;
 };
+
+// The desktop a windowed test's initTestCase sets up once the app can run
+// here (see missingForWindowedApp): the built app, the test's X server
+// reached, and `windowManager` holding the screen as `tookTheScreen` sees it.
+// Empty, or what is wrong for the test to fail with.
+inline QString startWindowedDesktop(WindowManager &windowManager, bool xServerReached,
+                                    const std::function<bool()> &tookTheScreen)
+{
+    if (!QFile::exists(appPath()))
+        return QStringLiteral("no app at %1").arg(appPath());
+    if (!xServerReached)
+        return QStringLiteral("the test's X server cannot be reached");
+    if (!windowManager.start(tookTheScreen))
+        return windowManagerCommand().first() + QStringLiteral(" did not take the screen");
+    return {};
+}
 
 // How one start of the windowed app differs from the next.
 struct WindowedAppStart {
