@@ -311,6 +311,35 @@ private Q_SLOTS:
         QCOMPARE(presented.size(), 2);
     }
 
+    // The sheet on the screens people have: its designed size where there
+    // is room, else what the screen leaves with a margin, never below the
+    // floor the view works at.
+    void sheetFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("1920 x 1040") << QSize(1920, 1040) << QSize(860, 680) << QSize(600, 440);
+        QTest::newRow("just room for the design") << QSize(900, 740) << QSize(860, 680) << QSize(600, 440);
+        QTest::newRow("a laptop at 125 %") << QSize(1093, 614) << QSize(860, 554) << QSize(600, 440);
+        QTest::newRow("narrow and low") << QSize(800, 480) << QSize(760, 420) << QSize(600, 420);
+        QTest::newRow("below the design's minimum") << QSize(620, 400) << QSize(580, 340) << QSize(580, 340);
+        QTest::newRow("below the floor") << QSize(300, 200) << QSize(320, 240) << QSize(320, 240);
+    }
+    void sheetFitsTheScreen()
+    {
+        QFETCH(QSize, room);
+        QFETCH(QSize, size);
+        QFETCH(QSize, minimum);
+        PelkVersionLogsViewState state;
+        QSignalSpy changed(&state, &PelkVersionLogsViewState::screenRoomChanged);
+        state.setScreenRoom(room);
+        state.setScreenRoom(room);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(state.sheetSize(), size);
+        QCOMPARE(state.sheetMinimumSize(), minimum);
+    }
+
     void sheetWindow()
     {
         PelkBundle::setMain(fixtureBundle());
@@ -333,6 +362,7 @@ private Q_SLOTS:
                 // Its designed minimum on a screen with room for it; never more
                 // than the screen leaves.
                 QCOMPARE(sheet->minimumSize(), QSize(600, 440));
+                QCOMPARE(sheet->size(), PelkVersionLogsViewState::sheetSize(sheet->screen()->availableVirtualSize()));
                 QVERIFY(sheet->width() >= 600 && sheet->height() >= 440);
                 const QRect room = sheet->screen()->availableGeometry();
                 QVERIFY(sheet->width() <= room.width() && sheet->height() <= room.height());

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 PelkVersionLogsViewState::PelkVersionLogsViewState(QObject *parent) : QObject(parent)
 {
     connect(&m_entries, &QAbstractItemModel::modelReset, this, &PelkVersionLogsViewState::entriesChanged);
@@ -90,6 +92,39 @@ void PelkVersionLogsViewState::setClosable(bool closable)
         return;
     m_closable = closable;
     Q_EMIT inputsChanged();
+}
+
+void PelkVersionLogsViewState::setScreenRoom(QSize room)
+{
+    if (room == m_screenRoom)
+        return;
+    m_screenRoom = room;
+    Q_EMIT screenRoomChanged();
+}
+
+namespace {
+// The room left around the sheet: the window manager's frame and a strip of
+// the window below.
+constexpr int sheetMarginWidth = 40;
+constexpr int sheetMarginHeight = 60;
+// The floor the view still works at, above the screen's room if need be.
+constexpr QSize sheetFloor(320, 240);
+
+QSize fitted(QSize designed, QSize room)
+{
+    return {std::max(sheetFloor.width(), std::min(designed.width(), room.width() - sheetMarginWidth)),
+            std::max(sheetFloor.height(), std::min(designed.height(), room.height() - sheetMarginHeight))};
+}
+} // namespace
+
+QSize PelkVersionLogsViewState::sheetSize(QSize room)
+{
+    return fitted(QSize(860, 680), room);
+}
+
+QSize PelkVersionLogsViewState::sheetMinimumSize(QSize room)
+{
+    return fitted(QSize(600, 440), room);
 }
 
 void PelkVersionLogsViewState::setLogDirectory(const QString &path)

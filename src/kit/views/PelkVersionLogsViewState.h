@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -59,6 +60,11 @@ class PelkVersionLogsViewState : public QObject {
     Q_PROPERTY(bool hasReleases READ hasReleases NOTIFY releasesChanged)
     Q_PROPERTY(bool copiedToast READ copiedToast NOTIFY copiedToastChanged)
     Q_PROPERTY(QString copyLabel READ copyLabel NOTIFY copyLabelChanged)
+    // The room the screen leaves the sheet (its available size), which the
+    // sheet's size and minimum are fitted to.
+    Q_PROPERTY(QSize screenRoom READ screenRoom WRITE setScreenRoom NOTIFY screenRoomChanged)
+    Q_PROPERTY(QSize sheetSize READ sheetSize NOTIFY screenRoomChanged)
+    Q_PROPERTY(QSize sheetMinimumSize READ sheetMinimumSize NOTIFY screenRoomChanged)
 
 public:
     static constexpr int shownEntryLimit = 120;
@@ -113,6 +119,16 @@ public:
     bool copiedToast() const { return m_copied; }
     QString copyLabel() const;
 
+    QSize screenRoom() const { return m_screenRoom; }
+    void setScreenRoom(QSize room);
+    // The designed size, never larger than `room` leaves with a margin (a
+    // laptop at 125 %: 1093 x 614), and never below a floor the view still
+    // works at.
+    static QSize sheetSize(QSize room);
+    static QSize sheetMinimumSize(QSize room);
+    QSize sheetSize() const { return sheetSize(m_screenRoom); }
+    QSize sheetMinimumSize() const { return sheetMinimumSize(m_screenRoom); }
+
     // The logger whose current file is read: the given one, one over
     // `logDirectory`, or the application's shared logger.
     PelkAppLogger &logger() const;
@@ -135,6 +151,7 @@ Q_SIGNALS:
     void releasesChanged();
     void copiedToastChanged();
     void copyLabelChanged();
+    void screenRoomChanged();
     void closeRequested();
 
 private:
@@ -158,4 +175,5 @@ private:
     PelkLogEntryModel m_entries;
     PelkReleaseRowModel m_releases;
     bool m_copied = false;
+    QSize m_screenRoom;
 };

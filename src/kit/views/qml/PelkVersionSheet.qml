@@ -18,15 +18,21 @@ Window {
     title: view.viewState.headerTitle
     modality: Qt.WindowModal
     flags: Qt.Dialog
-    // Never larger than the screen leaves (a laptop at 125 %: 1093 x 614),
-    // its minimum least of all.
-    width: Math.max(320, Math.min(860, Screen.desktopAvailableWidth - 40))
-    height: Math.max(240, Math.min(680, Screen.desktopAvailableHeight - 60))
-    minimumWidth: Math.max(320, Math.min(600, Screen.desktopAvailableWidth - 40))
-    minimumHeight: Math.max(240, Math.min(440, Screen.desktopAvailableHeight - 60))
+    // The presenter fits the sheet to the room its screen leaves.
+    readonly property size screenRoom: Qt.size(Screen.desktopAvailableWidth, Screen.desktopAvailableHeight)
+    width: view.viewState.sheetSize.width
+    height: view.viewState.sheetSize.height
+    minimumWidth: view.viewState.sheetMinimumSize.width
+    minimumHeight: view.viewState.sheetMinimumSize.height
     color: PelkGlassTokens.black
 
     onClosing: close => sheet.closed()
+
+    Binding {
+        target: view.viewState
+        property: "screenRoom"
+        value: sheet.screenRoom
+    }
 
     PelkVersionAndLogsView {
         id: view
