@@ -2,6 +2,7 @@
 #include "desktop/PelkVisionServices.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -245,5 +246,15 @@ void VisionTest::offsetOfAShiftedImage()
     QVERIFY_THROWS_EXCEPTION(PelkVisionError, PelkVisionServices::translationalOffset(QImage(), flat));
 }
 
-QTEST_MAIN(VisionTest)
+// The text is drawn with fonts, which need a GUI application. Made here
+// rather than by QTEST_MAIN: that macro picks the application's class from
+// the Qt modules defined where QtTest was first read, and this file shares
+// the precompiled QtTest of the tests that link QtCore alone.
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    VisionTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_vision_desktop.moc"
