@@ -27,7 +27,7 @@ FocusScope {
         viewModel: root.viewModel
     }
 
-    Rectangle {
+    PelkRoundedBox {
         anchors.fill: parent
         radius: 16
         clip: true

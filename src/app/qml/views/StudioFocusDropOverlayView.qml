@@ -25,7 +25,7 @@ Item {
         Item {
             anchors.fill: parent
             anchors.margins: 10
-            Rectangle {
+            PelkRoundedBox {
                 anchors.fill: parent
                 radius: 14
                 color: PelkGlassTokens.faded(PelkGlassTokens.dropGlow, 0.14)
@@ -37,7 +37,7 @@ Item {
                 dashPattern: [9 / 2.5, 5 / 2.5]
             }
         }
-        Rectangle {
+        PelkRoundedBox {
             anchors.centerIn: parent
             width: badge.implicitWidth + 36
             height: badge.implicitHeight + 24

@@ -191,7 +191,7 @@ Item {
                             spacing: analytics.heatmapSpacing
                             Repeater {
                                 model: analytics.heatmapCells
-                                Rectangle {
+                                PelkRoundedBox {
                                     id: cell
                                     required property var model
                                     width: heatmapArea.cellWidth
@@ -259,7 +259,7 @@ Item {
                                 Layout.topMargin: 6
                                 Layout.bottomMargin: 6
                                 spacing: 8
-                                Rectangle {
+                                PelkRoundedBox {
                                     width: 9
                                     height: 9
                                     radius: 4.5

@@ -62,7 +62,7 @@ Item {
             anchors.fill: parent
             onClicked: card.forceActiveFocus()
         }
-        Rectangle {
+        PelkRoundedBox {
             anchors.fill: parent
             radius: 18
             gradient: Gradient {
@@ -132,7 +132,7 @@ Item {
                 spacing: 10
                 Repeater {
                     model: sheet.cards
-                    delegate: Rectangle {
+                    delegate: PelkRoundedBox {
                         required property string title
                         required property string value
                         required property color tint
@@ -203,7 +203,7 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     model: sheet.rows
                     T.ScrollBar.vertical: StudioScrollBar {}
-                    delegate: Rectangle {
+                    delegate: PelkRoundedBox {
                         required property string code
                         required property color codeColor
                         required property string title
@@ -244,7 +244,7 @@ Item {
                         }
                     }
                 }
-                Rectangle {
+                PelkRoundedBox {
                     objectName: "shutdownSuccess"
                     Layout.fillWidth: true
                     visible: sheet.successVisible

@@ -52,7 +52,7 @@ Item {
                 width: parent.width
                 height: popOut.implicitHeight
 
-                Rectangle {
+                PelkRoundedBox {
                     id: handle
                     objectName: "tearOffHandle"
                     anchors.left: parent.left

@@ -28,7 +28,7 @@ Item {
         viewModel: root.viewModel
     }
 
-    component SectionCard: Rectangle {
+    component SectionCard: PelkRoundedBox {
         default property alias content: cardColumn.data
         property alias spacing: cardColumn.spacing
         // The width inside the padding, for rows in a positioner.
@@ -96,7 +96,7 @@ Item {
         implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
                        + (text !== "" ? spacing + switchLabel.implicitWidth : 0)
         implicitHeight: Math.max(indicator.implicitHeight, switchLabel.implicitHeight)
-        indicator: Rectangle {
+        indicator: PelkRoundedBox {
             implicitWidth: storedSwitch.trackWidth
             implicitHeight: storedSwitch.trackHeight
             x: storedSwitch.text !== "" ? storedSwitch.width - width : 0
@@ -105,7 +105,7 @@ Item {
             color: storedSwitch.checked ? PelkGlassTokens.success : PelkGlassTokens.surface3
             border.width: 1
             border.color: storedSwitch.checked ? PelkGlassTokens.clear : PelkGlassTokens.borderStrong
-            Rectangle {
+            PelkRoundedBox {
                 width: parent.height - 4
                 height: width
                 radius: width / 2
@@ -173,7 +173,7 @@ Item {
             size: 12
             color: PelkGlassTokens.textSecondary
         }
-        background: Rectangle {
+        background: PelkRoundedBox {
             radius: 7
             color: picker.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
             border.width: 1
@@ -211,7 +211,7 @@ Item {
                     textFormat: Text.PlainText
                 }
             }
-            background: Rectangle {
+            background: PelkRoundedBox {
                 radius: 6
                 color: PelkGlassTokens.highlightFill(entry.highlighted)
             }
@@ -238,7 +238,7 @@ Item {
                 currentIndex: picker.highlightedIndex
                 boundsBehavior: Flickable.StopAtBounds
             }
-            background: Rectangle {
+            background: PelkRoundedBox {
                 radius: 9
                 color: PelkGlassTokens.popupSurface
                 border.width: 1
@@ -345,7 +345,7 @@ Item {
                     textFormat: Text.PlainText
                     visible: titleField.length === 0 && titleField.preeditText === ""
                 }
-                background: Rectangle {
+                background: PelkRoundedBox {
                     radius: 9
                     color: PelkGlassTokens.surface2
                     border.width: 1
@@ -514,7 +514,7 @@ Item {
             }
 
             // Focus automation.
-            Rectangle {
+            PelkRoundedBox {
                 Layout.fillWidth: true
                 implicitHeight: automationColumn.implicitHeight + 22
                 radius: 12
@@ -637,12 +637,12 @@ Item {
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
                                 }
-                                background: Rectangle {
+                                background: PelkRoundedBox {
                                     radius: 6
                                     color: PelkGlassTokens.highlightFill(candidateItem.ListView.isCurrentItem || candidateItem.down)
                                 }
                             }
-                            background: Rectangle {
+                            background: PelkRoundedBox {
                                 radius: 9
                                 color: PelkGlassTokens.popupSurface
                                 border.width: 1
@@ -741,7 +741,7 @@ Item {
                         target: inspector
                         function onNotesChanged() { notesEditor.syncFromPresenter() }
                     }
-                    background: Rectangle {
+                    background: PelkRoundedBox {
                         radius: 8
                         color: PelkGlassTokens.surface2
                         border.width: 1

@@ -48,7 +48,7 @@ Item {
                     textFormat: Text.PlainText
                 }
             }
-            Rectangle {
+            PelkRoundedBox {
                 objectName: "wipWarning"
                 visible: board.wipWarningVisible
                 implicitWidth: warningRow.implicitWidth + 18
@@ -91,7 +91,7 @@ Item {
                         Accessible.name: chip.model.label
                         Accessible.selectable: true
                         Accessible.selected: chip.model.selected
-                        background: Rectangle {
+                        background: PelkRoundedBox {
                             radius: height / 2
                             color: chip.model.fill
                             border.width: 1
@@ -138,7 +138,7 @@ Item {
 
                 Repeater {
                     model: board.columns
-                    Rectangle {
+                    PelkRoundedBox {
                         id: lane
                         required property var model
                         objectName: "column-" + model.key
@@ -169,7 +169,7 @@ Item {
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
                                 }
-                                Rectangle {
+                                PelkRoundedBox {
                                     implicitWidth: countText.implicitWidth + 14
                                     implicitHeight: countText.implicitHeight + 4
                                     radius: height / 2

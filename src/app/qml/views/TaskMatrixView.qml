@@ -93,7 +93,7 @@ Item {
                                 RowLayout {
                                     Layout.fillWidth: true
                                     spacing: 8
-                                    Rectangle {
+                                    PelkRoundedBox {
                                         implicitWidth: 9
                                         implicitHeight: 9
                                         radius: 4.5
@@ -119,7 +119,7 @@ Item {
                                             textFormat: Text.PlainText
                                         }
                                     }
-                                    Rectangle {
+                                    PelkRoundedBox {
                                         implicitWidth: badgeText.implicitWidth + 14
                                         implicitHeight: badgeText.implicitHeight + 4
                                         radius: height / 2
@@ -187,7 +187,7 @@ Item {
                         }
 
                         // The drag highlight: a border in the quadrant's colour.
-                        Rectangle {
+                        PelkRoundedBox {
                             anchors.fill: parent
                             radius: 15
                             color: PelkGlassTokens.clear

@@ -39,7 +39,7 @@ Item {
         anchors.leftMargin: 14
         anchors.rightMargin: 14
 
-        Rectangle {
+        PelkRoundedBox {
             id: pillIcon
             anchors.verticalCenter: parent.verticalCenter
             width: 34
@@ -149,7 +149,7 @@ Item {
                 font: PelkTypography.sized(12.5, PelkTypography.Bold)
                 textFormat: Text.PlainText
             }
-            Rectangle {
+            PelkRoundedBox {
                 implicitWidth: badge.implicitWidth + 10
                 implicitHeight: badge.implicitHeight + 4
                 radius: height / 2
@@ -233,7 +233,7 @@ Item {
             function onTearOffDropRequested(screenPoint) { companion.tearOffFocusRequested(screenPoint) }
         }
 
-        Rectangle {
+        PelkRoundedBox {
             objectName: "miniLiveStrip"
             Layout.fillWidth: true
             visible: companion.strip === TaskMiniCompanionPresenter.Live
@@ -371,7 +371,7 @@ Item {
             }
         }
 
-        Rectangle {
+        PelkRoundedBox {
             objectName: "miniBuiltInStrip"
             Layout.fillWidth: true
             visible: companion.strip === TaskMiniCompanionPresenter.Builtin
@@ -421,7 +421,7 @@ Item {
         }
 
         // Quick add.
-        Rectangle {
+        PelkRoundedBox {
             Layout.fillWidth: true
             implicitHeight: 32
             radius: 10
@@ -469,7 +469,7 @@ Item {
                 enabled: companion.canAdd
                 onClicked: companion.submitQuickAdd()
                 Accessible.name: companion.texts.addLabel ?? ""
-                background: Rectangle {
+                background: PelkRoundedBox {
                     radius: 7
                     color: companion.addFill
                 }
@@ -501,7 +501,7 @@ Item {
             model: companion.rows
             T.ScrollBar.vertical: StudioScrollBar {}
 
-            delegate: Rectangle {
+            delegate: PelkRoundedBox {
                 id: row
                 required property var model
                 readonly property var look: companion.rowLook(model.focused)
@@ -603,7 +603,7 @@ Item {
         enabled: false
         Behavior on opacity { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
 
-        Rectangle {
+        PelkRoundedBox {
             anchors.fill: parent
             radius: companion.compact ? 32 : 18
             color: PelkGlassTokens.faded(PelkGlassTokens.dropGlow, 0.22)
@@ -614,7 +614,7 @@ Item {
             lineWidth: 2.4
             dashPattern: [7 / 2.4, 4 / 2.4]
         }
-        Rectangle {
+        PelkRoundedBox {
             anchors.centerIn: parent
             width: Math.min(hintText.implicitWidth + 28, parent.width - 24)
             height: hint.implicitHeight + (companion.compact ? 12 : 24)

@@ -21,7 +21,7 @@ Item {
         viewModel: root.viewModel
     }
 
-    component Capsule: Rectangle {
+    component Capsule: PelkRoundedBox {
         id: capsule
         property alias text: label.text
         property color foreground

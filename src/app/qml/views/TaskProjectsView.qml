@@ -40,7 +40,7 @@ Item {
         }
     }
 
-    component Tile: Rectangle {
+    component Tile: PelkRoundedBox {
         radius: 10
         color: PelkGlassTokens.surface2
     }
@@ -63,7 +63,7 @@ Item {
         cacheBuffer: 400
 
         // The dependency card behind its title, rows and bottom inset.
-        Rectangle {
+        PelkRoundedBox {
             parent: page.contentItem
             z: -1
             x: 20
@@ -195,7 +195,7 @@ Item {
                                     size: 12
                                     color: PelkGlassTokens.textSecondary
                                 }
-                                background: Rectangle {
+                                background: PelkRoundedBox {
                                     radius: 9
                                     color: category.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
                                     border.width: 1
@@ -219,7 +219,7 @@ Item {
                                         verticalAlignment: Text.AlignVCenter
                                         textFormat: Text.PlainText
                                     }
-                                    background: Rectangle {
+                                    background: PelkRoundedBox {
                                         radius: 6
                                         color: PelkGlassTokens.highlightFill(parent.highlighted)
                                     }
@@ -246,7 +246,7 @@ Item {
                                         currentIndex: category.highlightedIndex
                                         boundsBehavior: Flickable.StopAtBounds
                                     }
-                                    background: Rectangle {
+                                    background: PelkRoundedBox {
                                         radius: 9
                                         color: PelkGlassTokens.menuSurface
                                         border.width: 1
@@ -283,10 +283,10 @@ Item {
                                         Accessible.selected: swatch.model.selected
                                         Keys.onReturnPressed: swatch.clicked()
                                         Keys.onEnterPressed: swatch.clicked()
-                                        background: Rectangle {
+                                        background: PelkRoundedBox {
                                             radius: 9
                                             color: swatch.model.color
-                                            Rectangle {
+                                            PelkRoundedBox {
                                                 anchors.fill: parent
                                                 radius: 9
                                                 color: PelkGlassTokens.clear
@@ -312,7 +312,7 @@ Item {
                                 spacing: 7
                                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                                 implicitHeight: Math.max(implicitContentHeight, implicitIndicatorHeight) + topPadding + bottomPadding
-                                indicator: Rectangle {
+                                indicator: PelkRoundedBox {
                                     x: billable.leftPadding
                                     anchors.verticalCenter: parent.verticalCenter
                                     implicitWidth: 30
@@ -321,7 +321,7 @@ Item {
                                     color: billable.checked ? root.focusAccent : PelkGlassTokens.surface3
                                     border.width: 1
                                     border.color: PelkGlassTokens.borderSubtle
-                                    Rectangle {
+                                    PelkRoundedBox {
                                         x: billable.checked ? parent.width - width - 2 : 2
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 13
@@ -409,7 +409,7 @@ Item {
                                         spacing: 8
                                         RowLayout {
                                             Layout.fillWidth: true
-                                            Rectangle {
+                                            PelkRoundedBox {
                                                 width: 10
                                                 height: 10
                                                 radius: 5
@@ -449,12 +449,12 @@ Item {
                                                 }
                                             }
                                         }
-                                        Rectangle {
+                                        PelkRoundedBox {
                                             Layout.fillWidth: true
                                             implicitHeight: 5
                                             radius: 2.5
                                             color: PelkGlassTokens.faded(PelkGlassTokens.white, 0.10)
-                                            Rectangle {
+                                            PelkRoundedBox {
                                                 width: parent.width * cell.model.progress
                                                 height: parent.height
                                                 radius: 2.5

@@ -64,7 +64,7 @@ Item {
         }
         spacing: 12
         implicitHeight: Math.max(labelText.implicitHeight, track.implicitHeight)
-        indicator: Rectangle {
+        indicator: PelkRoundedBox {
             id: track
             x: toggle.width - width
             anchors.verticalCenter: parent.verticalCenter
@@ -74,7 +74,7 @@ Item {
             color: toggle.checked ? root.accent : PelkGlassTokens.surface3
             border.width: 1
             border.color: toggle.checked ? root.accent : PelkGlassTokens.borderStrong
-            Rectangle {
+            PelkRoundedBox {
                 x: toggle.checked ? parent.width - width - 2 : 2
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
@@ -111,7 +111,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             textFormat: Text.PlainText
         }
-        background: Rectangle {
+        background: PelkRoundedBox {
             radius: 6
             color: stepButton.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
             border.width: 1
@@ -119,7 +119,7 @@ Item {
         }
     }
 
-    component Badge: Rectangle {
+    component Badge: PelkRoundedBox {
         id: badge
         property string text
         property color textColor
@@ -338,21 +338,21 @@ Item {
                             value: tab.volume
                             onMoved: tab.moveVolume(value)
                             implicitHeight: 20
-                            background: Rectangle {
+                            background: PelkRoundedBox {
                                 x: volumeSlider.leftPadding
                                 y: (volumeSlider.height - height) / 2
                                 width: volumeSlider.availableWidth
                                 height: 4
                                 radius: 2
                                 color: PelkGlassTokens.surface3
-                                Rectangle {
+                                PelkRoundedBox {
                                     width: volumeSlider.visualPosition * parent.width
                                     height: parent.height
                                     radius: 2
                                     color: root.accent
                                 }
                             }
-                            handle: Rectangle {
+                            handle: PelkRoundedBox {
                                 x: volumeSlider.leftPadding + volumeSlider.visualPosition * (volumeSlider.availableWidth - width)
                                 y: (volumeSlider.height - height) / 2
                                 width: 16
@@ -464,7 +464,7 @@ Item {
                             color: tab.cliBadgeFill
                         }
                     }
-                    Rectangle {
+                    PelkRoundedBox {
                         Layout.fillWidth: true
                         implicitHeight: examples.implicitHeight + 20
                         radius: 9

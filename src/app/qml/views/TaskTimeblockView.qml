@@ -151,7 +151,7 @@ Item {
                             tint: PelkGlassTokens.textPrimary
                             targets: timebox.hourChoices
                             onChosen: key => timebox.ui.selectedHourToSchedule = parseInt(key)
-                            background: Rectangle {
+                            background: PelkRoundedBox {
                                 radius: 7
                                 color: PelkGlassTokens.surface2
                                 border.width: 1
@@ -203,7 +203,7 @@ Item {
                     // Above the grid rather than scrolling with it: a Turkish
                     // banner takes two lines, and a list header that grows
                     // after layout would slide under the list's top edge.
-                    Rectangle {
+                    PelkRoundedBox {
                         objectName: "sessionBanner"
                         Layout.fillWidth: true
                         visible: timebox.bannerVisible

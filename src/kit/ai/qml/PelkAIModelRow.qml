@@ -4,7 +4,7 @@ import PelkKit.UI
 
 // One model of the AI settings card's list: name, chips, vendor, summary and
 // its cost, memory and capability chips. A click chooses it.
-Rectangle {
+PelkRoundedBox {
     id: root
     required property string rowId
     required property string displayName
@@ -27,7 +27,7 @@ Rectangle {
     border.width: 1
     border.color: selected ? root.presenter.faded(root.presenter.accentColor, 0.8) : PelkGlassTokens.borderSubtle
 
-    component Chip: Rectangle {
+    component Chip: PelkRoundedBox {
         id: chip
         property string text
         property color tint

@@ -29,7 +29,7 @@ PelkGlassCard {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Rectangle {
+            PelkRoundedBox {
                 implicitWidth: 9
                 implicitHeight: 9
                 radius: 4.5
@@ -58,7 +58,7 @@ PelkGlassCard {
                     color: PelkGlassTokens.textSecondary
                 }
             }
-            Rectangle {
+            PelkRoundedBox {
                 visible: !presenter.showsRefreshButton
                 implicitWidth: notConnected.implicitWidth + 18
                 implicitHeight: notConnected.implicitHeight + 6

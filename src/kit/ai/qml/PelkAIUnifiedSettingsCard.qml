@@ -32,7 +32,7 @@ Item {
         shown: root.shown
     }
 
-    component Chip: Rectangle {
+    component Chip: PelkRoundedBox {
         id: chip
         property string text
         property color tint
@@ -143,7 +143,7 @@ Item {
                             textFormat: Text.PlainText
                         }
                     }
-                    Rectangle {
+                    PelkRoundedBox {
                         Layout.alignment: Qt.AlignTop
                         Layout.leftMargin: 6
                         Layout.maximumWidth: 220
@@ -174,7 +174,7 @@ Item {
                     rowSpacing: 8
                     Repeater {
                         model: presenter.quickPickSection.quickPicks
-                        delegate: Rectangle {
+                        delegate: PelkRoundedBox {
                             id: tile
                             required property int index
                             required property string title
@@ -256,7 +256,7 @@ Item {
             expanded: cardState.showAllModels
             onToggled: cardState.toggleAllModels()
 
-            Rectangle {
+            PelkRoundedBox {
                 Layout.fillWidth: true
                 implicitHeight: searchRow.implicitHeight + 14
                 radius: 9
@@ -307,7 +307,7 @@ Item {
                 lineSpacing: 6
                 Repeater {
                     model: presenter.modelSection.categories
-                    delegate: Rectangle {
+                    delegate: PelkRoundedBox {
                         required property var modelData
                         implicitWidth: categoryLabel.implicitWidth + 20
                         implicitHeight: categoryLabel.implicitHeight + 9
@@ -347,7 +347,7 @@ Item {
                     width: ListView.view.width - 8
                     presenter: root.presenter
                 }
-                Rectangle {
+                PelkRoundedBox {
                     // The always-visible scroll indicator.
                     visible: parent.contentHeight > parent.height
                     anchors.right: parent.right
@@ -403,7 +403,7 @@ Item {
                 spacing: 8
                 Repeater {
                     model: presenter.ownKeySection.providerTiles
-                    delegate: Rectangle {
+                    delegate: PelkRoundedBox {
                         id: providerTile
                         required property var modelData
                         Layout.fillWidth: true

@@ -59,7 +59,7 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
+    PelkRoundedBox {
         visible: presenter.isExpanded
         Layout.fillWidth: true
         implicitHeight: panel.implicitHeight + 20

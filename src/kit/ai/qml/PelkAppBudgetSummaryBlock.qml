@@ -33,7 +33,7 @@ ColumnLayout {
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
-        Rectangle {
+        PelkRoundedBox {
             visible: presenter.badgeText !== ""
             implicitWidth: badge.implicitWidth + 12
             implicitHeight: badge.implicitHeight + 4
@@ -99,7 +99,7 @@ ColumnLayout {
         spacing: 5
         Repeater {
             model: presenter.warnings
-            delegate: Rectangle {
+            delegate: PelkRoundedBox {
                 required property var modelData
                 Layout.fillWidth: true
                 implicitHeight: warningRow.implicitHeight + 12

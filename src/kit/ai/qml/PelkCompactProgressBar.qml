@@ -8,12 +8,12 @@ Item {
     property color tint: PelkGlassTokens.success
 
     implicitHeight: 5
-    Rectangle {
+    PelkRoundedBox {
         anchors.fill: parent
         radius: height / 2
         color: PelkGlassTokens.surface2
     }
-    Rectangle {
+    PelkRoundedBox {
         height: parent.height
         radius: height / 2
         width: root.fill > 0 ? Math.max(4, root.fill * root.width) : 0

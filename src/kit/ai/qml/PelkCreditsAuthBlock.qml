@@ -119,7 +119,7 @@ ColumnLayout {
             visible: presenter.showsDeviceCode
             Layout.fillWidth: true
             spacing: 8
-            Rectangle {
+            PelkRoundedBox {
                 implicitWidth: code.implicitWidth + 20
                 implicitHeight: code.implicitHeight + 10
                 radius: 8

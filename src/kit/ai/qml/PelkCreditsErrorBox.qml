@@ -2,7 +2,7 @@ import QtQuick
 import PelkKit.UI
 
 // The account's last error: a warning symbol and the text on a red wash.
-Rectangle {
+PelkRoundedBox {
     id: root
     property string text
     property real textSize: 11

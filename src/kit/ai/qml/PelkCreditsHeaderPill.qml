@@ -42,7 +42,7 @@ T.AbstractButton {
 
     contentItem: Row {
         spacing: 5
-        Rectangle {
+        PelkRoundedBox {
             anchors.verticalCenter: parent.verticalCenter
             width: 7
             height: 7
@@ -65,7 +65,7 @@ T.AbstractButton {
             color: PelkCreditsColors.token(presenter.triangleToken)
         }
     }
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: height / 2
         color: PelkGlassTokens.surface2
         border.width: 1

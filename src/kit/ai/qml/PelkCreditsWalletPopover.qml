@@ -37,7 +37,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Rectangle {
+            PelkRoundedBox {
                 width: 8
                 height: 8
                 radius: 4
@@ -85,7 +85,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 12
 
-            Rectangle {
+            PelkRoundedBox {
                 Layout.fillWidth: true
                 implicitHeight: card.implicitHeight + 20
                 radius: 10

@@ -160,7 +160,7 @@ Item {
                         border.width: 1
                         border.color: PelkGlassTokens.borderSubtle
                     }
-                    Rectangle {
+                    PelkRoundedBox {
                         x: 10; y: 10
                         width: 22; height: 22; radius: 11
                         color: PelkPalettes.accent(modelData)
@@ -186,7 +186,7 @@ Item {
                 model: PelkGlassTokens.catalogue
                 Column {
                     spacing: 5
-                    Rectangle {
+                    PelkRoundedBox {
                         width: 84; height: 40; radius: 8
                         color: modelData.color
                         border.width: 1

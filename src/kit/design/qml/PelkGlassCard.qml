@@ -11,7 +11,7 @@ Item {
     implicitWidth: body.contentImplicitWidth + 2 * padding
     implicitHeight: body.contentImplicitHeight + 2 * padding
 
-    Rectangle {
+    PelkRoundedBox {
         anchors.fill: parent
         radius: root.cornerRadius
         color: PelkGlassTokens.surface1

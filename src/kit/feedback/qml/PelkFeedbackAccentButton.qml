@@ -41,7 +41,7 @@ T.AbstractButton {
             textFormat: Text.PlainText
         }
     }
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: control.look.cornerRadius
         color: control.down ? PelkGlassTokens.pressedFill(control.accent)
                             : control.hovered ? PelkGlassTokens.hoveredFill(control.accent) : control.accent

@@ -52,7 +52,7 @@ Item {
             size: 10
             color: PelkGlassTokens.textSecondary
         }
-        background: Rectangle {
+        background: PelkRoundedBox {
             radius: height / 2
             color: compact.hovered ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
             border.width: 1

@@ -9,7 +9,7 @@ T.ScrollBar {
     implicitWidth: 10
     visible: size < 1
     minimumSize: 0.08
-    contentItem: Rectangle {
+    contentItem: PelkRoundedBox {
         implicitWidth: 4
         radius: width / 2
         color: PelkGlassTokens.textPrimary

@@ -135,7 +135,7 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 10
-                        Rectangle {
+                        PelkRoundedBox {
                             Layout.maximumWidth: parent.width
                             implicitWidth: reference.implicitWidth + 20
                             implicitHeight: reference.implicitHeight + 10
@@ -251,7 +251,7 @@ Item {
                                             textFormat: Text.PlainText
                                         }
                                     }
-                                    background: Rectangle {
+                                    background: PelkRoundedBox {
                                         radius: 10
                                         color: chip.fillColor
                                         border.width: 1
@@ -314,7 +314,7 @@ Item {
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                             }
-                            Rectangle {
+                            PelkRoundedBox {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: Math.max(105, details.implicitHeight + 12)
                                 radius: 8
@@ -420,7 +420,7 @@ Item {
                 }
 
                 // Why the last action failed.
-                Rectangle {
+                PelkRoundedBox {
                     objectName: "feedbackErrorBanner"
                     Layout.fillWidth: true
                     visible: root.sheet.showsError

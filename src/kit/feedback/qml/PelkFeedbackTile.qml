@@ -4,7 +4,7 @@ import PelkKit.UI
 
 // One attachment in the composer's strip: its picture, when it is one, over
 // its size and a remove button.
-Rectangle {
+PelkRoundedBox {
     id: tile
     required property string screenshotId
     required property string fileName

@@ -56,7 +56,7 @@ T.AbstractButton {
             textFormat: Text.PlainText
         }
     }
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: height / 2
         color: root.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
         border.width: 1
@@ -106,7 +106,7 @@ T.AbstractButton {
                 }
             }
         }
-        background: Rectangle {
+        background: PelkRoundedBox {
             radius: 10
             color: root.pickerState.menuFill
             border.width: 1

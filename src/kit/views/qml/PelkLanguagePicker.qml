@@ -78,7 +78,7 @@ T.Control {
                 size: 14
                 color: PelkGlassTokens.textSecondary
             }
-            background: Rectangle {
+            background: PelkRoundedBox {
                 radius: 8
                 color: combo.down ? PelkGlassTokens.surface3 : PelkGlassTokens.surface2
                 border.width: 1
@@ -111,7 +111,7 @@ T.Control {
                     boundsBehavior: Flickable.StopAtBounds
                     T.ScrollIndicator.vertical: PelkScrollIndicator {}
                 }
-                background: Rectangle {
+                background: PelkRoundedBox {
                     radius: 10
                     color: root.pickerState.menuFill
                     border.width: 1

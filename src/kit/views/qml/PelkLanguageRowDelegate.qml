@@ -40,7 +40,7 @@ T.ItemDelegate {
         }
     }
     background: Item {
-        Rectangle {
+        PelkRoundedBox {
             width: parent.width
             height: 30
             radius: 6

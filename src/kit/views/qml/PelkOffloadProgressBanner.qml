@@ -4,7 +4,7 @@ import PelkKit.UI
 
 // The memory manager's offload run: header, bar, detail and, in the regular
 // size, the four steps.
-Rectangle {
+PelkRoundedBox {
     id: root
     required property PelkOffloadBannerPresenter presenter
     readonly property var metrics: presenter.metrics
@@ -45,7 +45,7 @@ Rectangle {
                     size: root.metrics.sealSize
                     color: PelkGlassTokens.success
                 }
-                Rectangle {
+                PelkRoundedBox {
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: badgeText.implicitWidth + 12
                     implicitHeight: badgeText.implicitHeight + 4
@@ -113,13 +113,13 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        PelkRoundedBox {
             id: track
             width: parent.width
             height: root.metrics.barHeight
             radius: height / 2
             color: PelkGlassTokens.hex(0xFFFFFF, 0.10)
-            Rectangle {
+            PelkRoundedBox {
                 width: root.presenter.fillWidth(track.width)
                 height: parent.height
                 radius: height / 2
@@ -152,7 +152,7 @@ Rectangle {
             rowSpacing: 6
             Repeater {
                 model: root.presenter.steps
-                delegate: Rectangle {
+                delegate: PelkRoundedBox {
                     required property var modelData
                     width: (stepGrid.width - (stepGrid.columns - 1) * stepGrid.columnSpacing) / stepGrid.columns
                     implicitHeight: stepRow.implicitHeight + 6

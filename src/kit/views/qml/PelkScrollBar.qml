@@ -11,7 +11,7 @@ T.ScrollBar {
     minimumSize: 0.08
     policy: T.ScrollBar.AsNeeded
     visible: size < 1
-    contentItem: Rectangle {
+    contentItem: PelkRoundedBox {
         implicitWidth: 4
         implicitHeight: 4
         radius: 2

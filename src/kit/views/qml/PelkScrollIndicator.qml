@@ -8,7 +8,7 @@ T.ScrollIndicator {
     implicitWidth: 4
     implicitHeight: 4
     padding: 2
-    contentItem: Rectangle {
+    contentItem: PelkRoundedBox {
         implicitWidth: 3
         implicitHeight: 3
         radius: 2

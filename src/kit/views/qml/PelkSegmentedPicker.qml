@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import PelkKit.UI
 
 // Equal segments on a glass capsule; the chosen one is lifted.
-Rectangle {
+PelkRoundedBox {
     id: root
     property var titles: []
     property int currentIndex: 0
@@ -33,7 +33,7 @@ Rectangle {
                 Accessible.name: modelData
                 Accessible.checked: checked
                 onClicked: root.picked(index)
-                background: Rectangle {
+                background: PelkRoundedBox {
                     radius: 6
                     color: PelkGlassTokens.highlightFill(segment.index === root.currentIndex)
                 }

@@ -9,7 +9,7 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Rectangle {
+    PelkRoundedBox {
         anchors.fill: parent
         radius: width / 2
         color: PelkGlassTokens.clear
@@ -25,7 +25,7 @@ Item {
             loops: Animation.Infinite
             running: root.visible
         }
-        Rectangle {
+        PelkRoundedBox {
             width: Math.max(2.5, root.size / 5)
             height: width
             radius: width / 2

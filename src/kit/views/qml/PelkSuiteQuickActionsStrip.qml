@@ -96,7 +96,7 @@ Item {
                             textFormat: Text.PlainText
                         }
                     }
-                    background: Rectangle {
+                    background: PelkRoundedBox {
                         radius: height / 2
                         color: chip.fill
                         border.width: 1

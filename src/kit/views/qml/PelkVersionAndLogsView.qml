@@ -68,7 +68,7 @@ Item {
             textFormat: Text.PlainText
         }
     }
-    component InfoChip: Rectangle {
+    component InfoChip: PelkRoundedBox {
         property string title
         property string value
         implicitWidth: chipRow.implicitWidth + 16
@@ -243,7 +243,7 @@ Item {
                     }
                     Repeater {
                         model: root.viewState.releases
-                        delegate: Rectangle {
+                        delegate: PelkRoundedBox {
                             id: block
                             required property string version
                             required property string buildLine
@@ -393,7 +393,7 @@ Item {
                         spacing: 4
                         Repeater {
                             model: root.viewState.entries
-                            delegate: Rectangle {
+                            delegate: PelkRoundedBox {
                                 id: entryRow
                                 required property string time
                                 required property string level

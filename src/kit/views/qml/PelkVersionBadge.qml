@@ -2,7 +2,7 @@ import QtQuick
 import PelkKit.UI
 
 // A version as a small capsule: "v1.4.0", or "v1.4.0 (1042)" with the build.
-Rectangle {
+PelkRoundedBox {
     id: root
     property string text
 

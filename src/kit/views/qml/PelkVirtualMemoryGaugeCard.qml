@@ -11,7 +11,7 @@ PelkGlassCard {
     cornerRadius: 13
     implicitWidth: 700
 
-    component Capsule: Rectangle {
+    component Capsule: PelkRoundedBox {
         property alias text: capsuleText.text
         property color textColor
         property font textFont
@@ -168,13 +168,13 @@ PelkGlassCard {
                             textFormat: Text.PlainText
                         }
                     }
-                    Rectangle {
+                    PelkRoundedBox {
                         id: track
                         width: parent.width
                         height: 6
                         radius: 3
                         color: PelkGlassTokens.hex(0xFFFFFF, 0.08)
-                        Rectangle {
+                        PelkRoundedBox {
                             width: root.presenter.fillWidth(modelData.fraction, track.width)
                             height: parent.height
                             radius: 3
@@ -198,7 +198,7 @@ PelkGlassCard {
             rowSpacing: 8
             Repeater {
                 model: root.presenter.statPills
-                delegate: Rectangle {
+                delegate: PelkRoundedBox {
                     required property var modelData
                     width: (pills.width - (pills.columns - 1) * pills.columnSpacing) / pills.columns
                     implicitHeight: pillColumn.implicitHeight + 14

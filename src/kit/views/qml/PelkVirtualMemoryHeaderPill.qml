@@ -24,7 +24,7 @@ T.AbstractButton {
 
     contentItem: Row {
         spacing: 5
-        Rectangle {
+        PelkRoundedBox {
             anchors.verticalCenter: parent.verticalCenter
             width: 6
             height: 6
@@ -46,7 +46,7 @@ T.AbstractButton {
             textFormat: Text.PlainText
         }
     }
-    background: Rectangle {
+    background: PelkRoundedBox {
         radius: height / 2
         color: root.presenter.fill
         border.width: 1
