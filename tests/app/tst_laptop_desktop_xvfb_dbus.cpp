@@ -149,7 +149,7 @@ private Q_SLOTS:
         if (screen == QSize(1366, 768))
             settings = {QStringLiteral("QT_SCALE_FACTOR=1.25"), QStringLiteral("QT_FONT_DPI=144")};
         else if (screen == QSize(1920, 1080))
-            settings = {QStringLiteral("QT_SCALE_FACTOR=1.5")};
+            settings = {QStringLiteral("QT_SCALE_FACTOR=1.5"), QStringLiteral("QT_SCALE_FACTOR=1.75")};
         for (const QString &setting : std::as_const(settings))
             for (const char *language : {"en", "tr"})
                 QTest::addRow("%s %s", qPrintable(setting), language) << setting << QString::fromLatin1(language);

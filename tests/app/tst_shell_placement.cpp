@@ -219,6 +219,29 @@ private Q_SLOTS:
             inside = inside || screen.availableGeometry.toAlignedRect().contains(placed);
         QVERIFY(inside);
     }
+
+    // The frame placement works with: a logical pixel more on each side at a
+    // fractional scale, where Qt's rounding of the margins may have taken up
+    // to half of one off; as it is at a whole scale, and none while unknown.
+    void frameIsTakenRoomyAtFractionalScales_data()
+    {
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QMargins>("expected");
+        const QMargins openbox(1, 11, 1, 3);
+        QTest::newRow("100 %") << openbox << 1.0 << openbox;
+        QTest::newRow("200 %") << openbox << 2.0 << openbox;
+        QTest::newRow("125 %") << openbox << 1.25 << QMargins(2, 12, 2, 4);
+        QTest::newRow("175 %") << openbox << 1.75 << QMargins(2, 12, 2, 4);
+        QTest::newRow("not framed yet, 175 %") << QMargins() << 1.75 << QMargins();
+    }
+    void frameIsTakenRoomyAtFractionalScales()
+    {
+        QFETCH(QMargins, frame);
+        QFETCH(qreal, ratio);
+        QFETCH(QMargins, expected);
+        QCOMPARE(TaskPanelPlacement::roomyFrame(frame, ratio), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestShellPlacement)

@@ -161,6 +161,13 @@ QRect roomFor(const TaskScreenLayout &layout, const QMargins &frame, const QRect
 
 } // namespace
 
+QMargins roomyFrame(const QMargins &frame, qreal devicePixelRatio)
+{
+    if (frame.isNull() || devicePixelRatio == std::floor(devicePixelRatio))
+        return frame;
+    return frame + QMargins(1, 1, 1, 1);
+}
+
 QRect placedWindow(const TaskScreenLayout &layout, const QMargins &frame, const QRect &client, QSize minimum)
 {
     const QRect room = roomFor(layout, frame, client);

@@ -58,6 +58,14 @@ QPointF undockPointAbove(const QRectF &panelFrame);
 // kept inside the available area of the screen it lands on.
 QPointF popoverOrigin(const TaskScreenLayout &layout, const QRectF &iconGeometry, QPointF pointer, QSizeF size);
 
+// The window manager's frame around a window, as placement takes it. Qt
+// hands the frame's margins rounded to logical pixels: at a fractional scale
+// that may take up to half a logical pixel off a side, and a window moved in
+// by such a margin has its frame's edge a device pixel past the screen (the
+// studio's title bar at y = -1 at 175 %). A known frame is taken a logical
+// pixel wider on each side there; at a whole scale, or unknown, as it is.
+QMargins roomyFrame(const QMargins &frame, qreal devicePixelRatio);
+
 // Where a window whose client area asks for `client` goes, as a client
 // geometry: its outer frame (`client` grown by the window manager's `frame`)
 // inside the available area of the screen that frame overlaps most (the

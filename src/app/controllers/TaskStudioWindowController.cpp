@@ -286,7 +286,8 @@ void TaskStudioWindowController::placeInsideScreen()
     if (!m_window || m_window->isMaximized() || m_window->isFullScreen())
         return;
     QWindow *handle = m_window->windowHandle();
-    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    const QMargins frame
+        = handle ? TaskPanelPlacement::roomyFrame(handle->frameMargins(), handle->devicePixelRatio()) : QMargins();
     const QRect client = m_window->geometry();
     const TaskScreenLayout screens = m_seams.screens();
     const QSize minimum
