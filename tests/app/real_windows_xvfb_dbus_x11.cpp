@@ -230,6 +230,14 @@ quint32 X11Eyes::activeWindow() const
 
 QRect X11Eyes::frameGeometry(quint32 client) const
 {
+    // The frame the window manager says it drew (_NET_FRAME_EXTENTS: left,
+    // right, top, bottom). Mutter's frame window is larger than that by its
+    // invisible resize borders, which may lie past the screen's edge as they
+    // do for its own windows.
+    const QList<quint32> extents = values(client, "_NET_FRAME_EXTENTS");
+    if (extents.size() == 4)
+        return geometry(client).marginsAdded(
+            QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3])));
     quint32 window = client;
     for (int depth = 0; m_connection && depth < 8; ++depth) {
         auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));

@@ -51,8 +51,9 @@ public:
     bool isMaximised(quint32 client) const;
     // The window the window manager calls active (_NET_ACTIVE_WINDOW).
     quint32 activeWindow() const;
-    // The outer frame of `client`: the window manager's frame around it (its
-    // ancestor just below the root), in root coordinates.
+    // The outer frame of `client` in root coordinates: the frame the window
+    // manager says it drew around it (_NET_FRAME_EXTENTS), else its ancestor
+    // just below the root.
     QRect frameGeometry(quint32 client) const;
     // Asks the window manager to activate `client` as a taskbar does (a
     // minimised one is restored).
