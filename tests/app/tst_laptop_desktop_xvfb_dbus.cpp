@@ -128,7 +128,7 @@ private Q_SLOTS:
         };
         QVERIFY(pressKeys(QStringLiteral("ctrl+n")));
         QVERIFY2(panelInside(), "quick capture did not open inside the screen");
-        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == panel; }));
+        QVERIFY2(waitFor([&] { return m_eyes.activeWindow() == panel; }), "quick capture did not take the keyboard");
         QVERIFY(pressKeys(QStringLiteral("Escape")));
         QVERIFY2(waitFor([&] { return !m_eyes.findWindow(isPanel); }), "quick capture did not close");
         QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));

@@ -114,6 +114,7 @@ void PelkTaskAppDelegate::applicationDidFinishLaunching()
     // A signal may end the app before its event loop first turns.
     if (m_terminated)
         return;
+    PelkX11WindowHints::watchInputTimes();
     const PelkAppVersion version =
         m_seams.version ? *m_seams.version
                         : PelkAppVersion::current(PelkBundle::main(), QStringLiteral("1.0.0"), QStringLiteral("100"));

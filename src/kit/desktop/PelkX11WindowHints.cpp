@@ -166,6 +166,31 @@ private:
 };
 
 std::atomic<quint32> lastUserInputTime{XCB_CURRENT_TIME};
+// The server time of the last key or button press the app's own windows were
+// handed: what a panel an in-app shortcut or button opened (Ctrl+N,
+// Ctrl+Shift+M) is activated for.
+std::atomic<quint32> lastInAppInputTime{XCB_CURRENT_TIME};
+
+class InputTimeWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            // On xcb an input event's timestamp is the server's time of it.
+            if (const auto time = quint32(static_cast<QInputEvent *>(event)->timestamp()))
+                lastInAppInputTime.store(time, std::memory_order_relaxed);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 bool screenSelectionOwned(xcb_connection_t *c, const char *prefix)
 {
@@ -190,15 +215,18 @@ void activateMapped(QWindow *window)
         return;
     const auto id = xcb_window_t(window->winId());
     // A press is the reason for one activation only; a later one (a menu
-    // item, a click) is a newer input Qt has seen itself.
-    const quint32 time = lastUserInputTime.exchange(XCB_CURRENT_TIME, std::memory_order_relaxed);
+    // item, a click) is a newer input Qt has seen itself. The hot key's press
+    // first, which Qt never saw; else the app's own last key or click (Ctrl+N,
+    // Ctrl+Shift+M).
+    quint32 time = lastUserInputTime.exchange(XCB_CURRENT_TIME, std::memory_order_relaxed);
+    if (time == XCB_CURRENT_TIME)
+        time = lastInAppInputTime.exchange(XCB_CURRENT_TIME, std::memory_order_relaxed);
     if (screenSelectionOwned(c, "WM_S")) {
-        // Zero would tell the window manager not to focus it at all; Qt's
-        // own request stands then.
+        // No press to answer for: Qt's own request stands.
         if (time == XCB_CURRENT_TIME)
             return;
-        // The window manager weighs the request against the user's last
-        // input it saw; the hot key's press is newer than that.
+        // The panel was mapped without the focus (a user time of zero); its
+        // user time is now the press that asked for it.
         const xcb_atom_t userTime = atom(c, "_NET_WM_USER_TIME");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
         xcb_client_message_event_t message = {};
@@ -206,8 +234,13 @@ void activateMapped(QWindow *window)
         message.format = 32;
         message.window = id;
         message.type = atom(c, "_NET_ACTIVE_WINDOW");
-        message.data.data32[0] = 1; // an application's own request
-        message.data.data32[1] = time;
+        // Asked as a pager asks, for now: the user just pressed for this
+        // window. Metacity and Mutter weighed an application's request
+        // stamped with the press against their own idea of the user's last
+        // input and left the studio active in most fresh starts (quick
+        // capture from Ctrl+N: 2 to 3 of 4 under Metacity).
+        message.data.data32[0] = 2;
+        message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&message));
     } else {
@@ -306,6 +339,15 @@ bool hasCompositor()
 {
     xcb_connection_t *c = connection();
     return c && screenSelectionOwned(c, "_NET_WM_CM_S");
+}
+
+void watchInputTimes()
+{
+    static bool watching = false;
+    if (watching || !isAvailable())
+        return;
+    watching = true;
+    qGuiApp->installEventFilter(new InputTimeWatch(qGuiApp));
 }
 
 void noteUserInputTime(quint32 time)

@@ -41,6 +41,11 @@ bool focusEmbeddedWindow(QWindow *embedded);
 // last input" stays older than the press that asked for a window.
 void noteUserInputTime(quint32 time);
 
+// Keeps the time of each key or button press the app's windows are handed,
+// for activateForUserInput to activate a panel an in-app shortcut or button
+// opened. Once a run; nothing off X11.
+void watchInputTimes();
+
 // Gives the keyboard to a window shown for the user's last key press, once it
 // is mapped. Qt asks with the last timestamp it saw, which the server refuses
 // when the focus moved after it (another window of ours withdrawn, a client
