@@ -90,9 +90,19 @@ PelkRoundedBox::PelkRoundedBox(QQuickItem *parent) : QQuickItem(parent)
 {
     setAntialiasing(true);
     connect(&m_border, &PelkRoundedBoxBorder::changed, this, &PelkRoundedBox::changed);
-    connect(this, &QQuickItem::widthChanged, this, &PelkRoundedBox::changed);
-    connect(this, &QQuickItem::heightChanged, this, &PelkRoundedBox::changed);
     changed();
+}
+
+void PelkRoundedBox::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() == oldGeometry.size())
+        return;
+    // A resize changes the shape only, never the looks handed on.
+    if (m_rectangle)
+        m_rectangle->setSize(size());
+    else if (m_paintsItself)
+        update();
 }
 
 void PelkRoundedBox::changed()
