@@ -306,7 +306,12 @@ private Q_SLOTS:
         QVERIFY(clickItem(companion, mini, compact, language, QStringLiteral("miniExpandButton")));
         QVERIFY(waitFor([&] { return (companion = panel()) && m_eyes.geometry(companion).size() == expandedSize; }));
         QVERIFY(clickItem(companion, mini, expanded, language, QStringLiteral("miniStudioButton")));
-        QVERIFY(waitFor([&] { return m_eyes.findWindow([](const QString &t) { return t == studioTitle; }) != 0; }));
+        quint32 shown = 0;
+        QVERIFY(waitFor([&] { return (shown = m_eyes.findWindow([](const QString &t) { return t == studioTitle; })) != 0; }));
+        // The window manager gives the studio the focus in its own time, late
+        // on a busy machine: a popover opened before that loses the
+        // activation to it and closes, as it should, before it is read back.
+        QVERIFY2(waitFor([&] { return m_eyes.activeWindow() == shown; }), "the studio shown from the companion never became active");
 
         // The tray item's popover, opened as the tray host opens it.
         const quint32 popover = openGlance();
