@@ -287,6 +287,38 @@ Window {
         QTRY_VERIFY2(focusEvents.contains(first), "the reader was told of no focus in the new window");
     }
 
+    // A window shown with no control focused gives the first control the
+    // focus, without a ring, while a screen reader runs: it says where the
+    // user is.
+    void windowWithoutFocusFocusesItsFirstControl()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import PelkKit.UI
+Window {
+    width: 200; height: 100
+    Column {
+        PelkText { text: "Mini" }
+        PelkGlassButton { objectName: "first"; text: "Expand" }
+        PelkGlassButton { text: "Close" }
+    }
+}
+)",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *surface = qobject_cast<QQuickWindow *>(object.get());
+        QQuickItem *first = named(surface->contentItem(), QStringLiteral("first"));
+        focusEvents.clear();
+        surface->show();
+        surface->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(surface));
+        QTRY_VERIFY(first->hasActiveFocus());
+        QVERIFY(!first->property("visualFocus").toBool());
+        QTRY_VERIFY2(focusEvents.contains(first), "the reader was told of no focus in the new window");
+    }
+
     // An overlay in the same window that takes the keyboard tells it too.
     void overlayTellsItsFocus()
     {

@@ -160,6 +160,19 @@ void install()
     // Qt tells of the focus as an item takes it; a picker's list is worked
     // from the picker, whose highlight it follows.
     QObject::connect(app, &QGuiApplication::focusObjectChanged, app, [](QObject *focused) { followHighlight(focused); });
+    // A window that takes the keyboard with no control focused leaves a
+    // screen reader with nothing to say: with one running, the first control
+    // the Tab key would reach takes the focus (no ring: not from the keyboard).
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow *window) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !QAccessible::isActive())
+            return;
+        QQuickItem *root = quick->contentItem();
+        if (QQuickItem *focused = quick->activeFocusItem(); focused && focused != root)
+            return;
+        if (QQuickItem *first = root->nextItemInFocusChain(true); first && first != root)
+            first->forceActiveFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool activate(QQuickItem *item)

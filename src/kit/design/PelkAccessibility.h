@@ -16,6 +16,9 @@
 // - positions are on the screen's own pixels: Qt 6.4's AT-SPI bridge hands
 //   out the scene's device-independent ones, so at 125 % or 144 dpi a
 //   magnifier pointed beside the control.
+// - a window that takes the keyboard with no control focused gives the focus
+//   to its first control while a screen reader runs, so the reader can say
+//   where the user is (Qt tells of each focus change itself).
 // Installed by PelkEngineSetup::prepare for every engine of the suite.
 
 #include <QString>
