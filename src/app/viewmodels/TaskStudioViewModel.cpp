@@ -385,7 +385,15 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
         whyTR = QStringLiteral("bu sürümün anlamadığı ") + TurkishFailureText::readProblem(failure)
                 + QStringLiteral(" içeriyor");
     } else {
-        m_logger->error(QStringLiteral("The workspace file could not be read: ") + path, QStringLiteral("store"));
+        // Not JSON: where it went wrong first, so that the copy kept aside
+        // can be mended.
+        if (failure.notJsonAt) {
+            whyEN = WorkspaceFailureText::notJsonAt(*failure.notJsonAt);
+            whyTR = WorkspaceFailureText::notJsonAt(*failure.notJsonAt, WorkspaceFailureText::Language::turkish);
+        }
+        m_logger->error(QStringLiteral("The workspace file could not be read: ") + path
+                            + (whyEN.isEmpty() ? QString() : QStringLiteral(" (") + whyEN + u')'),
+                        QStringLiteral("store"));
     }
     const QString reasonEN = whyEN.isEmpty() ? QString() : QStringLiteral(": ") + whyEN;
     const QString reasonTR = whyTR.isEmpty() ? QString() : QStringLiteral(": ") + whyTR;

@@ -107,9 +107,12 @@ public:
     static constexpr int saveRetryMilliseconds = 5000;
     // A save that found the lock taken by another writer is tried again this
     // soon, quietly, this many times before the user is told as of any
-    // failed save: an honest writer holds it for a moment only.
+    // failed save: an honest writer holds it for a moment only, but a busy
+    // machine can stretch that moment to seconds. With each try waiting
+    // storeThreadLockWaitMilliseconds on the store's thread, the lock must
+    // stay taken about ten seconds before it counts as a failure.
     static constexpr int lockRetryMilliseconds = 250;
-    static constexpr int quietLockRetries = 1;
+    static constexpr int quietLockRetries = 8;
     // A write-back of what the app holds (its file was taken away) that finds
     // the lock taken is another writer's replacement under way: it waits for
     // the lock this many tries, quietly and with nothing unsaved, then reads

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -87,12 +88,17 @@ public:
     // the front on a refill leaves room for a whole piece after it, so the
     // one buffer serves the whole file unless a single task outgrows a piece.
     // Every byte read also goes to `check` when there is one.
-    Input(int fd, WorkspaceStoredForm::LabelCheck *check)
+    // Once `deadline` has passed, a file that changed since it was opened
+    // reads as a read error.
+    Input(int fd, WorkspaceStoredForm::LabelCheck *check, std::chrono::steady_clock::time_point deadline)
         : m_fd(fd)
         , m_check(check)
         , m_buffer(new char[2 * kChunk])
         , m_capacity(2 * kChunk)
+        , m_deadline(deadline)
     {
+        if (::fstat(m_fd, &m_opened) != 0)
+            m_deadline = std::chrono::steady_clock::time_point::max();
     }
     ~Input() { ::close(m_fd); }
     Input(const Input &) = delete;
@@ -193,6 +199,11 @@ private:
             m_buffer = std::move(larger);
             m_capacity = capacity;
         }
+        if (changedPastDeadline()) {
+            m_failed = true;
+            m_atEnd = true;
+            return false;
+        }
         for (;;) {
             const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_capacity - m_end);
             if (n > 0) {
@@ -209,6 +220,18 @@ private:
         }
     }
 
+    bool changedPastDeadline()
+    {
+        // Looked at every few pieces: the clock and the file's times cost
+        // a system call each.
+        if (++m_refills % 16 != 0 || std::chrono::steady_clock::now() < m_deadline)
+            return false;
+        struct stat now;
+        return ::fstat(m_fd, &now) == 0
+            && (now.st_size != m_opened.st_size || now.st_mtim.tv_sec != m_opened.st_mtim.tv_sec
+                || now.st_mtim.tv_nsec != m_opened.st_mtim.tv_nsec);
+    }
+
     int m_fd;
     WorkspaceStoredForm::LabelCheck *m_check;
     std::unique_ptr<char[]> m_buffer;
@@ -218,6 +241,9 @@ private:
     size_t m_mark = kNone;
     bool m_atEnd = false;
     bool m_failed = false;
+    std::chrono::steady_clock::time_point m_deadline;
+    struct stat m_opened {};
+    unsigned m_refills = 0;
 };
 
 // Decodes the elements of the "tasks" array whose "[" get() returned last,
@@ -263,7 +289,8 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
 } // namespace
 
 std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
-                                          const Take &take, const std::function<void()> &restart)
+                                          const Take &take, const std::function<void()> &restart,
+                                          std::chrono::steady_clock::time_point deadline)
 {
     const int fd = AtomicFile::openForReading(path);
     if (fd < 0)
@@ -275,7 +302,7 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
         if (!check->labelled())
             check.reset();
     }
-    Input in(fd, check ? &*check : nullptr);
+    Input in(fd, check ? &*check : nullptr, deadline);
     simdjson::dom::parser parser;
     if (parser.allocate(64 * 1024, WorkspaceStoredForm::taskParserDepth))
         return std::nullopt;
@@ -338,7 +365,7 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
         if (check && !check->matches()) {
             if (restart)
                 restart();
-            return read(path, context, keep);
+            return read(path, context, keep, {}, {}, deadline);
         }
 
         Json::Document document;
