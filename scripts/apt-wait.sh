@@ -19,7 +19,7 @@ apt_lock_holder() {
   printf '%s (process %s)' "$(cat "/proc/$pid/comm" 2>/dev/null || echo unknown)" "$pid"
 }
 
-# Says once which program holds one of the package locks, if any does.
+# Says which program holds one of the package locks; fails when none does.
 apt_say_if_waiting() {
   local lock holder
   for lock in "$@"; do
@@ -29,6 +29,7 @@ apt_say_if_waiting() {
       return 0
     fi
   done
+  return 1
 }
 
 apt_get() {
@@ -36,7 +37,7 @@ apt_get() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   local timeout=(-o "DPkg::Lock::Timeout=$apt_lock_wait_seconds")
   if [ "${1:-}" != update ]; then
-    apt_say_if_waiting /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock
+    apt_say_if_waiting /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock || true
     DEBIAN_FRONTEND=noninteractive $sudo apt-get "${timeout[@]}" "$@"
     return
   fi

@@ -745,11 +745,17 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::f
         context.calendar = calendar();
         const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
         std::optional<TaskWorkspaceSnapshot> read;
+        bool changing = false;
         if (!file.failure)
-            read = WorkspaceStreamReader::read(file.path, context, keep, take, restart, deadline);
+            read = WorkspaceStreamReader::read(file.path, context, keep, take, restart, deadline, &changing);
         if (read) {
             noteRead(WorkspaceFileState::readable);
             return std::move(*read);
+        }
+        if (changing) {
+            // Still being written past the deadline: not to be read again.
+            noteRead(WorkspaceFileState::cannotOpen, stillChanging());
+            return TaskWorkspaceSnapshot::empty(now());
         }
     }
     // Whatever the streaming read does not take is read whole, which alone

@@ -5,6 +5,8 @@
 #include "json/JsonText.h"
 #include "util/AtomicFile.h"
 
+#include <QScopeGuard>
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -120,6 +122,8 @@ public:
         return c;
     }
     bool failed() const { return m_failed; }
+    // The file was still changing once the deadline had passed.
+    bool gaveUp() const { return m_gaveUp; }
 
     // Marks the byte get() returned last.
     void markLast() { m_mark = m_pos - 1; }
@@ -201,6 +205,7 @@ private:
         }
         if (changedPastDeadline()) {
             m_failed = true;
+            m_gaveUp = true;
             m_atEnd = true;
             return false;
         }
@@ -224,7 +229,7 @@ private:
     {
         // Looked at every few pieces: the clock and the file's times cost
         // a system call each.
-        if (++m_refills % 16 != 0 || std::chrono::steady_clock::now() < m_deadline)
+        if (++m_refills % 4 != 0 || std::chrono::steady_clock::now() < m_deadline)
             return false;
         struct stat now;
         return ::fstat(m_fd, &now) == 0
@@ -241,6 +246,7 @@ private:
     size_t m_mark = kNone;
     bool m_atEnd = false;
     bool m_failed = false;
+    bool m_gaveUp = false;
     std::chrono::steady_clock::time_point m_deadline;
     struct stat m_opened {};
     unsigned m_refills = 0;
@@ -290,7 +296,7 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
 
 std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
                                           const Take &take, const std::function<void()> &restart,
-                                          std::chrono::steady_clock::time_point deadline)
+                                          std::chrono::steady_clock::time_point deadline, bool *changing)
 {
     const int fd = AtomicFile::openForReading(path);
     if (fd < 0)
@@ -303,6 +309,11 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
             check.reset();
     }
     Input in(fd, check ? &*check : nullptr, deadline);
+    // However the read ends, a file given up on as still changing says so.
+    const auto tell = qScopeGuard([&in, changing] {
+        if (changing && in.gaveUp())
+            *changing = true;
+    });
     simdjson::dom::parser parser;
     if (parser.allocate(64 * 1024, WorkspaceStoredForm::taskParserDepth))
         return std::nullopt;
@@ -365,7 +376,7 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
         if (check && !check->matches()) {
             if (restart)
                 restart();
-            return read(path, context, keep, {}, {}, deadline);
+            return read(path, context, keep, {}, {}, deadline, changing);
         }
 
         Json::Document document;

@@ -43,10 +43,12 @@ using Take = std::function<bool(std::string_view text, const WorkspaceStoredForm
 // and the file is read again, every task decoded and offered to `keep`.
 //
 // A file still changing once `deadline` (a steady clock) has passed gives
-// nothing as soon as that is seen: another program is writing it.
+// nothing as soon as that is seen, with `changing` (when given) set:
+// another program is writing it.
 std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
                                           const Take &take = {}, const std::function<void()> &restart = {},
                                           std::chrono::steady_clock::time_point deadline =
-                                              std::chrono::steady_clock::time_point::max());
+                                              std::chrono::steady_clock::time_point::max(),
+                                          bool *changing = nullptr);
 
 } // namespace WorkspaceStreamReader
