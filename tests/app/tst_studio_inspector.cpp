@@ -301,7 +301,10 @@ void StudioInspectorTest::failedWritesWhileTypingShowOneToast()
     QVERIFY(held.isHeld());
     in.fixture.store().setLockTimeout(1ms);
     QSignalSpy toasts(&in.vm(), &TaskStudioViewModel::toastMessageChanged);
-    for (const QString &text : {QStringLiteral("S"), QStringLiteral("Se"), QStringLiteral("Sen")}) {
+    // Past the quiet retries a refused lock gets: then it is told, once.
+    const QString typed = QStringLiteral("Sending the invoice");
+    for (int letters = 1; letters <= TaskStudioViewModel::quietLockRetries + 2; ++letters) {
+        const QString text = typed.left(letters);
         in.presenter.editTitle(text);
         QCOMPARE(in.presenter.title(), text); // what was typed stays shown
     }

@@ -722,6 +722,17 @@ bool SharedProductivityStore::shareKeptDocument(const TaskWorkspaceSnapshot &equ
     return true;
 }
 
+bool SharedProductivityStore::fileHoldsKeptDocument() const
+{
+    if (t_heldStore == this)
+        return false; // asked from inside a change: the turn holds the mutex
+    std::lock_guard guard(m_mutex);
+    if (!m_kept)
+        return false;
+    const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
+    return !file.failure && WorkspaceFileAccess::fileHolds(file.path, m_kept->size, m_kept->digest);
+}
+
 TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep,
                                                                     const std::function<void()> &restart,
                                                                     const WorkspaceStreamReader::Take &take)

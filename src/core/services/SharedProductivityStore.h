@@ -159,6 +159,11 @@ public:
     // equal, so that one process holds each record once; false (and nothing
     // changes) otherwise.
     bool shareKeptDocument(const TaskWorkspaceSnapshot &equal);
+    // Whether the file holds, byte for byte, what this store last wrote or
+    // decoded (a store that keeps it): a change heard of that left it so
+    // was this store's own, or nothing a read would show. Reads the file
+    // through a small buffer; never decodes it.
+    bool fileHoldsKeptDocument() const;
 
     // A long-lived writer that holds a workspace of its own (the studio) puts
     // it under every change: `rebase` runs in each read-change-write turn,
