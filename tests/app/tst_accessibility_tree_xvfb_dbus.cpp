@@ -25,6 +25,7 @@
 #include "localization/PelkLanguage.h"
 #include "util/CoreFormat.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -316,7 +317,10 @@ private Q_SLOTS:
         MainTaskStudioPresenter studio;
         studio.setViewModel(&fixture.viewModel());
         QStringList faults;
+        QElapsedTimer took;
+        took.start();
         const auto pressed = [&](const QString &name) {
+            qInfo("%s | %lld ms | Press \"%s\"", qPrintable(language), qint64(took.restart()), qPrintable(name));
             if (!m_reader.act(name, QStringLiteral("Press")))
                 faults << QStringLiteral("%1: no Press on \"%2\"").arg(language, name);
         };
@@ -359,8 +363,10 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("Press on \"%1\" opened no list with a highlighted entry").arg(picker->name)));
         if (const QString told = focusToldIn(entries, shown); !told.isEmpty())
             faults << QStringLiteral("%1 picker's list: %2").arg(language, told);
+        // Pressed as a click presses it, the picker has the keyboard: Escape closes its list.
         QVERIFY(press(QStringLiteral("Escape")));
         tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return n.size() < shown.size(); });
+        QVERIFY2(tree.size() < shown.size(), "Escape left the picker's list open");
         pressed(close);
         tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return !named(close)(n); });
         QVERIFY2(!named(close)(tree), "Press on the inspector's close left it open");
@@ -385,11 +391,12 @@ private Q_SLOTS:
             faults << QStringLiteral("%1 version window: %2").arg(language, told);
         QVERIFY(press(QStringLiteral("Escape")));
         tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return windows(n) < windows(shown); });
+        QVERIFY2(windows(tree) < windows(shown), qPrintable(QStringLiteral("Escape left the version window open: ") + dump(tree)));
 
         // Mini: the companion opens and tells its focus.
         pressed(studio.miniTooltip());
         shown = settledTree(m_reader, tree, [&](const QList<Node> &n) {
-            return findNode(n, [&](const Node &x) { return x.depth == 0 && x.window != studioTitle; }) && !tabSelected(n, titles[0]);
+            return findNode(n, [&](const Node &x) { return x.depth == 0 && x.window != studioTitle; }) != nullptr;
         });
         QVERIFY2(findNode(shown, [&](const Node &x) { return x.depth == 0 && x.window != studioTitle; }),
                  "Press on Mini opened no companion");

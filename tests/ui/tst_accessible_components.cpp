@@ -231,13 +231,16 @@ private Q_SLOTS:
     // and focused, and each move of the highlight is told as a focus change.
     void pickerOpensAndTellsItsHighlight()
     {
+        // Pressed from elsewhere, as a reader presses: the picker takes the
+        // focus as a click gives it.
         QQuickItem *picker = named(root(), QStringLiteral("picker"));
-        picker->forceActiveFocus();
+        named(root(), QStringLiteral("field"))->forceActiveFocus();
         QObject *list = picker->property("popup").value<QObject *>();
         QVERIFY(list && !list->property("visible").toBool());
         accessible(QStringLiteral("picker"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(list->property("opened").toBool());
         QCOMPARE(picker->property("highlightedIndex").toInt(), 1);
+        QVERIFY(picker->hasActiveFocus());
         const auto entry = [&](int index) {
             QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
             QQuickItem *found = nullptr;

@@ -179,6 +179,10 @@ bool activate(QQuickItem *item)
 {
     if (!item || !item->isEnabled() || !item->isVisible() || !(isButton(item) || isPicker(item)))
         return false;
+    // The focus, as a click gives it: a picker's open list then takes the
+    // arrows, Enter and Escape.
+    if (item->property("focusPolicy").toInt() & Qt::ClickFocus)
+        item->forceActiveFocus(Qt::MouseFocusReason);
     // Space, as the keyboard presses it: a button clicks (a checkable one
     // flips first and reports it), a picker opens its list.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));

@@ -4,7 +4,7 @@
 // own button alike:
 // - the reader's Press (and Toggle) acts as the keyboard's Space does: a
 //   button is clicked, a switch or check box flips and reports it, a picker
-//   opens its list. Qt 6.4 runs only a view's `Accessible.onPressAction` and
+//   opens its list; a control that a click focuses takes the focus too. Qt 6.4 runs only a view's `Accessible.onPressAction` and
 //   flips `checked` quietly; a Templates button has no press of its own for
 //   the bridge to call, so the reader's press did nothing though it answered
 //   true. A view's own `Accessible.on…Action` still comes first.
