@@ -1,5 +1,6 @@
 #include "design/PelkEngineSetup.h"
 
+#include "design/PelkButtonKeys.h"
 #include "design/PelkDesignLog.h"
 #include "design/PelkI18nState.h"
 
@@ -70,6 +71,7 @@ void PelkEngineSetup::prepare(QQmlEngine &engine)
 {
     registerPackagedFonts();
     engine.addImportPath(QStringLiteral("qrc:/"));
+    PelkButtonKeys::install();
 }
 
 PelkI18nState *PelkEngineSetup::i18n(QQmlEngine &engine)

@@ -26,11 +26,6 @@ T.AbstractButton {
     Accessible.checkable: control.checkable
     Accessible.checked: control.checked
 
-    // Space presses every button; Enter does as well.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
-
-
     contentItem: PelkButtonLabel {
         symbol: control.symbol
         text: control.text

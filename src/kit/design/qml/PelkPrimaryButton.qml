@@ -25,11 +25,6 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: control.text
 
-    // Space presses every button; Enter does as well.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
-
-
     contentItem: PelkButtonLabel {
         symbol: control.symbol
         text: control.text
