@@ -28,9 +28,11 @@ install_debian_packages() {
     $sudo chmod 755 "$policy"
     own_policy=1
   fi
-  $sudo apt-get update -qq
+  # Waits for another package manager (automatic updates) to finish.
+  . "$root/scripts/apt-wait.sh"
   local status=0
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@" || status=$?
+  apt_get update -qq || status=$?
+  [ "$status" -ne 0 ] || apt_get install -y -qq --no-install-recommends "$@" || status=$?
   [ "$own_policy" -eq 1 ] && $sudo rm -f "$policy"
   [ "$status" -eq 0 ] || return "$status"
   # Systems without the policy hook (systemd presets) may still have started it.

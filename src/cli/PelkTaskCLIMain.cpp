@@ -15,11 +15,13 @@
 #include "suite/PelkSuiteApp.h"
 #include "suite/PelkSuiteCommandBus.h"
 #include "suite/PelkSuiteTelemetryBus.h"
+#include "util/ContentDigest.h"
 #include "util/CoreFormat.h"
 #include "util/SystemErrorText.h"
 
 #include "WorkspaceFailureText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -33,8 +35,10 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -184,6 +188,39 @@ struct Services {
     static PelkSuiteCommandBus &commands() { return PelkSuiteCommandBus::shared(); }
 };
 
+// Whether the warning that `path`'s file system keeps no file modes is
+// news: said once for each workspace file and drive, not on every command
+// (a FAT stick keeps none, for good). A marker under the CLI's state folder
+// ($XDG_STATE_HOME/QuespoOn/PelkTask, else ~/.local/state/...), named after
+// the file and its drive's device, remembers it was said; where no marker
+// can be left, it is said every time.
+bool modeWarningIsNews(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &st) != 0)
+        return true;
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    const QString folder = state + QStringLiteral("/QuespoOn/PelkTask");
+    const std::string key = std::to_string(quint64(st.st_dev)) + ':' + path.toStdString();
+    const std::string_view piece(key);
+    const ContentDigest::Value digest = ContentDigest::of({&piece, 1});
+    const QString marker = folder + QStringLiteral("/mode-warning-")
+                           + QString::number(digest[0], 16).rightJustified(16, u'0')
+                           + QString::number(digest[1], 16).rightJustified(16, u'0');
+    if (!QDir().mkpath(folder))
+        return true;
+    const int fd = ::open(QFile::encodeName(marker).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return errno != EEXIST;
+    // What it stands for, for whoever looks in the folder.
+    const QByteArray said = QFile::encodeName(path) + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(fd, said.constData(), size_t(said.size()));
+    ::close(fd);
+    return true;
+}
+
 class Run {
 public:
     Run(FILE *out, FILE *err, Services &services, const QDateTime &now, const Calendar &calendar)
@@ -285,16 +322,22 @@ private:
         const WorkspaceWriteOutcome outcome = m_s.store.lastWriteOutcome();
         if (outcome.keptUnreadableFile) {
             m_warned = true;
+            // Where it went wrong first, so that the kept copy can be mended.
+            const QString where = outcome.keptUnreadableAt
+                                      ? QStringLiteral(" (") + WorkspaceFailureText::notJsonAt(*outcome.keptUnreadableAt) + u')'
+                                      : QString();
             write(m_err, inert(QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()
-                               + QStringLiteral(" could not be read; it was kept as ") + *outcome.keptUnreadableFile
+                               + QStringLiteral(" could not be read") + where + QStringLiteral("; it was kept as ")
+                               + *outcome.keptUnreadableFile
                                + u'.')
                              + u'\n');
         } else if (cannotRead()) {
             return false; // the read said why; the refused write adds nothing
         }
-        // Said once a run: every write of it meets the same file system.
+        // Said once a run, and once for each file and drive at all: every
+        // write meets the same file system.
         if (const QString modes = WorkspaceFailureText::modeNotKept(m_s.store.workspacePath(), outcome);
-            !modes.isEmpty() && !std::exchange(m_saidModeNotKept, true))
+            !modes.isEmpty() && !std::exchange(m_saidModeNotKept, true) && modeWarningIsNews(m_s.store.workspacePath()))
             write(m_err, inert(QStringLiteral("Warning: ") + modes + u'.') + u'\n');
         if (outcome.keptDamagedFile)
             write(m_err, inert(QStringLiteral("Warning: the workspace file ") + m_s.store.workspacePath()

@@ -19,6 +19,9 @@ using Kind = WorkspaceFailure::Kind;
 struct Words {
     const char16_t *english;
     const char16_t *turkish;
+    // Parts the English names that the Turkish leaves out on purpose
+    // ("{step}"); every other part is named in both.
+    const char16_t *turkishLeavesOut = u"";
     QStringView in(Language language) const { return language == Language::turkish ? turkish : english; }
 };
 
@@ -35,19 +38,24 @@ struct Parts {
     QString value;
     QString count;
     QString key;
+    QString line;
+    QString column;
+};
+
+// Each part by the name a sentence gives it.
+const std::pair<QStringView, QString Parts::*> kPartNames[] = {
+    {u"path", &Parts::path}, {u"target", &Parts::target}, {u"reason", &Parts::reason},
+    {u"seconds", &Parts::seconds}, {u"what", &Parts::what}, {u"kept", &Parts::kept},
+    {u"step", &Parts::step}, {u"task", &Parts::task}, {u"field", &Parts::field},
+    {u"value", &Parts::value}, {u"count", &Parts::count}, {u"key", &Parts::key},
+    {u"line", &Parts::line}, {u"column", &Parts::column},
 };
 
 const QString *part(const Parts &parts, QStringView name)
 {
-    const std::pair<QStringView, const QString *> named[] = {
-        {u"path", &parts.path}, {u"target", &parts.target}, {u"reason", &parts.reason},
-        {u"seconds", &parts.seconds}, {u"what", &parts.what}, {u"kept", &parts.kept},
-        {u"step", &parts.step}, {u"task", &parts.task}, {u"field", &parts.field},
-        {u"value", &parts.value}, {u"count", &parts.count}, {u"key", &parts.key},
-    };
-    for (const auto &[n, p] : named)
+    for (const auto &[n, member] : kPartNames)
         if (n == name)
-            return p;
+            return &(parts.*member);
     return nullptr;
 }
 
@@ -114,7 +122,8 @@ constexpr KindWords kKinds[] = {
      {u"{path} holds {what} that this version does not understand; nothing was changed",
       u"{path}, bu sürümün anlamadığı {what} içeriyor; hiçbir şey değiştirilmedi"}},
     {Kind::damagedValue,
-     {u"{path} holds {what}{kept}; nothing was changed", u"{path} içinde bozuk bir değer var{kept}; hiçbir şey değiştirilmedi"}},
+     {u"{path} holds {what}{kept}; nothing was changed", u"{path} içinde bozuk bir değer var{kept}; hiçbir şey değiştirilmedi",
+      u"{what}"}},
     {Kind::damagedCopyNotKept,
      {u"Could not keep a copy of the workspace file with damaged text; nothing was changed.",
       u"Bozuk metin içeren çalışma alanı dosyasının bir kopyası saklanamadı; hiçbir şey değiştirilmedi."}},
@@ -122,13 +131,13 @@ constexpr KindWords kKinds[] = {
      {u"Could not move the unreadable workspace file aside; it was left untouched.",
       u"Okunamayan çalışma alanı dosyası kenara taşınamadı; dosyaya dokunulmadı."}},
     // The step is the writer's own English ("set permissions"): the Turkish leaves it out.
-    {Kind::writeFailed, {u"{step}: {reason}", u"dosya yazılamadı: {reason}"}},
+    {Kind::writeFailed, {u"{step}: {reason}", u"dosya yazılamadı: {reason}", u"{step}"}},
     {Kind::changedAtEveryTry,
      {u"another program kept changing {path} while it was being saved; nothing was written",
       u"{path} kaydedilirken başka bir program onu değiştirip durdu; hiçbir şey yazılmadı"}},
     // The English is the encoder's own account.
     {Kind::notEncodable,
-     {u"{what}", u"çalışma alanında JSON olarak yazılamayan bir değer var; hiçbir şey değiştirilmedi"}},
+     {u"{what}", u"çalışma alanında JSON olarak yazılamayan bir değer var; hiçbir şey değiştirilmedi", u"{what}"}},
 };
 
 constexpr bool inKindOrder()
@@ -154,6 +163,11 @@ bool keepsFromReading(Kind kind)
 
 constexpr Words kCannotRead{u"Cannot read {path}: {what}", u"Okunamıyor: {path}: {what}"};
 constexpr Words kKeptCopy{u"; a copy was kept as {kept}", u"; bir kopyası {kept} olarak saklandı"};
+
+// Where a file that is not JSON went wrong first, for the user who mends
+// the copy kept aside.
+constexpr Words kNotJsonAt{u"not JSON, the first error at line {line}, column {column}",
+                           u"JSON değil, ilk hata {line}. satır, {column}. sütunda"};
 
 // What a file this version does not understand holds.
 constexpr Words kNewerSchema{u"schemaVersion {value}", u"schemaVersion {value}"};
@@ -263,6 +277,36 @@ QString notUnderstoodWhat(const WorkspaceFailure &failure, Language language)
 
 } // namespace
 
+QList<Sentence> sentences()
+{
+    QList<Sentence> all;
+    const auto add = [&all](QString name, const Words &words) {
+        all.append({std::move(name), words.english, words.turkish, words.turkishLeavesOut});
+    };
+    for (const KindWords &row : kKinds)
+        add(QStringLiteral("kind %1").arg(int(row.kind)), row.words);
+    const std::pair<const char *, const Words *> named[] = {
+        {"cannot read", &kCannotRead}, {"kept copy", &kKeptCopy}, {"not JSON at", &kNotJsonAt},
+        {"newer schema", &kNewerSchema}, {"value at", &kValueAt}, {"unreadable value at", &kUnreadableValueAt},
+        {"damaged in task", &kDamagedInTask}, {"damaged in", &kDamagedIn},
+        {"damaged held in task", &kDamagedHeldInTask}, {"damaged held in", &kDamagedHeldIn},
+        {"in task", &kInTask}, {"one more task", &kOneMoreTask}, {"more tasks", &kMoreTasks},
+        {"and elsewhere", &kAndElsewhere}, {"in the file", &kInTheFile}, {"read mended", &kReadMended},
+        {"damaged name", &kDamagedName},
+    };
+    for (const auto &[name, words] : named)
+        add(QString::fromLatin1(name), *words);
+    return all;
+}
+
+QString filledWithPartNames(QStringView pattern)
+{
+    Parts parts;
+    for (const auto &[name, member] : kPartNames)
+        parts.*member = u'<' + name.toString() + u'>';
+    return fill(pattern, parts);
+}
+
 QString systemError(int code, Language language)
 {
     return language == Language::turkish ? turkishSystemError(code) : SystemErrorText::english(code);
@@ -286,8 +330,18 @@ QString readProblem(const WorkspaceFailure &failure, Language language)
                         damagedParts(*failure.damaged));
         return notUnderstoodWhat(failure, language);
     default:
+        if (failure.notJsonAt && failure.value.isEmpty())
+            return notJsonAt(*failure.notJsonAt, language);
         return failure.value;
     }
+}
+
+QString notJsonAt(const SyntaxErrorAt &at, Language language)
+{
+    Parts parts;
+    parts.line = QString::number(at.line);
+    parts.column = QString::number(at.column);
+    return fill(kNotJsonAt, language, parts);
 }
 
 QString waitedSeconds(const WorkspaceFailure &failure)

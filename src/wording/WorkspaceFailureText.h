@@ -7,7 +7,9 @@
 
 #include "services/SharedProductivityStore.h"
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace WorkspaceFailureText
 {
@@ -21,8 +23,12 @@ enum class Language { english, turkish };
 QString systemError(int code, Language language = Language::english);
 // Why the file could not be read, as it follows "Cannot read <path>: " or
 // sits in parentheses: "Permission denied", `"waiting" at tasks[1].status`,
-// "it is a symbolic link to …, which does not exist". Empty for kind none.
+// "it is a symbolic link to …, which does not exist", for a file that is
+// not JSON where its first error lies. Empty for kind none otherwise.
 QString readProblem(const WorkspaceFailure &failure, Language language = Language::english);
+// For a file that is not JSON: "not JSON, the first error at line 3,
+// column 5".
+QString notJsonAt(const SyntaxErrorAt &at, Language language = Language::english);
 // "Cannot read <path>: <why>".
 QString cannotRead(const WorkspaceFailure &failure, Language language = Language::english);
 // Why a write was refused, after "Could not save the workspace: " or
@@ -40,5 +46,19 @@ QString damagedTextWarning(const DamagedTextPlace &place, Language language = La
 // How long the lock, or a file another program was writing, was waited
 // for, in seconds as both languages write them: "2", "2.5", "0.25".
 QString waitedSeconds(const WorkspaceFailure &failure);
+
+// Every sentence of the tables, for the test that checks their parts: what
+// it is, the English and the Turkish, and the parts ("{step}") the Turkish
+// leaves out on purpose.
+struct Sentence {
+    QString name;
+    QStringView english;
+    QStringView turkish;
+    QStringView turkishLeavesOut;
+};
+QList<Sentence> sentences();
+// `pattern` with every part this unit fills put in as "<name>"; a part it
+// does not know stays as written.
+QString filledWithPartNames(QStringView pattern);
 
 } // namespace WorkspaceFailureText

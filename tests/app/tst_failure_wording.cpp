@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 #include <cerrno>
@@ -188,6 +190,41 @@ private Q_SLOTS:
         }
         QVERIFY(WorkspaceFailureText::refusal(refusedAs(Kind::none)).isEmpty());
         QVERIFY(WorkspaceFailureText::refusal(refusedAs(Kind::none), Language::turkish).isEmpty());
+    }
+
+    // Every sentence of the tables names its parts so that each is filled:
+    // none is left as written (a name the composer does not know), and the
+    // Turkish drops none of the English's but those it leaves out on
+    // purpose, nor names one the English does not.
+    void everySentenceFillsEachOfItsParts_data()
+    {
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("turkish");
+        QTest::addColumn<QString>("turkishLeavesOut");
+        for (const WorkspaceFailureText::Sentence &s : WorkspaceFailureText::sentences())
+            QTest::newRow(qPrintable(s.name)) << s.english.toString() << s.turkish.toString()
+                                              << s.turkishLeavesOut.toString();
+    }
+    void everySentenceFillsEachOfItsParts()
+    {
+        QFETCH(QString, english);
+        QFETCH(QString, turkish);
+        QFETCH(QString, turkishLeavesOut);
+        static const QRegularExpression named(QStringLiteral("\\{(\\w+)\\}"));
+        const auto partsOf = [](const QString &text) {
+            QSet<QString> parts;
+            for (const QRegularExpressionMatch &m : named.globalMatch(text))
+                parts.insert(m.captured(1));
+            return parts;
+        };
+        for (const QString &sentence : {english, turkish}) {
+            const QString filled = WorkspaceFailureText::filledWithPartNames(sentence);
+            QVERIFY2(!named.match(filled).hasMatch(), qPrintable(QStringLiteral("left as written: ") + filled));
+            for (const QString &part : partsOf(sentence))
+                QVERIFY2(filled.contains(u'<' + part + u'>'), qPrintable(part + QStringLiteral(" not filled: ") + filled));
+        }
+        QCOMPARE(partsOf(turkish) + partsOf(turkishLeavesOut), partsOf(english));
+        QVERIFY2(!partsOf(turkish).intersects(partsOf(turkishLeavesOut)), qPrintable(turkish));
     }
 
     // Core says where a value lies and what it is; each language words the

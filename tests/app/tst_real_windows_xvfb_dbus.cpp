@@ -306,14 +306,20 @@ private Q_SLOTS:
         QVERIFY(clickItem(companion, mini, compact, language, QStringLiteral("miniExpandButton")));
         QVERIFY(waitFor([&] { return (companion = panel()) && m_eyes.geometry(companion).size() == expandedSize; }));
         QVERIFY(clickItem(companion, mini, expanded, language, QStringLiteral("miniStudioButton")));
-        QVERIFY(waitFor([&] { return m_eyes.findWindow([](const QString &t) { return t == studioTitle; }) != 0; }));
+        quint32 shown = 0;
+        QVERIFY(waitFor([&] { return (shown = m_eyes.findWindow([](const QString &t) { return t == studioTitle; })) != 0; }));
+        // The window manager gives the studio the focus in its own time, late
+        // on a busy machine: a popover opened before that loses the
+        // activation to it and closes, as it should, before it is read back.
+        QVERIFY2(waitFor([&] { return m_eyes.activeWindow() == shown; }), "the studio shown from the companion never became active");
 
         // The tray item's popover, opened as the tray host opens it.
         const quint32 popover = openGlance();
         QVERIFY2(popover, qPrintable(m_glanceProblem));
-        compareWindow(popover, {QStringLiteral("tray-popover"), QUrl(QStringLiteral("qrc:/PelkTask/Views/MenuBarTaskPopoverView.qml")),
-                                expanded},
-                      suffix, language);
+        quint32 glanceWindow = popover;
+        compareWindow(glanceWindow,
+                      {QStringLiteral("tray-popover"), QUrl(QStringLiteral("qrc:/PelkTask/Views/MenuBarTaskPopoverView.qml")), expanded},
+                      suffix, language, [this] { return openGlance(); });
 
         m_app.stop();
     }
@@ -461,10 +467,12 @@ private Q_SLOTS:
             // after it has drawn it so: a popover opened before that would
             // lose the activation to it and close, as it should.
             QVERIFY2(waitFor([&] { return m_eyes.activeWindow() != client; }), "the minimised studio kept the focus");
-            const quint32 popover = openGlance();
+            quint32 popover = openGlance();
             QVERIFY2(popover, qPrintable(m_glanceProblem));
             // Drawn before it is clicked.
-            compareWindow(popover, {QStringLiteral("tray-popover"), glance, plain}, suffix, turkish);
+            compareWindow(popover, {QStringLiteral("tray-popover"), glance, plain}, suffix, turkish, [this] { return openGlance(); });
+            if (QTest::currentTestFailed())
+                return;
             if (!throughCompanion) {
                 QVERIFY(clickItem(popover, glance, plain, turkish, QStringLiteral("popoverStudioButton")));
             } else {
@@ -993,6 +1001,15 @@ private:
 
     void compareWindow(quint32 window, const Surface &surface, const QString &suffix, const QString &language)
     {
+        compareWindow(window, surface, suffix, language, {});
+    }
+    // A popup that closes on losing the activation (the glance) may lose it
+    // to a window the window manager focuses late on a busy machine, as it
+    // should: `reopen` opens it again, as a user clicks again, and `window`
+    // is then the one opened last.
+    void compareWindow(quint32 &window, const Surface &surface, const QString &suffix, const QString &language,
+                       const std::function<quint32()> &reopen)
+    {
         // The design at the size the window has now: a window the window
         // manager or a resize has not finished placing is drawn again at its
         // new size once it has it.
@@ -1021,7 +1038,7 @@ private:
         // be within the tolerance; the grab kept must be the settled window.
         QImage real;
         double difference = -1, closest = -1;
-        int looks = 0, unread = 0;
+        int looks = 0, unread = 0, reopened = 0;
         QImage previous;
         QElapsedTimer clock;
         clock.start();
@@ -1034,6 +1051,12 @@ private:
                 real = look;
             else
                 ++unread;
+            if (look.isNull() && reopen && reopened < 3 && m_eyes.geometry(window).isEmpty()) {
+                ++reopened;
+                if (const quint32 again = reopen())
+                    window = again;
+                continue;
+            }
             if (!look.isNull() && look.size() != expected.size()) {
                 QVERIFY2(design(look.size()), qPrintable(surface.name + u'\n' + problems.join(u'\n')));
                 previous = QImage();

@@ -87,7 +87,14 @@ private Q_SLOTS:
         QVERIFY(m_app.state() == QProcess::Running);
         openCaptureAndType(QStringLiteral("Call the bank tomorrow 10:00 #Admin !2"));
         QCOMPARE(PelkTest::runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
-        QVERIFY(waitFor([this] { return pythonJson(workspacePath(), "[t['title'] for t in d['tasks']]").contains("Call the bank"); }));
+        // The capture and its pin land in one write: the first file that
+        // holds the task holds it pinned to Today.
+        QString pins;
+        QVERIFY(waitFor([&] {
+            pins = pythonJson(workspacePath(), "[t['isPinnedToday'] for t in d['tasks'] if t['title'] == 'Call the bank']");
+            return pins != QStringLiteral("[]");
+        }));
+        QCOMPARE(pins, QStringLiteral("[True]"));
         QVERIFY(waitFor([] { return !capturePanelVisible(); }));
         const PelkTest::ProcessResult list = PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("list")}, m_environment);
         QCOMPARE(list.exitCode, 0);

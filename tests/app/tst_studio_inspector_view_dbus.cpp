@@ -3,7 +3,8 @@
 // Turkish, keystrokes at the start, middle and end of the title and the
 // notes that land in the file exactly as typed while the cursor stays after
 // the last typed character, also when the command-line tool adds a task in
-// between and the workspace reloads. Runs on a private session bus.
+// between and when a script rewrites the file without a word, and the
+// workspace reloads. Runs on a private session bus.
 
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
@@ -12,6 +13,7 @@
 
 #include "presenters/TaskInspectorDrawerPresenter.h"
 #include "services/PelkDistributedNotification.h"
+#include "services/SharedProductivityStore.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -154,6 +156,23 @@ void StudioInspectorViewTest::typingStoresExactTextAndKeepsCursor()
         QVERIFY2(added.exitCode == 0, added.err.constData());
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, PelkTest::stateWaitMs);
         QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Water the plants"));
+        QCOMPARE(editor->property("text").toString(), before.left(at) + first + before.mid(at));
+        QCOMPARE(editor->property("cursorPosition").toInt(), at + int(first.size()));
+
+        // Another program writes the file in place and says nothing on the
+        // bus: read through the file watch, and the field stays as it is.
+        TaskWorkspaceSnapshot theirs = SharedProductivityStore(f.workspaceDirectory()).loadWorkspace(false);
+        for (PelkTaskItem &t : theirs.tasks)
+            if (t.id == demoTaskID(5))
+                t.title = QStringLiteral("Renamed by a script");
+        QFile file(f.workspacePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(theirs.encode()) > 0);
+        file.close();
+        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 2, PelkTest::stateWaitMs);
+        QVERIFY(std::any_of(vm.workspace().tasks.cbegin(), vm.workspace().tasks.cend(), [](const PelkTaskItem &t) {
+            return t.id == demoTaskID(5) && t.title == QStringLiteral("Renamed by a script");
+        }));
         QCOMPARE(editor->property("text").toString(), before.left(at) + first + before.mid(at));
         QCOMPARE(editor->property("cursorPosition").toInt(), at + int(first.size()));
 

@@ -1,6 +1,9 @@
 // Another process changes the workspace: the real command-line tool adds a
 // task over the session bus and the view model reloads once, republishes,
-// and keeps its undo history; its own writes never reload it.
+// and keeps its undo history; its own writes never reload it. Another
+// program that says nothing on the bus is heard through the file watch: a
+// copy renamed over the file, the file written in place, a burst of writes
+// (read once), with the store on the test's thread and on its own.
 #include "StudioFixture.h"
 
 #include "services/PelkDistributedNotification.h"
@@ -8,13 +11,79 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdio>
+
 using PelkTest::StudioFixture;
 
 class StudioReloadTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void commandLineAddReloadsOnce();
+    void silentWriteIsShown_data();
+    void silentWriteIsShown();
 };
+
+namespace {
+
+// The workspace file as another program leaves it: `workspace` encoded and
+// renamed over the file, or written into it in place.
+void writeAsAnotherProgram(const QString &path, const TaskWorkspaceSnapshot &workspace, bool inPlace)
+{
+    const QByteArray bytes = workspace.encode();
+    const QString target = inPlace ? path : path + QStringLiteral(".sync-tmp");
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    if (!inPlace)
+        QCOMPARE(std::rename(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+} // namespace
+
+void StudioReloadTest::silentWriteIsShown_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<bool>("storeThread");
+    QTest::newRow("a copy renamed over it") << false << 1 << false;
+    QTest::newRow("written in place") << true << 1 << false;
+    QTest::newRow("a burst of 20 in place") << true << 20 << false;
+    QTest::newRow("renamed over it, store on its thread") << false << 1 << true;
+    QTest::newRow("a burst of 20 renames, store on its thread") << false << 20 << true;
+}
+
+void StudioReloadTest::silentWriteIsShown()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(int, writes);
+    QFETCH(bool, storeThread);
+    StudioFixture fixture({.storeOnCallerThread = !storeThread});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    const auto idle = [&] { return !vm.storeBusy(); };
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), PelkTest::stateWaitMs);
+    // A change of the app's own, written: the other program's file holds it.
+    vm.updateTask(PelkTest::demoTaskID(2), [](PelkTaskItem &t) { t.title = QStringLiteral("Typed in the app"); });
+    QTRY_VERIFY_WITH_TIMEOUT(idle() && !vm.hasUnsavedChanges(), PelkTest::stateWaitMs);
+    const TaskWorkspaceSnapshot written = SharedProductivityStore(fixture.workspaceDirectory()).loadWorkspace(false);
+    QSignalSpy shown(&vm, &TaskStudioViewModel::workspaceChanged);
+
+    // Written without a turn of the event loop between: the watch hears
+    // them all at once.
+    TaskWorkspaceSnapshot theirs = written;
+    for (int i = 1; i <= writes; ++i) {
+        theirs.tasks[0].title = QStringLiteral("Edit %1 by another program").arg(i);
+        writeAsAnotherProgram(fixture.workspacePath(), theirs, inPlace);
+    }
+    const QString last = theirs.tasks[0].title;
+    QTRY_COMPARE_WITH_TIMEOUT(vm.workspace().tasks[0].title, last, PelkTest::stateWaitMs);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(vm.workspace().tasks[1].title, QStringLiteral("Typed in the app"));
+    QVERIFY(!vm.hasUnsavedChanges());
+    // What the app shows is what the file holds, and the app wrote nothing for it.
+    QCOMPARE(SharedProductivityStore(fixture.workspaceDirectory()).loadWorkspace(false), vm.workspace());
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), theirs.encode());
+}
 
 void StudioReloadTest::commandLineAddReloadsOnce()
 {

@@ -172,8 +172,10 @@ void StudioStateTest::unreadableFileSurvivesQuit()
 
     TaskStudioViewModel &vm = fixture.createViewModel();
     QVERIFY(vm.workspace().tasks.isEmpty());
-    QCOMPARE(vm.storeNotice(), QStringLiteral("Could not read the workspace file %1. The next change keeps it aside, "
-                                              "untouched, and starts the file again.")
+    // Where the text stops being JSON, so that the copy kept aside can be mended.
+    QCOMPARE(vm.storeNotice(), QStringLiteral("Could not read the workspace file %1: not JSON, the first error at line 1, "
+                                              "column 30. The next change keeps it aside, untouched, and starts the file "
+                                              "again.")
                                    .arg(fixture.workspacePath()));
 
     // An undo stack holding the empty workspace changes nothing either.
@@ -188,8 +190,9 @@ void StudioStateTest::unreadableFileSurvivesQuit()
     QDir().mkpath(turkish.workspaceDirectory());
     PelkTest::writeOldFile(turkish.workspacePath(), garbage);
     TaskStudioViewModel &tr = turkish.createViewModel();
-    QCOMPARE(tr.storeNotice(), QStringLiteral("Çalışma alanı dosyası okunamadı: %1. Bir sonraki değişiklik onu olduğu "
-                                              "gibi kenara koyar ve dosyayı yeniden başlatır.")
+    QCOMPARE(tr.storeNotice(), QStringLiteral("Çalışma alanı dosyası okunamadı: %1: JSON değil, ilk hata 1. satır, 30. "
+                                              "sütunda. Bir sonraki değişiklik onu olduğu gibi kenara koyar ve dosyayı "
+                                              "yeniden başlatır.")
                                    .arg(turkish.workspacePath()));
     const bool clean = tr.mutateWorkspace(std::nullopt, std::nullopt, [](TaskWorkspaceSnapshot &w) {
         w.settings.dailyCapacityMinutes = 300;

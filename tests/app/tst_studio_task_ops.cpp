@@ -65,7 +65,9 @@ void StudioTaskOperationsTest::operation_data()
         << QStringLiteral("Added \"Call Ayşe\" (P3 · ~25m).") << QStringLiteral("\"Call Ayşe\" eklendi (P3 · ~25 dk).")
         << false << 1 << false << false;
 
-    QTest::newRow("capture pinned afterwards writes twice")
+    // The pin goes in the capture's own write: a reader between two writes
+    // would find the task unpinned, not in Today.
+    QTest::newRow("capture pinned by the panel writes once, pinned")
         << StudioOperationRow{{},
                               [](StudioFixture &f) {
                                   const auto created = vm(f).quickAddTask(QStringLiteral("Water the plants !high"), TaskStatus::inbox, true);
@@ -76,7 +78,7 @@ void StudioTaskOperationsTest::operation_data()
                                   QVERIFY(file.tasks.first().isPinnedToday);
                               }}
         << QStringLiteral("Added \"Water the plants\" (P2 · ~25m).")
-        << QStringLiteral("\"Water the plants\" eklendi (P2 · ~25 dk).") << false << 2 << false << false;
+        << QStringLiteral("\"Water the plants\" eklendi (P2 · ~25 dk).") << false << 1 << false << false;
 
     QTest::newRow("in progress pins, back to to-do keeps the pin")
         << StudioOperationRow{{},

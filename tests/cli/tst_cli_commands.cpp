@@ -3,6 +3,7 @@
 // process, with the clock and zone the CLI runs on: a subprocess per set-up
 // step would check nothing the tests of `add` do not, and costs the suite
 // most of its time.
+#include "FatMount.h"
 #include "OtherWriter.h"
 #include "TaskBuilder.h"
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include "WorkspaceFailureText.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +49,7 @@ struct Cli {
     {
         return {QStringLiteral("HOME=") + home.path(), QStringLiteral("XDG_DATA_HOME=") + home.dataHome(),
                 QStringLiteral("XDG_CONFIG_HOME=") + home.configHome(), QStringLiteral("XDG_CACHE_HOME=") + home.cacheHome(),
+                QStringLiteral("XDG_STATE_HOME=") + home.path() + QStringLiteral("/state"),
                 QStringLiteral("XDG_DATA_DIRS=") + home.path() + QStringLiteral("/nowhere"), QStringLiteral("TZ=Europe/Istanbul"),
                 QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"),
                 QStringLiteral("LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"),
@@ -207,6 +210,10 @@ private Q_SLOTS:
     void addBesideAnInPlaceWriterWaitsForIt_data();
     void addBesideAnInPlaceWriterWaitsForIt();
     void fileStillBeingWrittenIsLeftAsItIs();
+    void deadlineHoldsBesideAFileAnotherProgramKeepsAppendingTo_data();
+    void deadlineHoldsBesideAFileAnotherProgramKeepsAppendingTo();
+    void byteOrderMarkIsReadPastAndNotWrittenBack();
+    void syntaxErrorIsPlacedSoTheKeptCopyCanBeMended();
     void workspaceOnAFileSystemWithoutModes_data();
     void workspaceOnAFileSystemWithoutModes();
     void statusTextAndJson_data();
@@ -483,7 +490,8 @@ void CliCommandsTest::unreadableWorkspaceIsReportedAndKept()
     const QString path = cli.workspacePath();
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err),
-             QStringLiteral("Warning: the workspace file %1 could not be read; it was kept as "
+             QStringLiteral("Warning: the workspace file %1 could not be read (not JSON, the first error at line 1, "
+                            "column 21); it was kept as "
                             "%1.unreadable-20261214T063000Z.\nFailed to save workspace: write: %2\n"
                             "The task was not added. What you typed was: New\n")
                  .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG))));
@@ -786,51 +794,120 @@ void CliCommandsTest::fileStillBeingWrittenIsLeftAsItIs()
     QVERIFY(!PelkTest::readFile(cli.workspacePath()).contains("Buy milk"));
 }
 
-namespace {
+// A large file another program keeps appending to, read slowly (a slow
+// disk, a network home): the five seconds a command waits for a changing
+// file include the time its reads take, and the command then says the file
+// is being written and exits with status 1, `list` included.
+void CliCommandsTest::deadlineHoldsBesideAFileAnotherProgramKeepsAppendingTo_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("after"); // what the command says after the reason
+    QTest::newRow("add") << QStringList{"add", "Buy milk"}
+                         << QStringLiteral("The task was not added. What you typed was: Buy milk\n");
+    QTest::newRow("list") << QStringList{"list"} << QString();
+}
 
-// A FAT image mounted through FUSE (fusefat) at `folder`, where this machine
-// allows it; `unavailable` says why not otherwise.
-class FatMount {
-public:
-    FatMount(const QString &folder, const QString &image)
-        : m_folder(folder)
-    {
-        QFile fuse(QStringLiteral("/dev/fuse"));
-        const QStringList system{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
-        const QString fusefat = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
-        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat"), system);
-        if (!fuse.open(QIODevice::ReadWrite)) {
-            unavailable = QStringLiteral("/dev/fuse cannot be opened here");
-            return;
-        }
-        if (fusefat.isEmpty() || mkfs.isEmpty()) {
-            unavailable = QStringLiteral("fusefat or mkfs.vfat is not installed");
-            return;
-        }
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20)
-            || PelkTest::runProcess(mkfs, {image}).exitCode != 0 || !QDir().mkpath(folder)
-            || PelkTest::runProcess(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, folder}).exitCode != 0) {
-            unavailable = QStringLiteral("a FAT image could not be made or mounted here");
-            return;
-        }
-        m_mounted = PelkTest::readFile(QStringLiteral("/proc/self/mounts")).contains(QByteArray(' ' + QFile::encodeName(folder) + ' '));
-        if (!m_mounted)
-            unavailable = QStringLiteral("fusefat did not mount the image");
-    }
-    ~FatMount()
-    {
-        if (m_mounted)
-            PelkTest::runProcess(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_folder});
-    }
-    QString unavailable;
+void CliCommandsTest::deadlineHoldsBesideAFileAnotherProgramKeepsAppendingTo()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, after);
+    Cli cli;
+    // About 14 MB: some 3.5 s a read at the pace the preloaded library
+    // reads it, so a wait that counts only the pauses between reads ends
+    // well past five seconds.
+    place(cli, canonicalWorkspace(16000, 0), true);
+    const qint64 placed = QFileInfo(cli.workspacePath()).size();
+    QVERIFY(placed > 12 << 20);
+    QProcess appender;
+    appender.start(QStringLiteral("python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import sys, time\n"
+                                   "with open(sys.argv[1], 'ab', buffering=0) as f:\n"
+                                   "    while True:\n"
+                                   "        f.write(b'{\"line\": \"of another program\"}\\n')\n"
+                                   "        time.sleep(0.05)\n"),
+                    cli.workspacePath()});
+    QVERIFY(appender.waitForStarted());
+    const auto stop = qScopeGuard([&appender] {
+        appender.kill();
+        appender.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cli.workspacePath()).size() > placed, PelkTest::stateWaitMs);
 
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
+    QStringList env = cli.env();
+    for (QString &entry : env)
+        if (entry.startsWith(QStringLiteral("LD_PRELOAD=")))
+            entry += QStringLiteral(":" PELK_SLOW_WORKSPACE_READ_PATH);
+    QElapsedTimer steady;
+    steady.start();
+    const PelkTest::ProcessResult run = PelkTest::runCli(args, env);
+    const qint64 took = steady.elapsed();
 
-} // namespace
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("Cannot read ") + cli.workspacePath()
+                 + QStringLiteral(": another program is writing it, and it was not whole after 5 s; try again once "
+                                  "that program is done\n")
+                 + after);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    // The deadline, a read's last megabyte past it (a quarter of a second
+    // at this pace) and the start of a process on a busy machine.
+    QVERIFY2(took < 6500, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QVERIFY(unreadableCopies(cli).isEmpty());
+}
+
+// An editor that starts the file with a UTF-8 byte-order mark (as many on
+// Windows do) leaves it the JSON it was: read as such, never set aside,
+// and written back without the mark.
+void CliCommandsTest::byteOrderMarkIsReadPastAndNotWrittenBack()
+{
+    Cli cli;
+    place(cli, QByteArray("\xEF\xBB\xBF") + canonicalWorkspace(10, 0), false);
+    const auto list = cli({"list", "--all"});
+    QCOMPARE(list.err, QByteArray());
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.out.count('\n'), 10);
+    const auto add = cli({"add", "Eleventh"});
+    QCOMPARE(add.err, QByteArray());
+    QCOMPARE(add.exitCode, 0);
+    QCOMPARE(cli.workspace().tasks.size(), 11);
+    QVERIFY(unreadableCopies(cli).isEmpty());
+    QVERIFY(PelkTest::readFile(cli.workspacePath()).startsWith('{'));
+}
+
+// A stray comma typed by hand: the file is set aside as any that is not
+// JSON, and the message says where the first error lies, so that the copy
+// can be mended and put back.
+void CliCommandsTest::syntaxErrorIsPlacedSoTheKeptCopyCanBeMended()
+{
+    Cli cli;
+    QByteArray workspace = canonicalWorkspace(3, 0);
+    // A comma after the last member of the document, at the end of its line.
+    const qsizetype comma = workspace.lastIndexOf('\n', workspace.lastIndexOf('}') - 1);
+    QVERIFY(comma > 0);
+    workspace.insert(comma, ',');
+    const QString line = QString::number(workspace.left(comma).count('\n') + 1);
+    const QString column = QString::number(comma - workspace.lastIndexOf('\n', comma - 1));
+    place(cli, workspace, false);
+
+    const QString where = QStringLiteral("not JSON, the first error at line %1, column %2").arg(line, column);
+    const auto list = cli({"list"});
+    QCOMPARE(QString::fromUtf8(list.err), QStringLiteral("Warning: the workspace file ") + cli.workspacePath()
+                                              + QStringLiteral(" cannot be read (") + where
+                                              + QStringLiteral("); it is treated as empty and left unchanged.\n"));
+    QCOMPARE(list.exitCode, 0);
+    const auto add = cli({"add", "New"});
+    QCOMPARE(QString::fromUtf8(add.err),
+             QStringLiteral("Warning: the workspace file %1 could not be read (%2); it was kept as "
+                            "%1.unreadable-20261214T063000Z.\n")
+                 .arg(cli.workspacePath(), where));
+    QCOMPARE(add.exitCode, 0);
+    // The copy is the file as it was, with the comma where the message says.
+    const QByteArray kept = PelkTest::readFile(cli.workspacePath() + QStringLiteral(".unreadable-20261214T063000Z"));
+    QCOMPARE(kept, workspace);
+    QCOMPARE(kept.split('\n').at(line.toInt() - 1).at(column.toInt() - 1), ',');
+}
+
 
 // FAT (a USB stick, a partition shared with Windows) keeps no file modes:
 // the workspace is written all the same, and the run says once that it is
@@ -847,7 +924,7 @@ void CliCommandsTest::workspaceOnAFileSystemWithoutModes()
     QFETCH(bool, fatImage);
     Cli cli;
     QStringList env = cli.env();
-    std::optional<FatMount> fat;
+    std::optional<PelkTest::FatMount> fat;
     if (fatImage) {
         fat.emplace(QFileInfo(cli.workspacePath()).path(), cli.home.path() + QStringLiteral("/stick.img"));
         if (!fat->unavailable.isEmpty())
@@ -860,16 +937,17 @@ void CliCommandsTest::workspaceOnAFileSystemWithoutModes()
     const QString warning = QStringLiteral("Warning: the file system of ") + cli.workspacePath()
                             + QStringLiteral(" keeps no file modes (Function not implemented), so the workspace was "
                                              "written without its owner-only mode.\n");
-    for (const char *title : {"On the stick", "Another"}) {
+    // Said by the first command only: the drive keeps no modes for good.
+    for (const char *title : {"On the stick", "Another", "A third"}) {
         const PelkTest::ProcessResult add = PelkTest::runCli({QStringLiteral("add"), QString::fromUtf8(title)}, env);
-        QCOMPARE(QString::fromUtf8(add.err), warning);
+        QCOMPARE(QString::fromUtf8(add.err), title == std::string_view("On the stick") ? warning : QString());
         QCOMPARE(add.exitCode, 0);
         QVERIFY(add.out.startsWith("Added ["));
     }
     QStringList titles;
     for (const PelkTaskItem &t : cli.workspace().tasks)
         titles.append(t.title);
-    QCOMPARE(titles, QStringList({"Another", "On the stick"}));
+    QCOMPARE(titles, QStringList({"A third", "Another", "On the stick"}));
 }
 
 void CliCommandsTest::statusTextAndJson_data()

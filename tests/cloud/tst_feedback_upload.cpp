@@ -235,6 +235,28 @@ print(json.dumps({"multipart": msg.is_multipart(), "defects": len(msg.defects), 
             QCOMPARE(error.description(), expected.error()->description());
     }
 
+    // A 200 cut off after five bytes of its body is never a success,
+    // whenever the close is seen. Here the server answers while the upload
+    // is still under way and closes once all of it is in: the answer is
+    // waiting before the client has finished writing, the timing under
+    // which the reply can end without an error, every time.
+    void answerCutOffIsNeverSent()
+    {
+        Reply cut = Reply::json(200, R"({"reference_code":"never-complete"})");
+        cut.closeAfterBodyBytes = 5;
+        cut.answerBeforeBody = true;
+        m_server.enqueueReply("POST", uploadPath, cut);
+        const int early = m_server.earlyAnswerCount();
+        const PelkFeedbackResult result =
+            send(toServer().attach(PelkTest::screenshot("large.png", QByteArray(2 << 20, 'a'))).build());
+        QCOMPARE(m_server.earlyAnswerCount(), early + 1);
+        QCOMPARE(m_server.requestCount(), 1);
+        QVERIFY2(!result.succeeded(), qPrintable(describe(result)));
+        QCOMPARE(result.error()->kind, PelkFeedbackError::Kind::networkFailure);
+        QVERIFY2(result.error()->description().startsWith(u"Could not reach quespoon.com ("),
+                 qPrintable(result.error()->description()));
+    }
+
     void refusedPortNamesTheSite()
     {
         QTcpServer probe;

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void integersAreStrict_data();
     void integersAreStrict();
     void notJsonIsRejected();
+    void firstSyntaxErrorIsPlacedAsAnEditorCounts_data();
+    void firstSyntaxErrorIsPlacedAsAnEditorCounts();
     void writerSortsKeysAndEscapes();
     void writerOutputReadsBackWithIndependentParser();
     void compactOutputAndOptionalsOmitted();
@@ -133,6 +135,53 @@ void JsonTest::notJsonIsRejected()
     QVERIFY(!r.has_value()); // wrong type → no record, no exception
     auto ok = Json::decodeBytes(QByteArray("{\"a\":\"x\"}"), [](const Json::Value &v) { return v.toObject().requireString("a"); });
     QCOMPARE(ok.value(), QStringLiteral("x"));
+}
+
+// Where a file that is not JSON went wrong first, for the user who mends
+// it by hand: the line and column an editor shows. Every text the scan finds
+// sound the parser takes too, and the other way round.
+void JsonTest::firstSyntaxErrorIsPlacedAsAnEditorCounts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line"); // 0: no error
+    QTest::addColumn<int>("column");
+    QTest::newRow("sound") << QByteArray("{\n  \"a\": [1, -2.5e3, true, null, {}],\n  \"b\": \"x\\u00e9\\n\"\n}\n") << 0 << 0;
+    QTest::newRow("a stray comma before a brace: the comma")
+        << QByteArray("{\n  \"tasks\": [],\n  \"schemaVersion\": 1,\n}\n") << 3 << 21;
+    QTest::newRow("a stray comma in a list") << QByteArray("[1, 2,]") << 1 << 6;
+    QTest::newRow("a comma missing") << QByteArray("{\"a\": 1\n \"b\": 2}") << 2 << 2;
+    QTest::newRow("two commas") << QByteArray("[1,,2]") << 1 << 4;
+    QTest::newRow("a key without quotes") << QByteArray("{\n\ttasks: []}") << 2 << 2;
+    QTest::newRow("a literal misspelt") << QByteArray("{\"a\": tru}") << 1 << 10;
+    QTest::newRow("a number with a leading zero") << QByteArray("[01]") << 1 << 3;
+    QTest::newRow("an escape JSON has not") << QByteArray("[\"a\\qb\"]") << 1 << 4;
+    QTest::newRow("cut short inside a string") << QByteArray("{\"tasks\": [{\"title\": \"Wri") << 1 << 26;
+    QTest::newRow("cut short after a value") << QByteArray("{\"a\": 1\n") << 2 << 1;
+    QTest::newRow("something after the document") << QByteArray("{}\n{}") << 2 << 1;
+    QTest::newRow("empty") << QByteArray() << 1 << 1;
+    // Columns count characters: "é" and "😀" are one each.
+    QTest::newRow("after letters of several bytes") << QByteArray("[\"é😀\" 1]") << 1 << 7;
+    // Bad UTF-8 and raw controls inside a string are mended, not syntax.
+    QTest::newRow("a raw tab and a bad byte in a string, then a stray comma")
+        << QByteArray("[\"a\tb\xff\",]") << 1 << 8;
+}
+
+void JsonTest::firstSyntaxErrorIsPlacedAsAnEditorCounts()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const std::string_view view(text.constData(), size_t(text.size()));
+    const std::optional<Json::TextPlace> at = Json::firstSyntaxError(view);
+    if (line == 0) {
+        QVERIFY2(!at, at ? qPrintable(QStringLiteral("%1:%2").arg(at->line).arg(at->column)) : "");
+    } else {
+        QVERIFY(at);
+        QCOMPARE(int(at->line), line);
+        QCOMPARE(int(at->column), column);
+    }
+    const std::optional<std::string> mended = Json::mendedText(view);
+    QCOMPARE(Json::Document().parse(mended ? QByteArray::fromStdString(*mended) : text), !at);
 }
 
 void JsonTest::writerSortsKeysAndEscapes()

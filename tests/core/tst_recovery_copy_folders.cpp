@@ -1,6 +1,7 @@
 // Where copies of an unsaved workspace go and where earlier ones are looked
 // for: folders under a shared parent are taken and trusted only when they
 // are real, owner-only folders of the user's own.
+#include "InjectedUid.h"
 #include "TestSupport.h"
 
 #include "services/RecoveryCopyFolders.h"
@@ -38,9 +39,6 @@ private:
     QByteArray m_old;
     bool m_had;
 };
-
-// "nobody": owns nothing the test makes.
-constexpr uid_t kOtherUser = 65534;
 
 mode_t modeOf(const QString &path)
 {
@@ -98,7 +96,12 @@ void RecoveryCopyFoldersTest::sharedFolderIsTakenOnlyWhenItIsOurOwn_data()
     QTest::addColumn<bool>("taken");
     QTest::newRow("nothing: made owner-only") << QString() << true;
     QTest::newRow("our owner-only folder") << QStringLiteral("folder 0700") << true;
+    // Any access for the group or others refuses it, each bit on its own.
     QTest::newRow("a folder others may read") << QStringLiteral("folder 0755") << false;
+    QTest::newRow("a folder the group may read") << QStringLiteral("folder 0750") << false;
+    QTest::newRow("a folder the group may write") << QStringLiteral("folder 0770") << false;
+    QTest::newRow("a folder others may enter") << QStringLiteral("folder 0701") << false;
+    QTest::newRow("a sticky owner-only folder") << QStringLiteral("folder 1700") << false;
     // Each of the checks alone refuses one of these: the link is to a folder
     // that passes the others, and the other user's folder is owner-only.
     QTest::newRow("a link to our owner-only folder") << QStringLiteral("link") << false;
@@ -118,19 +121,34 @@ void RecoveryCopyFoldersTest::sharedFolderIsTakenOnlyWhenItIsOurOwn()
     const QString elsewhere = shared.path() + QStringLiteral("/elsewhere");
     if (found.startsWith(QStringLiteral("folder"))) {
         QVERIFY(QDir().mkdir(folder));
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), found.endsWith(QStringLiteral("0700")) ? 0700 : 0755), 0);
+        const mode_t mode = mode_t(found.section(u' ', 1).toUInt(nullptr, 8));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        QCOMPARE(modeOf(folder), mode);
     } else if (found == QStringLiteral("link")) {
         QVERIFY(QDir().mkdir(elsewhere));
         QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
         QVERIFY(QFile::link(elsewhere, folder));
-    } else if (found == QStringLiteral("theirs")) {
-        if (::geteuid() != 0)
-            QSKIP("giving a folder to another user takes root");
-        QVERIFY(QDir().mkdir(folder));
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
-        QCOMPARE(::chown(QFile::encodeName(folder).constData(), kOtherUser, kOtherUser), 0);
     } else if (found == QStringLiteral("file")) {
         PelkTest::writeFile(folder, "not a folder");
+    }
+    // Another user's owner-only folder: the one the test made, looked at
+    // by a program that runs as another uid. Whoever runs the test, root
+    // or not, sees it refused.
+    std::optional<QString> theirs;
+    if (found == QStringLiteral("theirs")) {
+        PelkTest::uidSeen = qint64(::geteuid()) + 1;
+        theirs = RecoveryCopyFolders::fallbacks().first();
+        QVERIFY(QDir().mkdir(*theirs));
+        QCOMPARE(::chmod(QFile::encodeName(*theirs).constData(), 0700), 0);
+    }
+    const auto seenAsOurs = qScopeGuard([] { PelkTest::uidSeen = -1; });
+    if (theirs) {
+        QCOMPARE(RecoveryCopyFolders::prepare(*theirs), taken);
+        QCOMPARE(RecoveryCopyFolders::mayNameCopiesIn(*theirs, shared.path() + QStringLiteral("/w/workspace.json")), taken);
+        // Seen by the uid that made it, the very folder is taken.
+        PelkTest::uidSeen = -1;
+        QVERIFY(RecoveryCopyFolders::isOwnPrivateFolder(*theirs));
+        return;
     }
     const QString workspace = shared.path() + QStringLiteral("/w/workspace.json");
     QCOMPARE(RecoveryCopyFolders::prepare(folder), taken);

@@ -360,6 +360,25 @@ void WorkspaceMergeTest::bothSidesChangedTheRecord_data()
         << int(Kind::task) << nothing << QByteArray(R"({"recurrence": {"daily": {}}, "notes": "Theirs"})")
         << QByteArray(R"({"recurrence": {"monthly": {}}})")
         << QByteArray(R"({"recurrence": {"monthly": {}}, "notes": "Theirs"})");
+    // A focus session credited by each side (the studio's write waiting
+    // for the lock while the focus app credits the same task): both stay.
+    QTest::newRow("focus seconds both sides added to: ours + theirs - base")
+        << int(Kind::task) << QByteArray(R"({"trackedFocusSeconds": 600})")
+        << QByteArray(R"({"trackedFocusSeconds": 2100, "notes": "Theirs"})")
+        << QByteArray(R"({"trackedFocusSeconds": 1500})")
+        << QByteArray(R"({"trackedFocusSeconds": 3000, "notes": "Theirs"})");
+    QTest::newRow("pomodoros both sides added to: ours + theirs - base")
+        << int(Kind::task) << QByteArray(R"({"completedPomodoros": 1})")
+        << QByteArray(R"({"completedPomodoros": 2, "notes": "Theirs"})") << QByteArray(R"({"completedPomodoros": 2})")
+        << QByteArray(R"({"completedPomodoros": 3, "notes": "Theirs"})");
+    QTest::newRow("a counter we reset while they added: ours")
+        << int(Kind::task) << QByteArray(R"({"trackedFocusSeconds": 600, "completedPomodoros": 1})")
+        << QByteArray(R"({"trackedFocusSeconds": 2100, "completedPomodoros": 2})")
+        << QByteArray(R"({"trackedFocusSeconds": 0, "completedPomodoros": 0})")
+        << QByteArray(R"({"trackedFocusSeconds": 0, "completedPomodoros": 0})");
+    QTest::newRow("a counter they lowered while we added: ours")
+        << int(Kind::task) << QByteArray(R"({"completedPomodoros": 3})") << QByteArray(R"({"completedPomodoros": 1})")
+        << QByteArray(R"({"completedPomodoros": 4})") << QByteArray(R"({"completedPomodoros": 4})");
     QTest::newRow("a project's same field")
         << int(Kind::project) << nothing << QByteArray(R"({"name": "Theirs", "isArchived": true})")
         << QByteArray(R"({"name": "Mine"})") << QByteArray(R"({"name": "Mine", "isArchived": true})");

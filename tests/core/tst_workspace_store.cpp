@@ -3,6 +3,7 @@
 #include "models/RecordJson.h"
 #include "services/WorkspaceStreamReader.h"
 
+#include "AnalyticsTestData.h"
 #include "AnotherWriter.h"
 #include "InPlaceWriter.h"
 #include "InjectedFileModes.h"
@@ -219,6 +220,7 @@ private Q_SLOTS:
     void missingFileWithoutSeedingWritesNothing();
     void readingDoesNotDependOnWhereTheTextEnds_data();
     void readingDoesNotDependOnWhereTheTextEnds();
+    void byteOrderMarkIsReadPastAndNotWrittenBack();
     void seedingWritesStarterOnce();
     void undecodableFileReadsEmptyAndIsKeptBeforeOverwrite_data();
     void undecodableFileReadsEmptyAndIsKeptBeforeOverwrite();
@@ -314,6 +316,33 @@ void WorkspaceStoreTest::readingDoesNotDependOnWhereTheTextEnds()
         QCOMPARE(loaded.tasks.size(), qsizetype(1));
         QCOMPARE(loaded.encode(), decoded->encode());
     }
+}
+
+// An editor's UTF-8 byte-order mark before the JSON: the app's store (one
+// that keeps what it wrote) reads the file as the JSON, whole and in part,
+// and its next write leaves the mark out.
+void WorkspaceStoreTest::byteOrderMarkIsReadPastAndNotWrittenBack()
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    SharedProductivityStore store(dir.path(), clock.fn());
+    store.setKeepsWrittenDocument(true);
+    const TaskWorkspaceSnapshot saved = PelkTest::makeWorkspace(
+        {}, {PelkTest::TaskBuilder(1, QStringLiteral("First")), PelkTest::TaskBuilder(2, QStringLiteral("Second"))});
+    PelkTest::writeOldFile(store.workspacePath(), QByteArray("\xEF\xBB\xBF") + saved.encode());
+    QCOMPARE(store.loadWorkspace(false).tasks.size(), qsizetype(2));
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::readable);
+    QCOMPARE(store.loadWorkspaceKeeping([](const PelkTaskItem &) { return true; }).tasks.size(), qsizetype(2));
+    QCOMPARE(store.lastReadState(), WorkspaceFileState::readable);
+    store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
+        ws.tasks.append(PelkTest::TaskBuilder(3, QStringLiteral("Third")).build());
+    });
+    QVERIFY(store.lastWriteOutcome().ok);
+    QVERIFY(!store.lastWriteOutcome().keptUnreadableFile);
+    const QByteArray written = PelkTest::readFile(store.workspacePath());
+    QVERIFY(written.startsWith('{'));
+    QCOMPARE(TaskWorkspaceSnapshot::decode(written, clock.now)->tasks.size(), qsizetype(3));
+    QVERIFY(store.unreadableCopies().isEmpty());
 }
 
 void WorkspaceStoreTest::missingFileWithoutSeedingWritesNothing()

@@ -2,6 +2,8 @@
 // clearing, owner-only files, failure reporting and the system-log mirror.
 #include "foundation/PelkAppLogger.h"
 
+#include "FatMount.h"
+#include "InjectedAppendRefusal.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -428,6 +430,43 @@ private Q_SLOTS:
         QFile::remove(logDir());
         logger->info(QStringLiteral("kept"), QStringLiteral("t"));
         QCOMPARE(logger->recentEntries(10, PelkLogLevel::debug).size(), 1);
+    }
+
+    // A file system that cannot add to a file (FUSE's FAT on a USB stick
+    // answers EPERM) still keeps the log: each line writes it whole, and
+    // nothing is reported as failed.
+    void logIsKeptWhereTheFileSystemCannotAddToAFile_data()
+    {
+        QTest::addColumn<bool>("fatImage");
+        QTest::newRow("adding refused") << false;
+        QTest::newRow("a FAT image") << true;
+    }
+    void logIsKeptWhereTheFileSystemCannotAddToAFile()
+    {
+        QFETCH(bool, fatImage);
+        std::optional<PelkTest::FatMount> fat;
+        if (fatImage) {
+            fat.emplace(logDir(), m_dir->filePath(QStringLiteral("stick.img")));
+            if (!fat->unavailable.isEmpty())
+                QSKIP(qPrintable(fat->unavailable));
+        }
+        const auto logger = makeLogger();
+        QByteArray reported;
+        {
+            StderrCapture capture;
+            logger->info(QStringLiteral("first"), QStringLiteral("t"));
+            PelkTest::appendRefused = !fatImage;
+            const auto allowed = qScopeGuard([] { PelkTest::appendRefused = false; });
+            for (const char *message : {"second", "third", "fourth"})
+                logger->info(QString::fromLatin1(message), QStringLiteral("t"));
+            reported = capture.text();
+        }
+        QCOMPARE(reported, QByteArray());
+        QStringList messages;
+        for (const PelkLogEntry &e : logger->recentEntries(10, PelkLogLevel::debug))
+            messages.prepend(e.message);
+        QCOMPARE(messages, QStringList({"first", "second", "third", "fourth"}));
+        QCOMPARE(lines(logger->currentLogFilePath()).size(), 4);
     }
 
     void concurrentWritersNeverInterleave()

@@ -3,9 +3,12 @@
 // tree that has no build files yet (configuring again throws away nothing,
 // but costs seconds on every run), brings a configured tree up to date with
 // ninja alone, and then hands its arguments to the program it built.
+// Beside it, the set-up scripts' apt-get (scripts/apt-wait.sh) with a
+// stand-in apt-get: it waits for another package manager's lock.
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +71,62 @@ private Q_SLOTS:
             QString expected = calls.at(i);
             expected.replace(QStringLiteral("%ROOT%"), root).replace(QStringLiteral("%BUILD%"), buildDir);
             QVERIFY2(logged.at(i).startsWith(expected), qPrintable(logged.at(i) + QStringLiteral(" / ") + expected));
+        }
+    }
+
+    // The set-up scripts' apt-get, beside another package manager that
+    // holds the lock (a desktop's automatic updates): Debian 12's apt-get
+    // update fails at once on the lists lock whatever the lock timeout says,
+    // so it is tried again, and the run says once that it waits; installs
+    // wait through apt's own lock timeout. A lock held past the wait fails
+    // with apt's own words.
+    void packageLockIsWaitedFor_data()
+    {
+        QTest::addColumn<int>("busyUpdates"); // how many updates find the lock taken
+        QTest::addColumn<QString>("wait");    // PELK_APT_LOCK_WAIT_SECONDS
+        QTest::addColumn<int>("status");
+        QTest::newRow("let go after two tries") << 2 << QStringLiteral("300") << 0;
+        QTest::newRow("held past the wait") << 1000 << QStringLiteral("3") << 100;
+    }
+    void packageLockIsWaitedFor()
+    {
+        QFETCH(int, busyUpdates);
+        QFETCH(QString, wait);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString bin = dir.path() + QStringLiteral("/bin");
+        const QByteArray log = QFile::encodeName(dir.path() + QStringLiteral("/apt.log"));
+        QVERIFY(QDir().mkpath(bin));
+        PelkTest::writeShellScript(bin + QStringLiteral("/sudo"), "exec \"$@\"\n");
+        PelkTest::writeShellScript(
+            bin + QStringLiteral("/apt-get"),
+            "echo \"apt-get $*\" >> '" + log + "'\n"
+            "case \" $* \" in *\" update \"*)\n"
+            "  n=$(grep -c ' update' '" + log + "')\n"
+            "  if [ \"$n\" -le " + QByteArray::number(busyUpdates) + " ]; then\n"
+            "    echo 'E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)' >&2; exit 100\n"
+            "  fi;;\n"
+            "esac\n");
+        const PelkTest::ProcessResult run = PelkTest::runProcess(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral(". \"$0\"; apt_get update -qq && apt_get install -y -qq --no-install-recommends nginx-light"),
+             QStringLiteral(PELK_SOURCE_DIR "/scripts/apt-wait.sh")},
+            {QStringLiteral("PATH=") + bin + QStringLiteral(":/usr/bin:/bin"),
+             QStringLiteral("PELK_APT_LOCK_WAIT_SECONDS=") + wait});
+        QCOMPARE(run.exitCode, status);
+        const QString said = QString::fromUtf8(run.err);
+        QCOMPARE(said.count(QStringLiteral("Waiting for")), 1);
+        const QStringList calls = QString::fromUtf8(PelkTest::readFile(QFile::decodeName(log))).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &call : calls)
+            QVERIFY2(call.contains(QStringLiteral("-o DPkg::Lock::Timeout=") + wait), qPrintable(call));
+        if (status == 0) {
+            QCOMPARE(calls.size(), busyUpdates + 2);
+            QVERIFY(calls.last().contains(QStringLiteral(" install -y -qq --no-install-recommends nginx-light")));
+        } else {
+            QVERIFY2(said.contains(QStringLiteral("E: Could not get lock /var/lib/apt/lists/lock")), qPrintable(said));
+            QVERIFY(!calls.last().contains(QStringLiteral(" install ")));
         }
     }
 };

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QQmlEngine>
+#include <QWindow>
 #include <QSessionManager>
 #include <QFile>
 #include <QTimer>
@@ -138,6 +139,15 @@ int pelkTaskMain(int argc, char **argv)
                      [d = delegate.get()] { d->terminateNow(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, delegate.get(),
                      [d = delegate.get()](QSessionManager &) { d->terminateNow(); }, Qt::DirectConnection);
+    // Where the workspace file cannot be watched, a window the user turns
+    // to is the moment to look for other programs' changes to it. (A window
+    // restored from the taskbar takes the focus; the application as a whole
+    // need not have been inactive meanwhile.)
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, viewModel.get(),
+                     [vm = viewModel.get()](QWindow *focused) {
+                         if (focused)
+                             vm->windowActivated();
+                     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(),
                      [d = delegate.get()] { d->applicationWillTerminate(); });
 

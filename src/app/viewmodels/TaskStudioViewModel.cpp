@@ -74,13 +74,20 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
             rebaseTurn(*slot->held, *slot->found, read, state);
     });
 
-    // Watched from before the first read: a file taken away right after it
-    // is still seen.
+    // Watched from before the first read: a file taken away or written
+    // right after it is still seen.
     QPointer<TaskStudioViewModel> watcher(this);
-    m_fileWatch = std::make_unique<WorkspaceFileWatch>(m_environment.store->workspacePath(), [watcher] {
-        if (watcher)
-            watcher->workspaceFileTakenAway();
-    });
+    m_fileWatch = std::make_unique<WorkspaceFileWatch>(
+        m_environment.store->workspacePath(),
+        [watcher] {
+            if (watcher)
+                watcher->workspaceFileTakenAway();
+        },
+        [watcher] {
+            if (watcher)
+                watcher->workspaceFileWritten();
+        });
+    armFileWatch();
 
     // Start from the workspace as the file holds it, so the first metrics and
     // the bridge's first look at the focus session agree with the disk.
@@ -166,10 +173,12 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
     requestRead();
 }
 
-void TaskStudioViewModel::requestRead()
+void TaskStudioViewModel::requestRead(bool ifChanged)
 {
     if (m_readInFlight) {
-        // Many notices while one read is away make one more read, not many.
+        // Many notices while one read is away make one more read, not many;
+        // a look first when only the watch asked for it.
+        m_readAgainIfChanged = (m_readAgain ? m_readAgainIfChanged : true) && ifChanged;
         m_readAgain = true;
         return;
     }
@@ -177,27 +186,77 @@ void TaskStudioViewModel::requestRead()
     struct Read {
         TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
         StoreRead found;
+        bool unchanged = false;
+        bool sameAsHeld = false;
     };
     auto read = std::make_shared<Read>();
     SharedProductivityStore *store = m_environment.store;
     QPointer<TaskStudioViewModel> self(this);
+    const quint64 sentAt = m_workspaceRevision;
     m_worker->post(
         this,
-        [store, read, held = m_workspace] {
+        [store, read, held = m_workspace, ifChanged] {
+            // The app's own write, or one that left the file as last read:
+            // nothing to read again.
+            if (ifChanged && store->fileHoldsKeptDocument()) {
+                read->unchanged = true;
+                return;
+            }
             read->snapshot = store->loadWorkspace(false);
             read->found = StoreRead::of(*store);
             // Records that did not change share what is held already, so
             // taking the read costs the window's thread little.
             WorkspaceRecordSharing::shareUnchanged(read->snapshot, held);
             store->shareKeptDocument(read->snapshot);
+            // Compared here, off the window's thread: what did not change
+            // need not be shown again.
+            read->sameAsHeld = read->found.state == WorkspaceFileState::readable && read->snapshot == held;
         },
-        [self, read] {
-            if (self)
-                self->takeReadResult(std::move(read->snapshot), std::move(read->found));
+        [self, read, sentAt] {
+            if (!self)
+                return;
+            if (read->unchanged) {
+                self->m_readInFlight = false;
+                self->readAgainShortly();
+                return;
+            }
+            self->takeReadResult(std::move(read->snapshot), std::move(read->found),
+                                 read->sameAsHeld && self->m_workspaceRevision == sentAt);
         });
 }
 
-void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead found)
+void TaskStudioViewModel::workspaceFileWritten()
+{
+    requestRead(true);
+}
+
+void TaskStudioViewModel::windowActivated()
+{
+    // Without a watch, nothing else tells the app of another program's
+    // change to the file.
+    if (!m_fileWatch->isWatching())
+        requestRead(true);
+}
+
+void TaskStudioViewModel::armFileWatch()
+{
+    WorkspaceFileWatch *watch = m_fileWatch.get();
+    auto armed = std::make_shared<bool>(false);
+    QPointer<TaskStudioViewModel> self(this);
+    // The watch outlives the worker: jobs end before it goes.
+    m_worker->post(
+        this, [watch, armed] { *armed = watch->arm(); },
+        [self, armed] {
+            if (!self || *armed || std::exchange(self->m_loggedNoFileWatch, true))
+                return;
+            self->m_logger->warn(QStringLiteral("The workspace file cannot be watched (the system's limit of file watches "
+                                                "is used up): changes other programs make to it are shown only when a "
+                                                "window of the app is activated"),
+                                 QStringLiteral("store"));
+        });
+}
+
+void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld)
 {
     m_readInFlight = false;
     m_lastRead = std::move(found);
@@ -221,7 +280,8 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
         // the new file holds), and the toast says so.
         writeBackHeldWorkspace();
     } else if ((first && !m_unsaved) || (!unreadable && !m_unsaved)) {
-        replaceWorkspace(std::move(read));
+        if (!sameAsHeld)
+            replaceWorkspace(std::move(read));
         noteLoadedWorkspace();
     } else if (!unreadable) {
         // Another process wrote while our changes waited (or were on their
@@ -242,20 +302,26 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
     // The metrics come with the publish, from the store's thread.
     if (m_focusBridge)
         publishTaskTelemetry();
-    if (std::exchange(m_readAgain, false)) {
-        // Notices that came while the read was away (a script adding tasks
-        // one after another) make one more read, a moment later: the
-        // window shows their changes a fraction of a second late rather
-        // than spending its time taking every one of them.
-        m_readInFlight = true;
-        QPointer<TaskStudioViewModel> self(this);
-        QTimer::singleShot(std::chrono::milliseconds(readAgainMilliseconds), this, [self] {
-            if (!self)
-                return;
-            self->m_readInFlight = false;
-            self->requestRead();
-        });
-    }
+    readAgainShortly();
+}
+
+void TaskStudioViewModel::readAgainShortly()
+{
+    if (!std::exchange(m_readAgain, false))
+        return;
+    // Notices that came while the read was away (a script adding tasks
+    // one after another) make one more read, a moment later: the window
+    // shows their changes a fraction of a second late rather than
+    // spending its time taking every one of them.
+    m_readInFlight = true;
+    const bool ifChanged = std::exchange(m_readAgainIfChanged, false);
+    QPointer<TaskStudioViewModel> self(this);
+    QTimer::singleShot(std::chrono::milliseconds(readAgainMilliseconds), this, [self, ifChanged] {
+        if (!self)
+            return;
+        self->m_readInFlight = false;
+        self->requestRead(ifChanged);
+    });
 }
 
 void TaskStudioViewModel::noteLoadedWorkspace()
@@ -319,7 +385,15 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
         whyTR = QStringLiteral("bu sürümün anlamadığı ") + TurkishFailureText::readProblem(failure)
                 + QStringLiteral(" içeriyor");
     } else {
-        m_logger->error(QStringLiteral("The workspace file could not be read: ") + path, QStringLiteral("store"));
+        // Not JSON: where it went wrong first, so that the copy kept aside
+        // can be mended.
+        if (failure.notJsonAt) {
+            whyEN = WorkspaceFailureText::notJsonAt(*failure.notJsonAt);
+            whyTR = WorkspaceFailureText::notJsonAt(*failure.notJsonAt, WorkspaceFailureText::Language::turkish);
+        }
+        m_logger->error(QStringLiteral("The workspace file could not be read: ") + path
+                            + (whyEN.isEmpty() ? QString() : QStringLiteral(" (") + whyEN + u')'),
+                        QStringLiteral("store"));
     }
     const QString reasonEN = whyEN.isEmpty() ? QString() : QStringLiteral(": ") + whyEN;
     const QString reasonTR = whyTR.isEmpty() ? QString() : QStringLiteral(": ") + whyTR;

@@ -107,9 +107,12 @@ public:
     static constexpr int saveRetryMilliseconds = 5000;
     // A save that found the lock taken by another writer is tried again this
     // soon, quietly, this many times before the user is told as of any
-    // failed save: an honest writer holds it for a moment only.
+    // failed save: an honest writer holds it for a moment only, but a busy
+    // machine can stretch that moment to seconds. With each try waiting
+    // storeThreadLockWaitMilliseconds on the store's thread, the lock must
+    // stay taken about ten seconds before it counts as a failure.
     static constexpr int lockRetryMilliseconds = 250;
-    static constexpr int quietLockRetries = 1;
+    static constexpr int quietLockRetries = 8;
     // A write-back of what the app holds (its file was taken away) that finds
     // the lock taken is another writer's replacement under way: it waits for
     // the lock this many tries, quietly and with nothing unsaved, then reads
@@ -247,12 +250,19 @@ public:
     void reloadWorkspace();
     // reloadWorkspace and the analytics, as after another process's change.
     Q_INVOKABLE void reloadAfterExternalChange();
+    // One of the app's windows was activated: where the workspace file
+    // cannot be watched, the moment to look whether another program
+    // changed it.
+    void windowActivated();
     // Changes whose write failed are held until a write goes through: on the
     // next change, every saveRetryMilliseconds, and at quit.
     bool hasUnsavedChanges() const { return m_unsaved; }
     // A read or write of the workspace is under way on the store's thread,
     // or waits to be sent there, or a publish's values are not taken yet.
-    bool storeBusy() const { return m_writeInFlight || m_readInFlight || m_publishesInFlight > 0; }
+    bool storeBusy() const
+    {
+        return m_writeInFlight || m_readInFlight || m_publishesInFlight > 0 || m_copiesInFlight > 0;
+    }
     // A quit whose save failed kept the workspace here; empty otherwise.
     const QString &recoveryFilePath() const { return m_recoveryFilePath; }
     // A quit whose save failed could keep no recovery copy anywhere: the
@@ -442,6 +452,8 @@ private:
         std::optional<DamagedTextPlace> damage;
         std::optional<DamagedValue> damagedValue;
         bool unreadable = false;
+        // Something is at the workspace path (looked at on the store's thread).
+        bool fileThere = false;
         static StoreRead of(const SharedProductivityStore &store);
     };
     struct TurnResult {
@@ -473,8 +485,15 @@ private:
     bool sendHeldWorkspace(bool quietFailure, bool wait = false,
                            std::chrono::milliseconds limit = std::chrono::milliseconds(0));
     void takeTurnResult(TurnResult result, const HeldForTurn &held, quint64 sentAt, bool quietFailure);
-    void requestRead();
-    void takeReadResult(TaskWorkspaceSnapshot read, StoreRead found);
+    // `ifChanged`: only when the file no longer holds what the store last
+    // read or wrote (a write heard of may be the app's own).
+    void requestRead(bool ifChanged = false);
+    void takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
+    void readAgainShortly();
+    void workspaceFileWritten();
+    // Arms the file watch on the store's thread; says once in the log when
+    // there can be none.
+    void armFileWatch();
     // Results already back from the store's thread, taken now (at quit).
     void takeQueuedResults();
     void takeFindings(TurnFindings found);
@@ -505,8 +524,40 @@ private:
     // `atQuit`: the copy is the last word on what the app holds; otherwise it
     // is written while the file cannot be read, and the changes stay unsaved
     // for when it can.
-    bool keepRecoveryCopy(bool atQuit = true);
+    // What a recovery copy is made of, taken on the window's thread.
+    struct RecoveryCopyRequest {
+        QByteArray bytes;
+        QString fileName;
+        QString ownCopy; // this session's copy, brought up to date in its place
+        QString workspacePath;
+        quint64 revision = 0;
+        bool changesOnly = false;
+        bool fileUnread = false;
+    };
+    // Where the copy was kept (empty: nowhere) and why the last folder tried
+    // refused it.
+    struct RecoveryCopyKept {
+        QString path;
+        QString error;
+    };
+    std::optional<RecoveryCopyRequest> recoveryCopyRequest();
+    // The file system's part, on whichever thread writes the copy.
+    static RecoveryCopyKept writeRecoveryCopy(const RecoveryCopyRequest &request);
+    // Notes and logs a copy kept; false (said in the log) when none was.
+    bool tookRecoveryCopy(const RecoveryCopyRequest &request, const RecoveryCopyKept &kept, bool atQuit);
+    // At quit: the copy is the last word on what the app holds.
+    bool keepRecoveryCopy();
+    // A failed save told in the log and a toast.
+    void reportFailedSave(const WorkspaceWriteOutcome &outcome, bool quietFailure, bool first);
+    // Copies earlier sessions left, found on the store's thread.
+    struct EarlierCopies {
+        QStringList whole;
+        QStringList changesOnly;
+        QStringList aside; // unreadable files moved aside
+    };
+    static EarlierCopies findEarlierCopies(const SharedProductivityStore &store, const QString &ownCopy);
     void noteEarlierRecoveryCopies();
+    void showEarlierRecoveryCopies(const EarlierCopies &found);
     void setUnreadableNotice(const QString &en, const QString &tr);
     void restoreHistoryEntry(bool forward);
     static QString idText(const std::optional<QUuid> &id);
@@ -645,7 +696,8 @@ private:
     int m_lockBusyTries = 0;
     // The turn under way writes back what is held, with nothing unsaved.
     bool m_writingBack = false;
-    // Watches the workspace file being taken away while the app runs.
+    // Watches the workspace file being taken away or written while the app
+    // runs; armed on the store's thread.
     std::unique_ptr<WorkspaceFileWatch> m_fileWatch;
     // The store's thread. Jobs on it touch the store and what they were
     // given, never this object; results come back queued.
@@ -663,7 +715,13 @@ private:
     bool m_writeAgainTold = false;
     bool m_readInFlight = false;
     bool m_readAgain = false;
+    // Only watch events asked for the read again: the file is looked at first.
+    bool m_readAgainIfChanged = false;
+    // The log said that the file is followed only at window activation.
+    bool m_loggedNoFileWatch = false;
     int m_publishesInFlight = 0;
+    // Recovery copies written or looked for on the store's thread.
+    int m_copiesInFlight = 0;
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.
     quint64 m_writeToasts = 0;

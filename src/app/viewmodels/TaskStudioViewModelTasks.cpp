@@ -35,19 +35,17 @@ std::optional<PelkTaskItem> TaskStudioViewModel::quickAddTask(const QString &raw
     std::optional<PelkTaskItem> task;
     const QDateTime at = now();
     const Calendar cal = calendar();
-    // The task as captured (before a pin) is what the caller learns.
-    bool clean = mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
+    // The task as captured (before a pin) is what the caller learns. Its pin
+    // goes into the same write: no reader of the file ever finds the
+    // capture without it.
+    const bool clean = mutateWorkspace(std::nullopt, std::nullopt, [&](TaskWorkspaceSnapshot &w) {
         task = SharedProductivityStore::captureTask(w, rawText, defaultStatus, at, cal);
+        if (task && pinToday && !task->isPinnedToday)
+            if (PelkTaskItem *t = findTask(w, task->id))
+                t->isPinnedToday = true;
     });
     if (!task)
         return std::nullopt;
-    if (pinToday && !task->isPinnedToday) {
-        const QUuid id = task->id;
-        clean = mutateWorkspace(std::nullopt, std::nullopt, [id](TaskWorkspaceSnapshot &w) {
-            if (PelkTaskItem *t = findTask(w, id))
-                t->isPinnedToday = true;
-        }) && clean;
-    }
     setSelectedTaskID(task->id);
     if (clean) {
         const QString p = task->priority.shortCode();

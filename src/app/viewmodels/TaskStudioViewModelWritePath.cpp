@@ -124,8 +124,9 @@ TaskStudioViewModel::HeldForTurn TaskStudioViewModel::heldForTurn()
 
 TaskStudioViewModel::StoreRead TaskStudioViewModel::StoreRead::of(const SharedProductivityStore &store)
 {
-    return StoreRead{store.lastReadState(), store.lastReadFailure(), store.lastReadDamage(), store.lastReadDamagedValue(),
-                     store.lastReadFoundUnreadableFile()};
+    return StoreRead{store.lastReadState(),        store.lastReadFailure(),
+                     store.lastReadDamage(),       store.lastReadDamagedValue(),
+                     store.lastReadFoundUnreadableFile(), QFileInfo::exists(store.workspacePath())};
 }
 
 bool TaskStudioViewModel::mutateWorkspace(const std::optional<QString> &undoLabelEN,
@@ -318,39 +319,43 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         const bool fileUnread = m_failedTurnState
                                 && (*m_failedTurnState == WorkspaceFileState::notUnderstood
                                     || (*m_failedTurnState == WorkspaceFileState::cannotOpen && !m_unreadableNoticeEN.isEmpty()))
-                                && QFileInfo::exists(m_environment.store->workspacePath());
+                                && m_lastRead.fileThere;
         if (fileUnread && aside.isEmpty()) {
             if (m_recoveryCopyRevision == m_workspaceRevision)
                 return false;
             if (first)
                 m_logger->error(QStringLiteral("Could not save the workspace: ") + refusal, QStringLiteral("store"));
-            if (keepRecoveryCopy(false)) {
-                const QString copy = m_recoveryFilePath;
-                showToast(text(QStringLiteral("The workspace file could not be read, so the change was kept in ") + copy
-                                   + QStringLiteral(", not in the file, which is left as it is."),
-                               QStringLiteral("Çalışma alanı dosyası okunamadığı için değişiklik dosyaya değil, ") + copy
-                                   + QStringLiteral(" kopyasına kaydedildi; dosyaya dokunulmadı.")),
-                          true);
+            if (std::optional<RecoveryCopyRequest> request = recoveryCopyRequest()) {
+                // Written on the store's thread, never the window's: the
+                // failure is told once the copy is kept (or could not be).
+                // One copy a revision, also while this one is on its way.
+                m_recoveryCopyRevision = m_workspaceRevision;
+                ++m_copiesInFlight;
+                auto kept = std::make_shared<RecoveryCopyKept>();
+                QPointer<TaskStudioViewModel> self(this);
+                m_worker->post(
+                    this, [request = *request, kept] { *kept = writeRecoveryCopy(request); },
+                    [self, request = *request, kept, outcome, quietFailure, first] {
+                        if (!self)
+                            return;
+                        --self->m_copiesInFlight;
+                        if (!self->tookRecoveryCopy(request, *kept, false)) {
+                            self->m_recoveryCopyRevision.reset();
+                            self->reportFailedSave(outcome, quietFailure, first);
+                            return;
+                        }
+                        const QString copy = kept->path;
+                        self->showToast(
+                            self->text(QStringLiteral("The workspace file could not be read, so the change was kept in ") + copy
+                                           + QStringLiteral(", not in the file, which is left as it is."),
+                                       QStringLiteral("Çalışma alanı dosyası okunamadığı için değişiklik dosyaya değil, ") + copy
+                                           + QStringLiteral(" kopyasına kaydedildi; dosyaya dokunulmadı.")),
+                            true);
+                    });
                 return false;
             }
         }
-        if (first || !quietFailure || outcome.keptUnreadableFile)
-            m_logger->error(QStringLiteral("Could not save the workspace: ") + refusal
-                                + (aside.isEmpty() ? QString()
-                                                   : QStringLiteral("; the unreadable workspace was kept as ")
-                                                         + *outcome.keptUnreadableFile),
-                            QStringLiteral("store"));
-        if (!quietFailure || outcome.keptUnreadableFile) {
-            const QString keptEN = aside.isEmpty() ? QString() : QStringLiteral(". Unreadable workspace kept as ") + aside;
-            const QString keptTR =
-                aside.isEmpty() ? QString() : QStringLiteral(". Okunamayan çalışma alanı ") + aside + QStringLiteral(" olarak saklandı");
-            showToast(text(QStringLiteral("Could not save the workspace: ") + refusal + keptEN
-                               + QStringLiteral(". The change is kept unsaved and saved as soon as the file can be written."),
-                           QStringLiteral("Çalışma alanı kaydedilemedi: ")
-                               + TurkishFailureText::refusal(outcome) + keptTR
-                               + QStringLiteral(". Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek.")),
-                      true);
-        }
+        reportFailedSave(outcome, quietFailure, first);
         return false;
     }
     m_mergeBase.reset();
@@ -373,8 +378,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
     setUnsaved(m_changedSinceTurn);
     m_saveRetryTimer->stop();
     // The folder may have been made anew by this write.
-    if (m_fileWatch)
-        m_fileWatch->rearm();
+    armFileWatch();
     if (!m_keptAsideFile.isEmpty()) {
         const QString path = std::exchange(m_keptAsideFile, QString());
         const QString name = QFileInfo(path).fileName();
@@ -420,6 +424,29 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         return false;
     }
     return true;
+}
+
+void TaskStudioViewModel::reportFailedSave(const WorkspaceWriteOutcome &outcome, bool quietFailure, bool first)
+{
+    const QString refusal = WorkspaceFailureText::refusal(outcome);
+    const QString aside = outcome.keptUnreadableFile ? QFileInfo(*outcome.keptUnreadableFile).fileName() : QString();
+    if (first || !quietFailure || outcome.keptUnreadableFile)
+        m_logger->error(QStringLiteral("Could not save the workspace: ") + refusal
+                            + (aside.isEmpty() ? QString()
+                                               : QStringLiteral("; the unreadable workspace was kept as ")
+                                                     + *outcome.keptUnreadableFile),
+                        QStringLiteral("store"));
+    if (!quietFailure || outcome.keptUnreadableFile) {
+        const QString keptEN = aside.isEmpty() ? QString() : QStringLiteral(". Unreadable workspace kept as ") + aside;
+        const QString keptTR =
+            aside.isEmpty() ? QString() : QStringLiteral(". Okunamayan çalışma alanı ") + aside + QStringLiteral(" olarak saklandı");
+        showToast(text(QStringLiteral("Could not save the workspace: ") + refusal + keptEN
+                           + QStringLiteral(". The change is kept unsaved and saved as soon as the file can be written."),
+                       QStringLiteral("Çalışma alanı kaydedilemedi: ")
+                           + TurkishFailureText::refusal(outcome) + keptTR
+                           + QStringLiteral(". Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek.")),
+                  true);
+    }
 }
 
 bool TaskStudioViewModel::saveUnsavedChanges(bool quietFailure)
@@ -610,87 +637,136 @@ const QString kChangesOnlyTag = QStringLiteral("changes-");
 
 } // namespace
 
-bool TaskStudioViewModel::keepRecoveryCopy(bool atQuit)
+std::optional<TaskStudioViewModel::RecoveryCopyRequest> TaskStudioViewModel::recoveryCopyRequest()
 {
-    QByteArray bytes;
+    RecoveryCopyRequest request;
     try {
-        bytes = m_workspace.encode();
+        request.bytes = m_workspace.encode();
     } catch (const Json::EncodeError &e) {
         const QString line = QStringLiteral("Could not keep the unsaved workspace: ") + QString::fromUtf8(e.what());
         m_logger->error(line, QStringLiteral("store"));
         std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
-        return false;
+        return std::nullopt;
     }
     // What the app holds came from no file: the start found one it could
     // not read, and no write went through since. It is then only what was
     // done since the start, and the file may well hold more.
-    const bool changesOnly = !m_heldFromFile && m_startState != WorkspaceFileState::missing
-                             && m_startState != WorkspaceFileState::readable;
+    request.changesOnly = !m_heldFromFile && m_startState != WorkspaceFileState::missing
+                          && m_startState != WorkspaceFileState::readable;
     // The file at its place now is one this version could not read: it may
     // hold more than any copy of what the app holds.
-    const bool fileUnread = m_failedTurnState
-                            && (*m_failedTurnState == WorkspaceFileState::notUnderstood
-                                || *m_failedTurnState == WorkspaceFileState::cannotOpen);
-    const QString fileName = SharedProductivityStore::workspaceFileName + kRecoveredInfix
-                             + (changesOnly ? kChangesOnlyTag : QString())
-                             + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString changesOnlyLine = QStringLiteral("The workspace could not be saved; only the changes made since the app "
-                                                   "started were kept, in %1. The workspace file could not be read and was "
-                                                   "left as it is: it holds more than this copy, so never move the copy over it");
-    const QStringList fallbacks = RecoveryCopyFolders::fallbacks();
+    request.fileUnread = m_failedTurnState
+                         && (*m_failedTurnState == WorkspaceFileState::notUnderstood
+                             || *m_failedTurnState == WorkspaceFileState::cannotOpen);
+    request.fileName = SharedProductivityStore::workspaceFileName + kRecoveredInfix
+                       + (request.changesOnly ? kChangesOnlyTag : QString())
+                       + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    request.ownCopy = m_recoveryFilePath;
+    request.workspacePath = m_environment.store->workspacePath();
+    request.revision = m_workspaceRevision;
+    return request;
+}
+
+TaskStudioViewModel::RecoveryCopyKept TaskStudioViewModel::writeRecoveryCopy(const RecoveryCopyRequest &request)
+{
     // A copy this session already keeps is brought up to date in its place;
     // otherwise each folder is tried in turn, and made only when its turn
     // comes.
-    QString error;
+    RecoveryCopyKept kept;
     const auto keepIn = [&](const QString &path) {
-        const QString folder = QFileInfo(path).absolutePath();
         // The workspace holds private data: owner-only, like the file itself.
-        if (!AtomicFile::write(path, bytes, 0600, &error))
+        if (!AtomicFile::write(path, request.bytes, 0600, &kept.error))
             return false;
-        const bool again = path == m_recoveryFilePath;
-        m_recoveryFilePath = path;
-        m_recoveryCopyRevision = m_workspaceRevision;
-        if (atQuit) {
-            // Kept: a second call at the same quit writes no second copy.
-            setUnsaved(false);
-            m_holdShutdownSave = true;
-        }
-        if (again && !atQuit)
-            return true;
-        QString line = changesOnly ? changesOnlyLine.arg(path)
-                                   : QStringLiteral("The workspace could not be saved; the unsaved workspace was kept in ") + path;
-        if (!changesOnly && fileUnread)
-            line += QStringLiteral(". The workspace file could not be read and was left as it is: it may hold more "
-                                   "than this copy, so never move the copy over it");
-        if (folder == fallbacks.value(1))
-            line += QStringLiteral(". This folder is emptied at logout: move the copy somewhere safe now");
-        else if (folder == fallbacks.value(0))
-            line += QStringLiteral(". This folder is cleared of old files after some days: move the copy somewhere safe");
+        kept.path = path;
+        return true;
+    };
+    if (!request.ownCopy.isEmpty() && QFileInfo::exists(request.ownCopy) && keepIn(request.ownCopy))
+        return kept;
+    for (const QString &folder : RecoveryCopyFolders::forNewCopy(request.workspacePath)) {
+        if (RecoveryCopyFolders::prepare(folder) && keepIn(RecoveryCopyFolders::freePath(folder, request.fileName)))
+            return kept;
+    }
+    return kept;
+}
+
+bool TaskStudioViewModel::tookRecoveryCopy(const RecoveryCopyRequest &request, const RecoveryCopyKept &kept, bool atQuit)
+{
+    if (kept.path.isEmpty()) {
+        const QString line = QStringLiteral("The workspace could not be saved, and no recovery copy could be written: ")
+                             + kept.error;
         m_logger->error(line, QStringLiteral("store"));
         std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
-        return true;
-    };
-    if (!m_recoveryFilePath.isEmpty() && QFileInfo::exists(m_recoveryFilePath) && keepIn(m_recoveryFilePath))
-        return true;
-    for (const QString &folder : RecoveryCopyFolders::forNewCopy(m_environment.store->workspacePath())) {
-        if (RecoveryCopyFolders::prepare(folder) && keepIn(RecoveryCopyFolders::freePath(folder, fileName)))
-            return true;
+        return false;
     }
-    const QString line = QStringLiteral("The workspace could not be saved, and no recovery copy could be written: ") + error;
+    const QString &path = kept.path;
+    const bool again = path == m_recoveryFilePath;
+    m_recoveryFilePath = path;
+    m_recoveryCopyRevision = request.revision;
+    if (atQuit) {
+        // Kept: a second call at the same quit writes no second copy.
+        setUnsaved(false);
+        m_holdShutdownSave = true;
+    }
+    if (again && !atQuit)
+        return true;
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList fallbacks = RecoveryCopyFolders::fallbacks();
+    QString line = request.changesOnly
+                       ? QStringLiteral("The workspace could not be saved; only the changes made since the app started "
+                                        "were kept, in %1. The workspace file could not be read and was left as it is: it "
+                                        "holds more than this copy, so never move the copy over it")
+                             .arg(path)
+                       : QStringLiteral("The workspace could not be saved; the unsaved workspace was kept in ") + path;
+    if (!request.changesOnly && request.fileUnread)
+        line += QStringLiteral(". The workspace file could not be read and was left as it is: it may hold more "
+                               "than this copy, so never move the copy over it");
+    if (folder == fallbacks.value(1))
+        line += QStringLiteral(". This folder is emptied at logout: move the copy somewhere safe now");
+    else if (folder == fallbacks.value(0))
+        line += QStringLiteral(". This folder is cleared of old files after some days: move the copy somewhere safe");
     m_logger->error(line, QStringLiteral("store"));
     std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
-    return false;
+    return true;
+}
+
+bool TaskStudioViewModel::keepRecoveryCopy()
+{
+    const std::optional<RecoveryCopyRequest> request = recoveryCopyRequest();
+    if (!request)
+        return false;
+    // Written by the quitting thread itself, not the store's: that thread
+    // may be held by the very disk the save failed on, and the copy goes
+    // elsewhere. The window is going away; nothing waits on it any more.
+    return tookRecoveryCopy(*request, writeRecoveryCopy(*request), true);
 }
 
 void TaskStudioViewModel::noteEarlierRecoveryCopies()
 {
-    QStringList whole;
-    QStringList changesOnly;
+    // The folders are listed on the store's thread: a network home or a
+    // slow disk holds that thread, never the window's.
+    auto found = std::make_shared<EarlierCopies>();
+    SharedProductivityStore *store = m_environment.store;
+    QPointer<TaskStudioViewModel> self(this);
+    ++m_copiesInFlight;
+    m_worker->post(
+        this, [store, found, own = m_recoveryFilePath] { *found = findEarlierCopies(*store, own); },
+        [self, found] {
+            if (!self)
+                return;
+            --self->m_copiesInFlight;
+            self->showEarlierRecoveryCopies(*found);
+        });
+}
+
+TaskStudioViewModel::EarlierCopies TaskStudioViewModel::findEarlierCopies(const SharedProductivityStore &store,
+                                                                          const QString &ownCopy)
+{
+    EarlierCopies found;
     const QString prefix = SharedProductivityStore::workspaceFileName + kRecoveredInfix;
-    const QString workspacePath = m_environment.store->workspacePath();
+    const QString workspacePath = store.workspacePath();
     for (const QString &folder : RecoveryCopyFolders::holdingCopies(workspacePath)) {
         if (!RecoveryCopyFolders::mayNameCopiesIn(folder, workspacePath))
             continue;
@@ -699,11 +775,19 @@ void TaskStudioViewModel::noteEarlierRecoveryCopies()
         for (const QString &name : names) {
             const QString path = dir.filePath(name);
             // This session's own copy is no earlier session's.
-            if (path == m_recoveryFilePath)
+            if (path == ownCopy)
                 continue;
-            (name.startsWith(prefix + kChangesOnlyTag) ? changesOnly : whole).append(path);
+            (name.startsWith(prefix + kChangesOnlyTag) ? found.changesOnly : found.whole).append(path);
         }
     }
+    found.aside = store.unreadableCopies();
+    return found;
+}
+
+void TaskStudioViewModel::showEarlierRecoveryCopies(const EarlierCopies &found)
+{
+    const QStringList &whole = found.whole;
+    const QStringList &changesOnly = found.changesOnly;
     QString en;
     QString tr;
     if (!whole.isEmpty()) {
@@ -732,7 +816,7 @@ void TaskStudioViewModel::noteEarlierRecoveryCopies()
     }
     // Files moved aside because they could not be read (by this app, the
     // CLI or the sibling) hold what was in the workspace then.
-    if (const QStringList aside = m_environment.store->unreadableCopies(); !aside.isEmpty()) {
+    if (const QStringList &aside = found.aside; !aside.isEmpty()) {
         const QString names = aside.join(QStringLiteral(", "));
         const bool one = aside.size() == 1;
         en += (en.isEmpty() ? QString() : QStringLiteral(" "))

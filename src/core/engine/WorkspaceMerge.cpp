@@ -15,12 +15,50 @@
 namespace {
 
 using Json::Node;
-using KeyGroup = std::array<std::string_view, 2>;
 
-// Keys whose values only hold together (see the header).
-constexpr std::array<KeyGroup, 1> kTaskGroups{{{"status", "completedAt"}}};
-constexpr std::array<KeyGroup, 2> kSettingsGroups{{{"workdayStartHour", "workdayEndHour"},
-                                                    {"miniPanelOriginX", "miniPanelOriginY"}}};
+// How a field both sides changed is merged (see the header).
+enum class Rule {
+    ours,     // our value
+    together, // with the other fields of its group: ours when we changed any of them
+    asSet,    // a list of strings: theirs without what we removed, then what we added
+    byId,     // a list of objects with ids: merged element by element as records are
+    counter,  // a count both sides only add to: ours + theirs - base
+};
+
+struct FieldRule {
+    std::string_view key;
+    Rule rule;
+    int group = 0; // the fields of one group hold together; 0: none
+};
+
+// One row per field whose rule is not the one its shape gives: a field
+// without a row (one added later, or a newer version's member) is merged as
+// a set when it is a list of strings, by id when a list of objects with ids,
+// else ours.
+constexpr FieldRule kTaskFields[] = {
+    {"status", Rule::together, 1},
+    {"completedAt", Rule::together, 1},
+    {"tags", Rule::asSet},
+    {"blockedByTaskIDs", Rule::asSet},
+    {"subtasks", Rule::byId},
+    // The app, the focus app and the CLI each credit a session by adding to
+    // these: both credits stay.
+    {"trackedFocusSeconds", Rule::counter},
+    {"completedPomodoros", Rule::counter},
+};
+constexpr FieldRule kSettingsFields[] = {
+    {"workdayStartHour", Rule::together, 1},
+    {"workdayEndHour", Rule::together, 1},
+    {"miniPanelOriginX", Rule::together, 2},
+    {"miniPanelOriginY", Rule::together, 2},
+};
+using FieldRules = std::span<const FieldRule>;
+
+const FieldRule *ruleOf(FieldRules rules, std::string_view key)
+{
+    const auto row = std::find_if(rules.begin(), rules.end(), [key](const FieldRule &r) { return r.key == key; });
+    return row == rules.end() ? nullptr : &*row;
+}
 
 // One list of records after another process wrote while our changes waited:
 // theirs, with what we added, changed or removed since the file last held
@@ -131,7 +169,7 @@ Node mergeSet(const Node &base, const Node &mine, const Node &theirs)
     return merged;
 }
 
-Node mergeObject(const Node &base, const Node &mine, const Node &theirs, std::span<const KeyGroup> groups = {});
+Node mergeObject(const Node &base, const Node &mine, const Node &theirs, FieldRules rules = {});
 
 Node mergeById(const Node &base, const Node &mine, const Node &theirs)
 {
@@ -144,41 +182,72 @@ Node mergeById(const Node &base, const Node &mine, const Node &theirs)
     return out;
 }
 
-// The value of one field both sides may have changed; nothing: absent.
-std::optional<Node> mergeValue(const Node *base, const Node *mine, const Node *theirs)
+bool isNumber(const Node *n)
+{
+    return n && (n->type() == Node::Type::Integer || n->type() == Node::Type::Double);
+}
+
+double numberOf(const Node &n)
+{
+    return n.type() == Node::Type::Double ? n.doubleValue() : double(n.intValue());
+}
+
+// Both sides added to a count: the base once, and what each side added.
+// Nothing when either side lowered it (a reset wins as ours) or a value is
+// not a number.
+std::optional<Node> addedUp(const Node *base, const Node &mine, const Node &theirs)
+{
+    if (!isNumber(base) || !isNumber(&mine) || !isNumber(&theirs))
+        return std::nullopt;
+    if (numberOf(mine) < numberOf(*base) || numberOf(theirs) < numberOf(*base))
+        return std::nullopt;
+    if (base->type() == Node::Type::Integer && mine.type() == Node::Type::Integer
+        && theirs.type() == Node::Type::Integer) {
+        qint64 sum = 0;
+        if (__builtin_add_overflow(mine.intValue(), theirs.intValue() - base->intValue(), &sum))
+            return std::nullopt;
+        return Node(sum);
+    }
+    return Node(numberOf(mine) + (numberOf(theirs) - numberOf(*base)));
+}
+
+// The value of one field both sides may have changed, by its rule (none:
+// the field has no row, and its shape decides); nothing: absent.
+std::optional<Node> mergeValue(const Node *base, const Node *mine, const Node *theirs, std::optional<Rule> rule)
 {
     const auto value = [](const Node *n) { return n ? std::optional<Node>(*n) : std::nullopt; };
     if (same(mine, base))
         return value(theirs);
-    if (same(theirs, base) || same(theirs, mine) || !mine || !theirs)
+    if (same(theirs, base) || !mine || !theirs)
         return value(mine);
-    if (mine->type() == Node::Type::Array && theirs->type() == Node::Type::Array) {
+    // Two equal counts each side reached on its own are two additions.
+    if (rule == Rule::counter)
+        if (std::optional<Node> sum = addedUp(base, *mine, *theirs))
+            return sum;
+    if (same(theirs, mine))
+        return value(mine);
+    if ((!rule || rule == Rule::asSet || rule == Rule::byId) && mine->type() == Node::Type::Array
+        && theirs->type() == Node::Type::Array) {
         const Node none = Node::array();
         const Node &was = base && base->type() == Node::Type::Array ? *base : none;
-        if (allStrings(was) && allStrings(*mine) && allStrings(*theirs))
+        if (rule != Rule::byId && allStrings(was) && allStrings(*mine) && allStrings(*theirs))
             return mergeSet(was, *mine, *theirs);
-        if (identified(was) && identified(*mine) && identified(*theirs))
+        if (rule != Rule::asSet && identified(was) && identified(*mine) && identified(*theirs))
             return mergeById(was, *mine, *theirs);
     }
     return value(mine);
 }
 
-Node mergeObject(const Node &base, const Node &mine, const Node &theirs, std::span<const KeyGroup> groups)
+Node mergeObject(const Node &base, const Node &mine, const Node &theirs, FieldRules rules)
 {
     const auto find = [](const Node &object, std::string_view key) {
         return object.type() == Node::Type::Object ? object.find(key) : nullptr;
     };
-    std::unordered_set<std::string_view> grouped;
-    std::unordered_set<std::string_view> ourGroupKeys;
-    for (const KeyGroup &group : groups) {
-        const bool ours = std::any_of(group.cbegin(), group.cend(),
-                                      [&](std::string_view k) { return !same(find(mine, k), find(base, k)); });
-        for (std::string_view k : group) {
-            grouped.insert(k);
-            if (ours)
-                ourGroupKeys.insert(k);
-        }
-    }
+    // The groups we changed any field of.
+    std::unordered_set<int> oursWhole;
+    for (const FieldRule &row : rules)
+        if (row.rule == Rule::together && !same(find(mine, row.key), find(base, row.key)))
+            oursWhole.insert(row.group);
     Node merged = Node::object(std::max(mine.members().size(), theirs.members().size()));
     std::unordered_set<std::string_view> done;
     for (const Node *side : {&mine, &theirs, &base})
@@ -186,13 +255,14 @@ Node mergeObject(const Node &base, const Node &mine, const Node &theirs, std::sp
             const std::string &key = member.first;
             if (!done.insert(key).second)
                 continue;
+            const FieldRule *row = ruleOf(rules, key);
             std::optional<Node> value;
-            if (grouped.contains(key)) {
-                const Node *n = find(ourGroupKeys.contains(key) ? mine : theirs, key);
-                if (n)
+            if (row && row->rule == Rule::together) {
+                if (const Node *n = find(oursWhole.contains(row->group) ? mine : theirs, key))
                     value = *n;
             } else {
-                value = mergeValue(find(base, key), find(mine, key), find(theirs, key));
+                value = mergeValue(find(base, key), find(mine, key), find(theirs, key),
+                                   row ? std::optional<Rule>(row->rule) : std::nullopt);
             }
             if (value)
                 merged.set(key, std::move(*value));
@@ -204,11 +274,10 @@ Node mergeObject(const Node &base, const Node &mine, const Node &theirs, std::sp
 // Ours whole should the form not be written (a value JSON cannot carry) or
 // not be read back.
 template <typename Record, typename Decode>
-Record mergeFields(const Record &base, const Record &mine, const Record &theirs, std::span<const KeyGroup> groups,
-                   Decode decode)
+Record mergeFields(const Record &base, const Record &mine, const Record &theirs, FieldRules rules, Decode decode)
 {
     try {
-        const Node merged = mergeObject(Json::toNode(base), Json::toNode(mine), Json::toNode(theirs), groups);
+        const Node merged = mergeObject(Json::toNode(base), Json::toNode(mine), Json::toNode(theirs), rules);
         if (std::optional<Record> read = Json::decodeBytes(Json::writeBytes(merged, Json::compact()), decode))
             return std::move(*read);
     } catch (const Json::EncodeError &) {
@@ -218,10 +287,10 @@ Record mergeFields(const Record &base, const Record &mine, const Record &theirs,
 
 // A record of a list, merged over its JSON form.
 template <typename Record>
-Record mergeListed(const Record &base, const Record &mine, const Record &theirs, std::span<const KeyGroup> groups = {})
+Record mergeListed(const Record &base, const Record &mine, const Record &theirs, FieldRules rules = {})
 {
     // Every key is written, so nothing falls back on the context.
-    return mergeFields(base, mine, theirs, groups,
+    return mergeFields(base, mine, theirs, rules,
                        [](const Json::Value &v) { return Record::fromJson(v, RecordContext::at(QDateTime())); });
 }
 
@@ -252,7 +321,7 @@ TaskWorkspaceSnapshot WorkspaceMerge::merge(const TaskWorkspaceSnapshot &base, c
 
 PelkTaskItem WorkspaceMerge::mergeRecord(const PelkTaskItem &base, const PelkTaskItem &mine, const PelkTaskItem &theirs)
 {
-    return mergeListed(base, mine, theirs, kTaskGroups);
+    return mergeListed(base, mine, theirs, kTaskFields);
 }
 
 TaskProject WorkspaceMerge::mergeRecord(const TaskProject &base, const TaskProject &mine, const TaskProject &theirs)
@@ -270,6 +339,6 @@ TaskWorkspaceSettings WorkspaceMerge::mergeRecord(const TaskWorkspaceSettings &b
                                                   const TaskWorkspaceSettings &mine,
                                                   const TaskWorkspaceSettings &theirs)
 {
-    return mergeFields(base, mine, theirs, kSettingsGroups,
+    return mergeFields(base, mine, theirs, kSettingsFields,
                        [](const Json::Value &v) { return TaskWorkspaceSettings::fromJson(v); });
 }

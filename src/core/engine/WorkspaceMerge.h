@@ -15,17 +15,21 @@ namespace WorkspaceMerge {
 // A record only one side changed is that side's. A record both sides changed
 // is merged field by field, over the record's own JSON form, so that a field
 // added later is merged like every other (members a newer version wrote
-// included):
-//  - a field only one side changed is that side's;
-//  - a field both changed is ours (the user's latest), except
-//    - a list of strings (tags, blocking tasks): theirs without what we
-//      removed, then what we added;
-//    - a list of objects with ids (subtasks): merged by id as the records
-//      are, field by field;
-//  - a nested object (recurrence, focus profile) counts as one field;
-//  - fields that only hold together are one field: ours when we changed
-//    any of them (a task's status and completion time, the workday's first
-//    and last hour, the mini panel's origin).
+// included). A field only one side changed is that side's; one both changed
+// is merged by its row of the record's table of rules:
+//  - ours (the user's latest): any field without a row of its own, a nested
+//    object (recurrence, focus profile) counting as one field;
+//  - as a set: a list of strings (tags, blocking tasks), theirs without
+//    what we removed, then what we added;
+//  - by id: a list of objects with ids (subtasks), merged as the records
+//    are, field by field;
+//  - as a counter: a count both sides added to (a task's focus seconds and
+//    pomodoros) is ours + theirs - base; ours when either side lowered it;
+//  - together: fields that only hold together are one field, ours when we
+//    changed any of them (a task's status and completion time, the
+//    workday's first and last hour, the mini panel's origin).
+// A field without a row is merged as a set or by id when its lists have
+// that shape.
 // Settings both sides changed are merged the same way, setting by setting.
 TaskWorkspaceSnapshot merge(const TaskWorkspaceSnapshot &base, const TaskWorkspaceSnapshot &mine,
                             TaskWorkspaceSnapshot theirs);

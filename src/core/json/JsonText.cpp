@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 
@@ -254,6 +256,211 @@ void appendForTerminal(std::string &out, std::string_view text)
         runStart = i;
     }
     out.append(text.substr(runStart));
+}
+
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.substr(0, mark.size()) == mark ? text.substr(mark.size()) : text;
+}
+
+TextPlace placeOf(std::string_view text, size_t offset)
+{
+    TextPlace place;
+    const size_t end = std::min(offset, text.size());
+    for (size_t i = 0; i < end; ++i) {
+        const Byte c = Byte(text[i]);
+        if (c == '\n') {
+            ++place.line;
+            place.column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++place.column;
+        }
+    }
+    return place;
+}
+
+namespace {
+
+// A scan of JSON syntax up to its first fault: the offset of the byte at
+// fault, or the text's size when it ends too soon. Iterative, so a deep text
+// costs no stack.
+class SyntaxScan {
+public:
+    explicit SyntaxScan(std::string_view text) : m_text(text) {}
+
+    // The offset of the first fault; nothing when there is none.
+    std::optional<size_t> fault()
+    {
+        std::vector<char> open; // the closing bracket each open container awaits
+        skipSpace();
+        for (;;) {
+            // A value is expected here: one opening a container asks for
+            // its first value next.
+            const Value read = value(open);
+            if (read == Value::fault)
+                return m_pos;
+            if (read == Value::opened)
+                continue;
+            // After a value: close what is done, or go on after a comma.
+            for (;;) {
+                skipSpace();
+                if (open.empty())
+                    return m_pos == m_text.size() ? std::nullopt : std::optional<size_t>(m_pos);
+                if (at() == open.back()) {
+                    ++m_pos;
+                    open.pop_back();
+                    continue;
+                }
+                if (at() != ',')
+                    return m_pos;
+                const size_t comma = m_pos++;
+                skipSpace();
+                // A comma before a closing bracket is the fault itself.
+                if (at() == ']' || at() == '}')
+                    return comma;
+                if (open.back() == '}' && !member())
+                    return m_pos;
+                break;
+            }
+        }
+    }
+
+private:
+    int at() const { return m_pos < m_text.size() ? Byte(m_text[m_pos]) : -1; }
+    void skipSpace()
+    {
+        while (at() == ' ' || at() == '\t' || at() == '\n' || at() == '\r')
+            ++m_pos;
+    }
+    // A key and its colon; the position is left at the value.
+    bool member()
+    {
+        if (at() != '"' || !string())
+            return false;
+        skipSpace();
+        if (at() != ':')
+            return false;
+        ++m_pos;
+        skipSpace();
+        return true;
+    }
+    enum class Value { done, opened, fault };
+    // One value, or the opening of a container whose first value is to
+    // follow (its first member's key read); at a fault, the position is
+    // left at it.
+    Value value(std::vector<char> &open)
+    {
+        const auto done = [](bool ok) { return ok ? Value::done : Value::fault; };
+        switch (at()) {
+        case '{':
+        case '[': {
+            const char close = at() == '{' ? '}' : ']';
+            ++m_pos;
+            skipSpace();
+            if (at() == close) {
+                ++m_pos;
+                return Value::done;
+            }
+            open.push_back(close);
+            if (close == '}' && !member())
+                return Value::fault;
+            skipSpace();
+            return Value::opened;
+        }
+        case '"':
+            return done(string());
+        case 't':
+            return done(word("true"));
+        case 'f':
+            return done(word("false"));
+        case 'n':
+            return done(word("null"));
+        default:
+            return done(number());
+        }
+    }
+    bool word(std::string_view w)
+    {
+        for (const char c : w) {
+            if (at() != Byte(c))
+                return false;
+            ++m_pos;
+        }
+        return true;
+    }
+    bool digits()
+    {
+        const size_t start = m_pos;
+        while (at() >= '0' && at() <= '9')
+            ++m_pos;
+        return m_pos > start;
+    }
+    bool number()
+    {
+        if (at() == '-')
+            ++m_pos;
+        if (at() == '0')
+            ++m_pos;
+        else if (!digits())
+            return false;
+        if (at() == '.') {
+            ++m_pos;
+            if (!digits())
+                return false;
+        }
+        if (at() == 'e' || at() == 'E') {
+            ++m_pos;
+            if (at() == '+' || at() == '-')
+                ++m_pos;
+            if (!digits())
+                return false;
+        }
+        return true;
+    }
+    bool string()
+    {
+        ++m_pos; // the opening quote
+        for (;;) {
+            const int c = at();
+            if (c < 0)
+                return false;
+            ++m_pos;
+            if (c == '"')
+                return true;
+            if (c != '\\')
+                continue;
+            // A bad escape is placed at its backslash.
+            const size_t escape = m_pos - 1;
+            const int e = at();
+            if (e == 'u') {
+                ++m_pos;
+                for (int i = 0; i < 4; ++i, ++m_pos)
+                    if (!std::isxdigit(at())) {
+                        m_pos = escape;
+                        return false;
+                    }
+            } else if (e >= 0 && std::string_view("\"\\/bfnrt").find(char(e)) != std::string_view::npos) {
+                ++m_pos;
+            } else {
+                m_pos = escape;
+                return false;
+            }
+        }
+    }
+
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+} // namespace
+
+std::optional<TextPlace> firstSyntaxError(std::string_view text)
+{
+    const std::optional<size_t> fault = SyntaxScan(text).fault();
+    if (!fault)
+        return std::nullopt;
+    return placeOf(text, *fault);
 }
 
 } // namespace Json

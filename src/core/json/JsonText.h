@@ -10,6 +10,28 @@
 
 namespace Json {
 
+// The text after a UTF-8 byte-order mark, which some editors (many on
+// Windows) put first and JSON does not allow; the text itself without one.
+std::string_view withoutByteOrderMark(std::string_view text);
+
+// Where a byte of text lies, as an editor counts: lines from 1, split at
+// "\n"; columns from 1, in characters (each UTF-8 lead byte or stray byte
+// one).
+struct TextPlace {
+    size_t line = 1;
+    size_t column = 1;
+    bool operator==(const TextPlace &) const = default;
+};
+TextPlace placeOf(std::string_view text, size_t offset);
+
+// Where the first thing that is not JSON lies in `text`: the stray comma
+// before a closing bracket, the first byte no JSON value or punctuation may
+// start with, the end of a text cut short. Strings are only checked for
+// their escapes and end (bad UTF-8 and raw control characters are mended
+// elsewhere). Nothing when the syntax holds (the text may still be refused
+// for its depth or a number out of range).
+std::optional<TextPlace> firstSyntaxError(std::string_view text);
+
 // Whether JSON text can be copied as it is into other JSON text: valid
 // UTF-8, no raw control character inside a string and no unpaired surrogate
 // escape. The rest of the syntax is not checked here.

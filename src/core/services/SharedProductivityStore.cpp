@@ -189,41 +189,74 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readSettled(bool se
     // Even a file whose own time says it is old is watched this long: that
     // time comes from another clock (a network file system's) and may be wrong.
     constexpr auto watchedAtLeast = 50ms;
-    ReadResult result = readAsItIs(seedStarterIfMissing);
+    Steady::time_point began = Steady::now();
+    ReadResult result = readAsItIs(seedStarterIfMissing, deadline);
     if (result.state != WorkspaceFileState::notJson)
         return result;
+    // How long a read and its decoding take: one that could not end by the
+    // deadline is not begun.
+    Steady::duration oneRead = Steady::now() - began;
     const std::chrono::milliseconds settle = m_changingFileWait.settle;
     // Since when the file has looked as it was last read, and since when it
     // has been unchanged as far as is known: by its own modification time
-    // until it is seen to change.
+    // until it is seen to change (a file that changed while it was read has
+    // just changed, however long ago the read began).
     Steady::time_point readSince = Steady::now();
-    Steady::time_point unchangedSince = readSince - std::min<Steady::duration>(WorkspaceFileAccess::contentAge(result.stamp), settle);
+    Steady::time_point unchangedSince = result.changedWhileRead
+        ? readSince
+        : readSince - std::min<Steady::duration>(WorkspaceFileAccess::contentAge(result.stamp), settle);
     // A caller that cannot wait that long has the file judged by its time.
     const Steady::duration watch = std::min<Steady::duration>(watchedAtLeast, deadline - readSince);
     for (;;) {
         const Steady::time_point now = Steady::now();
-        if (now - readSince >= watch && now - unchangedSince >= settle)
-            return result; // unreadable, and left so past the settle time: damaged
+        if (now - readSince >= watch && now - unchangedSince >= settle) {
+            // Unreadable, and left so past the settle time: damaged. Where
+            // its first error lies helps the user mend the copy kept aside.
+            if (const std::optional<QByteArray> bytes = std::exchange(result.notJsonBytes, std::nullopt)) {
+                const std::string_view text(bytes->constData(), size_t(bytes->size()));
+                if (const std::optional<Json::TextPlace> at = Json::firstSyntaxError(Json::withoutByteOrderMark(text))) {
+                    result.failure.notJsonAt = SyntaxErrorAt{qint64(at->line), qint64(at->column)};
+                    noteRead(result.state, result.failure);
+                }
+            }
+            return result;
+        }
         if (now >= deadline)
             break;
         std::this_thread::sleep_for(std::min<Steady::duration>(pause, deadline - now));
-        if (WorkspaceFileAccess::stampOf(result.file) == result.stamp)
+        if (!result.changedWhileRead && WorkspaceFileAccess::stampOf(result.file) == result.stamp)
             continue;
-        result = readAsItIs(seedStarterIfMissing);
+        if (Steady::now() + oneRead >= deadline)
+            break; // changed again, and no read of it could end in time
+        began = Steady::now();
+        result = readAsItIs(seedStarterIfMissing, deadline);
         if (result.state != WorkspaceFileState::notJson)
             return result;
         readSince = unchangedSince = Steady::now();
+        oneRead = readSince - began;
     }
     // Still changing, or changed too lately to tell: another program's, not
     // to be judged, moved aside or written over.
     result.state = WorkspaceFileState::cannotOpen;
-    result.failure = {WorkspaceFailure::Kind::fileChanging, m_workspacePath};
-    result.failure.waited = m_changingFileWait.deadline;
+    result.failure = stillChanging();
+    result.notJsonBytes.reset();
     noteRead(result.state, result.failure);
     return result;
 }
 
-SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool seedStarterIfMissing) const
+WorkspaceFailure SharedProductivityStore::stillChanging() const
+{
+    WorkspaceFailure failure{WorkspaceFailure::Kind::fileChanging, m_workspacePath};
+    failure.waited = m_changingFileWait.deadline;
+    return failure;
+}
+
+SharedProductivityStore::SteadyTime SharedProductivityStore::turnDeadline() const
+{
+    return std::chrono::steady_clock::now() + m_changingFileWait.deadline;
+}
+
+SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool seedStarterIfMissing, SteadyTime deadline) const
 {
     const QDateTime current = now();
     RecordContext context = RecordContext::at(current);
@@ -250,7 +283,19 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool see
         return result;
     }
     int failure = 0;
-    const std::optional<QByteArray> bytes = AtomicFile::read(file.path, simdjson::SIMDJSON_PADDING, &failure);
+    bool changing = false;
+    std::optional<QByteArray> bytes =
+        AtomicFile::readBefore(file.path, deadline, simdjson::SIMDJSON_PADDING, &failure, &changing);
+    if (changing) {
+        // Past the deadline and still being written: not to be judged.
+        result.state = WorkspaceFileState::cannotOpen;
+        result.failure = stillChanging();
+        noteRead(result.state, result.failure);
+        result.fellBack = true;
+        result.snapshot = seedStarterIfMissing ? TaskWorkspaceSnapshot::seededStarterWorkspace(context)
+                                               : TaskWorkspaceSnapshot::empty(current);
+        return result;
+    }
     // Decodes `text` (followed by the parser's padding) into the result.
     const auto decode = [&](std::string_view text, bool mended) {
         Json::Source source;
@@ -284,10 +329,13 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool see
         result.failure = {WorkspaceFailure::Kind::cannotOpen, m_workspacePath};
         result.failure.error = failure;
     } else if (bytes) {
-        const std::string_view text(bytes->constData(), size_t(bytes->size()));
+        const std::string_view whole(bytes->constData(), size_t(bytes->size()));
+        // An editor's byte-order mark is no part of the JSON it precedes:
+        // read past it here, for every reader, and never written back.
+        const std::string_view text = Json::withoutByteOrderMark(whole);
         if (decode(text, false)) {
             if (result.state == WorkspaceFileState::readable && m_keepWritten)
-                result.decoded.emplace(bytes->size(), ContentDigest::of({&text, 1}));
+                result.decoded.emplace(bytes->size(), ContentDigest::of({&whole, 1}));
         } else {
             // One bad string must not cost the rest: the text read with
             // U+FFFD for each bad sequence, and the original kept aside
@@ -308,8 +356,11 @@ SharedProductivityStore::ReadResult SharedProductivityStore::readAsItIs(bool see
                     result.failure.damaged = result.damagedValue;
                 }
             }
-            if (result.state == WorkspaceFileState::missing)
+            if (result.state == WorkspaceFileState::missing) {
                 result.state = WorkspaceFileState::notJson;
+                result.changedWhileRead = WorkspaceFileAccess::stampOf(file.path) != result.stamp;
+                result.notJsonBytes = std::move(*bytes);
+            }
         }
     } else if (QFileInfo::exists(file.path) || QFileInfo(file.path).isSymLink()) {
         result.state = WorkspaceFileState::notJson;
@@ -487,6 +538,8 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
         }
         if (onDisk.state == WorkspaceFileState::notJson) {
             outcome.keptUnreadableFile = AtomicFile::keepUnreadable(file, now());
+            if (outcome.keptUnreadableFile)
+                outcome.keptUnreadableAt = onDisk.failure.notJsonAt;
             if (!outcome.keptUnreadableFile && (QFileInfo::exists(file) || QFileInfo(file).isSymLink())) {
                 // Could not keep the unreadable file: writing would destroy it.
                 outcome.ok = false;
@@ -579,7 +632,7 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::writeDocument(const Tu
 std::optional<SharedProductivityStore::TurnEnd>
 SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
                                      const std::function<bool(TaskWorkspaceSnapshot &)> &change,
-                                     TaskWorkspaceSnapshot *result)
+                                     TaskWorkspaceSnapshot *result, SteadyTime deadline)
 {
     // A store that keeps what it wrote needs every task to keep.
     if (shown == TasksShown::all || m_keepWritten || m_kept)
@@ -594,7 +647,7 @@ SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
     onDisk.stamp = WorkspaceFileAccess::stampOf(file.path);
     std::optional<WorkspaceStoredForm::Read> read = WorkspaceStoredForm::read(
         file.path, context,
-        shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none);
+        shown == TasksShown::open ? WorkspaceStoredForm::View::open : WorkspaceStoredForm::View::none, deadline);
     if (!read)
         return std::nullopt;
     noteRead(WorkspaceFileState::readable);
@@ -650,7 +703,8 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfM
     ReadResult read;
     // Only the starter is written, and only where no file is; one another
     // process made meanwhile is the workspace, read as it is.
-    takeTurn(turn, seedStarterIfMissing, false, [&](ReadResult &r) { return r.fellBack && seedStarterIfMissing; }, read);
+    takeTurn(turn, seedStarterIfMissing, false, [&](ReadResult &r) { return r.fellBack && seedStarterIfMissing; }, read,
+             turnDeadline());
     if (read.decoded && m_keepWritten)
         m_kept.emplace(KeptDocument{read.decoded->first, read.decoded->second, read.snapshot});
     return std::move(read.snapshot);
@@ -668,28 +722,47 @@ bool SharedProductivityStore::shareKeptDocument(const TaskWorkspaceSnapshot &equ
     return true;
 }
 
+bool SharedProductivityStore::fileHoldsKeptDocument() const
+{
+    if (t_heldStore == this)
+        return false; // asked from inside a change: the turn holds the mutex
+    std::lock_guard guard(m_mutex);
+    if (!m_kept)
+        return false;
+    const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
+    return !file.failure && WorkspaceFileAccess::fileHolds(file.path, m_kept->size, m_kept->digest);
+}
+
 TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspaceKeeping(const std::function<bool(const PelkTaskItem &)> &keep,
                                                                     const std::function<void()> &restart,
                                                                     const WorkspaceStreamReader::Take &take)
 {
     Turn turn(*this, false);
+    // The streaming read's time counts against the wait too.
+    const SteadyTime deadline = turnDeadline();
     if (!m_kept) {
         RecordContext context = RecordContext::at(now());
         context.calendar = calendar();
         const WorkspaceFileAccess::LinkTarget file = WorkspaceFileAccess::followLink(m_workspacePath);
         std::optional<TaskWorkspaceSnapshot> read;
+        bool changing = false;
         if (!file.failure)
-            read = WorkspaceStreamReader::read(file.path, context, keep, take, restart);
+            read = WorkspaceStreamReader::read(file.path, context, keep, take, restart, deadline, &changing);
         if (read) {
             noteRead(WorkspaceFileState::readable);
             return std::move(*read);
+        }
+        if (changing) {
+            // Still being written past the deadline: not to be read again.
+            noteRead(WorkspaceFileState::cannotOpen, stillChanging());
+            return TaskWorkspaceSnapshot::empty(now());
         }
     }
     // Whatever the streaming read does not take is read whole, which alone
     // decides how an unusual or unreadable file reads.
     if (restart)
         restart();
-    ReadResult read = readSettled(false, std::chrono::steady_clock::now() + m_changingFileWait.deadline);
+    ReadResult read = readSettled(false, deadline);
     read.snapshot.tasks.removeIf([&keep](const PelkTaskItem &t) { return !keep(t); });
     return std::move(read.snapshot);
 }
@@ -707,7 +780,7 @@ void SharedProductivityStore::saveWorkspace(const TaskWorkspaceSnapshot &snapsho
                           r.snapshot = snapshot;
                           return true;
                       },
-                      onDisk)
+                      onDisk, turnDeadline())
              == TurnEnd::written;
     }
     if (notifyPeers && ok)
@@ -737,7 +810,7 @@ bool SharedProductivityStore::replaceWorkspaceKeeping(const TaskWorkspaceSnapsho
                           r.snapshot = replacement;
                           return true;
                       },
-                      read)
+                      read, turnDeadline())
              == TurnEnd::written;
     }
     if (notifyPeers && ok)
@@ -777,13 +850,16 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::changeWorkspace(
     TaskWorkspaceSnapshot *result)
 {
     Turn turn(*this, true);
+    // One wait for a changing file, the reading of a partial view included.
+    const SteadyTime deadline = turnDeadline();
     // A writer that puts what it holds under each change reads the
     // document whole.
     if (!m_rebase)
-        if (const std::optional<TurnEnd> end = changeShown(turn, shown, change, result))
+        if (const std::optional<TurnEnd> end = changeShown(turn, shown, change, result, deadline))
             return *end;
     ReadResult read;
-    const TurnEnd end = takeTurn(turn, seedStarterIfMissing, true, [&](ReadResult &r) { return change(r.snapshot); }, read);
+    const TurnEnd end =
+        takeTurn(turn, seedStarterIfMissing, true, [&](ReadResult &r) { return change(r.snapshot); }, read, deadline);
     if (result)
         *result = std::move(read.snapshot);
     return end;
@@ -792,13 +868,12 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::changeWorkspace(
 SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &turn, bool seedStarterIfMissing,
                                                                    bool rebase,
                                                                    const std::function<bool(ReadResult &)> &change,
-                                                                   ReadResult &read)
+                                                                   ReadResult &read, SteadyTime deadline)
 {
     // A few turns at most: a file made anew in each of them is a writer
     // gone wrong, and the last refusal is what the caller hears.
     constexpr int maxTurns = 4;
     // One wait for a changing file, however many times the turn is taken.
-    const SteadyTime deadline = std::chrono::steady_clock::now() + m_changingFileWait.deadline;
     for (int turns = 1;; ++turns) {
         read = readSettled(seedStarterIfMissing, deadline);
         if (rebase && m_rebase)

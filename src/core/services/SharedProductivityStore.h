@@ -76,6 +76,8 @@ struct WorkspaceWriteOutcome {
     // Set when an unreadable file was moved aside, whether or not the write
     // that followed succeeded: the workspace is in that copy.
     std::optional<QString> keptUnreadableFile;
+    // Where the first syntax error of that file lies, when it can be told.
+    std::optional<SyntaxErrorAt> keptUnreadableAt;
     // Set when a file with damaged text was copied before being replaced.
     std::optional<QString> keptDamagedFile;
     // The write was refused only because another process held the lock.
@@ -157,6 +159,11 @@ public:
     // equal, so that one process holds each record once; false (and nothing
     // changes) otherwise.
     bool shareKeptDocument(const TaskWorkspaceSnapshot &equal);
+    // Whether the file holds, byte for byte, what this store last wrote or
+    // decoded (a store that keeps it): a change heard of that left it so
+    // was this store's own, or nothing a read would show. Reads the file
+    // through a small buffer; never decodes it.
+    bool fileHoldsKeptDocument() const;
 
     // A long-lived writer that holds a workspace of its own (the studio) puts
     // it under every change: `rebase` runs in each read-change-write turn,
@@ -264,8 +271,8 @@ public:
     // Why the most recent read could not give the file: for a file this
     // version does not understand, the first thing that could not be read
     // (notUnderstood, damagedValue); for one that cannot be opened, the
-    // errno or the link that leads nowhere. Kind none otherwise (a file
-    // that is not JSON at all has nothing more to say).
+    // errno or the link that leads nowhere. Kind none otherwise; for a file
+    // that is not JSON, notJsonAt says where its first syntax error lies.
     WorkspaceFailure lastReadFailure() const;
     // What keeps the workspace file from being opened for reading right
     // now, when it is there (cannotOpen or a link kind); nothing otherwise.
@@ -296,6 +303,11 @@ private:
         WorkspaceFailure failure; // why it could not be given, when it could not
         // Size and digest of the bytes decoded, for a store that keeps them.
         std::optional<std::pair<qsizetype, std::array<quint64, 2>>> decoded;
+        // The file changed while it was read: what was read says nothing of it.
+        bool changedWhileRead = false;
+        // The bytes of a file read as not JSON, until where its first syntax
+        // error lies is told (once it has settled so).
+        std::optional<QByteArray> notJsonBytes;
         // The bytes read, when they were decoded only once bad text was mended,
         // or when mending left a value the store must understand damaged.
         std::optional<QByteArray> damagedOriginal;
@@ -315,8 +327,14 @@ private:
     // and counts as not JSON only once it has held still past the settle
     // time. One still unsettled at `deadline` reads as cannotOpen.
     ReadResult readSettled(bool seedStarterIfMissing, SteadyTime deadline) const;
-    // One read of the file as it is at this moment, without waiting.
-    ReadResult readAsItIs(bool seedStarterIfMissing) const;
+    // One read of the file as it is at this moment, without waiting; given
+    // up (cannotOpen, kind fileChanging) when the file is still changing
+    // as the deadline passes while it is read.
+    ReadResult readAsItIs(bool seedStarterIfMissing, SteadyTime deadline) const;
+    // The failure of a read given up on a file that kept changing.
+    WorkspaceFailure stillChanging() const;
+    // The deadline of a turn that begins now.
+    SteadyTime turnDeadline() const;
     // How a turn ended.
     enum class TurnEnd {
         written,
@@ -333,8 +351,10 @@ private:
     // read, a few times at most: `change` may run more than once, each time
     // on a different snapshot, and only its last run counts. `read` is left
     // holding that run's snapshot and what the read found.
+    // Every read of the turn is done by `deadline`, or says the file is
+    // changing.
     TurnEnd takeTurn(const Turn &turn, bool seedStarterIfMissing, bool rebase,
-                     const std::function<bool(ReadResult &)> &change, ReadResult &read);
+                     const std::function<bool(ReadResult &)> &change, ReadResult &read, SteadyTime deadline);
     void noteRead(WorkspaceFileState state, const WorkspaceFailure &failure = {}) const;
     void noteDamage(const std::optional<DamagedTextPlace> &place, const std::optional<DamagedValue> &value) const;
     // A byte copy of damaged bytes beside `file`: the copy an earlier attempt
@@ -348,7 +368,7 @@ private:
     // the file or this store does not allow it, before anything is changed.
     std::optional<TurnEnd> changeShown(const Turn &turn, TasksShown shown,
                                        const std::function<bool(TaskWorkspaceSnapshot &)> &change,
-                                       TaskWorkspaceSnapshot *result);
+                                       TaskWorkspaceSnapshot *result, SteadyTime deadline);
     // Writes under the turn's lock; refuses when the turn holds no lock or the
     // file on disk is one this version does not understand.
     // With `carried`, the tasks `snapshot` does not hold are written as the

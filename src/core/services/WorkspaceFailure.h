@@ -25,6 +25,14 @@ struct FailedValue {
     bool operator==(const FailedValue &other) const = default;
 };
 
+// Where the first syntax error of a file that is not JSON lies, as an
+// editor counts: lines and columns (characters) from 1.
+struct SyntaxErrorAt {
+    qint64 line = 0;
+    qint64 column = 0;
+    bool operator==(const SyntaxErrorAt &other) const = default;
+};
+
 struct WorkspaceFailure {
     enum class Kind {
         none,
@@ -78,6 +86,9 @@ struct WorkspaceFailure {
     std::optional<DamagedValue> damaged;
     QString step;
     std::chrono::milliseconds waited { 0 };
+    // A file read as not JSON (kind none): where its first syntax error
+    // lies, when that can be told.
+    std::optional<SyntaxErrorAt> notJsonAt;
 
     bool isLink() const
     {

@@ -159,14 +159,16 @@ bool LabelCheck::matches() const
     return m_digest && labelOf(m_digest->value()) == m_label;
 }
 
-std::optional<Read> read(const QString &path, const RecordContext &context, View view)
+std::optional<Read> read(const QString &path, const RecordContext &context, View view,
+                         std::chrono::steady_clock::time_point deadline)
 {
     char stored[64];
     const QByteArray storedValue =
         storedLabel(::lgetxattr(QFile::encodeName(path).constData(), kAttributeName, stored, sizeof stored), stored);
     if (storedValue.isEmpty())
         return std::nullopt;
-    std::optional<QByteArray> bytes = AtomicFile::read(path);
+    bool changing = false;
+    std::optional<QByteArray> bytes = AtomicFile::readBefore(path, deadline, 0, nullptr, &changing);
     if (!bytes)
         return std::nullopt;
     const std::string_view text(bytes->constData(), size_t(bytes->size()));

@@ -21,6 +21,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 #include <memory>
 #include <optional>
 #include <span>
@@ -73,8 +75,10 @@ struct Read {
 // when a task in view shares its id with one that is not (a damaged file:
 // only the whole read can tell which of them a change means), or when the
 // tasks' text is not sound (Json::isSoundText): a label can be planted, and
-// carried bytes must never make a file that readers reject.
-std::optional<Read> read(const QString &path, const RecordContext &context, View view);
+// carried bytes must never make a file that readers reject. Nothing too for
+// a file still changing as `deadline` passes (see AtomicFile::readBefore).
+std::optional<Read> read(const QString &path, const RecordContext &context, View view,
+                         std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
 struct Encoded {
     std::string text;                    // what was encoded afresh

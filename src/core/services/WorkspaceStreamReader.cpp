@@ -5,6 +5,8 @@
 #include "json/JsonText.h"
 #include "util/AtomicFile.h"
 
+#include <QScopeGuard>
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -87,12 +90,17 @@ public:
     // the front on a refill leaves room for a whole piece after it, so the
     // one buffer serves the whole file unless a single task outgrows a piece.
     // Every byte read also goes to `check` when there is one.
-    Input(int fd, WorkspaceStoredForm::LabelCheck *check)
+    // Once `deadline` has passed, a file that changed since it was opened
+    // reads as a read error.
+    Input(int fd, WorkspaceStoredForm::LabelCheck *check, std::chrono::steady_clock::time_point deadline)
         : m_fd(fd)
         , m_check(check)
         , m_buffer(new char[2 * kChunk])
         , m_capacity(2 * kChunk)
+        , m_deadline(deadline)
     {
+        if (::fstat(m_fd, &m_opened) != 0)
+            m_deadline = std::chrono::steady_clock::time_point::max();
     }
     ~Input() { ::close(m_fd); }
     Input(const Input &) = delete;
@@ -114,6 +122,8 @@ public:
         return c;
     }
     bool failed() const { return m_failed; }
+    // The file was still changing once the deadline had passed.
+    bool gaveUp() const { return m_gaveUp; }
 
     // Marks the byte get() returned last.
     void markLast() { m_mark = m_pos - 1; }
@@ -193,6 +203,12 @@ private:
             m_buffer = std::move(larger);
             m_capacity = capacity;
         }
+        if (changedPastDeadline()) {
+            m_failed = true;
+            m_gaveUp = true;
+            m_atEnd = true;
+            return false;
+        }
         for (;;) {
             const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_capacity - m_end);
             if (n > 0) {
@@ -209,6 +225,18 @@ private:
         }
     }
 
+    bool changedPastDeadline()
+    {
+        // Looked at every few pieces: the clock and the file's times cost
+        // a system call each.
+        if (++m_refills % 4 != 0 || std::chrono::steady_clock::now() < m_deadline)
+            return false;
+        struct stat now;
+        return ::fstat(m_fd, &now) == 0
+            && (now.st_size != m_opened.st_size || now.st_mtim.tv_sec != m_opened.st_mtim.tv_sec
+                || now.st_mtim.tv_nsec != m_opened.st_mtim.tv_nsec);
+    }
+
     int m_fd;
     WorkspaceStoredForm::LabelCheck *m_check;
     std::unique_ptr<char[]> m_buffer;
@@ -218,6 +246,10 @@ private:
     size_t m_mark = kNone;
     bool m_atEnd = false;
     bool m_failed = false;
+    bool m_gaveUp = false;
+    std::chrono::steady_clock::time_point m_deadline;
+    struct stat m_opened {};
+    unsigned m_refills = 0;
 };
 
 // Decodes the elements of the "tasks" array whose "[" get() returned last,
@@ -263,7 +295,8 @@ bool readTasks(Input &in, simdjson::dom::parser &parser, const RecordContext &co
 } // namespace
 
 std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
-                                          const Take &take, const std::function<void()> &restart)
+                                          const Take &take, const std::function<void()> &restart,
+                                          std::chrono::steady_clock::time_point deadline, bool *changing)
 {
     const int fd = AtomicFile::openForReading(path);
     if (fd < 0)
@@ -275,7 +308,12 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
         if (!check->labelled())
             check.reset();
     }
-    Input in(fd, check ? &*check : nullptr);
+    Input in(fd, check ? &*check : nullptr, deadline);
+    // However the read ends, a file given up on as still changing says so.
+    const auto tell = qScopeGuard([&in, changing] {
+        if (changing && in.gaveUp())
+            *changing = true;
+    });
     simdjson::dom::parser parser;
     if (parser.allocate(64 * 1024, WorkspaceStoredForm::taskParserDepth))
         return std::nullopt;
@@ -338,7 +376,7 @@ std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordConte
         if (check && !check->matches()) {
             if (restart)
                 restart();
-            return read(path, context, keep);
+            return read(path, context, keep, {}, {}, deadline, changing);
         }
 
         Json::Document document;

@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -40,7 +41,14 @@ using Take = std::function<bool(std::string_view text, const WorkspaceStoredForm
 // never sees text another reader would reject. Whether the
 // contents match is known only at the end: when they do not, `restart` runs
 // and the file is read again, every task decoded and offered to `keep`.
+//
+// A file still changing once `deadline` (a steady clock) has passed gives
+// nothing as soon as that is seen, with `changing` (when given) set:
+// another program is writing it.
 std::optional<TaskWorkspaceSnapshot> read(const QString &path, const RecordContext &context, const Keep &keep,
-                                          const Take &take = {}, const std::function<void()> &restart = {});
+                                          const Take &take = {}, const std::function<void()> &restart = {},
+                                          std::chrono::steady_clock::time_point deadline =
+                                              std::chrono::steady_clock::time_point::max(),
+                                          bool *changing = nullptr);
 
 } // namespace WorkspaceStreamReader

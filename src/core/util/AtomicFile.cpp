@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -261,22 +262,43 @@ int openForReading(const QString &path, qint64 *size, int *failure)
     return fd;
 }
 
-std::optional<QByteArray> read(const QString &path, qsizetype spare, int *failure)
+namespace {
+
+// read(), and readBefore() when a deadline is given.
+std::optional<QByteArray> readUntil(const QString &path, qsizetype spare, int *failure,
+                                    std::optional<std::chrono::steady_clock::time_point> deadline, bool *changing)
 {
+    if (changing)
+        *changing = false;
     qint64 fileSize = 0;
     const int fd = openForReading(path, &fileSize, failure);
     if (fd < 0)
         return std::nullopt;
+    struct stat opened;
+    if (deadline && ::fstat(fd, &opened) != 0)
+        deadline.reset();
     // Read straight into the result, one byte more than the file holds so the
-    // end shows without growing; a file that grows meanwhile is read whole.
+    // end shows without growing; a file that grows meanwhile is read whole,
+    // unless it is still changing when the deadline has passed. Read in
+    // pieces so that the deadline is looked at while a large file is read.
+    constexpr qsizetype piece = qsizetype(1) << 20;
     QByteArray bytes(qsizetype(fileSize) + 1 + spare, Qt::Uninitialized);
     qsizetype size = 0;
     for (;;) {
         if (size == bytes.size() - spare)
             bytes.resize(bytes.size() * 2 + spare);
-        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - spare - size));
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(std::min(bytes.size() - spare - size, piece)));
         if (n > 0) {
             size += n;
+            struct stat now;
+            if (deadline && std::chrono::steady_clock::now() >= *deadline && ::fstat(fd, &now) == 0
+                && (now.st_size != opened.st_size || now.st_mtim.tv_sec != opened.st_mtim.tv_sec
+                    || now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec)) {
+                ::close(fd);
+                if (changing)
+                    *changing = true;
+                return std::nullopt;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -293,6 +315,19 @@ std::optional<QByteArray> read(const QString &path, qsizetype spare, int *failur
         bytes.truncate(size);
         return bytes;
     }
+}
+
+} // namespace
+
+std::optional<QByteArray> read(const QString &path, qsizetype spare, int *failure)
+{
+    return readUntil(path, spare, failure, std::nullopt, nullptr);
+}
+
+std::optional<QByteArray> readBefore(const QString &path, std::chrono::steady_clock::time_point deadline,
+                                     qsizetype spare, int *failure, bool *changing)
+{
+    return readUntil(path, spare, failure, deadline, changing);
 }
 
 std::optional<QByteArray> take(const QString &path, bool *taken)

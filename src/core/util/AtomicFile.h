@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
@@ -76,6 +77,13 @@ bool writeLive(const QString &path, const QByteArray &data);
 // nothing is read, `failure` (when given) holds the errno of the open or read
 // that failed, or 0 when `path` is missing or is not a regular file.
 std::optional<QByteArray> read(const QString &path, qsizetype spare = 0, int *failure = nullptr);
+// As read(), for a reader that must be done by `deadline` (a steady clock):
+// once it has passed, a file that changed since it was opened (another
+// program writing it, appending to it) is given up, with `changing` set and
+// nothing read. A file that holds still is read to its end, however long
+// that takes.
+std::optional<QByteArray> readBefore(const QString &path, std::chrono::steady_clock::time_point deadline,
+                                     qsizetype spare, int *failure, bool *changing);
 
 // The descriptor read() reads from (close it), or -1 for anything but a
 // regular file; `size` (when given) is the file's size at opening, `failure`

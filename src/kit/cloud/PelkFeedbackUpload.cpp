@@ -72,7 +72,17 @@ void submit(const PelkFeedbackReport &report, QNetworkAccessManager &manager, Su
             completion({PelkFeedbackError::networkFailure(QStringLiteral("Invalid HTTP response"))});
             return;
         }
-        completion(interpretAnswer(status.toInt(), reply->readAll(), attachments, language));
+        // A connection closed part-way through the body can end the reply
+        // without an error, depending on when the close is seen: an answer
+        // shorter than it said it was is no answer, whatever its status.
+        const QByteArray body = reply->readAll();
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && body.size() < declared.toLongLong()) {
+            completion({PelkFeedbackError::networkFailure(
+                QStringLiteral("The answer was cut off after %1 of %2 bytes").arg(body.size()).arg(declared.toLongLong()))});
+            return;
+        }
+        completion(interpretAnswer(status.toInt(), body, attachments, language));
     });
 }
 

@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +68,34 @@ int writeAll(int fd, const char *data, size_t size)
         size -= size_t(n);
     }
     return 0;
+}
+
+// The file at `path` (a link is not followed); nothing (errno set) when it
+// cannot be read.
+std::optional<QByteArray> readWhole(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closed = qScopeGuard([fd] {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    });
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        return bytes;
+    }
 }
 
 // "YYYY-MM-DDTHH:MM:SS.mmmZ" of the present moment, in UTC.
@@ -208,10 +238,31 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
         fd = ::open(path.constData(), appending);
     }
     if (fd >= 0) {
+        if (m_writesWhole) {
+            ::close(fd);
+            const std::optional<QByteArray> kept = readWhole(path);
+            if (!kept)
+                reportWriteFailure(errorText("Cannot read", m_currentFile, errno));
+            else
+                writeWholeLocked(*kept, line);
+            return;
+        }
         const int e = writeAll(fd, line.data(), line.size());
+        if (e == 0) {
+            ::close(fd);
+            return;
+        }
+        // Some file systems cannot add to a file at all (FUSE's FAT answers
+        // EPERM), though they make, write and rename files: from then on
+        // the log is written whole, as a fresh one is.
         ::close(fd);
-        if (e)
-            reportWriteFailure(errorText("Cannot write to", m_currentFile, e));
+        if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS) {
+            if (const std::optional<QByteArray> kept = readWhole(path)) {
+                m_writesWhole = writeWholeLocked(*kept, line);
+                return;
+            }
+        }
+        reportWriteFailure(errorText("Cannot write to", m_currentFile, e));
         return;
     }
     const int openError = errno;
@@ -223,24 +274,32 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
         reportWriteFailure(errorText("Cannot open", m_currentFile, openError));
         return;
     }
+    writeWholeLocked({}, line);
+}
 
+bool PelkAppLogger::writeWholeLocked(const QByteArray &kept, const std::string &line)
+{
     // A fresh file appears whole or not at all: written beside it, then renamed.
     QByteArray temp = native(m_logDirectory + u"/." + slug(m_appName) + QStringLiteral(".log.XXXXXX"));
-    fd = ::mkostemp(temp.data(), O_CLOEXEC);   // created 0600
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);   // created 0600
     if (fd < 0) {
         reportWriteFailure(errorText("Cannot create a file in", m_logDirectory, errno));
-        return;
+        return false;
     }
-    int e = writeAll(fd, line.data(), line.size());
+    int e = writeAll(fd, kept.constData(), size_t(kept.size()));
+    if (!e)
+        e = writeAll(fd, line.data(), line.size());
     if (!e && ::fsync(fd) != 0)
         e = errno;
     ::close(fd);
-    if (!e && ::rename(temp.constData(), path.constData()) != 0)
+    if (!e && ::rename(temp.constData(), m_currentFileNative.constData()) != 0)
         e = errno;
     if (e) {
         ::unlink(temp.constData());
         reportWriteFailure(errorText("Cannot write", m_currentFile, e));
+        return false;
     }
+    return true;
 }
 
 bool PelkAppLogger::rotateIfNeededLocked(int currentFd)

@@ -76,6 +76,9 @@ private:
     // when the caller must open the current file again.
     bool rotateIfNeededLocked(int currentFd);
     void reportWriteFailure(const QString &description) const;
+    // Writes the current file anew beside it, `kept` then `line`, and puts
+    // it in place; false (and says so) when that fails.
+    bool writeWholeLocked(const QByteArray &kept, const std::string &line);
 
     const QString m_appName;
     const QString m_logDirectory;
@@ -84,6 +87,10 @@ private:
     const quint64 m_maxFileBytes;
     const qint64 m_maxRotatedFiles;
     mutable std::mutex m_lock;
+    // Guarded by m_lock: the log's file system refused to add to the file
+    // (FUSE's FAT cannot grow a file it did not just make), so each line
+    // writes the file whole.
+    bool m_writesWhole = false;
     const PelkSystemLog m_systemLog;
     const VersionProvider m_versionProvider;
     const PelkFileViewer m_fileViewer;

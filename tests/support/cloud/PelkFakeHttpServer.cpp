@@ -52,6 +52,7 @@ bool hasHeaderIn(const QList<PelkFakeHttpServer::Header> &headers, const QByteAr
 struct Connection {
     QByteArray buffer;
     bool busy = false;      // a reply is being written (or withheld)
+    bool answeredEarly = false; // the reply went out before the request's body was in
 };
 
 } // namespace
@@ -162,9 +163,17 @@ private:
         if (state->busy)
             return;
         PelkFakeHttpServer::Request request;
+        if (!state->answeredEarly && answerEarly(socket, state))
+            return;
         if (!parseRequest(state->buffer, request))
             return;
         m_owner->record(request);
+        if (std::exchange(state->answeredEarly, false)) {
+            // Answered already: the whole request is in, so the connection closes.
+            state->busy = true;
+            socket->disconnectFromHost();
+            return;
+        }
         const PelkFakeHttpServer::Reply reply = m_owner->takeReply(request.method, request.path);
         if (reply.hang) {
             state->busy = true;
@@ -179,6 +188,29 @@ private:
             QTimer::singleShot(reply.delayMs, socket, send);
         else
             send();
+    }
+
+    // A reply scripted to go out before the request's body: sent once its
+    // head is in. True when it went out and the body is still on the way.
+    bool answerEarly(QTcpSocket *socket, const std::shared_ptr<Connection> &state)
+    {
+        const qsizetype headEnd = state->buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        const QList<QByteArray> requestLine = state->buffer.left(state->buffer.indexOf("\r\n")).split(' ');
+        const QByteArray method = requestLine.value(0);
+        QByteArray path = requestLine.value(1);
+        path = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+        if (!m_owner->nextReply(method, path).answerBeforeBody)
+            return false;
+        PelkFakeHttpServer::Request whole;
+        QByteArray copy = state->buffer;
+        if (parseRequest(copy, whole))
+            return false; // all of it is in already: answered as usual
+        state->answeredEarly = true;
+        m_owner->noteEarlyAnswer();
+        writeReply(socket, state, m_owner->takeReply(method, path), false, false);
+        return true;
     }
 
     void writeReply(QTcpSocket *socket, const std::shared_ptr<Connection> &state,
@@ -207,7 +239,8 @@ private:
             const QByteArray whole = chunked ? encodeChunks(reply.chunks) : reply.body;
             socket->write(out + whole.left(reply.closeAfterBodyBytes));
             socket->flush();
-            socket->disconnectFromHost();
+            if (!reply.answerBeforeBody)
+                socket->disconnectFromHost();
             return;
         }
         if (!chunked) {
@@ -441,18 +474,28 @@ void PelkFakeHttpServer::setFallbackReply(const Reply &reply)
     m_fallback = reply;
 }
 
+PelkFakeHttpServer::Route *PelkFakeHttpServer::routeWithReply(const QByteArray &method, const QByteArray &path)
+{
+    const QString pathText = QString::fromUtf8(path);
+    for (Route &route : m_routes)
+        if (route.method == method && route.path == pathText && (!route.queued.isEmpty() || route.standing))
+            return &route;
+    return nullptr;
+}
+
+PelkFakeHttpServer::Reply PelkFakeHttpServer::nextReply(const QByteArray &method, const QByteArray &path)
+{
+    QMutexLocker lock(&m_mutex);
+    if (const Route *route = routeWithReply(method, path))
+        return route->queued.isEmpty() ? *route->standing : route->queued.first();
+    return m_fallback.value_or(Reply());
+}
+
 PelkFakeHttpServer::Reply PelkFakeHttpServer::takeReply(const QByteArray &method, const QByteArray &path)
 {
     QMutexLocker lock(&m_mutex);
-    const QString pathText = QString::fromUtf8(path);
-    for (Route &route : m_routes) {
-        if (route.method != method || route.path != pathText)
-            continue;
-        if (!route.queued.isEmpty())
-            return route.queued.takeFirst();
-        if (route.standing)
-            return *route.standing;
-    }
+    if (Route *route = routeWithReply(method, path))
+        return route->queued.isEmpty() ? *route->standing : route->queued.takeFirst();
     if (m_fallback)
         return *m_fallback;
     return Reply::text(404, "no scripted reply for " + method + ' ' + path);
@@ -483,6 +526,18 @@ int PelkFakeHttpServer::closedConnectionCount() const
 {
     QMutexLocker lock(&m_mutex);
     return m_closedConnections;
+}
+
+int PelkFakeHttpServer::earlyAnswerCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_earlyAnswers;
+}
+
+void PelkFakeHttpServer::noteEarlyAnswer()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_earlyAnswers;
 }
 
 QList<PelkFakeHttpServer::Request> PelkFakeHttpServer::requests() const

@@ -43,6 +43,10 @@ public:
         // When >= 0 the connection is closed after this many body bytes,
         // although the headers announced the whole body.
         int closeAfterBodyBytes = -1;
+        // Sent as soon as the request's head is in, while its body is still
+        // on the way (a server that answers early); with closeAfterBodyBytes
+        // the connection then closes once the whole request has arrived.
+        bool answerBeforeBody = false;
         bool hang = false;          // never answer; the client has to give up
 
         static Reply json(int status, const QByteArray &body);
@@ -98,6 +102,8 @@ public:
     int connectionCount() const;
     // Connections that have ended, whichever side closed them.
     int closedConnectionCount() const;
+    // Replies sent before the body of their request was in (Reply::answerBeforeBody).
+    int earlyAnswerCount() const;
 
 Q_SIGNALS:
     // Emitted in the thread that created the server, once per request.
@@ -112,9 +118,14 @@ private:
         std::optional<Reply> standing;
     };
     Reply takeReply(const QByteArray &method, const QByteArray &path);
+    // The reply takeReply would give, left in place.
+    Reply nextReply(const QByteArray &method, const QByteArray &path);
+    // The first route of the request's with a reply to give; under m_mutex.
+    Route *routeWithReply(const QByteArray &method, const QByteArray &path);
     void record(const Request &request);
     void noteConnection();
     void noteClosedConnection();
+    void noteEarlyAnswer();
 
     mutable QMutex m_mutex;
     QList<Route> m_routes;
@@ -122,6 +133,7 @@ private:
     QList<Request> m_requests;
     int m_connections = 0;
     int m_closedConnections = 0;
+    int m_earlyAnswers = 0;
     quint16 m_port = 0;
 
     ThreadMode m_mode;

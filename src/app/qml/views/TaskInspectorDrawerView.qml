@@ -84,10 +84,6 @@ Item {
             checked = Qt.binding(() => storedSwitch.stored)
             storedSwitch.userToggled(on)
         }
-        // A screen reader's toggle or press goes the way of a click: left to
-        // the bridge, it flipped `checked` alone, shown but never saved.
-        Accessible.onToggleAction: { storedSwitch.toggle(); storedSwitch.toggled() }
-        Accessible.onPressAction: { storedSwitch.toggle(); storedSwitch.toggled() }
         spacing: 8
         implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
                        + (text !== "" ? spacing + switchLabel.implicitWidth : 0)
@@ -424,12 +420,14 @@ Item {
                                 PelkGlassButton {
                                     objectName: "estimateDown"
                                     text: inspector.labels.stepDown ?? ""
+                                    Accessible.name: inspector.labels.stepDownName ?? ""
                                     enabled: metaRow.model.canStepDown
                                     onClicked: inspector.stepEstimate(-1)
                                 }
                                 PelkGlassButton {
                                     objectName: "estimateUp"
                                     text: inspector.labels.stepUp ?? ""
+                                    Accessible.name: inspector.labels.stepUpName ?? ""
                                     enabled: metaRow.model.canStepUp
                                     onClicked: inspector.stepEstimate(1)
                                 }
@@ -504,6 +502,7 @@ Item {
                         objectName: "addSubtaskButton"
                         Layout.fillHeight: true
                         text: inspector.labels.addSubtask ?? ""
+                        Accessible.name: inspector.labels.addSubtaskName ?? ""
                         onClicked: inspector.addSubtask()
                     }
                 }
