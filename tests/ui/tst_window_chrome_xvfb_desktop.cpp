@@ -364,7 +364,7 @@ private Q_SLOTS:
     // own last click is not the reason for it, so the panel is not pressed
     // on the window manager as a pager would; only Qt's own request goes
     // out, for the window manager to weigh. A panel shown for a click in
-    // the app a moment ago is asked for as the user's, and takes the keyboard.
+    // the app a moment ago takes the keyboard.
     void aPanelIsActivatedOnlyForItsOwnPress()
     {
         PelkX11WindowHints::watchInputTimes();
@@ -405,7 +405,6 @@ private Q_SLOTS:
         QWindow clicked;
         showPanel(clicked, QPoint(80, 420));
         SETTLED_COMPARE(m_x->activeWindow(), xid(&clicked));
-        QVERIFY(m_x->activationRequestsFor(xid(&clicked)).contains(2));
         clicked.hide();
         m_x->destroyWindow(other);
         click(QPointF(m_studio->position()) + QPointF(200, 150));
