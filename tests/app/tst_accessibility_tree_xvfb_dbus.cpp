@@ -3,9 +3,13 @@
 // bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON), under openbox, read over AT-SPI
 // by python3-pyatspi (tests/support/tools/atspi_walk.py) on every studio
 // tab, the inspector, the palette, the shutdown sheet, quick capture and the
-// mini companion, in English and Turkish. Every showing control has a name,
-// the selected tab says so, a task's title can be read; an inspector switch
-// toggled through its accessible action is saved as a click saves it.
+// mini companion, in English and Turkish. Every showing control has a name
+// that says what it does (never "+", a bare number or a key alone), the
+// selected tab says so, a task's title can be read; each surface that opens
+// shows the reader which of its controls has the focus; the reader's Press acts on
+// every kind of button as a click does, and opens a picker; an inspector
+// switch toggled through its accessible action is saved as a click saves it.
+// Every wait is on the tree the reader reads.
 
 #include "AppProcessProbe.h"
 #include "StudioFixture.h"
@@ -13,16 +17,20 @@
 #include "WindowedAppRun.h"
 #include "real_windows_xvfb_dbus_x11.h"
 
+#include "presenters/MainTaskStudioPresenter.h"
 #include "presenters/MainTaskStudioSidebarPresenter.h"
+#include "presenters/TaskTodayCommandPresenter.h"
 #include "presenters/TaskInspectorDrawerPresenter.h"
 #include "rows/PresenterRowsModel.h"
 #include "localization/PelkLanguage.h"
 #include "util/CoreFormat.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
@@ -46,6 +54,7 @@ struct Node {
     QString role;
     QString name;
     QStringList states;
+    int depth = 0;
     bool operator==(const Node &) const = default;
 };
 
@@ -61,32 +70,44 @@ const QSet<QString> controlRoles{
 };
 bool isControl(const Node &node) { return controlRoles.contains(node.role); }
 
-// The showing nodes of the app (empty until it is on the bus).
-QList<Node> walk(qint64 pid)
-{
-    const PelkTest::ProcessResult r = PelkTest::runProcess(python(), {walker, QString::number(pid)});
-    QList<Node> nodes;
-    if (r.exitCode != 0)
+// Names that never say what a control does: a sign, a bare number or time,
+// a key alone.
+const QRegularExpression neverAName(QStringLiteral(
+    R"(^\s*(?:[−+\-–×✕]|\d+(?:[:.,]\d+)*|(?:(?:Ctrl|Shift|Alt|Meta|Super|⌘|⇧|⌥|⌃)\+?)+\S{0,2}|Esc|Escape|Enter|Tab|Space|F\d{1,2})\s*$)"));
+
+// A screen reader of the app: a walk or an action is a process of
+// atspi_walk.py each (libatspi reads an application's tree once a process).
+class Reader {
+public:
+    void start(qint64 pid) { m_pid = pid; }
+    // The showing nodes (empty until the app is on the bus).
+    QList<Node> walk() const
+    {
+        const PelkTest::ProcessResult r = PelkTest::runProcess(python(), {walker, QString::number(m_pid)});
+        QList<Node> nodes;
+        if (r.exitCode != 0)
+            return nodes;
+        for (const QByteArray &line : r.out.split('\n'))
+            if (const QJsonObject o = QJsonDocument::fromJson(line).object(); !o.isEmpty())
+                nodes << node(o);
         return nodes;
-    for (const QByteArray &line : r.out.split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.isEmpty())
-            continue;
+    }
+    bool act(const QString &name, const QString &action) const
+    {
+        return PelkTest::runProcess(python(), {walker, QString::number(m_pid), QStringLiteral("--do"), name, action}).exitCode == 0;
+    }
+
+private:
+    static Node node(const QJsonObject &o)
+    {
         QStringList states;
         for (const QJsonValue &s : o.value(QStringLiteral("states")).toArray())
             states << s.toString();
-        nodes.append({o.value(QStringLiteral("window")).toString(), o.value(QStringLiteral("role")).toString(),
-                      o.value(QStringLiteral("name")).toString(), states});
+        return {o.value(QStringLiteral("window")).toString(), o.value(QStringLiteral("role")).toString(),
+                o.value(QStringLiteral("name")).toString(), states, o.value(QStringLiteral("depth")).toInt()};
     }
-    return nodes;
-}
-
-bool doAction(qint64 pid, const QString &name, const QString &action)
-{
-    return PelkTest::runProcess(python(), {walker, QString::number(pid), QStringLiteral("--do"), name, action})
-               .exitCode
-        == 0;
-}
+    qint64 m_pid = 0;
+};
 
 bool press(const QString &keys)
 {
@@ -95,11 +116,11 @@ bool press(const QString &keys)
 
 // The tree once it has settled on something other than `before` (two walks
 // alike), and `ready` holds of it.
-QList<Node> settledTree(qint64 pid, const QList<Node> &before, const std::function<bool(const QList<Node> &)> &ready)
+QList<Node> settledTree(Reader &reader, const QList<Node> &before, const std::function<bool(const QList<Node> &)> &ready)
 {
     QList<Node> last, now;
     waitFor([&] {
-        now = walk(pid);
+        now = reader.walk();
         const bool settled = !now.isEmpty() && now == last && now != before && ready(now);
         last = now;
         return settled;
@@ -187,18 +208,13 @@ private Q_SLOTS:
 
         // The tabs' titles, as the sidebar shows them.
         PelkTest::StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
-        MainTaskStudioSidebarPresenter sidebar;
-        sidebar.setViewModel(&fixture.viewModel());
-        QStringList titles;
-        for (PresenterRowsModel *model : {sidebar.tabs(), sidebar.settingsTab()})
-            for (int i = 0; i < model->count(); ++i)
-                titles << model->value(i, MainTaskStudioSidebarPresenter::TabTitleRole).toString();
+        const QStringList titles = tabTitles(fixture);
         const QStringList tabKeys{QStringLiteral("ctrl+1"), QStringLiteral("ctrl+2"), QStringLiteral("ctrl+3"),
                                   QStringLiteral("ctrl+4"), QStringLiteral("ctrl+5"), QStringLiteral("ctrl+6"),
                                   QStringLiteral("ctrl+comma")};
         QCOMPARE(titles.size(), tabKeys.size());
 
-        QStringList unnamed;
+        QStringList faults;
         QList<Node> tree;
         const auto check = [&](const QString &surface, const QList<Node> &nodes) {
             int controls = 0, nameless = 0;
@@ -208,26 +224,21 @@ private Q_SLOTS:
                 ++controls;
                 if (node.name.trimmed().isEmpty()) {
                     ++nameless;
-                    unnamed << QStringLiteral("%1 %2: a %3 in \"%4\"").arg(language, surface, node.role, node.window);
+                    faults << QStringLiteral("%1 %2: a %3 in \"%4\" has no name").arg(language, surface, node.role, node.window);
+                } else if (neverAName.match(node.name).hasMatch()) {
+                    faults << QStringLiteral("%1 %2: a %3 named \"%4\"").arg(language, surface, node.role, node.name);
                 }
             }
             qInfo("%s | %s | %d | %d", qPrintable(language), qPrintable(surface), controls, nameless);
         };
-        // The tab named `title` says it is the selected one.
-        const auto tabSelected = [](const QList<Node> &nodes, const QString &title) {
-            return findNode(nodes, [&](const Node &n) {
-                       return isControl(n) && n.name == title && n.states.contains(QLatin1String("selected"));
-                   })
-                != nullptr;
-        };
         // Today first: another tab, then back, so that the tree changes.
         QVERIFY(press(QStringLiteral("ctrl+2")));
-        tree = settledTree(pid, {}, [&](const QList<Node> &n) { return tabSelected(n, titles[1]); });
+        tree = settledTree(m_reader, {}, [&](const QList<Node> &n) { return tabSelected(n, titles[1]); });
         for (int tab = 0; tab < tabKeys.size(); ++tab) {
             QVERIFY(press(tabKeys[tab]));
-            tree = settledTree(pid, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[tab]); });
+            tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[tab]); });
             QVERIFY2(tabSelected(tree, titles[tab]),
-                     qPrintable(QStringLiteral("no selected tab named \"%1\" after %2").arg(titles[tab], tabKeys[tab])));
+                     qPrintable(QStringLiteral("no selected tab named \"%1\" after %2 in %3").arg(titles[tab], tabKeys[tab], dump(tree))));
             check(titles[tab], tree);
             if (tab == 0) {
                 // A task's title can be read.
@@ -239,15 +250,17 @@ private Q_SLOTS:
 
         // The inspector of Today's first task, opened through its row.
         QVERIFY(press(QStringLiteral("ctrl+1")));
-        tree = settledTree(pid, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[0]); });
+        tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[0]); });
         const QString first = fixture.viewModel().todayTasksOfFiltered().first().title;
         const Node *row = findNode(tree, [&](const Node &n) { return isControl(n) && n.name.startsWith(first + u','); });
         QVERIFY2(row, qPrintable(QStringLiteral("no row reads \"%1\" on Today").arg(first)));
-        QVERIFY(doAction(pid, row->name, QStringLiteral("Press")));
+        QVERIFY(m_reader.act(row->name, QStringLiteral("Press")));
         const int before = int(tree.size());
-        tree = settledTree(pid, tree, [&](const QList<Node> &n) { return n.size() > before; });
+        tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return n.size() > before; });
         check(QStringLiteral("Today + inspector"), tree);
 
+        // Each surface the keyboard opens: what is new in it is named, and
+        // the reader is told which of its controls has the focus.
         const struct {
             QString keys;
             QString surface;
@@ -259,21 +272,121 @@ private Q_SLOTS:
         };
         for (const auto &[keys, surface] : surfaces) {
             QVERIFY(press(keys));
-            const QList<Node> shown = settledTree(pid, tree, [&](const QList<Node> &) { return true; });
+            const QList<Node> shown = settledTree(m_reader, tree, [&](const QList<Node> &) { return true; });
             QVERIFY2(shown != tree, qPrintable(keys + QStringLiteral(" changed nothing a screen reader hears")));
-            // The surface alone: what is new in it.
-            QList<Node> fresh;
-            for (const Node &node : shown)
-                if (!tree.contains(node))
-                    fresh << node;
+            const QList<Node> fresh = freshNodes(tree, shown);
             check(surface, fresh);
+            if (const QString told = focusToldIn(fresh, shown); !told.isEmpty())
+                faults << QStringLiteral("%1 %2: %3").arg(language, surface, told);
             tree = shown;
             if (keys != QLatin1String("ctrl+shift+m")) {
                 QVERIFY(press(QStringLiteral("Escape")));
-                tree = settledTree(pid, tree, [&](const QList<Node> &) { return true; });
+                tree = settledTree(m_reader, tree, [&](const QList<Node> &) { return true; });
             }
         }
-        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("controls without a name:\n") + unnamed.join(u'\n')));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("what a screen reader is told wrongly:\n") + faults.join(u'\n')));
+    }
+
+    // The reader's Press on every kind of button does what a click does,
+    // each checked by its effect, and opens a picker whose highlighted entry
+    // is told; each surface it opens tells which control has the focus.
+    void pressActsOnEveryKind_data() { everyShowingControlIsNamed_data(); }
+    void pressActsOnEveryKind()
+    {
+        QFETCH(QString, language);
+        const qint64 pid = startApp(language);
+        QVERIFY2(pid, "the studio did not come up active on the accessibility bus");
+        PelkTest::StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
+        const QStringList titles = tabTitles(fixture);
+        const PelkTaskItem task = fixture.viewModel().todayTasksOfFiltered().first();
+        TaskInspectorDrawerPresenter inspector;
+        inspector.setViewModel(&fixture.viewModel());
+        fixture.viewModel().setSelectedTaskID(task.id);
+        TaskTodayCommandPresenter today;
+        today.setViewModel(&fixture.viewModel());
+        MainTaskStudioPresenter studio;
+        studio.setViewModel(&fixture.viewModel());
+        QStringList faults;
+        const auto pressed = [&](const QString &name) {
+            if (!m_reader.act(name, QStringLiteral("Press")))
+                faults << QStringLiteral("%1: no Press on \"%2\"").arg(language, name);
+        };
+        const auto named = [](const QString &name) {
+            return [name](const QList<Node> &n) { return findNode(n, [&](const Node &x) { return x.name == name; }) != nullptr; };
+        };
+
+        // A sidebar tab.
+        QList<Node> tree = settledTree(m_reader, {}, [&](const QList<Node> &n) { return tabSelected(n, titles[0]); });
+        pressed(titles[1]);
+        tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[1]); });
+        QVERIFY2(tabSelected(tree, titles[1]), "Press on a sidebar tab did not choose it");
+        pressed(titles[0]);
+        tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[0]); });
+        QVERIFY2(tabSelected(tree, titles[0]), "Press on a sidebar tab did not choose it");
+
+        // Daily Shutdown: the sheet opens and tells its focus.
+        pressed(today.shutdownLabel());
+        QList<Node> shown = settledTree(m_reader, tree, [&](const QList<Node> &n) { return n.size() > tree.size(); });
+        QVERIFY2(shown.size() > tree.size(), "Press on Daily Shutdown opened nothing");
+        if (const QString told = focusToldIn(freshNodes(tree, shown), shown); !told.isEmpty())
+            faults << QStringLiteral("%1 Daily Shutdown: %2").arg(language, told);
+        QVERIFY(press(QStringLiteral("Escape")));
+        tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return n.size() < shown.size(); });
+
+        // The inspector, its picker and its close button.
+        const QString close = inspector.labels().value(QStringLiteral("close")).toString();
+        const Node *row = findNode(tree, [&](const Node &n) { return isControl(n) && n.name.startsWith(task.title + u','); });
+        QVERIFY2(row, qPrintable(QStringLiteral("no row reads \"%1\"").arg(task.title)));
+        pressed(row->name);
+        tree = settledTree(m_reader, tree, named(close));
+        const Node *picker = findNode(tree, [](const Node &n) { return n.role == QLatin1String("combo box"); });
+        QVERIFY2(picker, "the inspector shows no picker");
+        pressed(picker->name);
+        shown = settledTree(m_reader, tree, [&](const QList<Node> &n) {
+            return findNode(freshNodes(tree, n), [](const Node &x) { return x.states.contains(QLatin1String("focused")); });
+        });
+        const QList<Node> entries = freshNodes(tree, shown);
+        QVERIFY2(findNode(entries, [](const Node &x) { return x.states.contains(QLatin1String("focused")); }),
+                 qPrintable(QStringLiteral("Press on \"%1\" opened no list with a highlighted entry").arg(picker->name)));
+        if (const QString told = focusToldIn(entries, shown); !told.isEmpty())
+            faults << QStringLiteral("%1 picker's list: %2").arg(language, told);
+        QVERIFY(press(QStringLiteral("Escape")));
+        tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return n.size() < shown.size(); });
+        pressed(close);
+        tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return !named(close)(n); });
+        QVERIFY2(!named(close)(tree), "Press on the inspector's close left it open");
+
+        // Complete "…" on the row: the file holds it.
+        const QString path = m_app.home().workspacePath();
+        const QString status = QStringLiteral("[t['status'] for t in d['tasks'] if t['id']=='%1'][0]").arg(CoreFormat::uuidText(task.id));
+        const QString wasStatus = PelkTest::pythonJson(path, status);
+        pressed(inspector.taskActionName(QStringLiteral("complete"), task.title));
+        QVERIFY2(waitFor([&] { return PelkTest::pythonJson(path, status) != wasStatus; }), "Press on Complete saved nothing");
+
+        // The version badge: its window opens and tells its focus.
+        tree = settledTree(m_reader, tree, [](const QList<Node> &) { return true; });
+        const Node *badge = findNode(tree, [](const Node &n) {
+            return n.role == QLatin1String("push button") && (n.name.startsWith(u"Version ") || n.name.startsWith(u"Sürüm "));
+        });
+        QVERIFY2(badge, "no version badge");
+        pressed(badge->name);
+        shown = settledTree(m_reader, tree, [&](const QList<Node> &n) { return windows(n) > windows(tree); });
+        QVERIFY2(windows(shown) > windows(tree), "Press on the version badge opened no window");
+        if (const QString told = focusToldIn(freshNodes(tree, shown), shown); !told.isEmpty())
+            faults << QStringLiteral("%1 version window: %2").arg(language, told);
+        QVERIFY(press(QStringLiteral("Escape")));
+        tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return windows(n) < windows(shown); });
+
+        // Mini: the companion opens and tells its focus.
+        pressed(studio.miniTooltip());
+        shown = settledTree(m_reader, tree, [&](const QList<Node> &n) {
+            return findNode(n, [&](const Node &x) { return x.depth == 0 && x.window != studioTitle; }) && !tabSelected(n, titles[0]);
+        });
+        QVERIFY2(findNode(shown, [&](const Node &x) { return x.depth == 0 && x.window != studioTitle; }),
+                 "Press on Mini opened no companion");
+        if (const QString told = focusToldIn(freshNodes(tree, shown), shown); !told.isEmpty())
+            faults << QStringLiteral("%1 mini companion: %2").arg(language, told);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("what the reader's Press did wrongly:\n") + faults.join(u'\n')));
     }
 
     // The inspector's "Today" switch toggled through the accessibility
@@ -294,14 +407,14 @@ private Q_SLOTS:
         const auto rowOf = [&](const QList<Node> &n) {
             return findNode(n, [&](const Node &r) { return isControl(r) && r.name.startsWith(task.title + u','); });
         };
-        QList<Node> tree = settledTree(pid, {}, [&](const QList<Node> &n) { return rowOf(n) != nullptr; });
+        QList<Node> tree = settledTree(m_reader, {}, [&](const QList<Node> &n) { return rowOf(n) != nullptr; });
         const Node *row = rowOf(tree);
         QVERIFY2(row, qPrintable(QStringLiteral("no row reads \"%1\"").arg(task.title)));
-        QVERIFY(doAction(pid, row->name, QStringLiteral("Press")));
+        QVERIFY(m_reader.act(row->name, QStringLiteral("Press")));
         const auto switchNode = [&](const QList<Node> &n) {
             return findNode(n, [&](const Node &s) { return s.name == label && s.role == QLatin1String("check box"); });
         };
-        tree = settledTree(pid, tree, [&](const QList<Node> &n) { return switchNode(n) != nullptr; });
+        tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return switchNode(n) != nullptr; });
         const Node *toggle = switchNode(tree);
         QVERIFY2(toggle, "the inspector shows no Today switch");
         const bool wasChecked = toggle->states.contains(QLatin1String("checked"));
@@ -310,10 +423,10 @@ private Q_SLOTS:
         const QString stored = PelkTest::pythonJson(path, pinned);
         QCOMPARE(stored, wasChecked ? QStringLiteral("True") : QStringLiteral("False"));
 
-        QVERIFY(doAction(pid, label, QStringLiteral("Toggle")) || doAction(pid, label, QStringLiteral("Press")));
+        QVERIFY(m_reader.act(label, QStringLiteral("Toggle")));
         const QString flipped = wasChecked ? QStringLiteral("False") : QStringLiteral("True");
         QVERIFY2(waitFor([&] { return PelkTest::pythonJson(path, pinned) == flipped; }), "the toggled switch was not saved");
-        tree = settledTree(pid, tree, [&](const QList<Node> &n) {
+        tree = settledTree(m_reader, tree, [&](const QList<Node> &n) {
             const Node *s = switchNode(n);
             return s && s->states.contains(QLatin1String("checked")) != wasChecked;
         });
@@ -322,8 +435,66 @@ private Q_SLOTS:
     }
 
 private:
-    // Starts the app in `language`; its process id once the studio is active
-    // and the app is on the accessibility bus, else 0.
+    static QStringList tabTitles(PelkTest::StudioFixture &fixture)
+    {
+        MainTaskStudioSidebarPresenter sidebar;
+        sidebar.setViewModel(&fixture.viewModel());
+        QStringList titles;
+        for (PresenterRowsModel *model : {sidebar.tabs(), sidebar.settingsTab()})
+            for (int i = 0; i < model->count(); ++i)
+                titles << model->value(i, MainTaskStudioSidebarPresenter::TabTitleRole).toString();
+        return titles;
+    }
+    // The tab named `title` says it is the selected one.
+    static bool tabSelected(const QList<Node> &nodes, const QString &title)
+    {
+        return findNode(nodes, [&](const Node &n) {
+                   return isControl(n) && n.name == title && n.states.contains(QLatin1String("selected"));
+               })
+            != nullptr;
+    }
+    // The nodes of `after` that `before` did not show (a node whose states
+    // alone changed is not new).
+    static QString dump(const QList<Node> &nodes)
+    {
+        QStringList out;
+        for (const Node &n : nodes)
+            if (isControl(n))
+                out << QStringLiteral("%1 \"%2\" [%3]").arg(n.role, n.name, n.states.join(u' '));
+        return QString::number(nodes.size()) + QStringLiteral(" nodes: ") + out.mid(0, 25).join(u'\n');
+    }
+    static QList<Node> freshNodes(const QList<Node> &before, const QList<Node> &after)
+    {
+        QSet<QString> seen;
+        const auto key = [](const Node &n) { return QStringList{n.window, n.role, n.name, QString::number(n.depth)}.join(u'\x1f'); };
+        for (const Node &node : before)
+            seen.insert(key(node));
+        QList<Node> fresh;
+        for (const Node &node : after)
+            if (!seen.contains(key(node)))
+                fresh << node;
+        return fresh;
+    }
+    static int windows(const QList<Node> &nodes)
+    {
+        return int(std::count_if(nodes.cbegin(), nodes.cend(), [](const Node &n) { return n.depth == 0; }));
+    }
+    // Empty when a named control among `fresh` (what a surface brought)
+    // says it has the focus, as a reader asks of a surface that opens; else
+    // what does.
+    static QString focusToldIn(const QList<Node> &fresh, const QList<Node> &all)
+    {
+        if (findNode(fresh, [](const Node &n) { return !n.name.isEmpty() && n.states.contains(QLatin1String("focused")); }))
+            return {};
+        const Node *focused = findNode(all, [](const Node &n) { return n.states.contains(QLatin1String("focused")); });
+        return QStringLiteral("no control of it says it has the focus (%1)")
+            .arg(focused ? QStringLiteral("%1 \"%2\" in \"%3\" does").arg(focused->role, focused->name, focused->window)
+                         : QStringLiteral("none does"));
+    }
+
+    // Starts the app in `language` and the reader of it; the app's process
+    // id once the studio is active and the app is on the accessibility bus,
+    // else 0.
     qint64 startApp(const QString &language)
     {
         PelkTest::WindowedAppStart how{.language = language,
@@ -337,12 +508,14 @@ private:
             return client && m_eyes.isManaged(client) && m_eyes.activeWindow() == client;
         });
         const qint64 pid = m_app.process().processId();
-        return active && waitFor([&] { return !walk(pid).isEmpty(); }) ? pid : 0;
+        m_reader.start(pid);
+        return active && waitFor([&] { return !m_reader.walk().isEmpty(); }) ? pid : 0;
     }
 
     PelkTest::X11Eyes m_eyes;
     PelkTest::WindowManager m_windowManager;
     PelkTest::WindowedApp m_app;
+    Reader m_reader;
     QProcess m_bus;
 };
 

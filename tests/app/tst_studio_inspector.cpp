@@ -223,6 +223,11 @@ void StudioInspectorTest::fixedTextsFollowLanguage()
     Inspector in;
     in.select(demoTaskID(1));
     QCOMPARE(in.presenter.labels().value(QStringLiteral("caption")).toString(), QStringLiteral("TASK INSPECTOR"));
+    // The symbol buttons are read by what they do to which task.
+    QCOMPARE(in.presenter.labels().value(QStringLiteral("stepDownName")).toString(),
+             QStringLiteral("Decrease estimate of “Finalize landing page copy”"));
+    QCOMPARE(in.presenter.labels().value(QStringLiteral("addSubtaskName")).toString(),
+             QStringLiteral("Add a subtask to “Finalize landing page copy”"));
     QCOMPARE(in.presenter.checklistHeading(), QStringLiteral("Subtasks (2/3)"));
     QCOMPARE(column(*in.presenter.automation(), "text").first(), QStringLiteral("Engage App Lock on Focus"));
     QSignalSpy labels(&in.presenter, &TaskInspectorDrawerPresenter::labelsChanged);
@@ -233,6 +238,7 @@ void StudioInspectorTest::fixedTextsFollowLanguage()
     const QVariantMap tr = in.presenter.labels();
     QCOMPARE(tr.value(QStringLiteral("caption")).toString(), QStringLiteral("GÖREV DETAYI"));
     QCOMPARE(tr.value(QStringLiteral("titlePlaceholder")).toString(), QStringLiteral("Görev Başlığı"));
+    QCOMPARE(tr.value(QStringLiteral("stepUpName")).toString(), QStringLiteral("“Finalize landing page copy” tahminini artır"));
     QCOMPARE(tr.value(QStringLiteral("subtaskPlaceholder")).toString(), QStringLiteral("Alt görev ekle..."));
     QCOMPARE(tr.value(QStringLiteral("addSubtask")).toString(), QStringLiteral("+"));
     QCOMPARE(tr.value(QStringLiteral("link")).toString(), QStringLiteral("+ Bağla"));

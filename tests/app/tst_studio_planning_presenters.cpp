@@ -307,6 +307,9 @@ void StudioPlanningPresentersTest::formRolesFollowTheForm()
     QCOMPARE(column(*tab.presenter.swatches(), "key"),
              (QStringList{"6079743", "4712129", "11111423", "16755036", "16739229", "3729663"}));
     QCOMPARE(selectedSwatches(), QList<int>{0x5CC4FF});
+    // A swatch is read by its colour's name, never its number.
+    QCOMPARE(column(*tab.presenter.swatches(), "name"),
+             (QStringList{"Colour: Sky Blue", "Colour: Mint", "Colour: Lavender", "Colour: Orange", "Colour: Pink", "Colour: Cyan"}));
     QSignalSpy swatchChanges(tab.presenter.swatches(), &QAbstractItemModel::dataChanged);
     tab.presenter.chooseSwatch(0xFF6B9D);
     QCOMPARE(tab.form.colorHex(), 0xFF6B9D);

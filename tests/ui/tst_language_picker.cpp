@@ -100,8 +100,12 @@ private Q_SLOTS:
         QCOMPARE(state.rows()->index(0).data(PelkLanguageRowModel::CodeRole).toString(), QStringLiteral("system"));
         QCOMPARE(state.shortCode(), QStringLiteral("TR"));
         QCOMPARE(state.resolvedTitle(), QStringLiteral("Dil"));
+        // A screen reader hears the language chosen, without the marks
+        // that keep its direction on screen.
+        QCOMPARE(state.accessibleName(), QStringLiteral("Dil: Türkçe (Turkish)"));
         state.setTitle(QStringLiteral("Interface"));
         QCOMPARE(state.resolvedTitle(), QStringLiteral("Interface"));
+        QCOMPARE(state.accessibleName(), QStringLiteral("Interface: Türkçe (Turkish)"));
     }
 
     void rowTextReadsLeftToRight_data()

@@ -95,6 +95,7 @@ const Wording actionWording{
     {QStringLiteral("complete"), {"Complete “%1”", "“%1” görevini tamamla"}},
     {QStringLiteral("reopen"), {"Reopen “%1”", "“%1” görevini yeniden aç"}},
     {QStringLiteral("focus"), {"Focus on “%1”", "“%1” için odaklan"}},
+    {QStringLiteral("focusInSibling"), {"Focus “%1” in PelkFocus", "“%1” için PelkFocus'ta odaklan"}},
     {QStringLiteral("move"), {"Move “%1”", "“%1” görevini taşı"}},
     {QStringLiteral("schedule"), {"Schedule “%1”", "“%1” görevini planla"}},
     {QStringLiteral("remove"), {"Remove “%1”", "“%1” kaldır"}},
@@ -109,6 +110,7 @@ const Wording controlWording{
     {QStringLiteral("link"), {"Link a prerequisite", "Ön koşul bağla"}},
     {QStringLiteral("colour"), {"Colour", "Renk"}},
     {QStringLiteral("category"), {"Category", "Kategori"}},
+    {QStringLiteral("startHour"), {"Start hour", "Başlangıç saati"}},
     {QStringLiteral("volume"), {"Soundscape volume", "Ambiyans ses düzeyi"}},
 };
 

@@ -116,6 +116,7 @@ void TaskInspectorDrawerPresenter::rebuild(TaskStudioViewModel &vm)
     m_task = vm.selectedTask();
     const PelkTaskItem *task = m_task ? &*m_task : nullptr;
 
+    const QString shownTitle = task ? TaskDisplayText::shown(task->title) : QString();
     QVariantMap labels{
         {QStringLiteral("caption"), text(QStringLiteral("TASK INSPECTOR"), QStringLiteral("GÖREV DETAYI"))},
         {QStringLiteral("today"), text(QStringLiteral("Today"), QStringLiteral("Bugün"))},
@@ -127,6 +128,14 @@ void TaskInspectorDrawerPresenter::rebuild(TaskStudioViewModel &vm)
         {QStringLiteral("addSubtask"), QStringLiteral("+")},
         {QStringLiteral("stepDown"), QStringLiteral("−")},
         {QStringLiteral("stepUp"), QStringLiteral("+")},
+        // What the symbol buttons do, and to which task, for those who
+        // cannot see the symbol.
+        {QStringLiteral("addSubtaskName"),
+         text(QStringLiteral("Add a subtask to “%1”"), QStringLiteral("“%1” görevine alt görev ekle")).arg(shownTitle)},
+        {QStringLiteral("stepDownName"),
+         text(QStringLiteral("Decrease estimate of “%1”"), QStringLiteral("“%1” tahminini azalt")).arg(shownTitle)},
+        {QStringLiteral("stepUpName"),
+         text(QStringLiteral("Increase estimate of “%1”"), QStringLiteral("“%1” tahminini artır")).arg(shownTitle)},
         {QStringLiteral("automationTitle"),
          text(QStringLiteral("PelkFocus Automation Profile"), QStringLiteral("PelkFocus Otomasyon Profili"))},
         {QStringLiteral("prerequisitesTitle"),

@@ -139,6 +139,9 @@ void TaskPelkFocusBridgeBannerPresenter::refresh()
             {QStringLiteral("complete"), text(QStringLiteral("Complete"), QStringLiteral("Tamamla"))},
             {QStringLiteral("ambientTooltip"), text(QStringLiteral("Toggle Procedural Deep Sea Soundscape"),
                                                     QStringLiteral("Derin Deniz Ambiyans Sesini Aç/Kapat"))},
+            {QStringLiteral("addFiveTooltip"), text(QStringLiteral("Add five minutes to the session"),
+                                                    QStringLiteral("Oturuma beş dakika ekle"))},
+            {QStringLiteral("stopTooltip"), text(QStringLiteral("Stop the focus session"), QStringLiteral("Odak oturumunu durdur"))},
             {QStringLiteral("scoreLabel"), text(QStringLiteral("Focus Score"), QStringLiteral("Odak Skoru"))},
             {QStringLiteral("syncRules"), text(QStringLiteral("Sync Rules"), QStringLiteral("Kuralları Eşitle"))},
         };

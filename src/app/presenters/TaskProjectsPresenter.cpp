@@ -87,8 +87,18 @@ void TaskProjectsPresenter::refreshForm()
 {
     const quint32 chosen = quint32(m_ui->colorHex());
     QList<PresenterRowsModel::Row> rows;
-    for (const quint32 value : swatchValues)
-        rows.append(PresenterRowsModel::Row{int(value), pelkColor(value), value == chosen});
+    // The colours by name, in the order of swatchValues.
+    static const std::pair<const char *, const char *> names[] = {
+        {"Sky Blue", "Gök Mavisi"}, {"Mint", "Nane Yeşili"}, {"Lavender", "Lavanta"},
+        {"Orange", "Turuncu"},      {"Pink", "Pembe"},       {"Cyan", "Camgöbeği"},
+    };
+    static_assert(std::size(names) == std::size(swatchValues));
+    const QString label = controlName(QStringLiteral("colour"));
+    for (std::size_t i = 0; i < std::size(swatchValues); ++i) {
+        const quint32 value = swatchValues[i];
+        const QString name = text(QString::fromUtf8(names[i].first), QString::fromUtf8(names[i].second));
+        rows.append(PresenterRowsModel::Row{int(value), pelkColor(value), value == chosen, pickerAccessibleName(label, name)});
+    }
     m_swatches->setRows(std::move(rows));
     Q_EMIT formChanged();
 }

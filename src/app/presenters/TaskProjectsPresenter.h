@@ -51,7 +51,8 @@ class TaskProjectsPresenter : public StudioPresenter {
     Q_PROPERTY(PresenterRowsModel *dependencies READ dependencies CONSTANT)
 
 public:
-    enum SwatchRole { SwatchKeyRole = Qt::UserRole, SwatchColorRole, SwatchSelectedRole };
+    // SwatchNameRole: what a screen reader says of the swatch ("Colour: Sky Blue").
+    enum SwatchRole { SwatchKeyRole = Qt::UserRole, SwatchColorRole, SwatchSelectedRole, SwatchNameRole };
     Q_ENUM(SwatchRole)
     enum CategoryRole { CategoryKeyRole = Qt::UserRole, CategoryLabelRole };
     Q_ENUM(CategoryRole)

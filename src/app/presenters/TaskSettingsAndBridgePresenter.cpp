@@ -213,10 +213,15 @@ void TaskSettingsAndBridgePresenter::rebuild(TaskStudioViewModel &vm)
     // Workday card. Values outside a stepper's range read as stored.
     m_workdayTitle = text(QStringLiteral("Daily Capacity, WIP & Timeboxing"),
                           QStringLiteral("Günlük Kapasite, WIP Sınırı & Zaman Bloklama"));
-    const auto stepper = [](const QString &key, const QString &label, qint64 value, const QString &valueText) {
+    const auto stepper = [this](const QString &key, const QString &label, qint64 value, const QString &valueText) {
         const StepperRange range = stepperRange(key);
-        return PresenterRowsModel::Row{key, label, valueText, steppedValue(value, +1, range).has_value(),
-                                       steppedValue(value, -1, range).has_value()};
+        return PresenterRowsModel::Row{key,
+                                       label,
+                                       valueText,
+                                       steppedValue(value, +1, range).has_value(),
+                                       steppedValue(value, -1, range).has_value(),
+                                       text(QStringLiteral("Decrease %1"), QStringLiteral("%1 azalt")).arg(label),
+                                       text(QStringLiteral("Increase %1"), QStringLiteral("%1 artır")).arg(label)};
     };
     m_steppers->setRows({
         stepper(kCapacity, text(QStringLiteral("Daily Focus Capacity"), QStringLiteral("Günlük Odak Kapasitesi")),

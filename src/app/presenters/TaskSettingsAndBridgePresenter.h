@@ -84,6 +84,9 @@ public:
         StepperValueTextRole,
         StepperCanIncreaseRole,
         StepperCanDecreaseRole,
+        // What a screen reader says of the − and + buttons.
+        StepperDecreaseNameRole,
+        StepperIncreaseNameRole,
     };
     Q_ENUM(StepperRole)
     enum ProfileRole { ProfileKeyRole = Qt::UserRole, ProfileLabelRole, ProfileActiveRole };

@@ -1,5 +1,6 @@
 #include "design/PelkEngineSetup.h"
 
+#include "design/PelkAccessibility.h"
 #include "design/PelkDesignLog.h"
 #include "design/PelkI18nState.h"
 
@@ -70,6 +71,11 @@ void PelkEngineSetup::prepare(QQmlEngine &engine)
 {
     registerPackagedFonts();
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Qt Quick puts its accessible items in place as its module loads; the
+    // suite's go before them, so the module is loaded first.
+    QQmlComponent quick(&engine);
+    quick.setData("import QtQuick\nQtObject {}\n", QUrl());
+    PelkAccessibility::install();
 }
 
 PelkI18nState *PelkEngineSetup::i18n(QQmlEngine &engine)

@@ -5,6 +5,8 @@
 #include "localization/PelkLanguageNotifier.h"
 #include "localization/PelkLocalizationStore.h"
 
+#include <QRegularExpression>
+
 namespace {
 bool storedFollowsSystem()
 {
@@ -18,6 +20,8 @@ PelkLanguagePickerState::PelkLanguagePickerState(QObject *parent)
     : QObject(parent), m_language(PelkLanguage::current()), m_following(storedFollowsSystem())
 {
     rebuildRows();
+    connect(this, &PelkLanguagePickerState::textsChanged, this, &PelkLanguagePickerState::accessibleNameChanged);
+    connect(this, &PelkLanguagePickerState::checkedIndexChanged, this, &PelkLanguagePickerState::accessibleNameChanged);
     // The system row names the system's language, which a language change
     // elsewhere may have moved.
     connect(&PelkLanguageNotifier::shared(), &PelkLanguageNotifier::pelkLanguageDidChange, this,
@@ -50,6 +54,17 @@ void PelkLanguagePickerState::setTitle(const QString &title)
 QString PelkLanguagePickerState::resolvedTitle() const
 {
     return m_title.isEmpty() ? tooltip() : m_title;
+}
+
+QString PelkLanguagePickerState::accessibleName() const
+{
+    const int index = checkedIndex();
+    if (index < 0 || index >= m_rows.rows().size())
+        return resolvedTitle();
+    // The marks that keep a name's direction on screen are not read out.
+    QString chosen = m_rows.rows().at(index).text;
+    chosen.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+    return resolvedTitle() + QStringLiteral(": ") + chosen;
 }
 
 QString PelkLanguagePickerState::tooltip() const

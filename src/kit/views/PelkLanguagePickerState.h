@@ -24,6 +24,9 @@ class PelkLanguagePickerState : public QObject {
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY textsChanged)
     Q_PROPERTY(QString resolvedTitle READ resolvedTitle NOTIFY textsChanged)
     Q_PROPERTY(QString tooltip READ tooltip NOTIFY textsChanged)
+    // What a screen reader says of the picker: its title and the language
+    // chosen ("Language: Türkçe").
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
     Q_PROPERTY(QString shortCode READ shortCode NOTIFY languageChanged)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageChanged)
     Q_PROPERTY(bool isFollowingSystem READ isFollowingSystem NOTIFY isFollowingSystemChanged)
@@ -44,6 +47,7 @@ public:
     void setTitle(const QString &title);
     QString resolvedTitle() const;
     QString tooltip() const;
+    QString accessibleName() const;
     QString shortCode() const { return m_language.shortCode(); }
     bool rightToLeft() const { return PelkLanguageRows::layoutDirection(m_language) == Qt::RightToLeft; }
     bool isFollowingSystem() const { return m_following; }
@@ -67,6 +71,7 @@ Q_SIGNALS:
     void textsChanged();
     void isFollowingSystemChanged();
     void checkedIndexChanged();
+    void accessibleNameChanged();
     void selected(const QString &code);
 
 private:

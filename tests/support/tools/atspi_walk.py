@@ -7,7 +7,9 @@
                                       named NAME; exit 1 when none has it
 
 Exit 2 while the application is not on the accessibility bus yet, so the
-caller waits for it and asks again.
+caller waits for it and asks again. Each walk is a process of its own: what
+libatspi holds of an application is the tree the application handed it when
+first asked, and a second walk in the same process would read that again.
 """
 
 import json
@@ -59,25 +61,58 @@ def nodes(app):
     return out
 
 
+def states(node):
+    return [pyatspi.stateToString(s) for s in node.getState().getStates()]
+
+
+def window_of(node):
+    """The name of the top-level window holding `node`."""
+    try:
+        while node is not None:
+            parent = node.parent
+            if parent is None or parent.getRole() == pyatspi.ROLE_APPLICATION:
+                return node.name
+            node = parent
+    except Exception:
+        pass
+    return ""
+
+
+def describe(node, window=None):
+    return {"window": window if window is not None else window_of(node), "role": node.getRoleName(),
+            "name": node.name, "states": states(node)}
+
+
+def find(app, name):
+    for node, window, _ in nodes(app):
+        if node.name == name:
+            return node, window
+    return None, None
+
+
+def do_action(app, name, action):
+    node, _ = find(app, name)
+    if node is None:
+        return False
+    try:
+        actions = node.queryAction()
+    except NotImplementedError:
+        return False
+    for index in range(actions.nActions):
+        if actions.getName(index) == action:
+            return bool(actions.doAction(index))
+    return False
+
+
 def main():
     pid = int(sys.argv[1])
     app = application(pid)
     if app is None:
         return 2
     if len(sys.argv) > 2 and sys.argv[2] == "--do":
-        name, action = sys.argv[3], sys.argv[4]
-        for node, _, _ in nodes(app):
-            if node.name != name:
-                continue
-            actions = node.queryAction()
-            for index in range(actions.nActions):
-                if actions.getName(index) == action:
-                    return 0 if actions.doAction(index) else 1
-        return 1
+        return 0 if do_action(app, sys.argv[3], sys.argv[4]) else 1
     for node, window, depth in nodes(app):
-        states = [pyatspi.stateToString(s) for s in node.getState().getStates()]
-        print(json.dumps({"window": window, "role": node.getRoleName(), "name": node.name,
-                          "states": states, "depth": depth}, ensure_ascii=False))
+        print(json.dumps(dict(describe(node, window), depth=depth), ensure_ascii=False))
     return 0
 
 

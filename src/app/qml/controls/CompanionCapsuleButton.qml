@@ -18,7 +18,6 @@ T.AbstractButton {
     property real verticalInset: 3
     property string tip
     // Named by its text, else by its help.
-    Accessible.role: Accessible.Button
     Accessible.name: control.text !== "" ? control.text : control.tip
 
     leftPadding: horizontalInset

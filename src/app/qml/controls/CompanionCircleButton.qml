@@ -18,7 +18,6 @@ T.AbstractButton {
     hoverEnabled: true
     opacity: enabled ? (down ? 0.75 : 1) : 0.45
     // Named by its help unless the view says what it does.
-    Accessible.role: Accessible.Button
     Accessible.name: control.text !== "" ? control.text : control.tip
 
     background: PelkRoundedBox {

@@ -21,8 +21,6 @@ T.AbstractButton {
     Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(card.taskId) : ""
     Accessible.selectable: true
     Accessible.selected: card.selected
-    // Qt 6.4's bridge presses a button without a click: the reader's press selects as a click does.
-    Accessible.onPressAction: root.clicked()
 
     background: PelkRoundedBox {
         radius: 11

@@ -24,7 +24,8 @@ Item {
     component HeaderButton: PelkGlassButton {
         id: headerButton
         property string tip
-        Accessible.name: text !== "" ? text : tip
+        // What it does, in words: the label alone may be a key ("Ctrl+K").
+        Accessible.name: tip !== "" ? tip : text
         StudioToolTip {
             visible: headerButton.hovered && text !== ""
             text: headerButton.tip

@@ -47,6 +47,9 @@ Item {
     FocusScope {
         id: card
         objectName: "shutdownCard"
+        // It holds the keyboard itself: a screen reader says where it is.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
         width: Math.min(610, root.width - 32)
         height: Math.min(body.implicitHeight + 44, root.height - 32)
         anchors.centerIn: parent

@@ -88,10 +88,6 @@ Item {
         }
         Keys.onReturnPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
         Keys.onEnterPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
-        // A screen reader's toggle or press goes the way of a click: left to
-        // the bridge, it flipped `checked` alone, shown but never saved.
-        Accessible.onToggleAction: { storedSwitch.toggle(); storedSwitch.toggled() }
-        Accessible.onPressAction: { storedSwitch.toggle(); storedSwitch.toggled() }
         spacing: 8
         implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
                        + (text !== "" ? spacing + switchLabel.implicitWidth : 0)
@@ -428,12 +424,14 @@ Item {
                                 PelkGlassButton {
                                     objectName: "estimateDown"
                                     text: inspector.labels.stepDown ?? ""
+                                    Accessible.name: inspector.labels.stepDownName ?? ""
                                     enabled: metaRow.model.canStepDown
                                     onClicked: inspector.stepEstimate(-1)
                                 }
                                 PelkGlassButton {
                                     objectName: "estimateUp"
                                     text: inspector.labels.stepUp ?? ""
+                                    Accessible.name: inspector.labels.stepUpName ?? ""
                                     enabled: metaRow.model.canStepUp
                                     onClicked: inspector.stepEstimate(1)
                                 }
@@ -508,6 +506,7 @@ Item {
                         objectName: "addSubtaskButton"
                         Layout.fillHeight: true
                         text: inspector.labels.addSubtask ?? ""
+                        Accessible.name: inspector.labels.addSubtaskName ?? ""
                         onClicked: inspector.addSubtask()
                     }
                 }

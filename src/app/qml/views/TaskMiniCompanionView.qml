@@ -574,6 +574,7 @@ Item {
                     symbolSize: 9.5
                     symbolColor: row.look.focusSymbolColor
                     tip: companion.texts.rowFocusTooltip
+                    Accessible.name: companion.taskActionName("focusInSibling", row.model.title)
                     onClicked: companion.focusRow(row.model.key)
                 }
             }

@@ -44,6 +44,8 @@ Item {
         id: tipButton
         property string tip
         hoverEnabled: true
+        // What it does, in words: the label alone may be a symbol or "+5m".
+        Accessible.name: tipButton.tip !== "" ? tipButton.tip : tipButton.text
         PelkHelpTip {
             text: tipButton.tip
             visible: tipButton.tip !== "" && tipButton.hovered
@@ -142,6 +144,7 @@ Item {
                 TipGlassButton {
                     objectName: "bannerAddFiveButton"
                     text: "+5m"
+                    tip: banner.texts.addFiveTooltip ?? ""
                     onClicked: banner.addFiveMinutes()
                 }
                 TipGlassButton {
@@ -184,6 +187,7 @@ Item {
                 TipGlassButton {
                     visible: banner.card === TaskPelkFocusBridgeBannerPresenter.Builtin
                     symbol: "stop.fill"
+                    tip: banner.texts.stopTooltip ?? ""
                     onClicked: banner.stop()
                 }
             }

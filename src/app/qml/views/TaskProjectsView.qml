@@ -278,7 +278,7 @@ Item {
                                         height: 18
                                         focusPolicy: Qt.StrongFocus
                                         onClicked: projects.chooseSwatch(swatch.model.key)
-                                        Accessible.name: projects.pickerAccessibleName(projects.controlName("colour"), swatch.model.key)
+                                        Accessible.name: swatch.model.name
                                         Accessible.selectable: true
                                         Accessible.selected: swatch.model.selected
                                         Keys.onReturnPressed: swatch.clicked()

@@ -237,6 +237,8 @@ Item {
                             required property string valueText
                             required property bool canIncrease
                             required property bool canDecrease
+                            required property string decreaseName
+                            required property string increaseName
                             objectName: "stepper-" + key
                             Layout.fillWidth: true
                             spacing: 8
@@ -260,12 +262,14 @@ Item {
                                 StepButton {
                                     objectName: "down-" + stepperRow.key
                                     text: "\u2212"
+                                    Accessible.name: stepperRow.decreaseName
                                     enabled: stepperRow.canDecrease
                                     onClicked: tab.step(stepperRow.key, -1)
                                 }
                                 StepButton {
                                     objectName: "up-" + stepperRow.key
                                     text: "+"
+                                    Accessible.name: stepperRow.increaseName
                                     enabled: stepperRow.canIncrease
                                     onClicked: tab.step(stepperRow.key, 1)
                                 }

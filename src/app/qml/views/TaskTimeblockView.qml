@@ -141,6 +141,7 @@ Item {
                         }
                         PlanningMoveMenuButton {
                             objectName: "hourPicker"
+                            Accessible.name: timebox.pickerAccessibleName(timebox.controlName("startHour"), timebox.selectedHourLabel)
                             Layout.preferredWidth: 90
                             leftPadding: 9
                             rightPadding: 9

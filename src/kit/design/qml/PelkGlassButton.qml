@@ -19,12 +19,9 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     opacity: enabled ? look.opacity : look.disabledOpacity
 
-    // What assistive technology is told; a view names a button that shows
-    // only a symbol by what it does.
-    Accessible.role: Accessible.Button
+    // Its role, states and actions come with the button (PelkAccessibility);
+    // a view names a button that shows only a symbol by what it does.
     Accessible.name: control.text
-    Accessible.checkable: control.checkable
-    Accessible.checked: control.checked
 
     // Space presses every button; Enter does as well.
     Keys.onReturnPressed: control.clicked()

@@ -20,9 +20,8 @@ T.AbstractButton {
         NumberAnimation { duration: control.look.animationMs; easing.type: Easing.OutQuad }
     }
 
-    // What assistive technology is told; a view names a button that shows
-    // only a symbol by what it does.
-    Accessible.role: Accessible.Button
+    // Its role, states and actions come with the button (PelkAccessibility);
+    // a view names a button that shows only a symbol by what it does.
     Accessible.name: control.text
 
     // Space presses every button; Enter does as well.

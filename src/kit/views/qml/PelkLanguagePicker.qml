@@ -51,7 +51,7 @@ T.Control {
                 combo.currentIndex = Qt.binding(() => root.pickerState.checkedIndex)
                 state.choose(index)
             }
-            Accessible.name: root.pickerState.resolvedTitle
+            Accessible.name: root.pickerState.accessibleName
             PelkPickerKeys { picker: combo }
 
             readonly property real naturalWidth: (fontMetrics.advanceWidth(displayText) + leftPadding + rightPadding)

@@ -1,0 +1,203 @@
+#include "design/PelkAccessibility.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <QtGui/private/qhighdpiscaling_p.h>
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qaccessiblequickview_p.h>
+#include <QtQuick/private/qquickaccessibleattached_p.h>
+#include <QtQuick/private/qquickitem_p.h>
+#include <QtQuickTemplates2/private/qquickcombobox_p.h>
+#include <QtQuickTemplates2/private/qquickpopup_p.h>
+#include <QtQuickTemplates2/private/qquickpopupitem_p_p.h>
+
+namespace {
+
+bool isPicker(const QObject *item) { return item && item->inherits("QQuickComboBox"); }
+bool isButton(const QObject *item) { return item && item->inherits("QQuickAbstractButton"); }
+
+// The screen's pixels of a rectangle in the scene's device-independent ones.
+QRect onScreen(const QRect &rect, const QWindow *window)
+{
+    return window && rect.isValid() ? QHighDpi::toNativePixels(rect, window) : rect;
+}
+
+// The entry of an open picker's list that the keyboard highlights.
+bool isHighlightedEntry(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickItemDelegate") && item->property("highlighted").toBool();
+}
+
+QQuickItem *highlightedEntry(QObject *picker)
+{
+    auto *popup = picker->property("popup").value<QObject *>();
+    if (!popup || !popup->property("visible").toBool())
+        return nullptr;
+    auto *list = popup->property("contentItem").value<QQuickItem *>();
+    const int index = picker->property("highlightedIndex").toInt();
+    QQuickItem *entry = nullptr;
+    if (list && index >= 0)
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+    return entry;
+}
+
+// A picker keeps the keyboard focus while its list is open: each move of the
+// highlight is told as the focus going to that entry.
+void followHighlight(QObject *object)
+{
+    static const char following[] = "_pelkAccessibleHighlight";
+    auto *picker = qobject_cast<QQuickComboBox *>(object);
+    if (!picker || picker->property(following).toBool())
+        return;
+    picker->setProperty(following, true);
+    QObject::connect(picker, &QQuickComboBox::highlightedIndexChanged, picker, [picker] {
+        if (QQuickItem *entry = highlightedEntry(picker))
+            PelkAccessibility::announceFocus(entry);
+    });
+}
+
+// A popup is named after the control that opened it (a picker's list
+// "Status: To Do", a Move menu "Move “…”"), unless a view names it.
+QString popupName(QQuickItem *popupItem)
+{
+    if (!popupItem->inherits("QQuickPopupItem"))
+        return {};
+    QQuickPopup *popup = static_cast<QQuickPopupItemPrivate *>(QObjectPrivate::get(popupItem))->popup;
+    if (!popup)
+        return {};
+    auto *opener = popup->property("opener").value<QQuickItem *>();
+    if (!opener)
+        opener = popup->parentItem();
+    QAccessibleInterface *named = opener ? QAccessible::queryAccessibleInterface(opener) : nullptr;
+    return named ? named->text(QAccessible::Name) : QString();
+}
+
+class PelkAccessibleItem : public QAccessibleQuickItem {
+public:
+    using QAccessibleQuickItem::QAccessibleQuickItem;
+
+    QString text(QAccessible::Text which) const override
+    {
+        QString said = QAccessibleQuickItem::text(which);
+        if (which == QAccessible::Name && said.isEmpty())
+            said = popupName(item());
+        return said;
+    }
+
+    QRect rect() const override { return onScreen(QAccessibleQuickItem::rect(), window()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        if (isHighlightedEntry(item())) {
+            state.selectable = state.selected = true;
+            state.focusable = state.focused = true;
+        }
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleQuickItem::actionNames();
+        if ((isButton(item()) || isPicker(item())) && !names.contains(pressAction()))
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &name) override
+    {
+        // A view's own handler first, as Qt has it.
+        if (QQuickAccessibleAttached *attached = QQuickAccessibleAttached::attachedProperties(item());
+            attached && attached->doAction(name))
+            return;
+        const bool toggles = name == toggleAction() && item()->property("checkable").toBool();
+        if ((name == pressAction() || toggles) && PelkAccessibility::activate(item()))
+            return;
+        QAccessibleQuickItem::doAction(name);
+    }
+};
+
+class PelkAccessibleWindow : public QAccessibleQuickWindow {
+public:
+    using QAccessibleQuickWindow::QAccessibleQuickWindow;
+    QRect rect() const override { return onScreen(QAccessibleQuickWindow::rect(), qobject_cast<QWindow *>(object())); }
+};
+
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    if (!object)
+        return nullptr;
+    if (className == QLatin1String("QQuickWindow"))
+        if (auto *window = qobject_cast<QQuickWindow *>(object))
+            return new PelkAccessibleWindow(window);
+    if (!object->isQuickItemType())
+        return nullptr;
+    auto *item = static_cast<QQuickItem *>(object);
+    if (!QQuickItemPrivate::get(item)->isAccessible)
+        return nullptr;
+    return new PelkAccessibleItem(item);
+}
+
+} // namespace
+
+namespace PelkAccessibility {
+
+void install()
+{
+    QAccessible::removeFactory(factory);
+    QAccessible::installFactory(factory);
+    static bool following = false;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (following || !app)
+        return;
+    following = true;
+    // Qt tells of the focus as an item takes it; a picker's list is worked
+    // from the picker, whose highlight it follows.
+    QObject::connect(app, &QGuiApplication::focusObjectChanged, app, [](QObject *focused) { followHighlight(focused); });
+    // A window that takes the keyboard with no control focused leaves a
+    // screen reader with nothing to say: with one running, the first control
+    // the Tab key would reach takes the focus (no ring: not from the keyboard).
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow *window) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !QAccessible::isActive())
+            return;
+        QQuickItem *root = quick->contentItem();
+        if (QQuickItem *focused = quick->activeFocusItem(); focused && focused != root)
+            return;
+        if (QQuickItem *first = root->nextItemInFocusChain(true); first && first != root)
+            first->forceActiveFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool activate(QQuickItem *item)
+{
+    if (!item || !item->isEnabled() || !item->isVisible() || !(isButton(item) || isPicker(item)))
+        return false;
+    // Space, as the keyboard presses it: a button clicks (a checkable one
+    // flips first and reports it), a picker opens its list.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(item, &press);
+    QCoreApplication::sendEvent(item, &release);
+    return true;
+}
+
+void announceFocus(QObject *object)
+{
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item || !QAccessible::isActive())
+        return;
+    QObject *accessible = QQuickAccessibleAttached::findAccessible(item);
+    if (!accessible)
+        return;
+    QAccessibleEvent event(accessible, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace PelkAccessibility

@@ -1,0 +1,40 @@
+#pragma once
+// What assistive technology is told of every Qt Quick item of the suite, in
+// one place for every control a view builds, a design component or a view's
+// own button alike:
+// - the reader's Press (and Toggle) acts as the keyboard's Space does: a
+//   button is clicked, a switch or check box flips and reports it, a picker
+//   opens its list. Qt 6.4 runs only a view's `Accessible.onPressAction` and
+//   flips `checked` quietly; a Templates button has no press of its own for
+//   the bridge to call, so the reader's press did nothing though it answered
+//   true. A view's own `Accessible.on…Action` still comes first.
+// - a picker offers Press, the action that opens it.
+// - the highlighted entry of an open picker's list says it is selected and
+//   focused, and each move of the highlight is told as a focus change (the
+//   list is worked from the picker, which keeps the keyboard focus).
+// - a popup is named after the control that opened it.
+// - positions are on the screen's own pixels: Qt 6.4's AT-SPI bridge hands
+//   out the scene's device-independent ones, so at 125 % or 144 dpi a
+//   magnifier pointed beside the control.
+// - a window that takes the keyboard with no control focused gives the focus
+//   to its first control while a screen reader runs, so the reader can say
+//   where the user is (Qt tells of each focus change itself).
+// Installed by PelkEngineSetup::prepare for every engine of the suite.
+
+#include <QString>
+
+class QObject;
+class QQuickItem;
+class QWindow;
+
+namespace PelkAccessibility {
+// Puts the suite's interfaces before Qt Quick's own; safe to call again.
+void install();
+
+// What the reader's Press does to `item` when no view handles it: true when
+// it acted (a disabled item never does).
+bool activate(QQuickItem *item);
+
+// Tells the reader that `item` (or the control it belongs to) has the focus.
+void announceFocus(QObject *item);
+} // namespace PelkAccessibility

@@ -1,0 +1,389 @@
+// What a screen reader is told of each design component and of a view's own
+// Templates controls, read from the accessible interface as Qt's bridge reads
+// it (offscreen, at 125 %): role, name, states, the actions offered, and what
+// each action does; the focus told when a window or an overlay takes the
+// keyboard; positions on the screen's pixels.
+
+#include "design/PelkEngineSetup.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <memory>
+
+namespace {
+
+const char *const scene = R"(
+import QtQuick
+import QtQuick.Templates as T
+import PelkKit.UI
+Item {
+    width: 400; height: 300
+    property int glassClicks: 0
+    property int primaryClicks: 0
+    property int plainClicks: 0
+    property int toggles: 0
+    property int switchToggles: 0
+    property int handled: 0
+    property int handledClicks: 0
+    property int disabledClicks: 0
+    property int chosen: -1
+    Column {
+        PelkGlassButton { objectName: "glass"; text: "Add"; onClicked: glassClicks++ }
+        PelkGlassButton { objectName: "checkable"; text: "Billable"; checkable: true; onToggled: toggles++ }
+        PelkPrimaryButton { objectName: "primary"; text: "Start"; onClicked: primaryClicks++ }
+        PelkGlassButton { objectName: "disabled"; text: "Off"; enabled: false; onClicked: disabledClicks++ }
+        T.AbstractButton {
+            objectName: "plain"; width: 40; height: 20
+            Accessible.name: "Daily Shutdown"
+            onClicked: plainClicks++
+        }
+        T.AbstractButton {
+            objectName: "handled"; width: 40; height: 20
+            Accessible.name: "Morning yoga"
+            Accessible.onPressAction: handled++
+            onClicked: handledClicks++
+        }
+        T.AbstractButton {
+            objectName: "tab"; width: 40; height: 20
+            Accessible.name: "Board"
+            Accessible.selectable: true
+            Accessible.selected: true
+        }
+        T.Switch { objectName: "switch"; width: 40; height: 20; Accessible.name: "Today"; onToggled: switchToggles++ }
+        T.ComboBox {
+            id: picker
+            objectName: "picker"; width: 120; height: 24
+            model: ["Low", "Medium", "High"]
+            currentIndex: 1
+            Accessible.name: "Priority: " + displayText
+            onActivated: index => chosen = index
+            PelkPickerKeys { picker: picker }
+            delegate: T.ItemDelegate {
+                required property int index
+                required property string modelData
+                objectName: "entry:" + index
+                width: 120; height: 20
+                Accessible.name: modelData
+                highlighted: picker.highlightedIndex === index
+            }
+            popup: T.Popup {
+                objectName: "pickerList"
+                width: 120; height: 80
+                contentItem: ListView { model: picker.delegateModel; currentIndex: picker.highlightedIndex; implicitHeight: contentHeight }
+            }
+        }
+        PelkGlassTextField { objectName: "field"; width: 120; placeholderText: "Search tasks" }
+        PelkText { objectName: "label"; text: "Today at a Glance" }
+        PelkSymbol { objectName: "symbol"; name: "checkmark" }
+    }
+}
+)";
+
+QQuickItem *named(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = named(child, name))
+            return found;
+    return nullptr;
+}
+
+// The objects the reader was told have the focus, in order.
+QList<QObject *> focusEvents;
+void recordUpdate(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus)
+        focusEvents << event->object();
+}
+
+} // namespace
+
+class AccessibleComponentsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QAccessible::installUpdateHandler(recordUpdate);
+        // As a screen reader's arrival switches it on (Qt then tells of focus).
+        QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        QVERIFY(QAccessible::isActive());
+        PelkEngineSetup::prepare(m_engine);
+        QQmlComponent component(&m_engine);
+        component.setData(scene, QUrl());
+        m_root.reset(component.create());
+        QVERIFY2(m_root, qPrintable(component.errorString()));
+        m_window.resize(400, 300);
+        root()->setParentItem(m_window.contentItem());
+        m_window.show();
+        m_window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+    }
+
+    // Each kind of control: its role, name and the actions it offers.
+    void roleNameAndActions_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("actions");
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        QTest::newRow("glass button") << "glass" << int(QAccessible::Button) << "Add" << QStringList{press};
+        // A button that stays down reads as one that is checked or not.
+        QTest::newRow("checkable glass button") << "checkable" << int(QAccessible::CheckBox) << "Billable" << QStringList{toggle, press};
+        QTest::newRow("primary button") << "primary" << int(QAccessible::Button) << "Start" << QStringList{press};
+        QTest::newRow("a view's own button") << "plain" << int(QAccessible::Button) << "Daily Shutdown" << QStringList{press};
+        QTest::newRow("switch") << "switch" << int(QAccessible::CheckBox) << "Today" << QStringList{toggle, press};
+        QTest::newRow("picker") << "picker" << int(QAccessible::ComboBox) << "Priority: Medium" << QStringList{press};
+        QTest::newRow("text field") << "field" << int(QAccessible::EditableText) << "Search tasks" << QStringList{};
+        QTest::newRow("text") << "label" << int(QAccessible::StaticText) << "Today at a Glance" << QStringList{};
+    }
+    void roleNameAndActions()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QFETCH(QStringList, actions);
+        QAccessibleInterface *iface = accessible(control);
+        QVERIFY(iface);
+        QCOMPARE(int(iface->role()), role);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QStringList offered = iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList{};
+        for (const QString &action : actions)
+            QVERIFY2(offered.contains(action), qPrintable(control + u": no " + action + u" in " + offered.join(u',')));
+        if (actions.isEmpty())
+            QVERIFY2(!offered.contains(QAccessibleActionInterface::pressAction()), qPrintable(offered.join(u',')));
+    }
+
+    // A view's own states stay: a tab says it is the selected one.
+    void viewStatesStay()
+    {
+        const QAccessible::State state = accessible(QStringLiteral("tab"))->state();
+        QVERIFY(state.selectable && state.selected);
+    }
+
+    // A symbol is a drawing: never read out, whereas a text is.
+    void symbolIsNotRead()
+    {
+        QList<QObject *> read;
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            for (int i = 0; node && i < node->childCount(); ++i)
+                if (QAccessibleInterface *child = node->child(i)) {
+                    read << child->object();
+                    walk(child);
+                }
+        };
+        walk(QAccessible::queryAccessibleInterface(&m_window));
+        QVERIFY(read.contains(named(root(), QStringLiteral("label"))));
+        QVERIFY(!read.contains(named(root(), QStringLiteral("symbol"))));
+    }
+
+    // The reader's Press does what a click does, once; a view's own handler
+    // replaces it; a disabled button does nothing.
+    void pressActsAsAClick_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("glass button") << "glass" << "Press" << "glassClicks";
+        QTest::newRow("primary button") << "primary" << "Press" << "primaryClicks";
+        QTest::newRow("a view's own button") << "plain" << "Press" << "plainClicks";
+        QTest::newRow("checkable: toggled") << "checkable" << "Press" << "toggles";
+        QTest::newRow("switch by Toggle: toggled") << "switch" << "Toggle" << "switchToggles";
+        QTest::newRow("switch by Press: toggled") << "switch" << "Press" << "switchToggles";
+        QTest::newRow("a view's handler") << "handled" << "Press" << "handled";
+    }
+    void pressActsAsAClick()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, action);
+        QFETCH(QString, counter);
+        const int before = root()->property(qPrintable(counter)).toInt();
+        const int handledClicks = root()->property("handledClicks").toInt();
+        const bool wasChecked = named(root(), control)->property("checked").toBool();
+        accessible(control)->actionInterface()->doAction(action);
+        QCOMPARE(root()->property(qPrintable(counter)).toInt(), before + 1);
+        QCOMPARE(root()->property("handledClicks").toInt(), handledClicks);
+        if (named(root(), control)->property("checkable").toBool())
+            QCOMPARE(named(root(), control)->property("checked").toBool(), !wasChecked);
+        QCOMPARE(accessible(control)->state().checked, named(root(), control)->property("checked").toBool());
+    }
+    void disabledDoesNothing()
+    {
+        accessible(QStringLiteral("disabled"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(root()->property("disabledClicks").toInt(), 0);
+    }
+
+    // Press opens a picker's list; its highlighted entry says it is selected
+    // and focused, and each move of the highlight is told as a focus change.
+    void pickerOpensAndTellsItsHighlight()
+    {
+        QQuickItem *picker = named(root(), QStringLiteral("picker"));
+        picker->forceActiveFocus();
+        QObject *list = picker->property("popup").value<QObject *>();
+        QVERIFY(list && !list->property("visible").toBool());
+        accessible(QStringLiteral("picker"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(list->property("opened").toBool());
+        QCOMPARE(picker->property("highlightedIndex").toInt(), 1);
+        const auto entry = [&](int index) {
+            QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+            QQuickItem *found = nullptr;
+            QMetaObject::invokeMethod(content, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
+            return found;
+        };
+        QVERIFY(entry(1));
+        // The list is named after its picker.
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        QCOMPARE(QAccessible::queryAccessibleInterface(content->parentItem())->text(QAccessible::Name), QStringLiteral("Priority: Medium"));
+        QAccessible::State shown = QAccessible::queryAccessibleInterface(entry(1))->state();
+        QVERIFY(shown.focused && shown.selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(entry(0))->state().focused);
+
+        focusEvents.clear();
+        QTest::keyClick(&m_window, Qt::Key_Down);
+        QCOMPARE(picker->property("highlightedIndex").toInt(), 2);
+        QVERIFY2(focusEvents.contains(entry(2)), "the highlighted entry was not told");
+        QVERIFY(QAccessible::queryAccessibleInterface(entry(2))->state().focused);
+        QTest::keyClick(&m_window, Qt::Key_Return);
+        QCOMPARE(root()->property("chosen").toInt(), 2);
+        QTRY_VERIFY(!list->property("visible").toBool());
+    }
+
+    // A window that takes the keyboard tells which control has the focus,
+    // though it gave that control the focus before it was shown.
+    void windowTellsItsFocusWhenShown()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import PelkKit.UI
+Window {
+    width: 200; height: 100
+    PelkGlassButton { objectName: "first"; text: "Start"; focus: true }
+}
+)",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *surface = qobject_cast<QQuickWindow *>(object.get());
+        QQuickItem *first = named(surface->contentItem(), QStringLiteral("first"));
+        focusEvents.clear();
+        surface->show();
+        surface->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(surface));
+        QTRY_VERIFY2(focusEvents.contains(first), "the reader was told of no focus in the new window");
+    }
+
+    // A window shown with no control focused gives the first control the
+    // focus, without a ring, while a screen reader runs: it says where the
+    // user is.
+    void windowWithoutFocusFocusesItsFirstControl()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import PelkKit.UI
+Window {
+    width: 200; height: 100
+    Column {
+        PelkText { text: "Mini" }
+        PelkGlassButton { objectName: "first"; text: "Expand" }
+        PelkGlassButton { text: "Close" }
+    }
+}
+)",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *surface = qobject_cast<QQuickWindow *>(object.get());
+        QQuickItem *first = named(surface->contentItem(), QStringLiteral("first"));
+        focusEvents.clear();
+        surface->show();
+        surface->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(surface));
+        QTRY_VERIFY(first->hasActiveFocus());
+        QVERIFY(!first->property("visualFocus").toBool());
+        QTRY_VERIFY2(focusEvents.contains(first), "the reader was told of no focus in the new window");
+    }
+
+    // An overlay in the same window that takes the keyboard tells it too.
+    void overlayTellsItsFocus()
+    {
+        m_window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_window));
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import PelkKit.UI
+FocusScope {
+    width: 200; height: 100
+    PelkGlassButton { id: close; objectName: "close"; text: "Close" }
+    PelkOverlayFocus { target: close; active: true }
+}
+)",
+                          QUrl());
+        focusEvents.clear();
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(root())}}));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *overlay = qobject_cast<QQuickItem *>(object.get());
+        overlay->setParentItem(root());
+        QQuickItem *close = named(overlay, QStringLiteral("close"));
+        QTRY_VERIFY(close->hasActiveFocus());
+        QTRY_VERIFY2(focusEvents.contains(close), "the reader was told of no focus in the overlay");
+    }
+
+    // Positions are on the screen's pixels, the window's and a control's alike.
+    void positionsAreOnTheScreensPixels()
+    {
+        QCOMPARE(m_window.devicePixelRatio(), 1.25);
+        QQuickItem *button = named(root(), QStringLiteral("primary"));
+        const QPointF topLeft = button->mapToGlobal(QPointF(0, 0));
+        const QRect shown = accessible(QStringLiteral("primary"))->rect();
+        QVERIFY2(std::abs(shown.x() - topLeft.x() * 1.25) <= 1 && std::abs(shown.y() - topLeft.y() * 1.25) <= 1,
+                 qPrintable(QStringLiteral("at %1,%2; drawn at %3,%4").arg(shown.x()).arg(shown.y()).arg(topLeft.x() * 1.25).arg(topLeft.y() * 1.25)));
+        QVERIFY(std::abs(shown.width() - button->width() * 1.25) <= 1);
+        const QRect window = QAccessible::queryAccessibleInterface(&m_window)->rect();
+        QVERIFY(std::abs(window.width() - m_window.width() * 1.25) <= 1);
+    }
+
+    void cleanupTestCase()
+    {
+        m_root.reset();
+        QAccessible::installUpdateHandler(nullptr);
+    }
+
+private:
+    QQuickItem *root() const { return qobject_cast<QQuickItem *>(m_root.get()); }
+    QAccessibleInterface *accessible(const QString &name) const
+    {
+        QQuickItem *item = named(root(), name);
+        return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    }
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_root;
+    QQuickWindow m_window;
+};
+
+int main(int argc, char **argv)
+{
+    // The 125 % of a laptop's desktop.
+    qputenv("QT_SCALE_FACTOR", "1.25");
+    QGuiApplication app(argc, argv);
+    AccessibleComponentsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_accessible_components.moc"
