@@ -30,9 +30,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+
+#include <numeric>
 
 using PelkTest::waitFor;
 
@@ -55,6 +58,7 @@ struct Node {
     QString name;
     QStringList states;
     int depth = 0;
+    QRect extents; // on the screen, when asked for
     bool operator==(const Node &) const = default;
 };
 
@@ -81,9 +85,12 @@ class Reader {
 public:
     void start(qint64 pid) { m_pid = pid; }
     // The showing nodes (empty until the app is on the bus).
-    QList<Node> walk() const
+    QList<Node> walk(bool withExtents = false) const
     {
-        const PelkTest::ProcessResult r = PelkTest::runProcess(python(), {walker, QString::number(m_pid)});
+        QStringList arguments{walker, QString::number(m_pid)};
+        if (withExtents)
+            arguments << QStringLiteral("--extents");
+        const PelkTest::ProcessResult r = PelkTest::runProcess(python(), arguments);
         QList<Node> nodes;
         if (r.exitCode != 0)
             return nodes;
@@ -103,8 +110,10 @@ private:
         QStringList states;
         for (const QJsonValue &s : o.value(QStringLiteral("states")).toArray())
             states << s.toString();
+        const QJsonArray box = o.value(QStringLiteral("extents")).toArray();
+        const QRect extents = box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()) : QRect();
         return {o.value(QStringLiteral("window")).toString(), o.value(QStringLiteral("role")).toString(),
-                o.value(QStringLiteral("name")).toString(), states, o.value(QStringLiteral("depth")).toInt()};
+                o.value(QStringLiteral("name")).toString(), states, o.value(QStringLiteral("depth")).toInt(), extents};
     }
     qint64 m_pid = 0;
 };
@@ -389,6 +398,47 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("what the reader's Press did wrongly:\n") + faults.join(u'\n')));
     }
 
+    // At 125 % what a magnifier or a focus tracker is told of a control lies
+    // where it is drawn: every showing control of the studio lies inside the
+    // studio's window as the X server has it, none beside it.
+    void extentsAreOnTheScreensPixels()
+    {
+        const qint64 pid = startApp(QStringLiteral("en"), {QStringLiteral("QT_SCALE_FACTOR=1.25")});
+        QVERIFY2(pid, "the studio did not come up active on the accessibility bus");
+        const quint32 client = m_eyes.findWindow([](const QString &title) { return title == studioTitle; });
+        QVERIFY(client);
+        // The client's place on the screen: inside the window manager's frame.
+        const QRect frame = m_eyes.frameGeometry(client);
+        const QRect inFrame = m_eyes.geometry(client);
+        const QRect drawn(frame.topLeft() + inFrame.topLeft(), inFrame.size());
+        const QList<Node> tree = m_reader.walk(true);
+        int controls = 0;
+        QStringList outside;
+        // The menu bar is a Widgets bar, whose places Qt 6.4 reports
+        // unscaled (docs/app.md): the scene's controls are checked.
+        const auto sceneControl = [](const Node &n) { return isControl(n) && n.window == studioTitle && !n.role.startsWith(u"menu"); };
+        for (const Node &n : tree) {
+            if (!sceneControl(n))
+                continue;
+            ++controls;
+            if (!drawn.adjusted(-2, -2, 2, 2).contains(n.extents))
+                outside << QStringLiteral("%1 \"%2\" at %3,%4 %5×%6").arg(n.role, n.name).arg(n.extents.x()).arg(n.extents.y())
+                               .arg(n.extents.width()).arg(n.extents.height());
+        }
+        QVERIFY(controls > 10);
+        // The right and bottom edges show it: unscaled, every control lies in
+        // the window's top left four fifths.
+        const int right = std::accumulate(tree.cbegin(), tree.cend(), 0, [&](int r, const Node &n) {
+            return sceneControl(n) ? std::max(r, n.extents.right()) : r;
+        });
+        QVERIFY2(right > drawn.left() + drawn.width() * 0.85,
+                 qPrintable(QStringLiteral("the controls end at x %1 in a window drawn from %2 to %3")
+                                .arg(right).arg(drawn.left()).arg(drawn.right())));
+        QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("told outside the studio drawn at %1,%2 %3×%4:\n")
+                                                   .arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())
+                                               + outside.mid(0, 10).join(u'\n')));
+    }
+
     // The inspector's "Today" switch toggled through the accessibility
     // action, as a screen reader toggles it: the file holds what the switch
     // then says.
@@ -495,10 +545,10 @@ private:
     // Starts the app in `language` and the reader of it; the app's process
     // id once the studio is active and the app is on the accessibility bus,
     // else 0.
-    qint64 startApp(const QString &language)
+    qint64 startApp(const QString &language, const QStringList &environment = {})
     {
         PelkTest::WindowedAppStart how{.language = language,
-                                       .environment = {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")},
+                                       .environment = QStringList{QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")} + environment,
                                        .channels = QProcess::ForwardedErrorChannel};
         if (!m_app.start(how))
             return 0;

@@ -425,6 +425,9 @@ void ShutdownSettingsPresentersTest::valueTexts()
     QCOMPARE(column(*p.steppers(), "key"),
              (QStringList{"dailyCapacityMinutes", "defaultPomodoroMinutes", "wipLimitInProgress"}));
     QCOMPARE(column(*p.steppers(), "valueText"), (QStringList{capacityText, "25m", "3"}));
+    // The − and + buttons are read by what they change.
+    QCOMPARE(column(*p.steppers(), "decreaseName").first(), QStringLiteral("Decrease Daily Focus Capacity"));
+    QCOMPARE(column(*p.steppers(), "increaseName").last(), QStringLiteral("Increase Kanban In-Progress WIP Limit"));
     QCOMPARE(p.volumeText(), volumeText);
     QCOMPARE(p.volume(), volume);
 }

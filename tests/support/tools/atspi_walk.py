@@ -3,6 +3,8 @@
 
     atspi_walk.py PID                 one JSON object a line for every showing
                                       node: window, role, name, states, depth
+    atspi_walk.py PID --extents       the same, each with its extents on the
+                                      screen: [x, y, width, height]
     atspi_walk.py PID --do NAME ACT   runs the action ACT of the showing node
                                       named NAME; exit 1 when none has it
 
@@ -111,8 +113,13 @@ def main():
         return 2
     if len(sys.argv) > 2 and sys.argv[2] == "--do":
         return 0 if do_action(app, sys.argv[3], sys.argv[4]) else 1
+    with_extents = len(sys.argv) > 2 and sys.argv[2] == "--extents"
     for node, window, depth in nodes(app):
-        print(json.dumps(dict(describe(node, window), depth=depth), ensure_ascii=False))
+        shown = dict(describe(node, window), depth=depth)
+        if with_extents:
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            shown["extents"] = [box.x, box.y, box.width, box.height]
+        print(json.dumps(shown, ensure_ascii=False))
     return 0
 
 
