@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""The real app with its workspace folder on a slow file system: every call
+on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
+as a network home on a bad day. The window must answer all the same.
+
+    app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE]
+
+Goes inside an X server and session bus of its own (app_slow_disk.sh gives
+it both). Makes a private home over the 30-task demo workspace, kept in a
+folder seen through the slow file system (the workspace folder a link into
+it, so every look-up of it goes through the slow calls; the log and the
+live files stay on the local disk), starts the app with the GUI-thread
+stall probe preloaded and, once it has launched: a quick capture through
+the hot key, another program renaming a task in the file in place (through
+the slow file system, so the app's watch hears it), and a second capture;
+then it waits until SECONDS after the launch and ends the app with SIGTERM.
+Prints, as JSON: how long the start took and its longest GUI-thread stall,
+the longest GUI-thread stall after the launch (with the
+thread's time on a CPU and waiting for one in it, and the system call it
+was found blocked in), the stalls over 100 ms, the longest stall while each
+capture was typed and saved, whether both captures and the other program's
+edit reached the file, and how long the app took to quit.
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIXTURE = os.path.join(ROOT, "tests/fixtures/app/SharedProductivity/workspace.json")
+SLOW_FS = os.path.join(ROOT, "bench/slow_fs.py")
+EDIT = os.path.join(ROOT, "tests/support/tools/edit_workspace.py")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True)
+
+
+def wait_for(condition, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return condition()
+
+
+def panel_visible():
+    return xdotool("search", "--onlyvisible", "--name", "^PelkTask$").returncode == 0
+
+
+def capture(text):
+    """Types `text` into the capture panel and saves it; the span from the
+    hot key to the panel gone, or None."""
+    begun = time.monotonic()
+    xdotool("key", "alt+super+t")
+    if not wait_for(panel_visible, 20):
+        return None
+    time.sleep(0.3)
+    xdotool("type", "--delay", "15", text)
+    xdotool("key", "Return")
+    if not wait_for(lambda: not panel_visible(), 20):
+        return None
+    return (begun, time.monotonic())
+
+
+def titles(path):
+    try:
+        with open(path, "rb") as f:
+            return [t["title"] for t in json.load(f)["tasks"]]
+    except (OSError, ValueError, KeyError):
+        return []
+
+
+def run(args):
+    home = tempfile.mkdtemp(prefix="pelk-slow-disk-")
+    data = os.path.join(home, "data")
+    backing = os.path.join(home, "backing")
+    mount = os.path.join(home, "slow")
+    os.makedirs(os.path.join(backing, "SharedProductivity"))
+    os.makedirs(mount)
+    os.makedirs(os.path.join(data, "QuespoOn"))
+    backed = os.path.join(backing, "SharedProductivity/workspace.json")
+    with open(FIXTURE) as f:
+        doc = json.load(f)
+    with open(backed, "w") as f:
+        json.dump(doc, f, indent=2, sort_keys=True)
+    os.symlink(os.path.join(mount, "SharedProductivity"), os.path.join(data, "QuespoOn/SharedProductivity"))
+    workspace = os.path.join(data, "QuespoOn/SharedProductivity/workspace.json")
+    log = os.path.join(data, "QuespoOn/PelkTask/logs/pelktask.log")
+    stall_log = os.path.join(home, "stalls")
+    fs = subprocess.Popen(["/usr/bin/python3", SLOW_FS, backing, mount, "--delay", str(args.delay)])
+    if not wait_for(lambda: os.path.ismount(mount), 30):
+        raise SystemExit("the slow file system did not mount")
+    env = dict(os.environ)
+    env.update({
+        "HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"), "XDG_DATA_DIRS": os.path.join(home, "sysdata"),
+        "TZ": "Europe/Istanbul", "LC_ALL": "C.UTF-8", "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software",
+        "XDG_SESSION_TYPE": "x11", "WAYLAND_DISPLAY": "", "PELKTASK_PERSISTENT_TMPDIR": home,
+    })
+    app_env = dict(env, LD_PRELOAD=args.probe, PELK_GUI_STALL_LOG=stall_log)
+    result = {"app": args.app, "delay_s": args.delay}
+    spawned = time.monotonic()
+    app = subprocess.Popen([args.app], env=app_env, stdout=subprocess.DEVNULL,
+                           stderr=open(os.path.join(home, "stderr"), "wb"))
+    try:
+        if not wait_for(lambda: os.path.exists(log) and b"launched" in open(log, "rb").read(), 120):
+            raise SystemExit("the app did not launch")
+        launched = time.monotonic()
+        spans = [capture("Typed on a slow disk")]
+        edit = subprocess.run([sys.executable, EDIT, workspace, "in-place", "--rename",
+                               "D0000003-0000-4000-8000-000000000003=Renamed on a slow disk"],
+                              capture_output=True, text=True)
+        spans.append(capture("Typed after the edit"))
+        remaining = launched + args.seconds - time.monotonic()
+        if remaining > 0:
+            time.sleep(remaining)
+        quit_begun = time.monotonic()
+        app.send_signal(signal.SIGTERM)
+        try:
+            app.wait(120)
+            quit_s = round(time.monotonic() - quit_begun, 1)
+        except subprocess.TimeoutExpired:
+            quit_s = None  # still quitting after two minutes: killed below
+        final = titles(backed)
+        stalls = []
+        start_stalls = []
+        if os.path.exists(stall_log):
+            with open(stall_log) as f:
+                for line in f:
+                    end_ms, gap, running, waiting, call = (int(x) for x in line.split())
+                    if end_ms - gap >= launched * 1000 and end_ms <= quit_begun * 1000:
+                        stalls.append((gap, end_ms, running, waiting, call))
+                    elif end_ms <= launched * 1000:
+                        start_stalls.append((gap, call))
+
+        def within(span):
+            if span is None:
+                return None
+            return max((g for g, end_ms, *_ in stalls if end_ms >= span[0] * 1000 and end_ms - g <= span[1] * 1000), default=0)
+
+        longest = max(stalls, default=(0, 0, 0, 0, -2))
+        result.update({
+            "launched_after_s": round(launched - spawned, 1),
+            # Before the launch: the start's own work, the first windows made.
+            "start_longest_stall_ms": max(start_stalls, default=(0, -2))[0],
+            "start_longest_stall_syscall": max(start_stalls, default=(0, -2))[1],
+            "longest_stall_ms": longest[0],
+            "longest_stall_running_waiting_ms": [longest[2], longest[3]],
+            "longest_stall_syscall": longest[4],
+            "stalls_over_100ms": sum(1 for s in stalls if s[0] > 100),
+            "first_capture_longest_stall_ms": within(spans[0]),
+            "second_capture_longest_stall_ms": within(spans[1]),
+            "captures_kept": sum(1 for t in ("Typed on a slow disk", "Typed after the edit") if t in final),
+            "edit_kept": "Renamed on a slow disk" in final,
+            "edit_exit": edit.returncode,
+            "quit_s": quit_s,
+            "app_exit": app.returncode,
+        })
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+        subprocess.run(["fusermount", "-u", mount])
+        fs.wait(30)
+    if args.out:
+        with open(args.out, "w") as f:
+            json.dump(result, f, indent=1)
+    shutil.rmtree(home, ignore_errors=True)
+    print(json.dumps(result), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--delay", type=float, default=2.0)
+    parser.add_argument("--seconds", type=float, default=40)
+    parser.add_argument("--out")
+    run(parser.parse_args())
+
+
+main()
