@@ -5,11 +5,20 @@
 // over from its own buttons and Ctrl+Shift+D closes it again; a maximised
 // studio stays maximised through Ctrl+M and through Mini; the mini
 // companion takes the keyboard and Ctrl+Shift+M in it brings the studio
-// back. What each step did is read from the workspace file and the X server.
+// back. Then, each on a fresh start, the keys of the studio's lists and
+// buttons: Enter presses a button or row as Space does; a list is one Tab
+// stop worked by the arrows, Page Down, Home and End, F6 goes round the
+// sidebar, the content and the inspector; a row completed by Space, a card
+// moved and the inspector closed leave the focus where the user was; the
+// Move menu and the hour list open on their current value; a second start
+// brings a minimised, maximised studio back maximised. What each step did
+// is read from the workspace file, the X server and the accessibility bus
+// (what a screen reader is told has the focus).
 // PELK_TEST_WINDOW_MANAGER runs it under another window manager than
 // openbox, e.g. "mutter --x11 --replace", "xfwm4 --compositor=off",
 // "metacity" or "kwin_x11 --replace" (see WindowedAppRun.h).
 
+#include "AccessibilityBus.h"
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
 #include "TestSupport.h"
@@ -31,6 +40,13 @@ constexpr double sheetShown = 2.5;
 using PelkTest::pressKeys;
 using PelkTest::typeText;
 using PelkTest::waitFor;
+using PelkTest::focusedControl;
+
+// A task's status in the workspace file, by its title.
+QString statusExpression(const QString &title)
+{
+    return QStringLiteral("[t['status'] for t in d['tasks'] if t['title']=='%1']").arg(title);
+}
 
 bool isStudio(const QString &title)
 {
@@ -54,11 +70,17 @@ private Q_SLOTS:
         const QString failed = PelkTest::startWindowedDesktop(m_windowManager, m_eyes.isConnected(),
                                                               [this] { return m_eyes.hasWindowManager(); });
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        m_noReader = PelkTest::missingForAccessibility();
+        if (m_noReader.isEmpty())
+            QVERIFY2(m_bus.start(), "the accessibility bus did not come up");
     }
+
+    void cleanup() { m_app.stop(); }
 
     void cleanupTestCase()
     {
         m_app.stop();
+        m_bus.stop();
         m_windowManager.stop();
     }
 
@@ -133,7 +155,314 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return m_eyes.isMaximised(client); }), "Mini and back: the studio is no longer maximised");
     }
 
+    // Enter on a focused button or row does what Space does: the version
+    // badge opens its window, a row opens the inspector, a row's Focus
+    // starts a session and keeps the focus, the timebox's "+" schedules.
+    void enterPressesButtonsAndRows()
+    {
+        QVERIFY(startStudio());
+        const qint64 pid = m_app.process().processId();
+        const QString workspace = m_app.home().workspacePath();
+        const auto fileSays = [&](const QString &expression) { return PelkTest::pythonJson(workspace, expression); };
+
+        QVERIFY(focusOn(QStringLiteral("Focus on “Fix checkout crash on iOS”")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return fileSays(statusExpression(QStringLiteral("Fix checkout crash on iOS"))) == QStringLiteral("['inProgress']"); }),
+                 "Enter on the row's Focus started no session");
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Focus on “Fix checkout crash on iOS”"); }),
+                 qPrintable(QStringLiteral("Enter on Focus moved the focus to “%1”").arg(focusedControl(pid))));
+
+        // The row itself: the inspector opens for it.
+        QVERIFY(!focusTodayRow(QStringLiteral("Finalize landing page copy")).isEmpty());
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return PelkTest::showingNames(pid).contains(QStringLiteral("Close the inspector")); }),
+                 "Enter on a Today row opened no inspector");
+
+        // The version badge: its window.
+        const auto versionWindow = [&] {
+            return m_eyes.findWindow([](const QString &title) { return title.contains(QStringLiteral("Version & Logs")); });
+        };
+        QVERIFY(focusOn(QStringLiteral("Version "), true));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return versionWindow() != 0; }), "Enter on the version badge opened nothing");
+        QVERIFY(pressKeys(QStringLiteral("Escape")));
+        QVERIFY(waitFor([&] { return versionWindow() == 0; }));
+
+        // The timebox's "+": a block for the task.
+        QVERIFY(chooseTab(QStringLiteral("Timeboxing"), QStringLiteral("Schedule “")));
+        const QString blocks = QStringLiteral("len(d['timeBlocks'])");
+        const QString before = fileSays(blocks);
+        QVERIFY(focusOn(QStringLiteral("Schedule “*"), true));
+        QVERIFY(pressKeys(QStringLiteral("KP_Enter")));
+        QVERIFY2(waitFor([&] { return fileSays(blocks) != before; }), "Enter on the timebox's + scheduled nothing");
+    }
+
+    // Today's queue is one Tab stop: Down, Page Down, End and Home move
+    // along it with each row brought into view, Tab leaves it from the row's
+    // own buttons, Shift+Tab comes back to the row; F6 goes from the content
+    // to the inspector and the sidebar and back, and Down moves in the sidebar.
+    void listsAreOneTabStopWorkedByKeys()
+    {
+        QVERIFY(startStudio());
+        const qint64 pid = m_app.process().processId();
+        const QString row = focusTodayRow(QStringLiteral("Finalize landing page copy"));
+        QVERIFY(!row.isEmpty());
+        // Down goes to another row; End to the last, Home back to the first.
+        const auto movedTo = [&](const QString &keys, const std::function<bool(const QString &)> &expected) {
+            if (!pressKeys(keys))
+                return QString();
+            QString now;
+            return waitFor([&] { return expected(now = focusedControl(pid)); }) ? now : QString();
+        };
+        const auto isRow = [&](const QString &name) { return name.contains(QStringLiteral(", ")) && !name.startsWith(QStringLiteral("Complete")); };
+        const QString second = movedTo(QStringLiteral("Down"), [&](const QString &name) { return isRow(name) && name != row; });
+        QVERIFY2(!second.isEmpty(), qPrintable(QStringLiteral("Down left the focus on “%1”").arg(focusedControl(pid))));
+        const QString last = movedTo(QStringLiteral("End"), [&](const QString &name) { return isRow(name) && name != second; });
+        QVERIFY2(!last.isEmpty(), "End did not move along the queue");
+        QVERIFY2(!movedTo(QStringLiteral("Next"), [&](const QString &name) { return name == last; }).isEmpty(),
+                 "Page Down at the end left the last row");
+        const QString first = movedTo(QStringLiteral("Home"), [&](const QString &name) { return isRow(name) && name != last; });
+        QVERIFY2(!first.isEmpty(), "Home did not move along the queue");
+        // Tab: the row's own buttons (named for its task), then out of the
+        // list, never to another row; Shift+Tab comes back to the row.
+        const QString title = first.section(QStringLiteral(", "), 0, 0);
+        QString now = first;
+        for (int step = 0; step < 6 && now.contains(title); ++step) {
+            const QString was = now;
+            QVERIFY(pressKeys(QStringLiteral("Tab")));
+            QVERIFY(waitFor([&] { return !(now = focusedControl(pid)).isEmpty() && now != was; }));
+        }
+        QVERIFY2(!now.contains(title) && !isRow(now), qPrintable(QStringLiteral("Tab from the row went to “%1”").arg(now)));
+        QVERIFY(pressKeys(QStringLiteral("shift+Tab")));
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == first; }),
+                 qPrintable(QStringLiteral("Shift+Tab back into the list went to “%1”").arg(focusedControl(pid))));
+
+        // F6: the inspector is not open, so the sidebar; Down moves in it.
+        QVERIFY(pressKeys(QStringLiteral("F6")));
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Today Command"); }),
+                 qPrintable(QStringLiteral("F6 went to “%1”").arg(focusedControl(pid))));
+        QVERIFY(pressKeys(QStringLiteral("Down")));
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Kanban Board"); }), "Down did not move in the sidebar");
+        // F6 again: back into the content, on the row left there.
+        QVERIFY(pressKeys(QStringLiteral("F6")));
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == first; }),
+                 qPrintable(QStringLiteral("F6 back to the content went to “%1”").arg(focusedControl(pid))));
+    }
+
+    // Space on the completion toggle of a middle row and of the last row:
+    // the task is done, and the focus is on the row now in its place, or on
+    // the one before the last.
+    void completingFromARowKeepsTheFocusInTheList()
+    {
+        QVERIFY(startStudio());
+        const qint64 pid = m_app.process().processId();
+        const QString workspace = m_app.home().workspacePath();
+        const auto titleOf = [](const QString &row) { return row.section(QStringLiteral(", "), 0, 0); };
+        const auto after = [&](const QString &keys, const QString &was) {
+            QString now;
+            return pressKeys(keys) && waitFor([&] { return !(now = focusedControl(pid)).isEmpty() && now != was; }) ? now : QString();
+        };
+        for (const bool lastRow : {false, true}) {
+            // The row to complete and the one the focus is to go to, found by
+            // the arrows: the second row and the third, or the last and the one before.
+            QString row = focusTodayRow(QStringLiteral("Finalize landing page copy"));
+            QVERIFY(!row.isEmpty());
+            QString expected;
+            if (lastRow) {
+                QVERIFY(!(row = after(QStringLiteral("End"), row)).isEmpty());
+                QVERIFY(!(expected = after(QStringLiteral("Up"), row)).isEmpty());
+                QCOMPARE(after(QStringLiteral("Down"), expected), row);
+            } else {
+                QVERIFY(!(row = after(QStringLiteral("Down"), row)).isEmpty());
+                QVERIFY(!(expected = after(QStringLiteral("Down"), row)).isEmpty());
+                QCOMPARE(after(QStringLiteral("Up"), expected), row);
+            }
+            const QString title = titleOf(row);
+            QCOMPARE(after(QStringLiteral("Tab"), row), QStringLiteral("Complete “%1”").arg(title));
+            // Done, or a repeating task's next time due.
+            const QString task = QStringLiteral("[(t['status'], t.get('dueDate')) for t in d['tasks'] if t['title']=='%1']").arg(title);
+            const QString before = PelkTest::pythonJson(workspace, task);
+            QVERIFY(pressKeys(QStringLiteral("space")));
+            QVERIFY2(waitFor([&] { return PelkTest::pythonJson(workspace, task) != before; }), "Space on the toggle completed nothing");
+            QVERIFY2(waitFor([&] { return focusedControl(pid).startsWith(titleOf(expected) + QStringLiteral(", ")); }),
+                     qPrintable(QStringLiteral("completing “%1” left the focus on “%2”, not on “%3”")
+                                    .arg(title, focusedControl(pid), expected)));
+        }
+    }
+
+    // The inspector opened from a row by Enter, reached by F6 and Tab and
+    // closed by its ✕: the focus is back on the row.
+    void closingTheInspectorReturnsToItsRow()
+    {
+        QVERIFY(startStudio());
+        const qint64 pid = m_app.process().processId();
+        const QString row = focusTodayRow(QStringLiteral("Finalize landing page copy"));
+        QVERIFY(!row.isEmpty());
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY(waitFor([&] { return PelkTest::showingNames(pid).contains(QStringLiteral("Close the inspector")); }));
+        // F6 into the inspector, then Tab to its ✕.
+        QVERIFY(pressKeys(QStringLiteral("F6")));
+        QString now;
+        QVERIFY2(waitFor([&] { return !(now = focusedControl(pid)).isEmpty() && now != row; }), "F6 did not leave the row");
+        for (int step = 0; step < 30 && now != QStringLiteral("Close the inspector"); ++step) {
+            const QString was = now;
+            QVERIFY(pressKeys(QStringLiteral("Tab")));
+            QVERIFY(waitFor([&] { return (now = focusedControl(pid)) != was; }));
+        }
+        QVERIFY2(now == QStringLiteral("Close the inspector"), "Tab from F6 never reached the inspector's close button");
+        QVERIFY(pressKeys(QStringLiteral("space")));
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == row; }),
+                 qPrintable(QStringLiteral("closing the inspector left the focus on “%1”").arg(focusedControl(pid))));
+    }
+
+    // A card moved out of the Inbox column from its Move menu keeps the
+    // focus, and Tab goes on to the card's own Focus button. The Move menu
+    // and the timebox's hour list open on the current value: Down and Enter
+    // move a card one column on and pick the hour after the one shown.
+    void movesKeepTheFocusAndMenusOpenOnTheCurrentValue()
+    {
+        QVERIFY(startStudio());
+        const qint64 pid = m_app.process().processId();
+        const QString workspace = m_app.home().workspacePath();
+        const auto fileSays = [&](const QString &expression) { return PelkTest::pythonJson(workspace, expression); };
+        QVERIFY(chooseTab(QStringLiteral("Kanban Board"), QStringLiteral("Move “")));
+
+        // In progress, Down, Enter: the column after it (Blocked).
+        QVERIFY(focusOn(QStringLiteral("Move “Update hero illustrations”")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY(pressKeys(QStringLiteral("Down")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return fileSays(statusExpression(QStringLiteral("Update hero illustrations"))) != QStringLiteral("['inProgress']"); }),
+                 "the Move menu chose nothing");
+        QCOMPARE(fileSays(statusExpression(QStringLiteral("Update hero illustrations"))), QStringLiteral("['blocked']"));
+
+        // Out of the Inbox: the card keeps the focus, in the Tab order.
+        QVERIFY(focusOn(QStringLiteral("Move “Call the dentist”")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY(pressKeys(QStringLiteral("Down")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return fileSays(statusExpression(QStringLiteral("Call the dentist"))) == QStringLiteral("['todo']"); }),
+                 "the card did not move out of the Inbox");
+        // On the card's Move as before, in its new column; Shift+Tab goes to
+        // the card's other button.
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Move “Call the dentist”"); }),
+                 qPrintable(QStringLiteral("the moved card lost the focus to “%1”").arg(focusedControl(pid))));
+        QVERIFY(pressKeys(QStringLiteral("shift+Tab")));
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Focus on “Call the dentist”"); }),
+                 qPrintable(QStringLiteral("Shift+Tab from the moved card went to “%1”").arg(focusedControl(pid))));
+
+        // The hour list: Down and Enter pick the hour after the one shown,
+        // and "+" schedules there.
+        QVERIFY(chooseTab(QStringLiteral("Timeboxing"), QStringLiteral("Schedule “")));
+        const QRegularExpression hourLabel(QStringLiteral("(\\d\\d):00$"));
+        QString picker;
+        QVERIFY(waitFor([&] {
+            for (const QString &name : PelkTest::showingNames(pid))
+                if (hourLabel.match(name).hasMatch())
+                    return !(picker = name).isEmpty();
+            return false;
+        }));
+        const int shown = hourLabel.match(picker).captured(1).toInt();
+        QVERIFY(focusOn(picker));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY(pressKeys(QStringLiteral("Down")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        const QString blocks = QStringLiteral("sorted(b['id'] for b in d['timeBlocks'])");
+        const QString before = fileSays(blocks);
+        QVERIFY(focusOn(QStringLiteral("Schedule “*"), true));
+        QVERIFY(pressKeys(QStringLiteral("space")));
+        QVERIFY(waitFor([&] { return fileSays(blocks) != before; }));
+        const QString newest
+            = fileSays(QStringLiteral("[b['startMinuteOfDay'] for b in d['timeBlocks'] if b['id'] not in %1]").arg(before));
+        QVERIFY2(newest == QStringLiteral("[%1]").arg((shown + 1) * 60),
+                 qPrintable(QStringLiteral("shown %1:00, Down and Enter scheduled at minute %2").arg(shown).arg(newest)));
+    }
+
+    // Maximised, minimised with Ctrl+M, then started again as a launcher
+    // does: the studio comes back maximised.
+    void aSecondStartKeepsTheStudioMaximised()
+    {
+        QVERIFY(startStudio(false));
+        quint32 client = m_eyes.findWindow(isStudio);
+        m_eyes.maximise(client);
+        QVERIFY2(waitFor([&] { return m_eyes.isMaximised(client); }), "the window manager did not maximise the studio");
+        QVERIFY(pressKeys(QStringLiteral("ctrl+m")));
+        QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Ctrl+M left the studio as it was");
+        QProcess second;
+        second.setProcessEnvironment(m_app.process().processEnvironment());
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(PelkTest::appPath(), {});
+        QVERIFY(second.waitForFinished(PelkTest::stateWaitMs));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }),
+                 "the second start did not bring the studio back");
+        QVERIFY2(waitFor([&] { return m_eyes.isMaximised(client); }), "the second start brought the studio back unmaximised");
+    }
+
 private:
+    // A fresh app with the studio up and active; with `reader`, once it is
+    // on the accessibility bus (the test skips where nothing reads it).
+    bool startStudio(bool reader = true)
+    {
+        if (reader && !m_noReader.isEmpty())
+            QTest::qSkip(qPrintable(m_noReader), __FILE__, __LINE__);
+        if (!m_app.start({.environment = {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")},
+                          .channels = QProcess::ForwardedErrorChannel}))
+            return false;
+        if (!waitFor([&] {
+                const quint32 client = m_eyes.findWindow(isStudio);
+                return client && m_eyes.isManaged(client) && m_eyes.activeWindow() == client;
+            }))
+            return false;
+        const qint64 pid = m_app.process().processId();
+        return !reader || waitFor([&] { return PelkTest::showingNames(pid).contains(QStringLiteral("Today Command")); });
+    }
+
+    // The focus given to the control named `name` (a name ending in "*":
+    // the first whose name begins so), as a reader can, and seen there.
+    bool focusOn(const QString &name, bool prefix = false)
+    {
+        const qint64 pid = m_app.process().processId();
+        return waitFor([&] {
+            QString target = name;
+            if (prefix || name.endsWith(u'*')) {
+                const QString start = name.endsWith(u'*') ? name.chopped(1) : name;
+                target.clear();
+                for (const QString &shown : PelkTest::showingNames(pid))
+                    if (shown.startsWith(start)) {
+                        target = shown;
+                        break;
+                    }
+                if (target.isEmpty())
+                    return false;
+            }
+            return PelkTest::focusControl(pid, target) && waitFor([&] { return focusedControl(pid) == target; }, 2000);
+        });
+    }
+
+    // The focus on the Today row of the task `title`, from its completion
+    // toggle by Shift+Tab; the row's name as a reader reads it, or empty.
+    QString focusTodayRow(const QString &title)
+    {
+        const qint64 pid = m_app.process().processId();
+        QString row;
+        if (!focusOn(QStringLiteral("Complete “%1”").arg(title)) || !pressKeys(QStringLiteral("shift+Tab"))
+            || !waitFor([&] { return (row = focusedControl(pid)).startsWith(title); }))
+            return {};
+        return row;
+    }
+
+    // A sidebar tab chosen from the keyboard (Space, which presses it on
+    // any build), once a control named beginning with `shows` is shown.
+    bool chooseTab(const QString &title, const QString &shows)
+    {
+        const qint64 pid = m_app.process().processId();
+        return focusOn(title) && pressKeys(QStringLiteral("space")) && waitFor([&] {
+                   const QStringList names = PelkTest::showingNames(pid);
+                   return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return name.startsWith(shows); });
+               });
+    }
+
     quint32 scene(quint32 client) const
     {
         const QList<quint32> children = m_eyes.viewableChildren(client);
@@ -166,6 +495,8 @@ private:
         return true;
     }
 
+    PelkTest::AccessibilityBus m_bus;
+    QString m_noReader;
     PelkTest::X11Eyes m_eyes;
     PelkTest::WindowManager m_windowManager;
     PelkTest::WindowedApp m_app;

@@ -82,6 +82,27 @@ QQuickItem *shownNamed(QQuickItem *root, const QString &name)
     return item && item->isVisible() ? item : nullptr;
 }
 
+// Today's rows as drawn, top to bottom, by name.
+QStringList todayRowsInOrder(QQuickItem *root)
+{
+    QList<QQuickItem *> rows = namedLike(root, QStringLiteral("todayRow-")).values();
+    std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return sceneRect(a).top() < sceneRect(b).top(); });
+    QStringList names;
+    for (QQuickItem *row : rows)
+        names << row->objectName();
+    return names;
+}
+
+// The Today row `item` lies in, by name; empty outside every row.
+QString todayRowOf(const QQuickItem *item)
+{
+    for (const QQuickItem *up = item; up; up = up->parentItem()) {
+        if (up->objectName().startsWith(u"todayRow-"))
+            return up->objectName();
+    }
+    return {};
+}
+
 } // namespace
 
 class KeyboardSurfacesViewsTest : public QObject {
@@ -288,56 +309,261 @@ private Q_SLOTS:
     }
 
     // A row completed by Space goes from the list: the focus goes on to the
-    // next row. The inspector closed from its own button: the focus goes back
-    // to the row that had it before.
-    void focusStaysWhereTheUserWas()
+    // row now in its place, or the one before when it was the last.
+    void completingARowKeepsTheFocusNearby_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("first") << QStringLiteral("first");
+        QTest::newRow("middle") << QStringLiteral("middle");
+        QTest::newRow("last") << QStringLiteral("last");
+    }
+    void completingARowKeepsTheFocusNearby()
+    {
+        QFETCH(QString, which);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        QStringList problems;
+        ViewRequest request = studioRequest(vm, QSize(1320, 2400));
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            const QStringList rows = todayRowsInOrder(root);
+            if (rows.size() < 3) {
+                problems << QStringLiteral("fewer than three rows for today");
+                return;
+            }
+            const int at = which == u"first" ? 0 : which == u"middle" ? int(rows.size()) / 2 : int(rows.size()) - 1;
+            const QString expected = rows.at(at == rows.size() - 1 ? at - 1 : at + 1);
+            auto *row = qobject_cast<QQuickItem *>(findNamed(root, rows.at(at)));
+            auto *toggle = row ? qobject_cast<QQuickItem *>(findNamed(row, QStringLiteral("completionToggle"))) : nullptr;
+            if (!toggle) {
+                problems << QStringLiteral("the row has no completion toggle");
+                return;
+            }
+            toggle->forceActiveFocus(Qt::TabFocusReason);
+            press(window, Qt::Key_Space);
+            (void)QTest::qWaitFor([&] { return todayRowOf(window->activeFocusItem()) == expected; }, settleMs);
+            if (todayRowOf(window->activeFocusItem()) != expected)
+                problems << QStringLiteral("after completing the %1 row the focus is on %2, not %3")
+                                .arg(which, describe(window->activeFocusItem()), expected);
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // The inspector opened from a row by Enter and closed from its own
+    // button after Tab took the focus elsewhere: the focus goes back to the
+    // row that opened it.
+    void closingTheInspectorReturnsToItsRow()
     {
         StudioFixture fixture({.language = PelkLanguage::en});
         TaskStudioViewModel &vm = fixture.viewModel();
         QStringList problems;
         ViewRequest request = studioRequest(vm);
         request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
-            QQuickItem *page = shownNamed(root, QStringLiteral("todayPage"));
-            QHash<QString, QQuickItem *> rows = namedLike(root, QStringLiteral("todayRow-"));
-            QList<QQuickItem *> ordered = rows.values();
-            std::sort(ordered.begin(), ordered.end(), [](QQuickItem *a, QQuickItem *b) { return sceneRect(a).top() < sceneRect(b).top(); });
-            if (!page || ordered.size() < 3) {
-                problems << QStringLiteral("fewer than three rows for today");
+            const QStringList rows = todayRowsInOrder(root);
+            auto *row = rows.size() >= 2 ? qobject_cast<QQuickItem *>(findNamed(root, rows.at(1))) : nullptr;
+            QQuickItem *card = row ? findItem(row, [](QQuickItem *item) { return item->property("listRow").toBool(); }) : nullptr;
+            if (!card) {
+                problems << QStringLiteral("no second row");
                 return;
             }
-            QQuickItem *toggle = qobject_cast<QQuickItem *>(findNamed(ordered.first(), QStringLiteral("completionToggle")));
-            QPointer<QQuickItem> second = ordered.at(1);
-            if (!toggle) {
-                problems << QStringLiteral("the first row has no completion toggle");
-                return;
-            }
-            toggle->forceActiveFocus(Qt::TabFocusReason);
-            press(window, Qt::Key_Space);
-            (void)QTest::qWaitFor([&] {
-                QQuickItem *now = window->activeFocusItem();
-                return second && isWithin(now, second);
-            }, settleMs);
-            if (!second || !isWithin(window->activeFocusItem(), second))
-                problems << QStringLiteral("after completing a row the focus is on ") + describe(window->activeFocusItem());
-
-            // The inspector, opened for the row with the focus, closed by keys.
-            QPointer<QQuickItem> rowControl = window->activeFocusItem();
-            vm.setSelectedTaskID(vm.workspace().tasks.first().id);
-            drawTwice(window);
+            card->forceActiveFocus(Qt::TabFocusReason);
+            press(window, Qt::Key_Return);
             QQuickItem *close = shownNamed(root, QStringLiteral("closeButton"));
-            if (!close || !rowControl) {
-                problems << QStringLiteral("no inspector to close");
+            if (vm.selectedTaskIDText().isEmpty() || !close) {
+                problems << QStringLiteral("Enter on the row opened no inspector");
                 return;
             }
-            close->forceActiveFocus(Qt::TabFocusReason);
+            // Tab on through the rest of the window into the inspector.
+            for (int step = 0; step < 200 && !isWithin(window->activeFocusItem(), close); ++step)
+                press(window, Qt::Key_Tab);
+            if (!isWithin(window->activeFocusItem(), close)) {
+                close->forceActiveFocus(Qt::TabFocusReason);
+                problems << QStringLiteral("Tab never reached the inspector's close button");
+            }
             press(window, Qt::Key_Space);
-            (void)QTest::qWaitFor([&] { return rowControl && window->activeFocusItem() == rowControl; }, settleMs);
-            if (!rowControl || window->activeFocusItem() != rowControl)
+            (void)QTest::qWaitFor([&] { return todayRowOf(window->activeFocusItem()) == rows.at(1); }, settleMs);
+            if (todayRowOf(window->activeFocusItem()) != rows.at(1))
                 problems << QStringLiteral("after closing the inspector the focus is on ") + describe(window->activeFocusItem());
         };
         const QList<ViewShot> shots = showView(request);
         QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Enter presses a focused button or row as Space does, whatever kind of
+    // button it is; on a row it opens the inspector, and the Focus button
+    // keeps the focus.
+    void enterPressesEveryButton_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        for (const auto &[name, key] : {std::pair{"Enter", int(Qt::Key_Return)}, std::pair{"keypad Enter", int(Qt::Key_Enter)},
+                                        std::pair{"Space", int(Qt::Key_Space)}}) {
+            QTest::addRow("version badge, %s", name) << QStringLiteral("today") << QStringLiteral("versionBadgeButton") << key;
+            QTest::addRow("today row, %s", name) << QStringLiteral("today") << QStringLiteral("row") << key;
+            QTest::addRow("row's Focus, %s", name) << QStringLiteral("today") << QStringLiteral("focusButton") << key;
+            QTest::addRow("timebox schedule, %s", name) << QStringLiteral("timebox") << QStringLiteral("scheduleButton") << key;
+            QTest::addRow("board card, %s", name) << QStringLiteral("board") << QStringLiteral("card") << key;
+        }
+    }
+    void enterPressesEveryButton()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        vm.setActiveTab(*TaskStudioTab::fromRaw(tab));
+        QStringList problems;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QQuickItem *target = nullptr;
+            if (control == u"row" || control == u"focusButton") {
+                const QStringList rows = todayRowsInOrder(root);
+                auto *row = rows.isEmpty() ? nullptr : qobject_cast<QQuickItem *>(findNamed(root, rows.first()));
+                target = !row ? nullptr
+                    : control == u"row" ? findItem(row, [](QQuickItem *item) { return item->property("listRow").toBool(); })
+                                        : qobject_cast<QQuickItem *>(findNamed(row, control));
+            } else if (control == u"card") {
+                auto *card = findItem(root, [](QQuickItem *item) { return item->objectName().startsWith(u"card-") && item->isVisible(); });
+                target = card ? card->property("rowFocus").value<QQuickItem *>() : nullptr;
+            } else {
+                target = shownNamed(root, control);
+            }
+            if (!target) {
+                problems << QStringLiteral("not shown");
+                return;
+            }
+            scrollIntoView(target);
+            drawTwice(window);
+            target->forceActiveFocus(Qt::TabFocusReason);
+            QPointer<QQuickItem> focused = target;
+            QObject *badge = control == u"versionBadgeButton" ? target->parentItem()->property("presenter").value<QObject *>() : nullptr;
+            const auto state = [&] {
+                QStringList parts{vm.selectedTaskIDText(), QString::number(vm.workspace().timeBlocks.size()),
+                                  QString::number(vm.focusBridge()->isStandaloneTimerRunning())};
+                if (badge)
+                    parts << badge->property("isPresented").toString();
+                return parts.join(u'/');
+            };
+            const QString before = state();
+            press(window, Qt::Key(key));
+            (void)QTest::qWaitFor([&] { return state() != before; }, settleMs);
+            if (state() == before)
+                problems << QStringLiteral("the key did nothing");
+            if (control == u"row" && vm.selectedTaskIDText().isEmpty())
+                problems << QStringLiteral("the row opened no inspector");
+            if (control == u"focusButton") {
+                drawTwice(window);
+                if (!focused || window->activeFocusItem() != focused)
+                    problems << QStringLiteral("the focus went to ") + describe(window->activeFocusItem());
+            }
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(control + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+    }
+
+    // A list, a board column, the timebox's list and the sidebar are each
+    // one Tab stop: Tab goes from the control before to the row, from the
+    // row through its own buttons and on out; Down, End and Home move along
+    // the rows; on the board Right goes to the next column with cards.
+    void aListIsOneTabStop_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("today") << QStringLiteral("today") << QStringLiteral("todayPage");
+        QTest::newRow("board column") << QStringLiteral("board") << QStringLiteral("cards-inbox");
+        QTest::newRow("timebox") << QStringLiteral("timebox") << QStringLiteral("unscheduledList");
+        QTest::newRow("sidebar") << QStringLiteral("today") << QStringLiteral("sidebar");
+    }
+    void aListIsOneTabStop()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, list);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        vm.setActiveTab(*TaskStudioTab::fromRaw(tab));
+        QStringList problems;
+        ViewRequest request = studioRequest(vm, QSize(1320, 820));
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QQuickItem *area = list == u"sidebar" ? findItem(root, [](QQuickItem *item) { return item->objectName() == u"sidebarScroll"; })->parentItem()->parentItem()
+                                                  : shownNamed(root, list);
+            if (!area) {
+                problems << QStringLiteral("not shown");
+                return;
+            }
+            const auto rowOf = [&](const QQuickItem *item) -> const QQuickItem * {
+                for (const QQuickItem *up = item; up && up != area; up = up->parentItem())
+                    if (up->property("listRow").toBool())
+                        return up;
+                return nullptr;
+            };
+            QList<QQuickItem *> rows;
+            walkItems(area, [&](QQuickItem *item) {
+                if (item->property("listRow").toBool() && item->isVisible())
+                    rows << item;
+                return true;
+            });
+            if (rows.size() < 3) {
+                problems << QStringLiteral("fewer than three rows");
+                return;
+            }
+            // The control before the list in the Tab order.
+            const auto focusRow = [](QQuickItem *row) {
+                QQuickItem *target = row->property("rowFocus").value<QQuickItem *>();
+                return target ? target : row;
+            };
+            QQuickItem *before = focusRow(rows.first())->nextItemInFocusChain(false);
+            while (before && rowOf(before))
+                before = before->nextItemInFocusChain(false);
+            before->forceActiveFocus(Qt::TabFocusReason);
+            press(window, Qt::Key_Tab);
+            const QQuickItem *first = rowOf(window->activeFocusItem());
+            if (first != rows.first())
+                problems << QStringLiteral("Tab into the list went to ") + describe(window->activeFocusItem());
+            // Down twice, Up once: the second row.
+            press(window, Qt::Key_Down);
+            press(window, Qt::Key_Down);
+            press(window, Qt::Key_Up);
+            if (rowOf(window->activeFocusItem()) != rows.at(1))
+                problems << QStringLiteral("Down, Down, Up went to ") + describe(window->activeFocusItem());
+            // Tab through the row's own buttons and out: never another row.
+            QList<const QQuickItem *> passed;
+            for (int step = 0; step < 12 && rowOf(window->activeFocusItem()); ++step) {
+                passed << rowOf(window->activeFocusItem());
+                press(window, Qt::Key_Tab);
+            }
+            for (const QQuickItem *row : std::as_const(passed))
+                if (row != rows.at(1)) {
+                    problems << QStringLiteral("Tab went on to another row");
+                    break;
+                }
+            if (rowOf(window->activeFocusItem()))
+                problems << QStringLiteral("Tab never left the list");
+            // Backtab comes back to the row left, not to its buttons or the last row.
+            press(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            if (window->activeFocusItem() != focusRow(rows.at(1)))
+                problems << QStringLiteral("Backtab into the list went to ") + describe(window->activeFocusItem());
+            press(window, Qt::Key_End);
+            const QQuickItem *last = rowOf(window->activeFocusItem());
+            if (!last || last == rows.at(1))
+                problems << QStringLiteral("End did not move");
+            press(window, Qt::Key_Home);
+            if (rowOf(window->activeFocusItem()) != rows.first())
+                problems << QStringLiteral("Home went to ") + describe(window->activeFocusItem());
+            if (list == u"cards-inbox") {
+                press(window, Qt::Key_Right);
+                const QQuickItem *now = rowOf(window->activeFocusItem());
+                if (!now || rows.contains(const_cast<QQuickItem *>(now)))
+                    problems << QStringLiteral("Right stayed in the column: ") + describe(window->activeFocusItem());
+            }
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(list + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
     }
 
     // Tab and Backtab from the notes move on and write no tab character.

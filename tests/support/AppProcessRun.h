@@ -24,9 +24,12 @@
 
 namespace PelkTest {
 
+// The app the tests start: this build's, or the one PELK_TEST_APP names
+// (another build, to see a test fail on the code before a fix).
 inline QString appPath()
 {
-    return QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask");
+    const QString chosen = qEnvironmentVariable("PELK_TEST_APP");
+    return chosen.isEmpty() ? QStringLiteral(PELK_BINARY_DIR "/src/app/PelkTask") : chosen;
 }
 
 // Where the real app keeps its things in a private home at `root`, and the

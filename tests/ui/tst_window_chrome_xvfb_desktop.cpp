@@ -89,9 +89,65 @@ public:
     }
     bool windowManagerRuns() { return !rootList("_NET_SUPPORTING_WM_CHECK").isEmpty(); }
 
+    // From now on, the activation requests sent to the window manager are
+    // seen here too (they go to the root window's substructure).
+    void watchActivationRequests()
+    {
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_c);
+    }
+    // The source field (1: an application, 2: a pager or the user) of each
+    // request to activate `window` seen since the last call.
+    QList<quint32> activationRequestsFor(xcb_window_t window)
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
+                if (message->type == atom("_NET_ACTIVE_WINDOW"))
+                    m_requests.append({message->window, message->data.data32[0]});
+            }
+            std::free(event);
+        }
+        QList<quint32> sources;
+        for (auto it = m_requests.begin(); it != m_requests.end();) {
+            if (it->first == window) {
+                sources << it->second;
+                it = m_requests.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return sources;
+    }
+    // A top-level window of another program (this connection), mapped.
+    xcb_window_t createWindow(QRect geometry)
+    {
+        const xcb_window_t window = xcb_generate_id(m_c);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const quint32 values[] = {screen->white_pixel};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_root, qint16(geometry.x()), qint16(geometry.y()),
+                          quint16(geometry.width()), quint16(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        // Placed where asked (USPosition), and taking the keyboard on a click.
+        const quint32 sizeHints[18] = {1, quint32(geometry.x()), quint32(geometry.y())};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
+        const quint32 hints[9] = {1, 1};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        xcb_map_window(m_c, window);
+        xcb_flush(m_c);
+        return window;
+    }
+    void destroyWindow(xcb_window_t window)
+    {
+        xcb_destroy_window(m_c, window);
+        xcb_flush(m_c);
+    }
+
 private:
     xcb_connection_t *m_c;
     xcb_window_t m_root = 0;
+    QList<QPair<xcb_window_t, quint32>> m_requests;
 };
 
 constexpr const char *panelQml = R"(
@@ -301,6 +357,58 @@ private Q_SLOTS:
         SETTLED_VERIFY(m_x->isViewable(xid(&panel)));
         SETTLED_COMPARE(m_x->topLeft(xid(&panel)), QPoint(670, 165));
         delete content;
+    }
+
+    // A panel shown for another program's request (a suite command, a
+    // second start) while the user works in another application: the app's
+    // own last click is not the reason for it, so the panel is not pressed
+    // on the window manager as a pager would; only Qt's own request goes
+    // out, for the window manager to weigh. A panel shown for a click in
+    // the app a moment ago takes the keyboard.
+    void aPanelIsActivatedOnlyForItsOwnPress()
+    {
+        PelkX11WindowHints::watchInputTimes();
+        m_x->watchActivationRequests();
+        click(QPointF(m_studio->position()) + QPointF(200, 150));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));
+        const xcb_window_t other = m_x->createWindow(QRect(500, 420, 300, 200));
+        SETTLED_VERIFY(m_x->isViewable(other));
+        click(QPointF(m_x->topLeft(other)) + QPointF(150, 100));
+        SETTLED_COMPARE(m_x->activeWindow(), other);
+
+        const auto showPanel = [](QWindow &panel, QPoint at) {
+            PelkX11WindowHints::configurePanel(&panel);
+            panel.setGeometry(QRect(at, QSize(200, 120)));
+            panel.show();
+            panel.raise();
+            panel.requestActivate();
+            PelkX11WindowHints::activateForUserInput(&panel);
+        };
+        // Asked for by another program: Qt's request only.
+        PelkX11WindowHints::forgetInAppInput();
+        QWindow asked;
+        showPanel(asked, QPoint(80, 420));
+        SETTLED_VERIFY(m_x->isViewable(xid(&asked)));
+        // The app's own activation follows its first frame; a round trip
+        // after it brings in what it sent.
+        QVERIFY(QTest::qWaitForWindowExposed(&asked, PelkTest::stateWaitMs));
+        QCoreApplication::processEvents();
+        SETTLED_VERIFY(m_x->isViewable(xid(&asked)));
+        const QList<quint32> sources = m_x->activationRequestsFor(xid(&asked));
+        QVERIFY2(!sources.contains(2), "a panel another program asked for was activated as the user's request");
+        asked.hide();
+        SETTLED_VERIFY(!m_x->isViewable(xid(&asked)));
+
+        // Opened by a click in the app: asked for as the user's, and active.
+        click(QPointF(m_studio->position()) + QPointF(200, 150));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));
+        QWindow clicked;
+        showPanel(clicked, QPoint(80, 420));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(&clicked));
+        clicked.hide();
+        m_x->destroyWindow(other);
+        click(QPointF(m_studio->position()) + QPointF(200, 150));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));
     }
 
     void tearOutReportsTheDropAtThePointer()

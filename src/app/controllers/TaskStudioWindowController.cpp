@@ -196,9 +196,9 @@ void TaskStudioWindowController::show()
     QWindow *handle = m_window->windowHandle();
     const bool minimized = m_window->isMinimized() || (handle && handle->windowStates().testFlag(Qt::WindowMinimized));
     if (m_window->isMinimized())
-        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | m_statesWhenShown);
     if (handle && handle->windowStates().testFlag(Qt::WindowMinimized))
-        handle->setWindowStates(handle->windowStates() & ~Qt::WindowMinimized);
+        handle->setWindowStates((handle->windowStates() & ~Qt::WindowMinimized) | m_statesWhenShown);
     // Already in front with the keyboard (a menu key pressed in the studio):
     // activating again would have the window manager focus the frame, and
     // the keys typed next would reach the frame, not the scene, until the
@@ -265,6 +265,12 @@ bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
         return true; // see createWindow: the scene's focus follows the window system's
     if (watched == m_scene && event->type() == QEvent::FocusOut && keepsSceneFocus(QGuiApplication::focusWindow()))
         return true;
+    // Openbox drops the maximised state as it minimises the window, and
+    // says so before it says the window is minimised: a state read while the
+    // window manager hides the window is not the one it comes back in.
+    if (watched == m_window && event->type() == QEvent::WindowStateChange && !m_window->isMinimized()
+        && !PelkX11WindowHints::isHiddenByWindowManager(m_window->windowHandle()))
+        m_statesWhenShown = m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         if (m_framePending && m_window->windowHandle() && !m_window->windowHandle()->frameMargins().isNull()) {
             m_framePending = false;

@@ -128,4 +128,8 @@ private:
     // withdrawn loses the state with the window manager, and comes back
     // with it.
     Qt::WindowStates m_statesWhenHidden;
+    // Maximised or full screen when last shown unminimised: openbox drops
+    // the state Qt reads while the window is minimised, and restoring it
+    // with the state Qt holds then would ask for a window of normal size.
+    Qt::WindowStates m_statesWhenShown;
 };

@@ -53,7 +53,7 @@ public:
     int count() const { return int(m_rows.size()); }
     const QList<Row> &rows() const { return m_rows; }
     // The row whose key equals `key`, or -1.
-    int indexOfKey(const QVariant &key) const;
+    Q_INVOKABLE int indexOfKey(const QVariant &key) const;
     QVariant value(int row, int role) const;
     // Every value of one row by role name, for tests and QML look-ups.
     Q_INVOKABLE QVariantMap get(int row) const;

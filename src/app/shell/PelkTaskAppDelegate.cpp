@@ -392,6 +392,9 @@ void PelkTaskAppDelegate::handleSuiteCommand(const PelkSuiteCommandEnvelope &env
     m_logger->info(QStringLiteral("Received suite command %1 from %2")
                        .arg(envelope.kind.rawValue(), envelope.sourceApp.rawValue()),
                    QStringLiteral("bridge"));
+    // Asked by another program: a panel it opens is not the answer to the
+    // app's own last key or click.
+    PelkX11WindowHints::forgetInAppInput();
     reloadWorkspace();
 
     switch (envelope.kind) {

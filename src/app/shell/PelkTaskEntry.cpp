@@ -12,6 +12,7 @@
 
 #include "design/PelkEngineSetup.h"
 #include "design/PelkI18nState.h"
+#include "desktop/PelkX11WindowHints.h"
 #include "foundation/PelkBundle.h"
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
@@ -86,11 +87,14 @@ int pelkTaskMain(int argc, char **argv)
     // Published at once, so a start racing this one waits for the answer
     // instead of finding no object; calls are served once the event loop runs.
     PelkTaskAppDelegate *running = nullptr;
+    // Another program's request: the app's last key or click was not made for it.
     PelkTaskActivationService activation({[&running] {
+                                              PelkX11WindowHints::forgetInAppInput();
                                               if (running)
                                                   running->applicationShouldHandleReopen(true);
                                           },
                                           [&running] {
+                                              PelkX11WindowHints::forgetInAppInput();
                                               if (running)
                                                   running->openQuickCapture();
                                           }});

@@ -1,6 +1,7 @@
 #include "design/PelkEngineSetup.h"
 
 #include "design/PelkAccessibility.h"
+#include "design/PelkButtonKeys.h"
 #include "design/PelkDesignLog.h"
 #include "design/PelkI18nState.h"
 
@@ -76,6 +77,7 @@ void PelkEngineSetup::prepare(QQmlEngine &engine)
     QQmlComponent quick(&engine);
     quick.setData("import QtQuick\nQtObject {}\n", QUrl());
     PelkAccessibility::install();
+    PelkButtonKeys::install();
 }
 
 PelkI18nState *PelkEngineSetup::i18n(QQmlEngine &engine)

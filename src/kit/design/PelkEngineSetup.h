@@ -10,7 +10,8 @@ class QQmlEngine;
 
 class PelkEngineSetup {
 public:
-    // Registers the fonts (once per process) and adds "qrc:/" to the import path.
+    // Registers the fonts (once per process), adds "qrc:/" to the import path
+    // and has Enter press a focused button as Space does (PelkButtonKeys).
     static void prepare(QQmlEngine &engine);
 
     // The engine's PelkI18n singleton, so a host can set the language its

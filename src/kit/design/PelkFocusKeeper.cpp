@@ -1,4 +1,5 @@
 #include "PelkFocusKeeper.h"
+#include "PelkListKeys.h"
 #include "PelkOverlayFocus.h"
 
 #include <QMetaObject>
@@ -55,10 +56,17 @@ bool PelkFocusKeeper::hasFallen(const QQuickItem *current, const QQuickItem *win
     // card, a scope of its own.
     if (PelkOverlayFocus::holds(current))
         return false;
+    const bool control = current->metaObject()->indexOfProperty("visualFocus") >= 0 || current->activeFocusOnTab()
+        || current->inherits("QQuickTextInput") || current->inherits("QQuickTextEdit");
     // A scope (a list, a page, a loader's view) holds the focus only for a
     // control inside it: resting on the scope itself, the control is gone.
-    return (current->flags() & QQuickItem::ItemIsFocusScope) && current->metaObject()->indexOfProperty("visualFocus") < 0
-        && !current->inherits("QQuickTextInput") && !current->inherits("QQuickTextEdit");
+    if ((current->flags() & QQuickItem::ItemIsFocusScope) && !control)
+        return true;
+    // A list gives its current row's item the focus when its rows are made
+    // again: resting on a row's frame, which no key reaches, the control is gone.
+    const QQuickItem *parent = current->parentItem();
+    const QQuickItem *view = parent ? parent->parentItem() : nullptr;
+    return !control && view && view->inherits("QQuickItemView") && view->property("contentItem").value<QQuickItem *>() == parent;
 }
 
 bool PelkFocusKeeper::canTake(const QQuickItem *item, const QQuickWindow *window)
@@ -106,6 +114,9 @@ void PelkFocusKeeper::focusMoved()
     m_current = now;
     m_reason = focusReasonOf(now);
     m_area = scrollAreaOf(now);
+    m_list = PelkListKeys::owning(now);
+    if (m_list)
+        m_lastList = m_list;
     m_following.clear();
     QQuickItem *next = now;
     for (int i = 0; i < kFollowing; ++i) {
@@ -121,7 +132,13 @@ void PelkFocusKeeper::restore()
 {
     if (!m_window || !hasFallen(m_window->activeFocusItem(), m_window->contentItem()))
         return;
-    if (m_current && m_current->isVisible() && m_current->isEnabled() && m_current->window() == m_window)
+    // Still there (its list gave the focus to a row's frame as it moved the
+    // rows): it takes the focus back.
+    if (canTake(m_current, m_window)) {
+        m_current->forceActiveFocus(Qt::FocusReason(m_reason));
+        return;
+    }
+    if (m_list && m_list->restoreFocus(m_reason))
         return;
     QQuickItem *target = nullptr;
     const auto nearby = [this](const QQuickItem *item) { return m_area && m_area->isAncestorOf(item); };
@@ -133,6 +150,8 @@ void PelkFocusKeeper::restore()
     }
     if (!target && canTake(m_preceding, m_window) && nearby(m_preceding))
         target = m_preceding;
+    if (!target && m_lastList && m_lastList->focusCurrent(m_reason))
+        return;
     for (auto it = m_history.crbegin(); !target && it != m_history.crend(); ++it) {
         if (canTake(*it, m_window))
             target = *it;

@@ -3,9 +3,12 @@
 // had it goes away under it: a row completed and dropped from its list, a
 // card moved to another column, a drawer closed. Left alone, the focus
 // would fall to the window and the next Tab would start again from its
-// first control. It goes instead to the control that followed in the same
-// list or page (the next row), else to the last control the user had
-// before that is still shown (the row that opened the drawer).
+// first control. A row of a list worked by keys (PelkListKeys) asks its
+// list: the same task's row wherever it went, else the next row, else the
+// one before. Otherwise the focus goes to the control that followed in the
+// same page, else to the row the user was on in the last list they were
+// in (the row that opened the drawer), else to the last control the user
+// had before that is still shown.
 //   PelkFocusKeeper { item: someItemOfTheWindow }
 
 #include <QList>
@@ -14,6 +17,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
+
+class PelkListKeys;
 
 class PelkFocusKeeper : public QObject {
     Q_OBJECT
@@ -48,6 +53,10 @@ private:
     QPointer<QQuickItem> m_area;
     QList<QPointer<QQuickItem>> m_following;
     QPointer<QQuickItem> m_preceding;
+    // The list the focused control is a row of, or lies in a row of: asked
+    // first for the row that takes the focus.
+    QPointer<PelkListKeys> m_list;
+    QPointer<PelkListKeys> m_lastList;
     // The controls that had the focus before, the latest last.
     QList<QPointer<QQuickItem>> m_history;
     bool m_restoring = false;

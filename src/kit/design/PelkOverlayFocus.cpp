@@ -1,4 +1,5 @@
 #include "PelkOverlayFocus.h"
+#include "PelkListKeys.h"
 
 #include "PelkPopupPlacement.h"
 
@@ -93,8 +94,12 @@ QQuickItem *PelkOverlayFocus::nextTabStop(QQuickWindow *window, QQuickItem *from
         item = item->nextItemInFocusChain(forward);
         if (!item || item == start)
             return inside(start) && start != fence ? start : nullptr;
-        if (inside(item) && item != fence && item != window->contentItem())
-            return item;
+        if (!inside(item) || item == fence || item == window->contentItem())
+            continue;
+        // A list is one stop: its other rows are passed over, and a list
+        // entered gives the row the user was on.
+        if (QQuickItem *stop = PelkListKeys::tabStop(start, item); stop && inside(stop))
+            return stop;
     }
     return nullptr;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -170,6 +171,13 @@ std::atomic<quint32> lastUserInputTime{XCB_CURRENT_TIME};
 // handed: what a panel an in-app shortcut or button opened (Ctrl+N,
 // Ctrl+Shift+M) is activated for.
 std::atomic<quint32> lastInAppInputTime{XCB_CURRENT_TIME};
+// When that press was handed to the app, on the monotonic clock.
+std::atomic<qint64> lastInAppInputAtMs{0};
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 class InputTimeWatch final : public QObject {
 public:
@@ -182,8 +190,10 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
             // On xcb an input event's timestamp is the server's time of it.
-            if (const auto time = quint32(static_cast<QInputEvent *>(event)->timestamp()))
+            if (const auto time = quint32(static_cast<QInputEvent *>(event)->timestamp())) {
                 lastInAppInputTime.store(time, std::memory_order_relaxed);
+                lastInAppInputAtMs.store(monotonicMs(), std::memory_order_relaxed);
+            }
             break;
         default:
             break;
@@ -219,8 +229,14 @@ void activateMapped(QWindow *window)
     // first, which Qt never saw; else the app's own last key or click (Ctrl+N,
     // Ctrl+Shift+M).
     quint32 time = lastUserInputTime.exchange(XCB_CURRENT_TIME, std::memory_order_relaxed);
-    if (time == XCB_CURRENT_TIME)
-        time = lastInAppInputTime.exchange(XCB_CURRENT_TIME, std::memory_order_relaxed);
+    const quint32 inApp = lastInAppInputTime.exchange(XCB_CURRENT_TIME, std::memory_order_relaxed);
+    // The app's own press counts only for a panel it opened a moment ago:
+    // an older one (the last click in the studio, long before another
+    // program asked for the panel) would pass the window manager's rule
+    // against stealing the focus for a request the user never made here.
+    if (time == XCB_CURRENT_TIME && inApp != XCB_CURRENT_TIME
+        && pressAnswersShow(monotonicMs() - lastInAppInputAtMs.load(std::memory_order_relaxed)))
+        time = inApp;
     if (screenSelectionOwned(c, "WM_S")) {
         // No press to answer for: Qt's own request stands.
         if (time == XCB_CURRENT_TIME)
@@ -348,6 +364,34 @@ void watchInputTimes()
         return;
     watching = true;
     qGuiApp->installEventFilter(new InputTimeWatch(qGuiApp));
+}
+
+bool isHiddenByWindowManager(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return false;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024), nullptr);
+    bool hidden = false;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const xcb_atom_t wanted = atom(c, "_NET_WM_STATE_HIDDEN");
+        hidden = std::find(values, values + xcb_get_property_value_length(reply) / 4, wanted)
+            != values + xcb_get_property_value_length(reply) / 4;
+    }
+    std::free(reply);
+    return hidden;
+}
+
+bool pressAnswersShow(qint64 pressAgeMs)
+{
+    return pressAgeMs >= 0 && pressAgeMs <= pressAnswersForMs;
+}
+
+void forgetInAppInput()
+{
+    lastInAppInputTime.store(XCB_CURRENT_TIME, std::memory_order_relaxed);
 }
 
 void noteUserInputTime(quint32 time)

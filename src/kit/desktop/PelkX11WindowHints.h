@@ -46,12 +46,26 @@ void noteUserInputTime(quint32 time);
 // opened. Once a run; nothing off X11.
 void watchInputTimes();
 
+// How long after the app was handed a press a panel shown is taken as
+// opened by it: the press, its release and the panel's first frame.
+inline constexpr qint64 pressAnswersForMs = 2000;
+// Whether a press handed to the app `pressAgeMs` ago asked for a panel
+// shown now. An older one did not: the window manager decides.
+bool pressAnswersShow(qint64 pressAgeMs);
+// A request from another program (a suite command, a second start) is
+// not the app's last press: the next panel shown is not activated for it.
+void forgetInAppInput();
+
 // Gives the keyboard to a window shown for the user's last key press, once it
 // is mapped. Qt asks with the last timestamp it saw, which the server refuses
 // when the focus moved after it (another window of ours withdrawn, a client
 // that set it); this asks as of the key press through the window manager, or
 // for "now" when no window manager runs, as the press was the user's request.
 void activateForUserInput(QWindow *window);
+
+// Whether the window manager holds the window hidden (_NET_WM_STATE_HIDDEN:
+// minimised, or on the way there); false off X11.
+bool isHiddenByWindowManager(QWindow *window);
 
 // Whether a compositing manager runs on the window's screen, so translucent
 // pixels show what lies below. Without one a panel paints an opaque ground.

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import PelkKit.UI
 
 // A borderless button that opens a menu of move targets (a model with
-// `key` and `label` roles) and reports the chosen key. The menu is made on
+// `key` and `label` roles) on the target `currentKey` names, as a picker
+// opens on its value, and reports the chosen key. The menu is made on
 // the first click: every card and row of the planning tabs has one of these
 // buttons, and few are ever opened. Layout only.
 T.AbstractButton {
@@ -12,6 +13,8 @@ T.AbstractButton {
     property real symbolSize: 10
     property color tint: PelkGlassTokens.textSecondary
     property var targets
+    // The target the menu opens on: where the task is now.
+    property var currentKey
     signal chosen(string key)
 
     implicitWidth: label.implicitWidth + leftPadding + rightPadding
@@ -20,8 +23,6 @@ T.AbstractButton {
     hoverEnabled: true
     // The menu, once made.
     property T.Popup movesMenu: null
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
     onClicked: {
         if (!root.movesMenu)
             root.movesMenu = menuComponent.createObject(root, { parent: root })
@@ -52,6 +53,7 @@ T.AbstractButton {
         PelkPopupList {
             id: menu
             opener: root
+            startIndex: root.targets ? Math.max(0, root.targets.indexOfKey(root.currentKey)) : 0
             readonly property PelkPopupPlace place: PelkPopupPlace {
                 popup: menu
                 anchor: root

@@ -12,6 +12,8 @@ PelkRoundedBox {
     id: card
     required property var model
     required property var presenter
+    // The column the card is in: its move menu opens there.
+    property string columnKey
 
     objectName: "card-" + model.taskId
     implicitHeight: body.implicitHeight + 22
@@ -23,6 +25,15 @@ PelkRoundedBox {
     Accessible.role: Accessible.ListItem
     Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(model.taskId) : ""
     Accessible.onPressAction: card.presenter.selectTask(card.model.taskId)
+    // A row of its column (PelkListKeys), taking the focus on its own button.
+    readonly property bool listRow: true
+    readonly property Item rowFocus: rowButton
+
+    PelkRowButton {
+        id: rowButton
+        Accessible.name: card.Accessible.name
+        onClicked: card.presenter.selectTask(card.model.taskId)
+    }
 
     Drag.dragType: Drag.Automatic
     Drag.supportedActions: Qt.CopyAction | Qt.MoveAction
@@ -183,6 +194,7 @@ PelkRoundedBox {
                 symbol: "arrow.right.arrow.left"
                 text: card.presenter.moveLabel
                 targets: card.presenter.moveTargets
+                currentKey: card.columnKey
                 onChosen: key => card.presenter.moveTask(card.model.taskId, key)
                 Accessible.name: card.presenter.taskActionName("move", card.model.title)
             }

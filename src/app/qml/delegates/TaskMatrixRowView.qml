@@ -12,6 +12,8 @@ PelkRoundedBox {
     required property var model
     required property var presenter
     property color tint
+    // The quadrant the task is in: its move menu opens there.
+    property string quadrantKey
 
     objectName: "row-" + model.taskId
     radius: 9
@@ -94,6 +96,7 @@ PelkRoundedBox {
             symbol: "arrow.up.arrow.down.circle"
             symbolSize: 14
             targets: row.presenter.moveTargets
+            currentKey: row.quadrantKey
             onChosen: key => row.presenter.moveTask(row.model.taskId, key)
             Accessible.name: row.presenter.taskActionName("move", row.model.title)
         }

@@ -16,6 +16,8 @@ T.AbstractButton {
     bottomPadding: 9
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     hoverEnabled: true
+    // A row of its list (PelkListKeys): one Tab stop with its list's other rows.
+    readonly property bool listRow: true
     onClicked: presenter.selectTask(card.taskId)
     // Read again with every rebuild: the project or due date may change.
     Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(card.taskId) : ""

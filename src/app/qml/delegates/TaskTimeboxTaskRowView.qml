@@ -43,10 +43,21 @@ PelkRoundedBox {
         }
         preventStealing: true
         onPressed: mouse => row.Drag.hotSpot = Qt.point(mouse.x, mouse.y)
+        // A click selects the task, as Enter on the row does.
+        onClicked: row.presenter.selectTask(row.model.taskId)
     }
     // Read again with every rebuild: the project or due date may change.
     Accessible.role: Accessible.ListItem
     Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(model.taskId) : ""
+    // A row of its list (PelkListKeys), taking the focus on its own button.
+    readonly property bool listRow: true
+    readonly property Item rowFocus: rowButton
+
+    PelkRowButton {
+        id: rowButton
+        Accessible.name: row.Accessible.name
+        onClicked: row.presenter.selectTask(row.model.taskId)
+    }
 
     RowLayout {
         id: layout

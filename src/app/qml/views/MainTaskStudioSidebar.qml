@@ -18,7 +18,13 @@ Rectangle {
         viewModel: sidebar.viewModel
     }
 
+    // The whole column is one Tab stop: Up and Down go from button to button.
+    PelkListKeys {
+        view: sidebar
+    }
+
     component TabRow: T.AbstractButton {
+        readonly property bool listRow: true
         id: tabRow
         required property var row
         objectName: "sidebarTab-" + row.key
@@ -95,6 +101,7 @@ Rectangle {
             textFormat: Text.PlainText
         }
         T.AbstractButton {
+            readonly property bool listRow: true
             visible: sectionHeader.actionVisible
             implicitWidth: actionLabel.implicitWidth
             implicitHeight: actionLabel.implicitHeight
@@ -175,6 +182,7 @@ Rectangle {
                         Repeater {
                             model: presenter.lenses
                             T.AbstractButton {
+                                readonly property bool listRow: true
                                 id: chip
                                 required property var model
                                 Layout.fillWidth: true
@@ -235,6 +243,7 @@ Rectangle {
                     Repeater {
                         model: presenter.tags
                         T.AbstractButton {
+                            readonly property bool listRow: true
                             id: tagChip
                             required property var model
                             objectName: "sidebarTag-" + model.key
@@ -287,6 +296,7 @@ Rectangle {
                         Repeater {
                             model: presenter.projects
                             T.AbstractButton {
+                                readonly property bool listRow: true
                                 id: projectRow
                                 required property var model
                                 objectName: "sidebarProject-" + model.key
@@ -388,6 +398,7 @@ Rectangle {
                     visible: presenter.companionButtonsVisible
                     spacing: 8
                     T.AbstractButton {
+                        readonly property bool listRow: true
                         id: miniHud
                         implicitWidth: miniHudRow.implicitWidth
                         implicitHeight: miniHudRow.implicitHeight
@@ -417,6 +428,7 @@ Rectangle {
                     }
                     Item { Layout.fillWidth: true }
                     T.AbstractButton {
+                        readonly property bool listRow: true
                         id: openFocus
                         implicitWidth: 14
                         implicitHeight: 14

@@ -271,6 +271,7 @@ Item {
             spacing: 0
 
             MainTaskStudioSidebar {
+                id: sidebar
                 Layout.preferredWidth: 238
                 Layout.fillHeight: true
                 viewModel: root.viewModel
@@ -435,6 +436,20 @@ Item {
         enabled: false
         viewModel: root.viewModel
         bridge: root.viewModel.focusBridge
+    }
+
+    // F6 and Shift+F6 go round the sidebar, the tab's content and the inspector.
+    PelkFocusRegions {
+        id: regions
+        regions: [sidebar, content, drawerLoader]
+    }
+    Shortcut {
+        sequence: "F6"
+        onActivated: regions.next(true)
+    }
+    Shortcut {
+        sequence: "Shift+F6"
+        onActivated: regions.next(false)
     }
 
     // The keyboard focus ring of every control in this window.

@@ -60,8 +60,6 @@ Item {
         property color symbolColor: PelkGlassTokens.textMuted
         implicitWidth: Math.max(symbolSize + 8, 18)
         implicitHeight: implicitWidth
-        Keys.onReturnPressed: iconButton.clicked()
-        Keys.onEnterPressed: iconButton.clicked()
         contentItem: PelkSymbol {
             name: iconButton.symbol
             size: iconButton.symbolSize
@@ -86,8 +84,6 @@ Item {
             checked = Qt.binding(() => storedSwitch.stored)
             storedSwitch.userToggled(on)
         }
-        Keys.onReturnPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
-        Keys.onEnterPressed: { storedSwitch.toggle(); storedSwitch.toggled() }
         spacing: 8
         implicitWidth: leftPadding + rightPadding + indicator.implicitWidth
                        + (text !== "" ? spacing + switchLabel.implicitWidth : 0)
@@ -579,8 +575,6 @@ Item {
                         implicitWidth: linkText.implicitWidth
                         implicitHeight: linkText.implicitHeight
                         onClicked: linkMenu.open()
-                        Keys.onReturnPressed: linkButton.clicked()
-                        Keys.onEnterPressed: linkButton.clicked()
                         contentItem: PelkText {
                             id: linkText
                             text: inspector.labels.link ?? ""

@@ -130,6 +130,14 @@ Item {
                 width: lanes.width - board.columnInset
             }
 
+            // The columns are one Tab stop: Left and Right go from column to
+            // column, Up and Down along one; a card moved keeps the focus.
+            PelkListKeys {
+                id: boardKeys
+                view: columnsRow
+                orientation: Qt.Horizontal
+            }
+
             Row {
                 id: columnsRow
                 x: board.columnInset
@@ -148,6 +156,8 @@ Item {
                         color: lane.model.fill
                         border.width: lane.model.borderWidth
                         border.color: lane.model.border
+                        readonly property bool listRow: true
+                        readonly property PelkListKeys listKeys: cardKeys
 
                         ColumnLayout {
                             anchors.fill: parent
@@ -193,6 +203,12 @@ Item {
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
                                 model: lane.model.cards
+                                PelkListKeys {
+                                    id: cardKeys
+                                    view: cardList
+                                    keyRole: "taskId"
+                                    group: boardKeys
+                                }
                                 spacing: 8
                                 clip: true
                                 boundsBehavior: Flickable.StopAtBounds
@@ -201,6 +217,7 @@ Item {
                                 delegate: TaskKanbanCardView {
                                     width: ListView.view.width - (cardBar.visible ? cardBar.width + 4 : 0)
                                     presenter: board
+                                    columnKey: lane.model.key
                                 }
                                 PelkText {
                                     anchors.left: parent.left

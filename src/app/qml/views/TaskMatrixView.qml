@@ -176,6 +176,7 @@ Item {
                                             height: root.rowHeight
                                             presenter: matrix
                                             tint: quadrant.model.color
+                                            quadrantKey: quadrant.model.key
                                         }
                                     }
                                 }

@@ -281,8 +281,6 @@ Item {
                                         Accessible.name: swatch.model.name
                                         Accessible.selectable: true
                                         Accessible.selected: swatch.model.selected
-                                        Keys.onReturnPressed: swatch.clicked()
-                                        Keys.onEnterPressed: swatch.clicked()
                                         background: PelkRoundedBox {
                                             radius: 9
                                             color: swatch.model.color
@@ -305,8 +303,6 @@ Item {
                                 id: billable
                                 objectName: "projectBillableToggle"
                                 Accessible.name: projects.billableLabel
-                                Keys.onReturnPressed: { billable.toggle(); billable.toggled() }
-                                Keys.onEnterPressed: { billable.toggle(); billable.toggled() }
                                 checked: projects.ui.isBillable
                                 onToggled: projects.ui.isBillable = checked
                                 spacing: 7
@@ -436,8 +432,6 @@ Item {
                                                 implicitHeight: 20
                                                 onClicked: projects.archive(cell.model.key)
                                                 Accessible.name: projects.archiveTooltip
-                                                Keys.onReturnPressed: archive.clicked()
-                                                Keys.onEnterPressed: archive.clicked()
                                                 contentItem: PelkSymbol {
                                                     name: "archivebox"
                                                     size: 11

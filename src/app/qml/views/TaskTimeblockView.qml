@@ -151,6 +151,7 @@ Item {
                             text: timebox.selectedHourLabel
                             tint: PelkGlassTokens.textPrimary
                             targets: timebox.hourChoices
+                            currentKey: timebox.ui.selectedHourToSchedule
                             onChosen: key => timebox.ui.selectedHourToSchedule = parseInt(key)
                             background: PelkRoundedBox {
                                 radius: 7
@@ -169,6 +170,10 @@ Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         model: timebox.unscheduled
+                        PelkListKeys {
+                            view: unscheduledList
+                            keyRole: "taskId"
+                        }
                         spacing: 8
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds

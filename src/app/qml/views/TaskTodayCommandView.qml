@@ -80,6 +80,12 @@ Item {
             }
         }
 
+        // Today's queue is one Tab stop, worked by the arrow keys.
+        PelkListKeys {
+            view: page
+            keyRole: "taskId"
+        }
+
         function showAround(index) {
             positionViewAtIndex(Math.min(index + 1, count - 1), ListView.Contain)
             positionViewAtIndex(Math.max(index - 1, 0), ListView.Contain)
@@ -531,6 +537,10 @@ Item {
                         clip: true
                         spacing: 6
                         model: today.completed
+                        PelkListKeys {
+                            view: completedList
+                            keyRole: "taskId"
+                        }
                         delegate: TaskRowCardView {
                             required property var model
                             required property int index

@@ -23,11 +23,6 @@ T.AbstractButton {
     // a view names a button that shows only a symbol by what it does.
     Accessible.name: control.text
 
-    // Space presses every button; Enter does as well.
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
-
-
     contentItem: PelkButtonLabel {
         symbol: control.symbol
         text: control.text

@@ -27,6 +27,7 @@ Row {
 
     T.AbstractButton {
         id: badgeButton
+        objectName: "versionBadgeButton"
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: badge.implicitWidth
         implicitHeight: badge.implicitHeight

@@ -1,0 +1,120 @@
+#pragma once
+// The accessibility bus of a test's own session, as a desktop session starts
+// it (at-spi2-core's bus launcher on the test's session bus), and what a
+// screen reader reads of the app through it: python3-pyatspi, by the tools
+// in tests/support/tools. The app joins it with
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 in its environment.
+
+#include "AppProcessProbe.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace PelkTest {
+
+inline const QString atspiBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+
+// Debian's python3-pyatspi is the system interpreter's, whatever python3
+// comes first on the PATH.
+inline QString systemPython()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
+// Why nothing can be read over AT-SPI here (a test skips with it), or empty.
+inline QString missingForAccessibility()
+{
+    if (!QFile::exists(atspiBusLauncher))
+        return QStringLiteral("needs at-spi2-core");
+    const ProcessResult reader = runProcess(systemPython(), {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+    if (reader.exitCode != 0)
+        return QStringLiteral("needs python3-pyatspi: ") + QString::fromUtf8(reader.err).right(300);
+    return {};
+}
+
+class AccessibilityBus {
+public:
+    AccessibilityBus() = default;
+    AccessibilityBus(const AccessibilityBus &) = delete;
+    AccessibilityBus &operator=(const AccessibilityBus &) = delete;
+    ~AccessibilityBus() { stop(); }
+
+    // True once the bus answers on the session bus.
+    bool start()
+    {
+        m_process.setProgram(atspiBusLauncher);
+        // It reads the desktop's settings schemas from the system's folders,
+        // which the test's private environment hides (GLib aborts without
+        // them), and keeps no settings of its own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setArguments({QStringLiteral("--launch-immediately")});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        return m_process.waitForStarted() && waitFor([] {
+                   return runProcess(QStringLiteral("dbus-send"),
+                                     {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                      QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                      QStringLiteral("org.a11y.Bus.GetAddress")})
+                              .exitCode
+                       == 0;
+               });
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The name of the control that has the keyboard focus in the app `pid`, as
+// a screen reader reads it; empty when none (or the app is not on the bus yet).
+inline QString focusedControl(qint64 pid)
+{
+    const ProcessResult r = runProcess(
+        systemPython(), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_focus.py"), QString::number(pid)});
+    return r.exitCode == 0 ? QJsonDocument::fromJson(r.out).object().value(QStringLiteral("name")).toString() : QString();
+}
+
+// The names of the app's showing nodes, in the tree's order (empty until
+// the app is on the bus).
+inline QStringList showingNames(qint64 pid)
+{
+    const ProcessResult r = runProcess(
+        systemPython(), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_walk.py"), QString::number(pid)});
+    QStringList names;
+    if (r.exitCode != 0)
+        return names;
+    for (const QByteArray &line : r.out.split('\n')) {
+        const QJsonObject node = QJsonDocument::fromJson(line).object();
+        if (!node.isEmpty())
+            names << node.value(QStringLiteral("name")).toString();
+    }
+    return names;
+}
+
+// Gives the keyboard focus to the showing control named `name` in the app
+// `pid`, as a screen reader can; false when none has that name.
+inline bool focusControl(qint64 pid, const QString &name)
+{
+    return runProcess(systemPython(), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_focus.py"),
+                                       QString::number(pid), QStringLiteral("--grab"), name})
+               .exitCode
+        == 0;
+}
+
+} // namespace PelkTest
