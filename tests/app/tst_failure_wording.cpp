@@ -5,6 +5,7 @@
 #include "TaskBuilder.h"
 #include "TestSupport.h"
 
+#include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 #include "services/SharedProductivityStore.h"
 #include "support/TurkishFailureText.h"
@@ -190,6 +191,43 @@ private Q_SLOTS:
         }
         QVERIFY(WorkspaceFailureText::refusal(refusedAs(Kind::none)).isEmpty());
         QVERIFY(WorkspaceFailureText::refusal(refusedAs(Kind::none), Language::turkish).isEmpty());
+    }
+
+    // The notice about copies earlier sessions left: each kind present is
+    // one sentence in each language, naming every copy of its kind once,
+    // and one aside copy is spoken of as one.
+    void earlierCopiesAreEachNamedOnce_data()
+    {
+        QTest::addColumn<QStringList>("whole");
+        QTest::addColumn<QStringList>("changesOnly");
+        QTest::addColumn<QStringList>("aside");
+        const QStringList none;
+        const QStringList kept{QStringLiteral("/d/workspace.json.recovered-20250312T070000Z")};
+        const QStringList changes{QStringLiteral("/d/workspace.json.recovered-changes-20250312T070000Z")};
+        const QStringList one{QStringLiteral("/d/workspace.json.unreadable-20250312T070000Z")};
+        const QStringList two = one + QStringList{QStringLiteral("/d/workspace.json.unreadable-20250313T070000Z")};
+        QTest::newRow("nothing left") << none << none << none;
+        QTest::newRow("a whole workspace") << kept << none << none;
+        QTest::newRow("changes only") << none << changes << none;
+        QTest::newRow("one set aside") << none << none << one;
+        QTest::newRow("all three kinds, two set aside") << kept << changes << two;
+    }
+    void earlierCopiesAreEachNamedOnce()
+    {
+        QFETCH(QStringList, whole);
+        QFETCH(QStringList, changesOnly);
+        QFETCH(QStringList, aside);
+        const QString en = StudioNoticeText::earlierCopies(whole, changesOnly, aside);
+        const QString tr = StudioNoticeText::earlierCopies(whole, changesOnly, aside, StudioNoticeText::Language::turkish);
+        const int kinds = int(!whole.isEmpty()) + int(!changesOnly.isEmpty()) + int(!aside.isEmpty());
+        for (const QString &notice : {en, tr}) {
+            QCOMPARE(notice.isEmpty(), kinds == 0);
+            QCOMPARE(notice.count(QStringLiteral("bu uyarı da kalkar")) + notice.count(QStringLiteral("this notice goes")), kinds);
+            for (const QString &copy : whole + changesOnly + aside)
+                QCOMPARE(notice.count(copy), 1);
+        }
+        QCOMPARE(en.contains(QStringLiteral("A workspace file that could not be read")), aside.size() == 1);
+        QCOMPARE(tr.contains(QStringLiteral("Okunamayan bir çalışma alanı dosyası")), aside.size() == 1);
     }
 
     // Every sentence of the tables names its parts so that each is filled:

@@ -18,6 +18,7 @@
 
 #include "util/AtomicFile.h"
 #include "util/SystemErrorText.h"
+#include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
 #include <QDir>
@@ -786,52 +787,9 @@ TaskStudioViewModel::EarlierCopies TaskStudioViewModel::findEarlierCopies(const 
 
 void TaskStudioViewModel::showEarlierRecoveryCopies(const EarlierCopies &found)
 {
-    const QStringList &whole = found.whole;
-    const QStringList &changesOnly = found.changesOnly;
-    QString en;
-    QString tr;
-    if (!whole.isEmpty()) {
-        const QString names = whole.join(QStringLiteral(", "));
-        en = QStringLiteral("Unsaved changes of an earlier session are kept in ") + names
-             + QStringLiteral(". To go back to such a copy, quit the app and move it over workspace.json; once you no "
-                              "longer need it, delete it and this notice goes.");
-        tr = QStringLiteral("Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ") + names
-             + QStringLiteral(". Bu kopyaya dönmek için uygulamadan çıkıp kopyayı workspace.json'un üzerine taşıyın; "
-                              "artık gerekmediğinde silin, bu uyarı da kalkar.");
-    }
-    if (!changesOnly.isEmpty()) {
-        // Never an invitation to put it in the file's place: the file it
-        // could not read holds more.
-        const QString names = changesOnly.join(QStringLiteral(", "));
-        en += (en.isEmpty() ? QString() : QStringLiteral(" "))
-              + QStringLiteral("Only the changes made in an earlier session, not the whole workspace, are kept in ") + names
-              + QStringLiteral("; never move it over workspace.json, which holds more: add what you need from it again, "
-                               "then delete it and this notice goes.");
-        tr += (tr.isEmpty() ? QString() : QStringLiteral(" "))
-              + QStringLiteral("Önceki bir oturumda yapılan değişiklikler (yalnızca onlar, çalışma alanının tamamı değil) "
-                               "şurada saklanıyor: ")
-              + names
-              + QStringLiteral("; bu dosyayı asla workspace.json'un üzerine taşımayın, o daha fazlasını içeriyor: "
-                               "gerekenleri ondan yeniden ekleyin, sonra silin, bu uyarı da kalkar.");
-    }
-    // Files moved aside because they could not be read (by this app, the
-    // CLI or the sibling) hold what was in the workspace then.
-    if (const QStringList &aside = found.aside; !aside.isEmpty()) {
-        const QString names = aside.join(QStringLiteral(", "));
-        const bool one = aside.size() == 1;
-        en += (en.isEmpty() ? QString() : QStringLiteral(" "))
-              + (one ? QStringLiteral("A workspace file that could not be read was set aside, untouched, as ")
-                     : QStringLiteral("Workspace files that could not be read were set aside, untouched, as "))
-              + names
-              + QStringLiteral(". It may hold tasks the workspace does not: open it in a text editor, add back what "
-                               "you need, then delete it and this notice goes.");
-        tr += (tr.isEmpty() ? QString() : QStringLiteral(" "))
-              + (one ? QStringLiteral("Okunamayan bir çalışma alanı dosyası olduğu gibi kenara konuldu: ")
-                     : QStringLiteral("Okunamayan çalışma alanı dosyaları olduğu gibi kenara konuldu: "))
-              + names
-              + QStringLiteral(". Çalışma alanında olmayan görevler içerebilir: bir metin düzenleyicide açın, "
-                               "gerekenleri yeniden ekleyin, sonra silin, bu uyarı da kalkar.");
-    }
+    const QString en = StudioNoticeText::earlierCopies(found.whole, found.changesOnly, found.aside);
+    const QString tr =
+        StudioNoticeText::earlierCopies(found.whole, found.changesOnly, found.aside, StudioNoticeText::Language::turkish);
     const bool changed = en != m_recoveryNoticeEN;
     m_recoveryNoticeEN = en;
     m_recoveryNoticeTR = tr;
