@@ -188,7 +188,8 @@ private Q_SLOTS:
     // A start held up in its load (a slow disk, a network home) ends on a
     // signal without going on with the start: nothing written, no live
     // files, never "launched". strace holds the workspace file's open for
-    // three seconds; the thread it holds can only die once they are over,
+    // ten seconds, time enough for a busy machine to see it there and send
+    // the signal; the thread it holds can only die once they are over,
     // so what tells the two apart is what the app does after them.
     void signalDuringALongStart()
     {
@@ -203,7 +204,7 @@ private Q_SLOTS:
         startApp(false, strace,
                  {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), trace, QStringLiteral("-P"), workspacePath(),
                   QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
-                  QStringLiteral("inject=openat:delay_enter=3000000"), appPath()});
+                  QStringLiteral("inject=openat:delay_enter=10000000"), appPath()});
         // strace writes the call as it enters it, before the delay: the app
         // is then in its load, with its signal handling in place.
         qint64 appPid = 0;
