@@ -246,8 +246,9 @@ void LargeWorkspaceTodayTimeboxTest::todayKeepsItsPlaceAsTheQueueChanges()
     });
 }
 
-// Tab from the quick-add field reaches the queue's rows one after another,
-// well past those made at first, and each row it reaches is in view.
+// Tab from the quick-add field reaches the queue (one stop), and Down then
+// walks its rows one after another, well past those made at first, each row
+// it reaches in view.
 void LargeWorkspaceTodayTimeboxTest::tabWalksTodaysQueueInOrder()
 {
     onLargeToday([](QQuickItem *root, QQuickWindow *window, TaskTodayCommandPresenter *today, QQuickItem *page) {
@@ -263,20 +264,19 @@ void LargeWorkspaceTodayTimeboxTest::tabWalksTodaysQueueInOrder()
                     return {today->queue()->indexOfKey(item->objectName().mid(9)), item};
             return {-1, nullptr};
         };
-        int expected = 0;
-        for (int press = 0; press < 200 && expected < 40; ++press) {
+        int press = 0;
+        for (; press < 40 && focusedRow().first < 0; ++press) {
             QTest::keyClick(window, Qt::Key_Tab);
             QVERIFY(drawTwice(window));
-            const auto [index, row] = focusedRow();
-            if (index < 0)
-                continue;
-            // The card, then its two buttons, then the next row's card.
-            QVERIFY2(index == expected || index == expected - 1, qPrintable(QStringLiteral("row %1, not %2").arg(index).arg(expected)));
-            QVERIFY(pageArea.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))));
-            if (index == expected)
-                ++expected;
         }
-        QCOMPARE(expected, 40);
+        QCOMPARE(focusedRow().first, 0);
+        for (int expected = 1; expected < 40; ++expected) {
+            QTest::keyClick(window, Qt::Key_Down);
+            QVERIFY(drawTwice(window));
+            const auto [index, row] = focusedRow();
+            QVERIFY2(index == expected, qPrintable(QStringLiteral("row %1, not %2").arg(index).arg(expected)));
+            QVERIFY(pageArea.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))));
+        }
     });
 }
 

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool isWithin(const QQuickItem *item, const QQuickItem *outer)
-{
-    return item && outer && (item == outer || outer->isAncestorOf(item));
-}
-
 bool canTake(const QQuickItem *item)
 {
     return item && item->isVisible() && item->isEnabled() && item->width() > 0 && item->height() > 0;
@@ -82,7 +77,7 @@ void PelkFocusRegions::focusMoved()
 {
     QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
     for (const QPointer<QQuickItem> &region : std::as_const(m_regions)) {
-        if (region && isWithin(now, region) && now != region) {
+        if (region && PelkListKeys::isWithin(now, region) && now != region) {
             m_last.insert(region, now);
             m_lastList.insert(region, PelkListKeys::owning(now));
         }
@@ -91,14 +86,14 @@ void PelkFocusRegions::focusMoved()
 
 QQuickItem *PelkFocusRegions::entryOf(QQuickItem *region) const
 {
-    if (QQuickItem *last = m_last.value(region); canTake(last) && isWithin(last, region))
+    if (QQuickItem *last = m_last.value(region); canTake(last) && PelkListKeys::isWithin(last, region))
         return last;
-    if (PelkListKeys *list = m_lastList.value(region); list && list->view() && isWithin(list->view(), region))
+    if (PelkListKeys *list = m_lastList.value(region); list && list->view() && PelkListKeys::isWithin(list->view(), region))
         if (QQuickItem *row = list->stopControl(); canTake(row))
             return row;
     // Its first stop: the window's Tab order from the part itself on.
     QQuickItem *first = PelkOverlayFocus::nextTabStop(region->window(), region, true);
-    return isWithin(first, region) ? first : nullptr;
+    return PelkListKeys::isWithin(first, region) ? first : nullptr;
 }
 
 bool PelkFocusRegions::next(bool forward)
@@ -109,7 +104,7 @@ bool PelkFocusRegions::next(bool forward)
     QList<bool> shown;
     for (int i = 0; i < m_regions.size(); ++i) {
         QQuickItem *region = m_regions.at(i);
-        if (isWithin(now, region))
+        if (PelkListKeys::isWithin(now, region))
             current = i;
         shown.append(canTake(region) && entryOf(region));
     }

@@ -25,11 +25,6 @@ bool isRow(const QQuickItem *item)
     return item && item->property("listRow").toBool();
 }
 
-bool isWithin(const QQuickItem *item, const QQuickItem *outer)
-{
-    return item && outer && (item == outer || outer->isAncestorOf(item));
-}
-
 // The first row at or below `item`, in the tree's order.
 QQuickItem *firstRowIn(QQuickItem *item)
 {
@@ -61,6 +56,11 @@ PelkListKeys *listOf(const QQuickItem *row)
 
 } // namespace
 
+bool PelkListKeys::isWithin(const QQuickItem *item, const QQuickItem *outer)
+{
+    return item && outer && (item == outer || outer->isAncestorOf(item));
+}
+
 PelkListKeys::PelkListKeys(QObject *parent) : QObject(parent) {}
 
 PelkListKeys::~PelkListKeys()
@@ -85,7 +85,7 @@ void PelkListKeys::setView(QQuickItem *view)
     if (m_view) {
         views().insert(m_view, this);
         connect(m_view, &QQuickItem::windowChanged, this, &PelkListKeys::attachWindow);
-        connect(m_view, &QObject::destroyed, this, [this, item = m_view.data()] { views().remove(item); });
+        connect(m_view, &QObject::destroyed, this, [item = m_view.data()] { views().remove(item); });
     }
     attachWindow(m_view ? m_view->window() : nullptr);
     Q_EMIT viewChanged();
@@ -209,7 +209,7 @@ QQuickItem *PelkListKeys::tabStop(const QQuickItem *from, QQuickItem *candidate)
     // From the outermost list in: a level whose row holds `from` too is a
     // move inside that row.
     for (auto level = to.crbegin(); level != to.crend(); ++level) {
-        if (isWithin(from, level->row))
+        if (PelkListKeys::isWithin(from, level->row))
             continue;
         const bool leaving = std::any_of(at.cbegin(), at.cend(), [&](const Level &mine) { return mine.list == level->list; });
         return leaving ? nullptr : level->list->stopControl();

@@ -73,6 +73,8 @@ public:
     static QQuickItem *tabStop(const QQuickItem *from, QQuickItem *candidate);
     // The innermost list that `item` is a row of, or lies in a row of.
     static PelkListKeys *owning(const QQuickItem *item);
+    // Whether `item` is `outer` or lies inside it.
+    static bool isWithin(const QQuickItem *item, const QQuickItem *outer);
 
     // The control that stands for the list in the Tab order, made and
     // scrolled into view; null for a list with no row.
