@@ -175,6 +175,55 @@ void X11Eyes::askWindowManager(quint32 client, const char *message, const QList<
     xcb_flush(m_connection);
 }
 
+QRect X11Eyes::workArea() const
+{
+    const QList<quint32> area = values(m_root, "_NET_WORKAREA");
+    if (area.size() < 4)
+        return QRect(QPoint(0, 0), screenSize());
+    return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+quint32 X11Eyes::addBottomPanel(int height) const
+{
+    if (!m_connection)
+        return 0;
+    const QSize screen = screenSize();
+    const xcb_window_t panel = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, panel, m_root, 0, int16_t(screen.height() - height),
+                      uint16_t(screen.width()), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0,
+                      nullptr);
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, panel, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+    // left, right, top, bottom, then each edge's start and end.
+    const quint32 strut[12] = {0, 0, 0, quint32(height), 0, 0, 0, 0, 0, 0, 0, quint32(screen.width() - 1)};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, panel, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
+                        strut);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, panel, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
+    // Placed where it asks (WM_NORMAL_HINTS: flags, then x, y, width, height,
+    // as the program's position and size), not where the window manager would.
+    quint32 hints[18] = {1 | 2 | 4 | 8, 0, quint32(screen.height() - height), quint32(screen.width()), quint32(height)};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, panel, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
+    mapWindow(panel);
+    return panel;
+}
+
+void X11Eyes::mapWindow(quint32 window) const
+{
+    if (!m_connection || !window)
+        return;
+    xcb_map_window(m_connection, window);
+    xcb_flush(m_connection);
+}
+
+void X11Eyes::removeWindow(quint32 window) const
+{
+    if (!m_connection || !window)
+        return;
+    xcb_destroy_window(m_connection, window);
+    xcb_flush(m_connection);
+}
+
 QList<quint32> X11Eyes::values(quint32 window, const char *name) const
 {
     QList<quint32> result;

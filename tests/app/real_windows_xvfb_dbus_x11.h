@@ -63,6 +63,16 @@ public:
     QSize minimumSize(quint32 client) const;
     // The screen's size in the server's pixels.
     QSize screenSize() const { return geometry(m_root).size(); }
+    // What the window manager leaves windows (_NET_WORKAREA of the first
+    // desktop); the whole screen when it says nothing.
+    QRect workArea() const;
+    // A panel along the screen's bottom edge, `height` pixels tall, that
+    // reserves its strip as a desktop's panel does (a dock window with
+    // _NET_WM_STRUT_PARTIAL). Lives until removed or this connection ends.
+    quint32 addBottomPanel(int height) const;
+    // Asks for `window` to be shown (the window manager's to grant).
+    void mapWindow(quint32 window) const;
+    void removeWindow(quint32 window) const;
 
 private:
     // Viewable children of `window` in stacking order; only those the window

@@ -4,8 +4,10 @@
 // inside the screen, frame included; the studio comes back from a minimise,
 // a restore by the window manager and the mini companion; the menu bar works
 // from the keyboard whatever had the focus; quitting during a focus session
-// keeps a window on screen; a Tab walk through the inspector and the
-// new-project form is grabbed for people to look at.
+// keeps a window on screen; with 144-dpi fonts and a panel the studio can be
+// made as small as it allows and still lies inside what the panel leaves; a
+// Tab walk through the inspector and the new-project form is grabbed for
+// people to look at.
 
 #include "AppProcessProbe.h"
 #include "PelkViewHarness.h"
@@ -23,6 +25,7 @@
 
 #include <QDir>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -191,6 +194,108 @@ private Q_SLOTS:
         QDir().mkpath(dir);
         const QString name = setting.section(u'=', 0, 0).toLower() + u'-' + setting.section(u'=', 1);
         look.save(QStringLiteral("%1/real-scaled-%2-%3.png").arg(dir, name, language));
+    }
+
+    // With 144-dpi fonts (a scale of 1.5) and a panel along the bottom, as a
+    // laptop's desktop has: the studio's smallest size leaves room to spare
+    // inside what the screen leaves it, so the window can be made smaller;
+    // sized down to that smallest size its frame stays inside that room and
+    // its scene fills the window below the menu bar, neither cut nor
+    // shifted. Each tab at that size is kept as
+    // real-scaled-144dpi-smallest-<tab>-<language>.png.
+    void studioShrinksOnALaptopWithLargeFonts_data()
+    {
+        QTest::addColumn<QString>("language");
+        if (m_eyes.screenSize() != laptopScreen.size())
+            return;
+        for (const char *language : {"en", "tr"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+    void studioShrinksOnALaptopWithLargeFonts()
+    {
+        QFETCH(QString, language);
+        // A panel 32 logical pixels tall at that scale.
+        constexpr int panelHeight = 48;
+        const QRect area(0, 0, laptopScreen.width(), laptopScreen.height() - panelHeight);
+        const quint32 panel = m_eyes.addBottomPanel(panelHeight);
+        const auto removePanel = qScopeGuard([&] {
+            m_eyes.removeWindow(panel);
+            waitFor([&] { return m_eyes.workArea() == laptopScreen; });
+        });
+        QRect left;
+        QVERIFY2(waitFor([&] {
+            // A window manager just started may drop the first request to
+            // map it: asked again until it takes the panel in.
+            if (!m_eyes.isManaged(panel))
+                m_eyes.mapWindow(panel);
+            return (left = m_eyes.workArea()) == area;
+        }),
+                 qPrintable(QStringLiteral("the window manager leaves %1,%2 %3 x %4 beside the panel")
+                                .arg(left.x()).arg(left.y()).arg(left.width()).arg(left.height())));
+        QVERIFY(m_app.start({.language = language, .environment = {QStringLiteral("QT_FONT_DPI=144")},
+                             .channels = QProcess::ForwardedErrorChannel}));
+        const quint32 client = studio();
+        QVERIFY(client);
+        QRect frame;
+        const auto frameInside = [&] {
+            return waitFor([&] {
+                frame = m_eyes.frameGeometry(client);
+                return m_eyes.isManaged(client) && frame != m_eyes.geometry(client) && area.contains(frame);
+            });
+        };
+        QVERIFY2(frameInside(), qPrintable(QStringLiteral("the studio's frame lies at %1,%2 %3 x %4")
+                                               .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        const QSize frameExtra = frame.size() - m_eyes.geometry(client).size();
+        const QSize minimum = m_eyes.minimumSize(client);
+        qInfo("room %d x %d, frame adds %d x %d, minimum %d x %d (server pixels)", area.width(), area.height(),
+              frameExtra.width(), frameExtra.height(), minimum.width(), minimum.height());
+        QVERIFY2(minimum.isValid(), "the studio asks for no minimum size");
+        QVERIFY2(minimum.width() + frameExtra.width() < area.width() && minimum.height() + frameExtra.height() < area.height(),
+                 "the studio cannot be made smaller than what the screen leaves it");
+
+        // Sized down to its smallest, as a user drags its corner.
+        QVERIFY(xdotool({QStringLiteral("windowsize"), QString::number(client), QString::number(minimum.width()),
+                         QString::number(minimum.height())}));
+        QVERIFY2(waitFor([&] { return m_eyes.geometry(client).size() == minimum; }), "the studio did not take its smallest size");
+        QVERIFY2(frameInside(), "the smallest studio's frame runs past what the panel leaves");
+        const QRect window = m_eyes.geometry(client);
+        quint32 scene = 0;
+        QRect sceneRect;
+        QVERIFY2(waitFor([&] {
+            scene = studioScene(client);
+            sceneRect = m_eyes.geometry(scene);
+            // Qt rounds a child window's place and size apart at a
+            // fractional scale: its edge may pass the window's by a pixel.
+            return scene != client && sceneRect.width() == window.width() && sceneRect.left() == window.left()
+                && std::abs(sceneRect.bottom() - window.bottom()) <= 1 && sceneRect.top() > window.top();
+        }),
+                 qPrintable(QStringLiteral("the scene lies at %1,%2 %3 x %4 in a window at %5,%6 %7 x %8")
+                                .arg(sceneRect.x()).arg(sceneRect.y()).arg(sceneRect.width()).arg(sceneRect.height())
+                                .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
+
+        const QString dir = PelkTest::screenshotDirectory();
+        QDir().mkpath(dir);
+        const QList<std::pair<QString, TaskStudioTab>> tabs{
+            {QStringLiteral("ctrl+1"), TaskStudioTab::today},    {QStringLiteral("ctrl+2"), TaskStudioTab::board},
+            {QStringLiteral("ctrl+3"), TaskStudioTab::timebox},  {QStringLiteral("ctrl+4"), TaskStudioTab::matrix},
+            {QStringLiteral("ctrl+5"), TaskStudioTab::projects}, {QStringLiteral("ctrl+6"), TaskStudioTab::analytics},
+            {QStringLiteral("ctrl+comma"), TaskStudioTab::settings}};
+        QImage last;
+        for (const auto &[keys, tab] : tabs) {
+            QVERIFY(pressKeys(keys));
+            // Drawn at the scene's size, changed from the last tab, and still.
+            QImage look;
+            QVERIFY2(waitFor([&] {
+                look = m_eyes.grab(scene);
+                if (look.size() != sceneRect.size() || (!last.isNull() && PelkTest::meanChannelDifference(look, last) < 0.5))
+                    return false;
+                QTest::qWait(200);
+                return PelkTest::meanChannelDifference(m_eyes.grab(scene), look) < 0.02;
+            }),
+                     qPrintable(tab.rawValue() + QStringLiteral(" did not show")));
+            look.save(QStringLiteral("%1/real-scaled-144dpi-smallest-%2-%3.png").arg(dir, tab.rawValue(), language));
+            last = look;
+        }
     }
 
     // Minimised from the Window menu, restored by the window manager (as a

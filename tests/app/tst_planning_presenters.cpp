@@ -128,6 +128,10 @@ private Q_SLOTS:
     void boardSelectionChangesOnlyRoles();
     void boardColumnsFitWhole_data();
     void boardColumnsFitWhole();
+    void timeboxLayoutByRoom_data();
+    void timeboxLayoutByRoom();
+    void timeboxBlockButtonLine_data();
+    void timeboxBlockButtonLine();
 
     void matrixQuadrants();
     void matrixFiltersAndMoves();
@@ -580,6 +584,64 @@ void PlanningPresentersTest::boardColumnsFitWhole()
         QVERIFY(rightEdge(whole) <= viewport);
     if (whole > 0 && whole < 6)
         QVERIFY(rightEdge(whole + 1) - got > viewport);
+}
+
+void PlanningPresentersTest::timeboxLayoutByRoom_data()
+{
+    QTest::addColumn<qreal>("bodyWidth");
+    QTest::addColumn<qreal>("listWidth"); // 0: the list above the grid
+    QTest::addColumn<qreal>("bodyHeight");
+    QTest::addColumn<qreal>("stackedHeight");
+    QTest::addColumn<bool>("titleBeside"); // beside day buttons 360 wide
+    // Widths the page's body has: the default window (1042), the smallest
+    // one with the inspector closed (581) and open, its sidebar compact (418).
+    QTest::newRow("default window") << 1042.0 << 300.0 << 700.0 << 200.0 << true;
+    QTest::newRow("list at its widest, just") << 656.0 << 300.0 << 346.0 << 200.0 << true;
+    QTest::newRow("title beside the buttons, just") << 632.0 << 276.0 << 300.0 << 154.0 << true;
+    QTest::newRow("smallest window") << 581.0 << 225.0 << 300.0 << 154.0 << false;
+    QTest::newRow("list at its narrowest, just") << 576.0 << 220.0 << 236.0 << 90.0 << false;
+    QTest::newRow("one pixel short") << 575.0 << 0.0 << 236.0 << 90.0 << false;
+    QTest::newRow("smallest window, inspector open") << 418.0 << 0.0 << 232.0 << 90.0 << false;
+    QTest::newRow("a body shorter than both need") << 418.0 << 0.0 << 120.0 << 90.0 << false;
+}
+
+void PlanningPresentersTest::timeboxLayoutByRoom()
+{
+    QFETCH(qreal, bodyWidth);
+    QFETCH(qreal, listWidth);
+    QFETCH(qreal, bodyHeight);
+    QFETCH(qreal, stackedHeight);
+    QFETCH(bool, titleBeside);
+    QCOMPARE(TaskTimeboxPresenter::listWidthBeside(bodyWidth), listWidth);
+    if (listWidth > 0)
+        QVERIFY(bodyWidth - listWidth - TaskTimeboxPresenter::kColumnSpacing >= TaskTimeboxPresenter::kGridNarrowest);
+    QCOMPARE(TaskTimeboxPresenter::stackedListHeight(bodyHeight), stackedHeight);
+    // Stacked, the grid keeps room for its first hour wherever the body has it.
+    if (bodyHeight >= TaskTimeboxPresenter::kStackedListLeast + TaskTimeboxPresenter::kRowSpacing + TaskTimeboxPresenter::kGridLeast)
+        QVERIFY(bodyHeight - stackedHeight - TaskTimeboxPresenter::kRowSpacing >= TaskTimeboxPresenter::kGridLeast);
+    QCOMPARE(TaskTimeboxPresenter::titleBesideButtons(bodyWidth, 360), titleBeside);
+}
+
+void PlanningPresentersTest::timeboxBlockButtonLine_data()
+{
+    QTest::addColumn<qreal>("lineWidth");
+    QTest::addColumn<qreal>("timesWidth");
+    QTest::addColumn<qreal>("buttonWidth");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("wide block") << 400.0 << 140.0 << 70.0 << false;
+    QTest::newRow("a readable project left, just") << 282.0 << 140.0 << 70.0 << false;
+    QTest::newRow("a pixel less squeezes the project") << 281.0 << 140.0 << 70.0 << true;
+    QTest::newRow("a longer Turkish length") << 282.0 << 160.0 << 70.0 << true;
+    QTest::newRow("times alone wider than the line") << 120.0 << 140.0 << 70.0 << true;
+}
+
+void PlanningPresentersTest::timeboxBlockButtonLine()
+{
+    QFETCH(qreal, lineWidth);
+    QFETCH(qreal, timesWidth);
+    QFETCH(qreal, buttonWidth);
+    QFETCH(bool, below);
+    QCOMPARE(TaskTimeboxPresenter::blockButtonBelow(lineWidth, timesWidth, buttonWidth), below);
 }
 
 void PlanningPresentersTest::boardMoveMenuAndFocus()

@@ -158,8 +158,8 @@ private Q_SLOTS:
         QTest::newRow("left of the screen: moved in")
             << laptopOnly << openbox << QRect(-200, 30, 1100, 700) << studioMinimum << QRect(1, 30, 1100, 700);
         QTest::newRow("a screen smaller than the minimum: the title bar stays inside")
-            << TaskScreenLayout{{{QRectF(0, 0, 900, 500), QRectF(0, 0, 900, 500)}}, 0} << openbox
-            << QRect(-30, -30, 1320, 820) << studioMinimum << QRect(1, 20, 980, 520);
+            << TaskScreenLayout{{{QRectF(0, 0, 800, 400), QRectF(0, 0, 800, 400)}}, 0} << openbox
+            << QRect(-30, -30, 1320, 820) << studioMinimum << QRect(1, 20, 860, 440);
         QTest::newRow("no screens at all: the fallback area")
             << TaskScreenLayout{} << QMargins() << QRect(0, 0, 1320, 1000) << studioMinimum << QRect(0, 0, 1320, 900);
         QTest::newRow("a frameless panel saved past the right edge")
@@ -175,15 +175,20 @@ private Q_SLOTS:
         QCOMPARE(TaskPanelPlacement::placedWindow(layout, frame, client, minimum), expected);
     }
 
-    // The studio's minimum on a screen: the designed one wherever a screen
-    // with 1000 x 560 logical pixels available, or more, holds it with its
-    // frame; less on a smaller screen, never more than the room inside it.
+    // The studio's minimum on a screen: the designed one wherever the
+    // screen's available area holds it with its frame (a laptop at 125 %, or
+    // with 144-dpi fonts and a panel); less on a smaller screen, never more
+    // than the room inside it.
     void minimumFitsTheScreen_data()
     {
         const PelkFloatingPanelPlacement::Screen laptop125{QRectF(0, 0, 1093, 614), QRectF(0, 0, 1093, 614)};
         const PelkFloatingPanelPlacement::Screen laptopFonts144{QRectF(0, 0, 910, 512), QRectF(0, 0, 910, 512)};
+        // With a 32-pixel panel along the bottom.
+        const PelkFloatingPanelPlacement::Screen laptopFonts144Panel{QRectF(0, 0, 910, 512), QRectF(0, 0, 910, 480)};
         const PelkFloatingPanelPlacement::Screen smallestMade{QRectF(0, 0, 1000, 600), QRectF(0, 40, 1000, 560)};
-        const PelkFloatingPanelPlacement::Screen monitor150{QRectF(910, 0, 1280, 720), QRectF(910, 0, 1280, 720)};
+        // A 1024 x 600 netbook at 125 %: smaller than the designed minimum.
+        const PelkFloatingPanelPlacement::Screen netbook125{QRectF(0, 0, 819, 480), QRectF(0, 0, 819, 480)};
+        const PelkFloatingPanelPlacement::Screen monitor150{QRectF(819, 0, 1280, 720), QRectF(819, 0, 1280, 720)};
         const QMargins openbox(1, 20, 1, 5);
         const QSize designed(TaskStudioWindowController::minimumWidth, TaskStudioWindowController::minimumHeight);
         QTest::addColumn<TaskScreenLayout>("layout");
@@ -192,16 +197,20 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("expected");
         QTest::newRow("a laptop at 125 %: the designed minimum")
             << TaskScreenLayout{{laptop125}, 0} << openbox << QRect(1, 20, 1091, 589) << designed;
-        QTest::newRow("the smallest screen made for, a top bar and a tall title bar: the designed minimum")
+        QTest::newRow("a screen with 1000 x 560 available, a top bar and a tall title bar: the designed minimum")
             << TaskScreenLayout{{smallestMade}, 0} << QMargins(2, 36, 2, 4) << QRect(2, 76, 996, 520) << designed;
-        QTest::newRow("a laptop with 144-dpi fonts: the room inside the frame")
-            << TaskScreenLayout{{laptopFonts144}, 0} << openbox << QRect(1, 20, 908, 487) << QSize(908, 487);
+        QTest::newRow("a laptop with 144-dpi fonts: the designed minimum, with room to spare")
+            << TaskScreenLayout{{laptopFonts144}, 0} << openbox << QRect(1, 20, 908, 487) << designed;
+        QTest::newRow("144-dpi fonts, a panel and a tall title bar: the designed minimum")
+            << TaskScreenLayout{{laptopFonts144Panel}, 0} << QMargins(1, 37, 1, 1) << QRect(1, 37, 908, 442) << designed;
+        QTest::newRow("a netbook at 125 %: the room inside the frame")
+            << TaskScreenLayout{{netbook125}, 0} << openbox << QRect(1, 20, 817, 455) << QSize(817, 440);
         QTest::newRow("not framed yet: the available area")
-            << TaskScreenLayout{{laptopFonts144}, 0} << QMargins() << QRect(0, 0, 1320, 820) << QSize(910, 512);
-        QTest::newRow("on the monitor beside the small laptop: the designed minimum")
-            << TaskScreenLayout{{laptopFonts144, monitor150}, 0} << openbox << QRect(1000, 40, 1100, 600) << designed;
-        QTest::newRow("moved to the small laptop: its room")
-            << TaskScreenLayout{{laptopFonts144, monitor150}, 0} << openbox << QRect(10, 30, 1000, 600) << QSize(908, 487);
+            << TaskScreenLayout{{netbook125}, 0} << QMargins() << QRect(0, 0, 1320, 820) << QSize(819, 440);
+        QTest::newRow("on the monitor beside the netbook: the designed minimum")
+            << TaskScreenLayout{{netbook125, monitor150}, 0} << openbox << QRect(1000, 40, 1100, 600) << designed;
+        QTest::newRow("moved to the netbook: its room")
+            << TaskScreenLayout{{netbook125, monitor150}, 0} << openbox << QRect(10, 30, 1000, 600) << QSize(817, 440);
     }
     void minimumFitsTheScreen()
     {

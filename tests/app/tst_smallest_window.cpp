@@ -1,11 +1,13 @@
 // The studio at the smallest size its window allows (the scene under the
-// menu bar of a 980 × 520 window: what a 1000 × 560 screen leaves), in both
-// languages, with and without the inspector, on every tab, read back from
+// menu bar of an 860 × 440 window: what a 1366 × 768 laptop with 144-dpi
+// fonts leaves inside a frame and beside a panel), in both languages, with
+// and without the inspector, on every tab, read back from
 // the scene's geometry: every visible control and text stays inside its
 // card, its clipping item and the window (what does not fit sideways
 // scrolls, inside a scroll area), no two items of one row or column lie
 // over each other, and no text of the app's own is cut short (a task's or a
-// project's name may end in an ellipsis). Also: a sidebar with twelve
+// project's name may end in an ellipsis), and the timebox shows an hour of
+// its grid whole in the first view. Also: a sidebar with twelve
 // projects and thirty tags has every row and chip reachable, by scrolling over it,
 // and never under the focus card below it.
 
@@ -168,6 +170,27 @@ QStringList layoutProblems(QQuickItem *root, QQuickWindow *window, const QSet<QS
     return problems;
 }
 
+// Whether the timebox's grid shows at least one hour row whole, without scrolling.
+bool wholeHourShown(QQuickItem *root)
+{
+    auto *grid = namedPart<QQuickItem>(root, QStringLiteral("hourList"));
+    if (!grid)
+        return false;
+    const QRectF viewport = sceneRect(grid);
+    bool whole = false;
+    walkItems(grid, [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return false;
+        if (item->objectName().startsWith(QLatin1String("hour-"))) {
+            const QRectF row = sceneRect(item);
+            whole = whole || (row.height() > 0 && viewport.adjusted(-0.5, -0.5, 0.5, 0.5).contains(row));
+            return false;
+        }
+        return true;
+    });
+    return whole;
+}
+
 // The texts that come from the workspace: those may end in an ellipsis.
 QSet<QString> userTexts(const TaskStudioViewModel &vm)
 {
@@ -257,6 +280,8 @@ void SmallestWindowTest::everyTabFits()
             QVERIFY(drawTwice(window));
         }
         problems = layoutProblems(root, window, userTexts(vm));
+        if (tab == TaskStudioTab(TaskStudioTab::timebox).rawValue() && !wholeHourShown(root))
+            problems << QStringLiteral("no hour of the grid shows whole in the first view");
     };
     PELK_VERIFY_VIEW(request);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));

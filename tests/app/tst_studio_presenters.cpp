@@ -7,6 +7,7 @@
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
 
+#include "controllers/TaskStudioWindowController.h"
 #include "presenters/MainTaskStudioPresenter.h"
 #include "presenters/MainTaskStudioSidebarPresenter.h"
 #include "rows/TaskRowCard.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void unsavedMarkStaysUntilSaved_data();
     void unsavedMarkStaysUntilSaved();
     void drawerAcrossTabs();
+    void sidebarGivesWayToTheInspector_data();
+    void sidebarGivesWayToTheInspector();
 
     void sidebarBadgesFollowOnlyTodayFilters();
     void lensToggleAndBoardSwitch_data();
@@ -102,6 +105,37 @@ private Q_SLOTS:
     void oneChangeRebuildsEachPresenterOnce();
     void selectionChangeRebuildsNoList();
 };
+
+// ---- Body row --------------------------------------------------------------
+
+void StudioPresentersTest::sidebarGivesWayToTheInspector_data()
+{
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<bool>("drawer");
+    QTest::addColumn<bool>("compact");
+    // The scene of the smallest window is the window less its menu bar: as wide.
+    const qreal smallest = TaskStudioWindowController::minimumWidth;
+    QTest::newRow("default size, inspector open") << 1320.0 << true << false;
+    QTest::newRow("just room for the content beside both") << 980.0 << true << false;
+    QTest::newRow("one pixel less") << 979.0 << true << true;
+    QTest::newRow("smallest window, inspector open") << smallest << true << true;
+    QTest::newRow("smallest window, inspector closed") << smallest << false << false;
+    QTest::newRow("narrower than any window, inspector closed") << 300.0 << false << false;
+}
+
+void StudioPresentersTest::sidebarGivesWayToTheInspector()
+{
+    QFETCH(qreal, width);
+    QFETCH(bool, drawer);
+    QFETCH(bool, compact);
+    QCOMPARE(MainTaskStudioPresenter::sidebarCompact(width, drawer), compact);
+    // Whichever it chose, the content keeps its narrowest width down to the smallest window.
+    if (width >= TaskStudioWindowController::minimumWidth) {
+        const qreal sidebar = compact ? MainTaskStudioPresenter::kCompactSidebarWidth : MainTaskStudioPresenter::kSidebarWidth;
+        const qreal inspector = drawer ? MainTaskStudioPresenter::kDrawerWidth + 1 : 0;
+        QVERIFY(width - (sidebar + 1) - inspector >= MainTaskStudioPresenter::kNarrowestContent);
+    }
+}
 
 // ---- Header ----------------------------------------------------------------
 

@@ -45,11 +45,15 @@ public:
     static constexpr int settleMilliseconds = 140;
     static constexpr int defaultWidth = 1320;
     static constexpr int defaultHeight = 820;
-    // The designed minimum: what a screen with 1000 x 560 logical pixels
-    // available leaves inside a window manager's frame. A smaller screen
-    // lowers it further (see TaskPanelPlacement::fittedMinimum).
-    static constexpr int minimumWidth = 980;
-    static constexpr int minimumHeight = 520;
+    // The designed minimum, in logical pixels. A 1366 x 768 laptop with
+    // 144-dpi fonts (a scale of 1.5) has 910 x 512; a title bar and borders
+    // (up to about 25 high and 8 wide) and a panel along the top or bottom
+    // (up to 32) leave at least 902 x 455 of it, so the window can still be
+    // made smaller there, with some 40 pixels across for a narrow dock at
+    // the side. A smaller screen lowers it further (see
+    // TaskPanelPlacement::fittedMinimum).
+    static constexpr int minimumWidth = 860;
+    static constexpr int minimumHeight = 440;
     static QString frameSettingsKey() { return QStringLiteral("com.quespoon.pelktask.studioWindow"); }
 
     struct Seams {

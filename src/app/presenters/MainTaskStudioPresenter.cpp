@@ -127,6 +127,12 @@ QString MainTaskStudioPresenter::buildNumber()
     return build.isEmpty() ? QStringLiteral("100") : build;
 }
 
+bool MainTaskStudioPresenter::sidebarCompact(qreal bodyWidth, bool drawerVisible)
+{
+    // Each column's rule is a pixel of its own.
+    return drawerVisible && bodyWidth - (kSidebarWidth + 1) - (kDrawerWidth + 1) < kNarrowestContent;
+}
+
 QVariantList MainTaskStudioPresenter::projectSwatches()
 {
     QVariantList out;

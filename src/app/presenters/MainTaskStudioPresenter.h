@@ -48,6 +48,9 @@ class MainTaskStudioPresenter : public StudioPresenter {
     Q_PROPERTY(QVariantList projectSwatches READ projectSwatches CONSTANT)
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
+    Q_PROPERTY(qreal sidebarWidth READ sidebarWidth CONSTANT)
+    Q_PROPERTY(qreal compactSidebarWidth READ compactSidebarWidth CONSTANT)
+    Q_PROPERTY(qreal drawerWidth READ drawerWidth CONSTANT)
 
 public:
     explicit MainTaskStudioPresenter(QObject *parent = nullptr);
@@ -82,6 +85,25 @@ public:
     static QVariantList projectSwatches();
     static QColor accent() { return studioAccent(); }
     static QColor focusAccent() { return studioFocusAccent(); }
+
+    // The body row's columns: the sidebar (its full or its compact width),
+    // a one-pixel rule, the tab's content, and beside it the inspector with
+    // its own rule.
+    static constexpr qreal kSidebarWidth = 238;
+    static constexpr qreal kCompactSidebarWidth = 60;
+    static constexpr qreal kDrawerWidth = 340;
+    // The narrowest content every tab lays out whole, with the inspector
+    // open, in both languages.
+    static constexpr qreal kNarrowestContent = 400;
+    // Whether the sidebar shows its tabs as symbols alone in a body row
+    // `bodyWidth` wide: only while the inspector would otherwise squeeze
+    // the content below its narrowest, as in a small window or with large
+    // fonts. The sidebar gives way rather than the inspector: a task being
+    // edited stays whole, and the tabs stay a click away.
+    Q_INVOKABLE static bool sidebarCompact(qreal bodyWidth, bool drawerVisible);
+    static qreal sidebarWidth() { return kSidebarWidth; }
+    static qreal compactSidebarWidth() { return kCompactSidebarWidth; }
+    static qreal drawerWidth() { return kDrawerWidth; }
 
     Q_INVOKABLE void setSearchQuery(const QString &query);
     Q_INVOKABLE void clearSearch();

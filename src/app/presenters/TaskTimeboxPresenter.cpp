@@ -10,6 +10,8 @@
 #include "services/FocusStorageService.h"
 #include "util/CoreFormat.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 #include <algorithm>
@@ -62,6 +64,28 @@ qint64 TaskTimeboxPresenter::sessionMinutes(double durationSeconds)
     // roundHalfAway maps NaN to 0 and clamps the infinities into range, so
     // no stored value reaches an undefined conversion.
     return std::max<qint64>(1, CoreFormat::roundHalfAway(durationSeconds / 60.0));
+}
+
+bool TaskTimeboxPresenter::titleBesideButtons(qreal headerWidth, qreal buttonsWidth)
+{
+    return headerWidth >= kTitleNarrowest + kHeaderSpacing + buttonsWidth;
+}
+
+qreal TaskTimeboxPresenter::listWidthBeside(qreal bodyWidth)
+{
+    const qreal room = bodyWidth - kColumnSpacing - kGridNarrowest;
+    return room < kListNarrowest ? 0 : std::min(room, kListWidest);
+}
+
+qreal TaskTimeboxPresenter::stackedListHeight(qreal bodyHeight)
+{
+    return std::clamp(bodyHeight - kRowSpacing - kGridLeast, kStackedListLeast, kStackedListTallest);
+}
+
+bool TaskTimeboxPresenter::blockButtonBelow(qreal lineWidth, qreal timesWidth, qreal buttonWidth)
+{
+    // The times' width holds the spacing before the project.
+    return timesWidth + kReadableProject + kBlockLineSpacing + buttonWidth > lineWidth;
 }
 
 QString TaskTimeboxPresenter::hourLabel(int hour)

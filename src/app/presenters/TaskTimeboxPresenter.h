@@ -100,6 +100,35 @@ public:
     // "09:00" for hour 9.
     static QString hourLabel(int hour);
 
+    // The page's layout by the width and height its body is given. The
+    // title sits beside the day's buttons while both fit on one line. The
+    // list of tasks to schedule stands beside the hour grid, from its
+    // narrowest to its widest, while the grid keeps the width its blocks
+    // need; otherwise (0) above it, never so tall that the grid loses its
+    // first hour out of view.
+    static constexpr qreal kTitleNarrowest = 260;
+    static constexpr qreal kHeaderSpacing = 12;
+    static constexpr qreal kListNarrowest = 220;
+    static constexpr qreal kListWidest = 300;
+    static constexpr qreal kGridNarrowest = 340;
+    static constexpr qreal kColumnSpacing = 16;
+    static constexpr qreal kRowSpacing = 14;
+    static constexpr qreal kStackedListTallest = 200;
+    static constexpr qreal kStackedListLeast = 90;
+    // The grid's card padding, the sessions' banner and a whole hour with
+    // a block in it.
+    static constexpr qreal kGridLeast = 2 * 14 + 40 + 64;
+    Q_INVOKABLE static bool titleBesideButtons(qreal headerWidth, qreal buttonsWidth);
+    Q_INVOKABLE static qreal listWidthBeside(qreal bodyWidth);
+    Q_INVOKABLE static qreal stackedListHeight(qreal bodyHeight);
+    // A block's second line: its time, length and project beside the focus
+    // button while the project keeps a readable width there, the button on
+    // a line of its own otherwise. `timesWidth`: the time and the length
+    // with the spacing after them.
+    static constexpr qreal kBlockLineSpacing = 8;
+    static constexpr qreal kReadableProject = 64;
+    Q_INVOKABLE static bool blockButtonBelow(qreal lineWidth, qreal timesWidth, qreal buttonWidth);
+
     // Day pills by offset (0 today, 1 tomorrow, 2 the day after).
     Q_INVOKABLE void selectDay(int offset);
     Q_INVOKABLE void autoTimebox();

@@ -126,13 +126,13 @@ PelkRoundedBox {
                                 }
                             }
                             // The time, length and project, with the focus button at the right;
-                            // where the block is too narrow for both (a long Turkish length next
+                            // where the block is too narrow for all (a long Turkish length next
                             // to the button) the button takes a line of its own instead of
-                            // running past the block's edge.
+                            // running past the block's edge or squeezing the project.
                             Item {
                                 id: detailLine
                                 Layout.fillWidth: true
-                                readonly property bool stacked: timeTexts.implicitWidth + 8 + focusButton.implicitWidth > width
+                                readonly property bool stacked: row.presenter.blockButtonBelow(width, timeTexts.implicitWidth, focusButton.implicitWidth)
                                 implicitHeight: stacked ? timeTexts.implicitHeight + 5 + focusButton.implicitHeight
                                                         : Math.max(timeTexts.implicitHeight, focusButton.implicitHeight)
                                 RowLayout {

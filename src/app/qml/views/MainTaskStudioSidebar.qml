@@ -5,11 +5,13 @@ import PelkKit.UI
 import PelkTask.Views
 
 // The studio's left column: tabs, smart lenses, tag cloud, projects, the
-// sibling focus application's card and the settings tab. Layout only.
+// sibling focus application's card and the settings tab; compact, the tabs
+// alone as symbols, each named by a tooltip. Layout only.
 Rectangle {
     id: sidebar
     property TaskStudioViewModel viewModel
     property color accent
+    property bool compact: false
 
     color: PelkGlassTokens.faded(PelkGlassTokens.black, 0.16)
 
@@ -38,7 +40,12 @@ Rectangle {
         bottomPadding: 7
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        hoverEnabled: true
         onClicked: presenter.chooseTab(row.key)
+        StudioToolTip {
+            visible: sidebar.compact && tabRow.hovered
+            text: tabRow.row.title
+        }
         background: PelkRoundedBox {
             radius: 9
             color: tabRow.row.fill
@@ -59,6 +66,7 @@ Rectangle {
             }
             PelkText {
                 Layout.fillWidth: true
+                visible: !sidebar.compact
                 text: tabRow.row.title
                 color: tabRow.row.titleColor
                 font: PelkTypography.sized(12.5, tabRow.row.selected ? PelkTypography.Bold : PelkTypography.Medium)
@@ -67,7 +75,7 @@ Rectangle {
                 textFormat: Text.PlainText
             }
             PelkRoundedBox {
-                visible: tabRow.row.badge !== ""
+                visible: tabRow.row.badge !== "" && !sidebar.compact
                 implicitWidth: badgeText.implicitWidth + 12
                 implicitHeight: badgeText.implicitHeight + 4
                 radius: height / 2
@@ -163,10 +171,11 @@ Rectangle {
                     }
                 }
 
-                StudioSeparator { Layout.fillWidth: true }
+                StudioSeparator { Layout.fillWidth: true; visible: !sidebar.compact }
 
                 ColumnLayout {
                     Layout.fillWidth: true
+                    visible: !sidebar.compact
                     spacing: 5
                     SectionHeader {
                         title: presenter.lensesHeader
@@ -238,7 +247,7 @@ Rectangle {
                     id: tagRow
                     objectName: "sidebarTagCloud"
                     Layout.fillWidth: true
-                    visible: presenter.tagCloudVisible
+                    visible: presenter.tagCloudVisible && !sidebar.compact
                     spacing: 5
                     Repeater {
                         model: presenter.tags
@@ -276,10 +285,11 @@ Rectangle {
                     }
                 }
 
-                StudioSeparator { Layout.fillWidth: true }
+                StudioSeparator { Layout.fillWidth: true; visible: !sidebar.compact }
 
                 ColumnLayout {
                     Layout.fillWidth: true
+                    visible: !sidebar.compact
                     spacing: 5
                     SectionHeader {
                         title: presenter.projectsHeader
@@ -350,6 +360,7 @@ Rectangle {
         PelkRoundedBox {
             objectName: "sidebarFocusCard"
             Layout.fillWidth: true
+            visible: !sidebar.compact
             implicitHeight: companion.implicitHeight + 20
             radius: 11
             color: presenter.companionFill
@@ -448,7 +459,7 @@ Rectangle {
             }
         }
 
-        StudioSeparator { Layout.fillWidth: true }
+        StudioSeparator { Layout.fillWidth: true; visible: !sidebar.compact }
 
         Repeater {
             model: presenter.settingsTab

@@ -272,7 +272,10 @@ Item {
 
             MainTaskStudioSidebar {
                 id: sidebar
-                Layout.preferredWidth: 238
+                // The window's width, not the row's: a row that changes a
+                // column's width while it lays itself out keeps the old one.
+                compact: presenter.sidebarCompact(root.width, presenter.drawerVisible)
+                Layout.preferredWidth: compact ? presenter.compactSidebarWidth : presenter.sidebarWidth
                 Layout.fillHeight: true
                 viewModel: root.viewModel
                 accent: presenter.accent
@@ -312,7 +315,7 @@ Item {
                     id: drawerLoader
                     objectName: "inspectorDrawer"
                     x: 1
-                    width: 340
+                    width: presenter.drawerWidth
                     height: parent.height
                     active: presenter.drawerVisible
                     sourceComponent: TaskInspectorDrawerView {

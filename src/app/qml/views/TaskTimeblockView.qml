@@ -33,7 +33,7 @@ Item {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.topMargin: 16
-            columns: width >= 260 + headerButtons.implicitWidth + columnSpacing ? 2 : 1
+            columns: timebox.titleBesideButtons(width, headerButtons.implicitWidth) ? 2 : 1
             columnSpacing: 12
             rowSpacing: 10
             // A positioner, not a layout: the subtitle's lines follow the
@@ -104,7 +104,8 @@ Item {
         // grid when the column is too narrow for the grid to show its blocks.
         GridLayout {
             id: body
-            readonly property bool stacked: width < 300 + columnSpacing + 320
+            readonly property real listWidth: timebox.listWidthBeside(width)
+            readonly property bool stacked: listWidth <= 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: 20
@@ -115,49 +116,59 @@ Item {
             rowSpacing: 14
 
             PelkGlassCard {
-                Layout.preferredWidth: body.stacked ? -1 : 300
+                Layout.preferredWidth: body.stacked ? -1 : body.listWidth
                 Layout.fillWidth: body.stacked
                 Layout.fillHeight: !body.stacked
-                Layout.preferredHeight: body.stacked ? 200 : -1
+                Layout.preferredHeight: body.stacked ? timebox.stackedListHeight(body.height) : -1
                 padding: 14
                 cornerRadius: 14
                 ColumnLayout {
                     spacing: 10
-                    PelkText {
+                    // The hour picker beside the heading where both fit,
+                    // below it otherwise.
+                    Flow {
+                        id: listHeading
                         Layout.fillWidth: true
-                        text: timebox.sidebarHeading
-                        color: PelkGlassTokens.textPrimary
-                        font: PelkTypography.sized(13, PelkTypography.Bold)
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                    }
-                    RowLayout {
-                        spacing: 8
+                        spacing: 10
                         PelkText {
-                            text: timebox.slotHourLabel
-                            color: PelkGlassTokens.textSecondary
-                            font: PelkTypography.sized(11)
+                            width: Math.min(implicitWidth, listHeading.width)
+                            height: hourRow.implicitHeight
+                            verticalAlignment: Text.AlignVCenter
+                            text: timebox.sidebarHeading
+                            color: PelkGlassTokens.textPrimary
+                            font: PelkTypography.sized(13, PelkTypography.Bold)
+                            elide: Text.ElideRight
                             textFormat: Text.PlainText
                         }
-                        PlanningMoveMenuButton {
-                            objectName: "hourPicker"
-                            Accessible.name: timebox.pickerAccessibleName(timebox.controlName("startHour"), timebox.selectedHourLabel)
-                            Layout.preferredWidth: 90
-                            leftPadding: 9
-                            rightPadding: 9
-                            topPadding: 4
-                            bottomPadding: 4
-                            symbol: "clock"
-                            text: timebox.selectedHourLabel
-                            tint: PelkGlassTokens.textPrimary
-                            targets: timebox.hourChoices
-                            currentKey: timebox.ui.selectedHourToSchedule
-                            onChosen: key => timebox.ui.selectedHourToSchedule = parseInt(key)
-                            background: PelkRoundedBox {
-                                radius: 7
-                                color: PelkGlassTokens.surface2
-                                border.width: 1
-                                border.color: PelkGlassTokens.borderSubtle
+                        RowLayout {
+                            id: hourRow
+                            spacing: 8
+                            PelkText {
+                                text: timebox.slotHourLabel
+                                color: PelkGlassTokens.textSecondary
+                                font: PelkTypography.sized(11)
+                                textFormat: Text.PlainText
+                            }
+                            PlanningMoveMenuButton {
+                                objectName: "hourPicker"
+                                Accessible.name: timebox.pickerAccessibleName(timebox.controlName("startHour"), timebox.selectedHourLabel)
+                                Layout.preferredWidth: 90
+                                leftPadding: 9
+                                rightPadding: 9
+                                topPadding: 4
+                                bottomPadding: 4
+                                symbol: "clock"
+                                text: timebox.selectedHourLabel
+                                tint: PelkGlassTokens.textPrimary
+                                targets: timebox.hourChoices
+                                currentKey: timebox.ui.selectedHourToSchedule
+                                onChosen: key => timebox.ui.selectedHourToSchedule = parseInt(key)
+                                background: PelkRoundedBox {
+                                    radius: 7
+                                    color: PelkGlassTokens.surface2
+                                    border.width: 1
+                                    border.color: PelkGlassTokens.borderSubtle
+                                }
                             }
                         }
                     }
