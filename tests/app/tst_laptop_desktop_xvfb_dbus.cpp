@@ -252,6 +252,9 @@ private Q_SLOTS:
         QVERIFY2(minimum.isValid(), "the studio asks for no minimum size");
         QVERIFY2(minimum.width() + frameExtra.width() < area.width() && minimum.height() + frameExtra.height() < area.height(),
                  "the studio cannot be made smaller than what the screen leaves it");
+        // Its designed minimum at that scale, not one cut down to the room.
+        const QSize designed(TaskStudioWindowController::minimumWidth, TaskStudioWindowController::minimumHeight);
+        QCOMPARE(minimum, designed * 1.5);
 
         // Sized down to its smallest, as a user drags its corner.
         QVERIFY(xdotool({QStringLiteral("windowsize"), QString::number(client), QString::number(minimum.width()),
