@@ -113,6 +113,7 @@ private Q_SLOTS:
         SharedProductivityStore store(folder, [] { return kNow; });
         const QString lockPath = store.workspacePath() + QStringLiteral(".lock");
         FileLock held;
+        SharedProductivityStore::Rebase rebase;
         if (scene == u"lock-folder") {
             QVERIFY(QDir().mkpath(lockPath));
         } else if (scene == u"lock-link") {
@@ -131,16 +132,19 @@ private Q_SLOTS:
             // Another program, without the lock, writes the file anew
             // between each read of the turn and its write.
             PelkTest::writeFile(store.workspacePath(), TaskWorkspaceSnapshot::empty(kNow).encode());
-            store.setRebase([&store, n = 0](TaskWorkspaceSnapshot &, WorkspaceFileState) mutable {
+            rebase = [&store, n = 0](TaskWorkspaceSnapshot &, WorkspaceFileState) mutable {
                 PelkTest::writeFile(store.workspacePath(), TaskWorkspaceSnapshot::empty(kNow.addSecs(++n)).encode());
-            });
+            };
         }
         std::optional<PelkTest::FileSizeLimit> limit;
         if (scene == u"too-large")
             limit.emplace(64); // below the new file's size: its write fails with EFBIG
-        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
-            ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Larger than the file may grow")).build());
-        });
+        store.mutateWorkspace(
+            false, false,
+            [](TaskWorkspaceSnapshot &ws) {
+                ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Larger than the file may grow")).build());
+            },
+            SharedProductivityStore::TasksShown::all, rebase);
         limit.reset();
 
         // Core: the parts, and no sentence among them.

@@ -66,14 +66,6 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     m_toastTimer = m_environment.timerFactory();
     m_midnightTimer = m_environment.timerFactory();
     m_saveRetryTimer = m_environment.timerFactory();
-    // Every change the store makes for us starts from what we held when the
-    // turn was sent, when the file cannot give it, and keeps our unsaved
-    // changes on top. It runs on the store's thread, with the turn's copy.
-    m_environment.store->setRebase([slot = m_turnSlot](TaskWorkspaceSnapshot &read, WorkspaceFileState state) {
-        if (slot->held && slot->found)
-            rebaseTurn(*slot->held, *slot->found, read, state);
-    });
-
     // Watched from before the first read: a file taken away or written
     // right after it is still seen.
     QPointer<TaskStudioViewModel> watcher(this);
@@ -136,9 +128,8 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
 
 TaskStudioViewModel::~TaskStudioViewModel()
 {
-    // The store's thread ends its job before the rebase it may be in goes.
+    // The store's thread ends its job before what the job reads goes.
     m_worker.reset();
-    m_environment.store->setRebase({});
 }
 
 QDateTime TaskStudioViewModel::now() const

@@ -159,9 +159,7 @@ void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
     const QString stem = m_environment.store->workspacePath() + QStringLiteral(".before-import-")
                          + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     SharedProductivityStore *store = m_environment.store;
-    auto job = [store, held, import, decoded, stem, slot = m_turnSlot] {
-        slot->held = &held;
-        slot->found = &import->findings;
+    auto job = [store, held, import, decoded, stem] {
         import->written = store->replaceWorkspaceKeeping(
             decoded, true, [&](const TaskWorkspaceSnapshot &read, WorkspaceFileState state, const QString &file) {
                 import->keepRan = true;
@@ -201,9 +199,8 @@ void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
                     return false;
                 }
                 return import->keptFirst = true;
-            });
-        slot->held = nullptr;
-        slot->found = nullptr;
+            },
+            rebaseFor(held, import->findings));
         import->outcome = store->lastWriteOutcome();
         import->read = StoreRead::of(*store);
     };

@@ -108,6 +108,11 @@ void TaskStudioViewModel::rebaseTurn(const HeldForTurn &held, TurnFindings &foun
     }
 }
 
+SharedProductivityStore::Rebase TaskStudioViewModel::rebaseFor(const HeldForTurn &held, TurnFindings &found)
+{
+    return [&held, &found](TaskWorkspaceSnapshot &read, WorkspaceFileState state) { rebaseTurn(held, found, read, state); };
+}
+
 void TaskStudioViewModel::takeFindings(TurnFindings found)
 {
     m_mergeBase = std::move(found.base);
@@ -165,16 +170,14 @@ bool TaskStudioViewModel::sendHeldWorkspace(bool quietFailure, bool wait, std::c
     const quint64 sentAt = m_workspaceRevision;
     SharedProductivityStore *store = m_environment.store;
     auto result = std::make_shared<TurnResult>();
-    auto job = [store, held, result, slot = m_turnSlot, lockWait = wait ? limit : std::chrono::milliseconds(-1)] {
+    auto job = [store, held, result, lockWait = wait ? limit : std::chrono::milliseconds(-1)] {
         const std::chrono::milliseconds usual = store->lockTimeout();
         if (lockWait.count() >= 0)
             store->setLockTimeout(lockWait);
-        slot->held = &held;
-        slot->found = &result->findings;
         // An empty change: the rebase puts what we hold on top of the file.
-        result->written = store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
-        slot->held = nullptr;
-        slot->found = nullptr;
+        result->written = store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {},
+                                                 SharedProductivityStore::TasksShown::all,
+                                                 rebaseFor(held, result->findings));
         if (lockWait.count() >= 0)
             store->setLockTimeout(usual);
         result->outcome = store->lastWriteOutcome();
