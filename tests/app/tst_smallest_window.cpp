@@ -18,6 +18,7 @@
 #include "StudioViewLookup.h"
 
 #include "controllers/TaskStudioWindowController.h"
+#include "presenters/MainTaskStudioPresenter.h"
 #include "util/CoreFormat.h"
 
 #include <QFontMetricsF>
@@ -229,6 +230,7 @@ class SmallestWindowTest : public QObject {
 private Q_SLOTS:
     void everyTabFits_data();
     void everyTabFits();
+    void sidebarFollowsTheWindowWidth();
     void sidebarReachesEveryProjectAndTag_data();
     void sidebarReachesEveryProjectAndTag();
 };
@@ -285,6 +287,34 @@ void SmallestWindowTest::everyTabFits()
     };
     PELK_VERIFY_VIEW(request);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+// The inspector open while the window goes from its smallest size to the
+// default and back, as a user maximises and restores it: the sidebar folds
+// to its symbols and opens out again each time.
+void SmallestWindowTest::sidebarFollowsTheWindowWidth()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setSelectedTaskID(demoTaskID(1));
+    ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
+    request.size = kSmallest;
+    request.languages = {QStringLiteral("en")};
+    QList<qreal> widths;
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        auto *sidebar = namedPart<QQuickItem>(root, QStringLiteral("studioSidebar"));
+        QVERIFY(sidebar);
+        for (const QSize size : {kSmallest, QSize(1320, 820), kSmallest, QSize(1320, 820)}) {
+            // As the studio's view does: the scene follows the window.
+            window->resize(size);
+            root->setSize(size);
+            QVERIFY(drawTwice(window));
+            widths << sidebar->width();
+        }
+    };
+    PELK_VERIFY_VIEW(request);
+    const qreal compact = MainTaskStudioPresenter::kCompactSidebarWidth, full = MainTaskStudioPresenter::kSidebarWidth;
+    QCOMPARE(widths, (QList<qreal>{compact, full, compact, full}));
 }
 
 void SmallestWindowTest::sidebarReachesEveryProjectAndTag_data()

@@ -264,31 +264,42 @@ Item {
             maximumWidth: root.width - 44
         }
 
-        // Body row.
-        RowLayout {
+        // Body row: the sidebar, the tab's content and the inspector, placed
+        // by anchors. A row layout keeps a column's old width when its
+        // preferred width changes while the row is laid out (the window
+        // maximised from its smallest size kept the compact sidebar).
+        Item {
+            id: body
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
             MainTaskStudioSidebar {
                 id: sidebar
-                // The window's width, not the row's: a row that changes a
-                // column's width while it lays itself out keeps the old one.
+                objectName: "studioSidebar"
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                // The window's width, which the body takes whole: the body's
+                // own is 0 until the column above has laid it out, and a
+                // sidebar folded for that moment leaves its list a pass behind.
                 compact: presenter.sidebarCompact(root.width, presenter.drawerVisible)
-                Layout.preferredWidth: compact ? presenter.compactSidebarWidth : presenter.sidebarWidth
-                Layout.fillHeight: true
+                width: compact ? presenter.compactSidebarWidth : presenter.sidebarWidth
                 viewModel: root.viewModel
                 accent: presenter.accent
             }
             StudioSeparator {
+                id: sidebarRule
                 vertical: true
-                Layout.fillHeight: true
+                anchors.left: sidebar.right
+                height: parent.height
             }
             Loader {
                 id: content
                 objectName: "tabContent"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.left: sidebarRule.right
+                anchors.right: drawerSlot.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 sourceComponent: ({
                     today: todayView, board: boardView, timebox: timeboxView, matrix: matrixView,
                     projects: projectsView, analytics: analyticsView, settings: settingsView
@@ -296,9 +307,11 @@ Item {
             }
             Item {
                 id: drawerSlot
-                Layout.fillHeight: true
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 property real slotWidth: presenter.drawerVisible ? drawerLoader.width + 1 : 0
-                Layout.preferredWidth: slotWidth
+                width: slotWidth
                 opacity: presenter.drawerVisible ? 1 : 0
                 clip: true
                 Behavior on slotWidth {
