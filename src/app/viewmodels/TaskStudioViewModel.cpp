@@ -9,9 +9,9 @@
 #include "services/FocusStorageService.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
-#include "support/TurkishFailureText.h"
 #include "support/WorkspaceFileWatch.h"
 #include "support/WorkspaceStoreWorker.h"
+#include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
 #include <QPointer>
@@ -66,14 +66,6 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     m_toastTimer = m_environment.timerFactory();
     m_midnightTimer = m_environment.timerFactory();
     m_saveRetryTimer = m_environment.timerFactory();
-    // Every change the store makes for us starts from what we held when the
-    // turn was sent, when the file cannot give it, and keeps our unsaved
-    // changes on top. It runs on the store's thread, with the turn's copy.
-    m_environment.store->setRebase([slot = m_turnSlot](TaskWorkspaceSnapshot &read, WorkspaceFileState state) {
-        if (slot->held && slot->found)
-            rebaseTurn(*slot->held, *slot->found, read, state);
-    });
-
     // Watched from before the first read: a file taken away or written
     // right after it is still seen.
     QPointer<TaskStudioViewModel> watcher(this);
@@ -136,9 +128,8 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
 
 TaskStudioViewModel::~TaskStudioViewModel()
 {
-    // The store's thread ends its job before the rebase it may be in goes.
+    // The store's thread ends its job before what the job reads goes.
     m_worker.reset();
-    m_environment.store->setRebase({});
 }
 
 QDateTime TaskStudioViewModel::now() const
@@ -347,11 +338,8 @@ void TaskStudioViewModel::noteDamagedText()
     m_shownReadWarning = warning;
     const QString path = m_environment.store->workspacePath();
     m_logger->warn(path + QStringLiteral(": ") + warning, QStringLiteral("store"));
-    showToast(text(QStringLiteral("The workspace file held damaged text: ") + warning
-                       + QStringLiteral(". Everything else was read; the original file is kept beside it before the next save."),
-                   QStringLiteral("Çalışma alanı dosyasında bozuk metin vardı: ")
-                       + WorkspaceFailureText::damagedTextWarning(*place, WorkspaceFailureText::Language::turkish)
-                       + QStringLiteral(". Geri kalan her şey okundu; özgün dosya bir sonraki kayıttan önce yanında saklanır.")),
+    showToast(text(StudioNoticeText::damagedTextRead(*place),
+                   StudioNoticeText::damagedTextRead(*place, StudioNoticeText::Language::turkish)),
               true);
 }
 
@@ -361,55 +349,31 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
     // shows meanwhile is not the file, and what is changed goes elsewhere.
     const QString path = m_environment.store->workspacePath();
     const WorkspaceFailure failure = m_lastRead.failure;
+    const std::optional<DamagedValue> damaged = m_lastRead.damagedValue;
     const QString problem = WorkspaceFailureText::readProblem(failure);
-    QString whyEN;
-    QString whyTR;
+    const QString whyEN = StudioNoticeText::unreadableReason(state, failure, damaged);
+    const QString whyTR = StudioNoticeText::unreadableReason(state, failure, damaged, StudioNoticeText::Language::turkish);
     if (state == WorkspaceFileState::cannotOpen) {
         // Not the content's fault: the file stays where it is, untouched.
-        whyEN = problem;
-        whyTR = TurkishFailureText::readProblem(failure);
         m_logger->error(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + problem, QStringLiteral("store"));
-    } else if (const std::optional<DamagedValue> damaged = m_lastRead.damagedValue;
-               state == WorkspaceFileState::notUnderstood && damaged) {
-        // Damage, not a newer version: which task, which field.
+    } else if (state == WorkspaceFileState::notUnderstood && damaged) {
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem,
                         QStringLiteral("store"));
-        whyEN = WorkspaceFailureText::damagedValueHeld(*damaged);
-        whyTR = WorkspaceFailureText::damagedValueHeld(*damaged, WorkspaceFailureText::Language::turkish);
     } else if (state == WorkspaceFileState::notUnderstood && !problem.isEmpty()) {
         // Named as a refused save names it: the value, then where it lies.
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path + QStringLiteral(" holds ") + problem
                             + QStringLiteral(" that this version does not understand"),
                         QStringLiteral("store"));
-        whyEN = QStringLiteral("it holds ") + problem + QStringLiteral(" that this version does not understand");
-        whyTR = QStringLiteral("bu sürümün anlamadığı ") + TurkishFailureText::readProblem(failure)
-                + QStringLiteral(" içeriyor");
     } else {
-        // Not JSON: where it went wrong first, so that the copy kept aside
-        // can be mended.
-        if (failure.notJsonAt) {
-            whyEN = WorkspaceFailureText::notJsonAt(*failure.notJsonAt);
-            whyTR = WorkspaceFailureText::notJsonAt(*failure.notJsonAt, WorkspaceFailureText::Language::turkish);
-        }
         m_logger->error(QStringLiteral("The workspace file could not be read: ") + path
                             + (whyEN.isEmpty() ? QString() : QStringLiteral(" (") + whyEN + u')'),
                         QStringLiteral("store"));
     }
-    const QString reasonEN = whyEN.isEmpty() ? QString() : QStringLiteral(": ") + whyEN;
-    const QString reasonTR = whyTR.isEmpty() ? QString() : QStringLiteral(": ") + whyTR;
     // A file that is not JSON at all is moved aside by the next write; one
     // this version cannot read is never written.
     const bool movedAside = state == WorkspaceFileState::notJson;
-    setUnreadableNotice(QStringLiteral("Could not read the workspace file ") + path + reasonEN
-                            + (movedAside ? QStringLiteral(". The next change keeps it aside, untouched, and starts the "
-                                                           "file again.")
-                                          : QStringLiteral(". It is left as it is; changes made now are kept in a "
-                                                           "recovered-changes copy, not in the file.")),
-                        QStringLiteral("Çalışma alanı dosyası okunamadı: ") + path + reasonTR
-                            + (movedAside ? QStringLiteral(". Bir sonraki değişiklik onu olduğu gibi kenara koyar ve "
-                                                           "dosyayı yeniden başlatır.")
-                                          : QStringLiteral(". Dosyaya dokunulmadı; şimdi yapılan değişiklikler dosyaya "
-                                                           "değil, bir recovered-changes kopyasına kaydedilir.")));
+    setUnreadableNotice(StudioNoticeText::unreadableFile(path, whyEN, movedAside),
+                        StudioNoticeText::unreadableFile(path, whyTR, movedAside, StudioNoticeText::Language::turkish));
 }
 
 void TaskStudioViewModel::noteFileTakenAway()

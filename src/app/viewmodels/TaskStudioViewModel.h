@@ -511,6 +511,11 @@ private:
     void noteFileTakenAway();
     static void rebaseTurn(const HeldForTurn &held, TurnFindings &found, TaskWorkspaceSnapshot &read,
                            WorkspaceFileState state);
+    // The rebase a turn of ours gives the store: every change it makes for
+    // us starts from what we held when the turn was sent, when the file
+    // cannot give it, and keeps our unsaved changes on top; `found` takes
+    // what it found. Runs on the store's thread, within the call.
+    static SharedProductivityStore::Rebase rebaseFor(const HeldForTurn &held, TurnFindings &found);
     // Whether a file found in place of ours holds none of the records ours
     // held (and ours held some): another writer's new start rather than our
     // file replaced whole. Decided at every turn from what is held and what
@@ -702,13 +707,6 @@ private:
     // The store's thread. Jobs on it touch the store and what they were
     // given, never this object; results come back queued.
     std::unique_ptr<WorkspaceStoreWorker> m_worker;
-    // Where the rebase of the turn under way on the store's thread reads
-    // what it starts from and notes what it found; only that thread uses it.
-    struct TurnSlot {
-        const HeldForTurn *held = nullptr;
-        TurnFindings *found = nullptr;
-    };
-    std::shared_ptr<TurnSlot> m_turnSlot = std::make_shared<TurnSlot>();
     bool m_writeInFlight = false;
     bool m_writeAgain = false;
     // A change of the user's waits for that next turn: a failure of it is told.

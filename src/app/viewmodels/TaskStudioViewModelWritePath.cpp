@@ -12,7 +12,6 @@
 #include "services/RecoveryCopyFolders.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteTelemetryBus.h"
-#include "support/TurkishFailureText.h"
 #include "support/WorkspaceStoreWorker.h"
 #include "support/WorkspaceFileWatch.h"
 
@@ -108,6 +107,11 @@ void TaskStudioViewModel::rebaseTurn(const HeldForTurn &held, TurnFindings &foun
     }
 }
 
+SharedProductivityStore::Rebase TaskStudioViewModel::rebaseFor(const HeldForTurn &held, TurnFindings &found)
+{
+    return [&held, &found](TaskWorkspaceSnapshot &read, WorkspaceFileState state) { rebaseTurn(held, found, read, state); };
+}
+
 void TaskStudioViewModel::takeFindings(TurnFindings found)
 {
     m_mergeBase = std::move(found.base);
@@ -165,16 +169,14 @@ bool TaskStudioViewModel::sendHeldWorkspace(bool quietFailure, bool wait, std::c
     const quint64 sentAt = m_workspaceRevision;
     SharedProductivityStore *store = m_environment.store;
     auto result = std::make_shared<TurnResult>();
-    auto job = [store, held, result, slot = m_turnSlot, lockWait = wait ? limit : std::chrono::milliseconds(-1)] {
+    auto job = [store, held, result, lockWait = wait ? limit : std::chrono::milliseconds(-1)] {
         const std::chrono::milliseconds usual = store->lockTimeout();
         if (lockWait.count() >= 0)
             store->setLockTimeout(lockWait);
-        slot->held = &held;
-        slot->found = &result->findings;
         // An empty change: the rebase puts what we hold on top of the file.
-        result->written = store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {});
-        slot->held = nullptr;
-        slot->found = nullptr;
+        result->written = store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {},
+                                                 SharedProductivityStore::TasksShown::all,
+                                                 rebaseFor(held, result->findings));
         if (lockWait.count() >= 0)
             store->setLockTimeout(usual);
         result->outcome = store->lastWriteOutcome();
@@ -346,12 +348,9 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
                             return;
                         }
                         const QString copy = kept->path;
-                        self->showToast(
-                            self->text(QStringLiteral("The workspace file could not be read, so the change was kept in ") + copy
-                                           + QStringLiteral(", not in the file, which is left as it is."),
-                                       QStringLiteral("Çalışma alanı dosyası okunamadığı için değişiklik dosyaya değil, ") + copy
-                                           + QStringLiteral(" kopyasına kaydedildi; dosyaya dokunulmadı.")),
-                            true);
+                        self->showToast(self->text(StudioNoticeText::changeKeptInCopy(copy),
+                                                   StudioNoticeText::changeKeptInCopy(copy, StudioNoticeText::Language::turkish)),
+                                        true);
                     });
                 return false;
             }
@@ -384,8 +383,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         const QString path = std::exchange(m_keptAsideFile, QString());
         const QString name = QFileInfo(path).fileName();
         m_logger->warn(QStringLiteral("Unreadable workspace kept as ") + path, QStringLiteral("store"));
-        showToast(text(QStringLiteral("Unreadable workspace kept as ") + name + u'.',
-                       QStringLiteral("Okunamayan çalışma alanı ") + name + QStringLiteral(" olarak saklandı.")),
+        showToast(text(StudioNoticeText::unreadableKeptAs(name), StudioNoticeText::unreadableKeptAs(name, StudioNoticeText::Language::turkish)),
                   false);
         return false;
     }
@@ -393,9 +391,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         const QString name = QFileInfo(*outcome.keptDamagedFile).fileName();
         m_logger->warn(QStringLiteral("The workspace file with damaged text was kept as ") + *outcome.keptDamagedFile,
                        QStringLiteral("store"));
-        showToast(text(QStringLiteral("The workspace file with damaged text was kept as ") + name + u'.',
-                       QStringLiteral("Bozuk metin içeren çalışma alanı dosyası ") + name + QStringLiteral(" olarak saklandı.")),
-                  false);
+        showToast(text(StudioNoticeText::damagedKeptAs(name), StudioNoticeText::damagedKeptAs(name, StudioNoticeText::Language::turkish)), false);
         return false;
     }
     if (foundReplaced) {
@@ -406,10 +402,8 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
                            + QStringLiteral(" tasks the app held were written back beside its ") + theirs
                            + QStringLiteral(": ") + path,
                        QStringLiteral("store"));
-        showToast(text(QStringLiteral("The workspace file was replaced by a new one; the ") + ours
-                           + QStringLiteral(" tasks the app held were written back beside its ") + theirs + u'.',
-                       QStringLiteral("Çalışma alanı dosyasının yerine yenisi yazılmış; uygulamadaki ") + ours
-                           + QStringLiteral(" görev, yeni dosyanın ") + theirs + QStringLiteral(" görevinin yanına geri yazıldı.")),
+        showToast(text(StudioNoticeText::replacedWrittenBack(foundReplaced->first, foundReplaced->second),
+                       StudioNoticeText::replacedWrittenBack(foundReplaced->first, foundReplaced->second, StudioNoticeText::Language::turkish)),
                   false);
         return false;
     }
@@ -417,10 +411,8 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         const QString path = m_environment.store->workspacePath();
         m_logger->warn(QStringLiteral("The workspace file was missing; it was written again from what the app holds: ") + path,
                        QStringLiteral("store"));
-        showToast(text(QStringLiteral("The workspace file was missing; it was written again with the ")
-                           + QString::number(m_workspace.tasks.size()) + QStringLiteral(" tasks the app holds."),
-                       QStringLiteral("Çalışma alanı dosyası bulunamadı; uygulamadaki ")
-                           + QString::number(m_workspace.tasks.size()) + QStringLiteral(" görevle yeniden yazıldı.")),
+        showToast(text(StudioNoticeText::missingWrittenAgain(m_workspace.tasks.size()),
+                       StudioNoticeText::missingWrittenAgain(m_workspace.tasks.size(), StudioNoticeText::Language::turkish)),
                   false);
         return false;
     }
@@ -437,17 +429,9 @@ void TaskStudioViewModel::reportFailedSave(const WorkspaceWriteOutcome &outcome,
                                                : QStringLiteral("; the unreadable workspace was kept as ")
                                                      + *outcome.keptUnreadableFile),
                         QStringLiteral("store"));
-    if (!quietFailure || outcome.keptUnreadableFile) {
-        const QString keptEN = aside.isEmpty() ? QString() : QStringLiteral(". Unreadable workspace kept as ") + aside;
-        const QString keptTR =
-            aside.isEmpty() ? QString() : QStringLiteral(". Okunamayan çalışma alanı ") + aside + QStringLiteral(" olarak saklandı");
-        showToast(text(QStringLiteral("Could not save the workspace: ") + refusal + keptEN
-                           + QStringLiteral(". The change is kept unsaved and saved as soon as the file can be written."),
-                       QStringLiteral("Çalışma alanı kaydedilemedi: ")
-                           + TurkishFailureText::refusal(outcome) + keptTR
-                           + QStringLiteral(". Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek.")),
+    if (!quietFailure || outcome.keptUnreadableFile)
+        showToast(text(StudioNoticeText::saveFailed(outcome, aside), StudioNoticeText::saveFailed(outcome, aside, StudioNoticeText::Language::turkish)),
                   true);
-    }
 }
 
 bool TaskStudioViewModel::saveUnsavedChanges(bool quietFailure)
@@ -517,8 +501,8 @@ void TaskStudioViewModel::restoreHistoryEntry(bool forward)
     publishTaskTelemetry();
     if (m_writeToasts != told)
         return;
-    showToast(forward ? text(QStringLiteral("Redid: ") + entry->labelEN, QStringLiteral("Yinelendi: ") + entry->labelTR)
-                      : text(QStringLiteral("Undid: ") + entry->labelEN, QStringLiteral("Geri alındı: ") + entry->labelTR),
+    showToast(text(StudioNoticeText::stepTakenBack(entry->labelEN, forward),
+                   StudioNoticeText::stepTakenBack(entry->labelTR, forward, StudioNoticeText::Language::turkish)),
               false);
 }
 
