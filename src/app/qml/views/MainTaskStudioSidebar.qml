@@ -32,8 +32,7 @@ Rectangle {
         objectName: "sidebarTab-" + row.key
         Accessible.name: row.title
         Accessible.description: row.badge
-        Accessible.selectable: true
-        Accessible.selected: row.selected
+        readonly property bool selected: row.selected
         leftPadding: 10
         rightPadding: 10
         topPadding: 7
@@ -205,8 +204,7 @@ Rectangle {
                                 onClicked: presenter.toggleLens(model.key)
                                 Accessible.name: model.label
                                 Accessible.description: model.count
-                                Accessible.selectable: true
-                                Accessible.selected: model.selected
+                                readonly property bool selected: model.selected
                                 background: PelkRoundedBox {
                                     radius: 7
                                     color: chip.model.fill
@@ -265,8 +263,7 @@ Rectangle {
                             implicitHeight: implicitContentHeight + topPadding + bottomPadding
                             onClicked: presenter.toggleTag(model.key)
                             Accessible.name: model.label
-                            Accessible.selectable: true
-                            Accessible.selected: model.selected
+                            readonly property bool selected: model.selected
                             background: PelkRoundedBox {
                                 radius: height / 2
                                 color: tagChip.model.fill
@@ -319,8 +316,7 @@ Rectangle {
                                 onClicked: presenter.toggleProject(model.key)
                                 Accessible.name: model.name
                                 Accessible.description: model.count
-                                Accessible.selectable: true
-                                Accessible.selected: model.selected
+                                readonly property bool selected: model.selected
                                 background: PelkRoundedBox {
                                     radius: 8
                                     color: projectRow.model.fill

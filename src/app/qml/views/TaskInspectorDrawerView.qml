@@ -177,8 +177,7 @@ Item {
             required property string modelData
             objectName: "pickerEntry:" + index
             Accessible.name: entry.modelData
-            Accessible.selectable: true
-            Accessible.selected: entry.index === picker.shownIndex
+            readonly property bool selected: entry.index === picker.shownIndex
             width: ListView.view ? ListView.view.width : 0
             implicitHeight: 26
             leftPadding: 8
@@ -612,6 +611,7 @@ Item {
                                 rightPadding: 8
                                 focusPolicy: Qt.NoFocus
                                 text: model.title
+                                Accessible.name: candidateItem.text
                                 onHoveredChanged: if (candidateItem.hovered) ListView.view.currentIndex = candidateItem.index
                                 // Closing the menu drops its rows, this one included:
                                 // everything the handler needs is taken first.
