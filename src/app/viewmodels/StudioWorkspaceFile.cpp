@@ -2,6 +2,7 @@
 
 #include "engine/WorkspaceMerge.h"
 #include "foundation/PelkAppLogger.h"
+#include "json/Json.h"
 #include "models/WorkspaceRecordSharing.h"
 #include "support/WorkspaceFileWatch.h"
 #include "support/WorkspaceStoreWorker.h"
@@ -9,11 +10,13 @@
 #include "util/AtomicFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -418,4 +421,64 @@ StudioWorkspaceFile::EarlierCopies StudioWorkspaceFile::earlierCopiesOf(const Sh
     }
     found.aside = store.unreadableCopies();
     return found;
+}
+
+// ---- Import ----------------------------------------------------------------------
+
+void StudioWorkspaceFile::postImport(const HeldForTurn &held, const TaskWorkspaceSnapshot &decoded, const QDateTime &at,
+                                     std::function<void(const ImportTurn &)> done)
+{
+    auto import = std::make_shared<ImportTurn>();
+    const QString stem = m_store.workspacePath() + QStringLiteral(".before-import-")
+                         + at.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    SharedProductivityStore *store = &m_store;
+    auto job = [store, held, import, decoded, stem] {
+        import->written = store->replaceWorkspaceKeeping(
+            decoded, true, [&](const TaskWorkspaceSnapshot &read, WorkspaceFileState state, const QString &file) {
+                import->keepRan = true;
+                import->keptFirst = false;
+                // With nothing of ours waiting, the file byte for byte;
+                // with changes waiting, the file with them on top.
+                QByteArray bytes;
+                if (!held.unsaved) {
+                    if (state == WorkspaceFileState::missing)
+                        return import->keptFirst = true;
+                    QFile current(file);
+                    if (!current.open(QIODevice::ReadOnly)) {
+                        import->keepFailure = errno != 0 ? errno : EIO;
+                        return false;
+                    }
+                    bytes = current.readAll();
+                    if (current.error() != QFileDevice::NoError) {
+                        import->keepFailure = EIO;
+                        return false;
+                    }
+                } else {
+                    try {
+                        bytes = read.encode();
+                    } catch (const Json::EncodeError &) {
+                        import->keepFailure = EINVAL;
+                        return false;
+                    }
+                }
+                // A turn taken again keeps its copy in the same place.
+                if (import->kept.isEmpty()) {
+                    import->kept = stem;
+                    for (int i = 2; QFileInfo::exists(import->kept) || QFileInfo(import->kept).isSymLink(); ++i)
+                        import->kept = stem + u'-' + QString::number(i);
+                }
+                if (!AtomicFile::write(import->kept, bytes, 0600)) {
+                    import->keepFailure = errno != 0 ? errno : EIO;
+                    return false;
+                }
+                return import->keptFirst = true;
+            },
+            StudioWorkspaceFile::rebaseFor(held, import->findings));
+        import->outcome = store->lastWriteOutcome();
+        import->read = StoreRead::of(*store);
+    };
+    m_worker->post(m_context, std::move(job), [context = m_context, import, done = std::move(done)] {
+        if (context)
+            done(*import);
+    });
 }

@@ -179,6 +179,27 @@ public:
     // Recovery copies written or looked for on the store's thread.
     int copiesInFlight() const { return m_copiesInFlight; }
 
+    // ---- Import ----------------------------------------------------------------
+    // An import's one turn: the copy of what it replaces, then the backup.
+    struct ImportTurn {
+        bool written = false;
+        bool keepRan = false;
+        bool keptFirst = true;
+        int keepFailure = 0;
+        QString kept;
+        WorkspaceWriteOutcome outcome;
+        StoreRead read;
+        TurnFindings findings;
+    };
+    // A backup picked by mistake would take every task made since with it:
+    // what it replaces is kept first ("<file>.before-import-<UTC `at`>"), or
+    // nothing is replaced. The copy and the replacement are one turn under
+    // the lock, on the store's thread, and changes of ours that wait to be
+    // saved are in the copy: the turn puts them on top of the file before
+    // the copy is taken. `done` gets how it went.
+    void postImport(const HeldForTurn &held, const TaskWorkspaceSnapshot &decoded, const QDateTime &at,
+                    std::function<void(const ImportTurn &)> done);
+
     // ---- What the file is known to hold -------------------------------------
     // What a turn's rebase found: the merge base, and what the turn found
     // missing or replaced until its outcome takes them.

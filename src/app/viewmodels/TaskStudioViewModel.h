@@ -433,16 +433,7 @@ private:
     using StoreRead = StudioWorkspaceFile::StoreRead;
     using TurnResult = StudioWorkspaceFile::TurnResult;
     // An import's one turn: the copy of what it replaces, then the backup.
-    struct ImportTurn {
-        bool written = false;
-        bool keepRan = false;
-        bool keptFirst = true;
-        int keepFailure = 0;
-        QString kept;
-        WorkspaceWriteOutcome outcome;
-        StoreRead read;
-        TurnFindings findings;
-    };
+    using ImportTurn = StudioWorkspaceFile::ImportTurn;
     void importDecodedWorkspace(TaskWorkspaceSnapshot decoded);
     void takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,
                           const TaskWorkspaceSnapshot &decoded);
