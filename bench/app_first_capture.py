@@ -30,7 +30,6 @@ the system call it was found in; the longest while the panel opened
 (`open_ms`) and while the title was typed (`typing_ms`); whether the task
 reached the file. Also how long the start took and its longest stall.
 """
-import argparse
 import json
 import os
 import shutil
@@ -194,13 +193,7 @@ def table(files):
             max((r["start_longest_stall_ms"] for r in runs), default=0))))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    sub = parser.add_subparsers(dest="command", required=True)
-    r = sub.add_parser("run")
-    r.add_argument("--app", required=True)
-    r.add_argument("--probe", required=True)
-    r.add_argument("--out", required=True)
+def run_options(r):
     r.add_argument("--tasks", type=int, default=0, help="0: the 30-task demo workspace")
     r.add_argument("--studio", choices=["tray", "shown"], default="tray")
     r.add_argument("--scale", type=float, default=1)
@@ -211,14 +204,6 @@ def main():
     r.add_argument("--captures", type=int, default=5)
     r.add_argument("--settle", type=float, default=1.0, help="seconds from the launch to the first capture")
     r.add_argument("--pause", type=float, default=0.5, help="seconds between captures")
-    r.add_argument("--seed", type=int, default=1)
-    t = sub.add_parser("table")
-    t.add_argument("files", nargs="+")
-    args = parser.parse_args()
-    if args.command == "run":
-        run(args)
-    else:
-        table(args.files)
 
 
-main()
+real_app.run_or_table(run, table, run_options)

@@ -13,6 +13,7 @@ dates to today instead (demo_workspace(today=True)).
 Each probe runs inside an X server and session bus of its own; this module
 only starts what runs in them.
 """
+import argparse
 import datetime
 import json
 import os
@@ -199,3 +200,23 @@ def longest(stalls):
         return (0, 0, 0, -2)
     gap = max(stalls, key=lambda s: s[1])
     return (gap[1], gap[2], gap[3], gap[4])
+
+
+def run_or_table(run, table, run_options):
+    """The command line of a probe of series: `run` one run (its options, the
+    app and the stall probe among them, added to the parser by
+    `run_options`, then --out and --seed), or `table` of the runs' FILEs."""
+    parser = argparse.ArgumentParser()
+    sub = parser.add_subparsers(dest="command", required=True)
+    r = sub.add_parser("run")
+    r.add_argument("--app", required=True)
+    r.add_argument("--probe", required=True)
+    run_options(r)
+    r.add_argument("--seed", type=int, default=1)
+    r.add_argument("--out", required=True)
+    sub.add_parser("table").add_argument("files", nargs="+")
+    args = parser.parse_args()
+    if args.command == "run":
+        run(args)
+    else:
+        table(args.files)
