@@ -3,20 +3,20 @@
 namespace {
 
 // Each sentence names its copies between its two parts.
-struct Sentence {
+struct CopiesSentence {
     const char16_t *before;
     const char16_t *after;
 };
 
 struct Column {
-    Sentence whole;
+    CopiesSentence whole;
     // Never an invitation to put it in the file's place: the file it could
     // not read holds more.
-    Sentence changesOnly;
+    CopiesSentence changesOnly;
     // Files moved aside because they could not be read (by the app, the
     // CLI or the sibling) hold what was in the workspace then.
-    Sentence asideOne;
-    Sentence asideMany;
+    CopiesSentence asideOne;
+    CopiesSentence asideMany;
 };
 
 const Column kEnglish{
@@ -49,6 +49,90 @@ const Column kTurkish{
      u"silin, bu uyarı da kalkar."},
 };
 
+// One text in both languages. Its parts are numbered ("{1}") and come in
+// the same order in both; what fills a part is never read again for
+// numbers, so a path holding "{2}" stays as it is.
+struct NoticeWords {
+    const char16_t *english;
+    const char16_t *turkish;
+    QStringView in(WorkspaceFailureText::Language language) const
+    {
+        return language == WorkspaceFailureText::Language::turkish ? turkish : english;
+    }
+};
+
+QString fillNumbered(QStringView pattern, const QStringList &parts)
+{
+    QString out;
+    out.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const qsizetype n = i + 2 < pattern.size() && pattern[i] == u'{' && pattern[i + 2] == u'}'
+                                ? pattern[i + 1].unicode() - u'1'
+                                : -1;
+        if (n >= 0 && n < parts.size()) {
+            out += parts[n];
+            i += 2;
+            continue;
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+QString fillNumbered(const NoticeWords &words, WorkspaceFailureText::Language language, const QStringList &parts = {})
+{
+    return fillNumbered(words.in(language), parts);
+}
+
+constexpr NoticeWords kNotUnderstood{u"it holds {1} that this version does not understand",
+                               u"bu sürümün anlamadığı {1} içeriyor"};
+constexpr NoticeWords kCouldNotRead{u"Could not read the workspace file {1}", u"Çalışma alanı dosyası okunamadı: {1}"};
+constexpr NoticeWords kBecause{u": {1}", u": {1}"};
+constexpr NoticeWords kNextChangeMovesAside{
+    u". The next change keeps it aside, untouched, and starts the file again.",
+    u". Bir sonraki değişiklik onu olduğu gibi kenara koyar ve dosyayı yeniden başlatır."};
+constexpr NoticeWords kLeftAsItIs{
+    u". It is left as it is; changes made now are kept in a recovered-changes copy, not in the file.",
+    u". Dosyaya dokunulmadı; şimdi yapılan değişiklikler dosyaya değil, bir recovered-changes kopyasına kaydedilir."};
+constexpr NoticeWords kDamagedTextRead{
+    u"The workspace file held damaged text: {1}. Everything else was read; the original file is kept beside it before "
+    u"the next save.",
+    u"Çalışma alanı dosyasında bozuk metin vardı: {1}. Geri kalan her şey okundu; özgün dosya bir sonraki kayıttan önce "
+    u"yanında saklanır."};
+constexpr NoticeWords kChangeKeptInCopy{
+    u"The workspace file could not be read, so the change was kept in {1}, not in the file, which is left as it is.",
+    u"Çalışma alanı dosyası okunamadığı için değişiklik dosyaya değil, {1} kopyasına kaydedildi; dosyaya dokunulmadı."};
+// Said alone (a full stop after it) or inside a failed save's sentence.
+constexpr NoticeWords kUnreadableKeptAs{u"Unreadable workspace kept as {1}", u"Okunamayan çalışma alanı {1} olarak saklandı"};
+constexpr NoticeWords kDamagedKeptAs{u"The workspace file with damaged text was kept as {1}.",
+                               u"Bozuk metin içeren çalışma alanı dosyası {1} olarak saklandı."};
+constexpr NoticeWords kReplacedWrittenBack{
+    u"The workspace file was replaced by a new one; the {1} tasks the app held were written back beside its {2}.",
+    u"Çalışma alanı dosyasının yerine yenisi yazılmış; uygulamadaki {1} görev, yeni dosyanın {2} görevinin yanına geri "
+    u"yazıldı."};
+constexpr NoticeWords kMissingWrittenAgain{
+    u"The workspace file was missing; it was written again with the {1} tasks the app holds.",
+    u"Çalışma alanı dosyası bulunamadı; uygulamadaki {1} görevle yeniden yazıldı."};
+// {2}: the file moved aside, as kUnreadableKeptAs says it after ". ".
+constexpr NoticeWords kSaveFailed{
+    u"Could not save the workspace: {1}{2}. The change is kept unsaved and saved as soon as the file can be written.",
+    u"Çalışma alanı kaydedilemedi: {1}{2}. Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde "
+    u"kaydedilecek."};
+constexpr NoticeWords kUndid{u"Undid: {1}", u"Geri alındı: {1}"};
+constexpr NoticeWords kRedid{u"Redid: {1}", u"Yinelendi: {1}"};
+constexpr NoticeWords kBackupUnreadable{u"Could not read backup JSON — please select a valid PelkTask backup file.",
+                                  u"Yedek JSON okunamadı — lütfen geçerli bir PelkTask yedek dosyası seçin."};
+constexpr NoticeWords kBackupRefused{u"The backup was not imported: {1}. Nothing was changed.",
+                               u"Yedek içe aktarılmadı: {1}. Hiçbir şey değiştirilmedi."};
+constexpr NoticeWords kBackupNotKeptFirst{
+    u"The backup was not imported: the workspace could not be kept first ({1}). Nothing was changed.",
+    u"Yedek içe aktarılmadı: çalışma alanı önce saklanamadı ({1}). Hiçbir şey değiştirilmedi."};
+// {3}: where what the import replaced is kept, as kKeptBeforeImport says it.
+constexpr NoticeWords kBackupImported{u"Imported {1} tasks and {2} projects.{3}", u"{1} görev ve {2} proje içe aktarıldı.{3}"};
+constexpr NoticeWords kKeptBeforeImport{u" The workspace as it was is kept beside it as {1}.",
+                                  u" Çalışma alanının önceki hâli yanında {1} olarak saklanıyor."};
+constexpr NoticeWords kExportFailed{u"Could not export to {1}: {2}", u"Dışa aktarılamadı: {1}: {2}"};
+
 } // namespace
 
 namespace StudioNoticeText
@@ -59,7 +143,7 @@ QString earlierCopies(const QStringList &whole, const QStringList &changesOnly, 
 {
     const Column &column = language == Language::turkish ? kTurkish : kEnglish;
     QString text;
-    const auto say = [&text](const Sentence &sentence, const QStringList &copies) {
+    const auto say = [&text](const CopiesSentence &sentence, const QStringList &copies) {
         if (copies.isEmpty())
             return;
         if (!text.isEmpty())
@@ -70,6 +154,148 @@ QString earlierCopies(const QStringList &whole, const QStringList &changesOnly, 
     say(column.changesOnly, changesOnly);
     say(aside.size() == 1 ? column.asideOne : column.asideMany, aside);
     return text;
+}
+
+} // namespace StudioNoticeText
+
+namespace StudioNoticeText
+{
+
+QString unreadableReason(WorkspaceFileState state, const WorkspaceFailure &failure,
+                         const std::optional<DamagedValue> &damaged, Language language)
+{
+    switch (state) {
+    case WorkspaceFileState::cannotOpen:
+        // Not the content's fault: the system's reason.
+        return WorkspaceFailureText::readProblem(failure, language);
+    case WorkspaceFileState::notUnderstood: {
+        // Damage, not a newer version: which task, which field.
+        if (damaged)
+            return WorkspaceFailureText::damagedValueHeld(*damaged, language);
+        if (const QString problem = WorkspaceFailureText::readProblem(failure, language); !problem.isEmpty())
+            return fillNumbered(kNotUnderstood, language, {problem});
+        break;
+    }
+    case WorkspaceFileState::missing:
+    case WorkspaceFileState::readable:
+    case WorkspaceFileState::notJson:
+        break;
+    }
+    // Not JSON: where it went wrong first, so that the copy kept aside can
+    // be mended.
+    return failure.notJsonAt ? WorkspaceFailureText::notJsonAt(*failure.notJsonAt, language) : QString();
+}
+
+QString unreadableFile(const QString &path, const QString &reason, bool movedAside, Language language)
+{
+    return fillNumbered(kCouldNotRead, language, {path}) + (reason.isEmpty() ? QString() : fillNumbered(kBecause, language, {reason}))
+           + fillNumbered(movedAside ? kNextChangeMovesAside : kLeftAsItIs, language);
+}
+
+QString damagedTextRead(const DamagedTextPlace &place, Language language)
+{
+    return fillNumbered(kDamagedTextRead, language, {WorkspaceFailureText::damagedTextWarning(place, language)});
+}
+
+QString changeKeptInCopy(const QString &copy, Language language)
+{
+    return fillNumbered(kChangeKeptInCopy, language, {copy});
+}
+
+QString unreadableKeptAs(const QString &name, Language language)
+{
+    return fillNumbered(kUnreadableKeptAs, language, {name}) + u'.';
+}
+
+QString damagedKeptAs(const QString &name, Language language)
+{
+    return fillNumbered(kDamagedKeptAs, language, {name});
+}
+
+QString replacedWrittenBack(qsizetype ours, qsizetype theirs, Language language)
+{
+    return fillNumbered(kReplacedWrittenBack, language, {QString::number(ours), QString::number(theirs)});
+}
+
+QString missingWrittenAgain(qsizetype tasks, Language language)
+{
+    return fillNumbered(kMissingWrittenAgain, language, {QString::number(tasks)});
+}
+
+QString saveFailed(const WorkspaceWriteOutcome &outcome, const QString &asideName, Language language)
+{
+    const QString aside =
+        asideName.isEmpty() ? QString() : QStringLiteral(". ") + fillNumbered(kUnreadableKeptAs, language, {asideName});
+    return fillNumbered(kSaveFailed, language, {WorkspaceFailureText::refusal(outcome, language), aside});
+}
+
+QString stepTakenBack(const QString &label, bool redone, Language language)
+{
+    return fillNumbered(redone ? kRedid : kUndid, language, {label});
+}
+
+QString backupUnreadable(Language language)
+{
+    return fillNumbered(kBackupUnreadable, language);
+}
+
+QString backupRefused(const WorkspaceWriteOutcome &outcome, Language language)
+{
+    return fillNumbered(kBackupRefused, language, {WorkspaceFailureText::refusal(outcome, language)});
+}
+
+QString backupNotKeptFirst(int error, Language language)
+{
+    return fillNumbered(kBackupNotKeptFirst, language, {WorkspaceFailureText::systemError(error, language)});
+}
+
+QString backupImported(qsizetype tasks, qsizetype projects, const QString &keptName, Language language)
+{
+    const QString kept = keptName.isEmpty() ? QString() : fillNumbered(kKeptBeforeImport, language, {keptName});
+    return fillNumbered(kBackupImported, language, {QString::number(tasks), QString::number(projects), kept});
+}
+
+QString exportFailed(const QString &path, int error, Language language)
+{
+    return fillNumbered(kExportFailed, language, {path, WorkspaceFailureText::systemError(error, language)});
+}
+
+QList<Sentence> sentences()
+{
+    const std::pair<const char *, const NoticeWords *> named[] = {
+        {"not understood", &kNotUnderstood},
+        {"could not read", &kCouldNotRead},
+        {"because", &kBecause},
+        {"next change moves aside", &kNextChangeMovesAside},
+        {"left as it is", &kLeftAsItIs},
+        {"damaged text read", &kDamagedTextRead},
+        {"change kept in copy", &kChangeKeptInCopy},
+        {"unreadable kept as", &kUnreadableKeptAs},
+        {"damaged kept as", &kDamagedKeptAs},
+        {"replaced, written back", &kReplacedWrittenBack},
+        {"missing, written again", &kMissingWrittenAgain},
+        {"save failed", &kSaveFailed},
+        {"undid", &kUndid},
+        {"redid", &kRedid},
+        {"backup unreadable", &kBackupUnreadable},
+        {"backup refused", &kBackupRefused},
+        {"backup not kept first", &kBackupNotKeptFirst},
+        {"backup imported", &kBackupImported},
+        {"kept before import", &kKeptBeforeImport},
+        {"export failed", &kExportFailed},
+    };
+    QList<Sentence> all;
+    for (const auto &[name, words] : named)
+        all.append({QString::fromLatin1(name), words->english, words->turkish});
+    return all;
+}
+
+QString filledWithPartNumbers(QStringView pattern, int parts)
+{
+    QStringList names;
+    for (int n = 1; n <= parts; ++n)
+        names.append(u'<' + QString::number(n) + u'>');
+    return fillNumbered(pattern, names);
 }
 
 } // namespace StudioNoticeText

@@ -1,12 +1,17 @@
 #pragma once
-// What the studio says about its workspace in a notice that stays up, in
-// English and Turkish: one table with a column for each language, beside
-// the failure table (WorkspaceFailureText), so no sentence is written twice.
+// What the studio says about its workspace, in a notice that stays up or a
+// toast, in English and Turkish: tables with a column for each language,
+// beside the failure table (WorkspaceFailureText), so no sentence is written
+// twice and the view model only picks what to say.
 
 #include "WorkspaceFailureText.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 namespace StudioNoticeText
 {
@@ -18,5 +23,67 @@ using Language = WorkspaceFailureText::Language;
 // be read, and unreadable files moved aside. Empty when all three are.
 QString earlierCopies(const QStringList &whole, const QStringList &changesOnly, const QStringList &aside,
                       Language language = Language::english);
+
+// ---- The workspace file, as the studio tells of it ----------------------
+
+// Why the file at `state` could not be read, as it follows a colon: the
+// system's reason, the damaged value by its task and field, the value this
+// version does not understand, or where a file that is not JSON first went
+// wrong. Empty when nothing more is known.
+QString unreadableReason(WorkspaceFileState state, const WorkspaceFailure &failure,
+                         const std::optional<DamagedValue> &damaged, Language language = Language::english);
+// The notice that stays up while the file cannot be read: its path, the
+// reason (when there is one) and what becomes of changes made meanwhile:
+// `movedAside`, the next change keeps the file aside and starts it again;
+// otherwise it is left as it is and changes go to a recovered-changes copy.
+QString unreadableFile(const QString &path, const QString &reason, bool movedAside,
+                       Language language = Language::english);
+// A read that put U+FFFD in place of damaged text, where, and what is kept.
+QString damagedTextRead(const DamagedTextPlace &place, Language language = Language::english);
+// A change kept in the copy `copy` because the file could not be read.
+QString changeKeptInCopy(const QString &copy, Language language = Language::english);
+// An unreadable file moved aside as `name`, once a write went through.
+QString unreadableKeptAs(const QString &name, Language language = Language::english);
+// The file with damaged text kept as `name` before a write replaced it.
+QString damagedKeptAs(const QString &name, Language language = Language::english);
+// Another writer's new file found in place of ours: how many of the app's
+// tasks went back beside how many of its own.
+QString replacedWrittenBack(qsizetype ours, qsizetype theirs, Language language = Language::english);
+// A file taken away, written again with the tasks the app holds.
+QString missingWrittenAgain(qsizetype tasks, Language language = Language::english);
+// A save that failed: why, the unreadable file moved aside as `asideName`
+// (when one was), and that the change waits to be saved.
+QString saveFailed(const WorkspaceWriteOutcome &outcome, const QString &asideName,
+                   Language language = Language::english);
+// An undo (or, `redone`, a redo) of the step labelled `label` in the language.
+QString stepTakenBack(const QString &label, bool redone, Language language = Language::english);
+
+// ---- Backups and exports ----------------------------------------------------
+
+// A chosen file that is no backup.
+QString backupUnreadable(Language language = Language::english);
+// An import refused before anything was kept (the write's refusal).
+QString backupRefused(const WorkspaceWriteOutcome &outcome, Language language = Language::english);
+// An import refused because the workspace could not be kept first (errno).
+QString backupNotKeptFirst(int error, Language language = Language::english);
+// An import that went through; `keptName` is the copy of what it replaced,
+// empty when there was nothing to keep.
+QString backupImported(qsizetype tasks, qsizetype projects, const QString &keptName,
+                       Language language = Language::english);
+// An export the file system refused (errno).
+QString exportFailed(const QString &path, int error, Language language = Language::english);
+
+// Every sentence of the table above, for the test that checks their parts:
+// what it is, the English and the Turkish. Parts are numbered ("{1}"), and
+// both languages name the same ones.
+struct Sentence {
+    QString name;
+    QStringView english;
+    QStringView turkish;
+};
+QList<Sentence> sentences();
+// `pattern` with each numbered part put in as "<n>"; a number it is not
+// given stays as written.
+QString filledWithPartNumbers(QStringView pattern, int parts);
 
 } // namespace StudioNoticeText

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 
 using Kind = WorkspaceFailure::Kind;
@@ -113,6 +114,7 @@ private Q_SLOTS:
         SharedProductivityStore store(folder, [] { return kNow; });
         const QString lockPath = store.workspacePath() + QStringLiteral(".lock");
         FileLock held;
+        SharedProductivityStore::Rebase rebase;
         if (scene == u"lock-folder") {
             QVERIFY(QDir().mkpath(lockPath));
         } else if (scene == u"lock-link") {
@@ -131,16 +133,19 @@ private Q_SLOTS:
             // Another program, without the lock, writes the file anew
             // between each read of the turn and its write.
             PelkTest::writeFile(store.workspacePath(), TaskWorkspaceSnapshot::empty(kNow).encode());
-            store.setRebase([&store, n = 0](TaskWorkspaceSnapshot &, WorkspaceFileState) mutable {
+            rebase = [&store, n = 0](TaskWorkspaceSnapshot &, WorkspaceFileState) mutable {
                 PelkTest::writeFile(store.workspacePath(), TaskWorkspaceSnapshot::empty(kNow.addSecs(++n)).encode());
-            });
+            };
         }
         std::optional<PelkTest::FileSizeLimit> limit;
         if (scene == u"too-large")
             limit.emplace(64); // below the new file's size: its write fails with EFBIG
-        store.mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &ws) {
-            ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Larger than the file may grow")).build());
-        });
+        store.mutateWorkspace(
+            false, false,
+            [](TaskWorkspaceSnapshot &ws) {
+                ws.tasks.append(PelkTest::TaskBuilder(1, QStringLiteral("Larger than the file may grow")).build());
+            },
+            SharedProductivityStore::TasksShown::all, rebase);
         limit.reset();
 
         // Core: the parts, and no sentence among them.
@@ -228,6 +233,194 @@ private Q_SLOTS:
         }
         QCOMPARE(en.contains(QStringLiteral("A workspace file that could not be read")), aside.size() == 1);
         QCOMPARE(tr.contains(QStringLiteral("Okunamayan bir çalışma alanı dosyası")), aside.size() == 1);
+    }
+
+    // What the studio tells of its file and its backups, whole, in both
+    // languages: the parts each sentence is given land where the language
+    // puts them, and a part's own text is never read for more parts.
+    void studioNoticesAreWordedInEachLanguage_data()
+    {
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QStringList>("expected");
+        using namespace StudioNoticeText;
+        const Language tr = Language::turkish;
+        const auto both = [](const auto &say) { return QStringList{say(Language::english), say(Language::turkish)}; };
+        WorkspaceFailure notJson;
+        notJson.notJsonAt = SyntaxErrorAt{3, 5};
+        QTest::newRow("not JSON, kept aside by the next change")
+            << both([&](Language l) {
+                   return unreadableFile(QStringLiteral("/d/{2}/workspace.json"),
+                                         unreadableReason(WorkspaceFileState::notJson, notJson, std::nullopt, l), true, l);
+               })
+            << QStringList{"Could not read the workspace file /d/{2}/workspace.json: not JSON, the first error at line 3, "
+                           "column 5. The next change keeps it aside, untouched, and starts the file again.",
+                           "Çalışma alanı dosyası okunamadı: /d/{2}/workspace.json: "
+                               + WorkspaceFailureText::notJsonAt({3, 5}, tr)
+                               + ". Bir sonraki değişiklik onu olduğu gibi kenara koyar ve dosyayı yeniden başlatır."};
+        const WorkspaceFailure newer = refusedAs(Kind::notUnderstood).failure;
+        QTest::newRow("a value this version does not know, left as it is")
+            << both([&](Language l) {
+                   return unreadableFile(QStringLiteral("/d/workspace.json"),
+                                         unreadableReason(WorkspaceFileState::notUnderstood, newer, std::nullopt, l), false,
+                                         l);
+               })
+            << QStringList{"Could not read the workspace file /d/workspace.json: it holds \"waiting\" at tasks[1].status "
+                           "that this version does not understand. It is left as it is; changes made now are kept in a "
+                           "recovered-changes copy, not in the file.",
+                           "Çalışma alanı dosyası okunamadı: /d/workspace.json: bu sürümün anlamadığı tasks[1].status "
+                           "alanındaki \"waiting\" değerini içeriyor. Dosyaya dokunulmadı; şimdi yapılan değişiklikler "
+                           "dosyaya değil, bir recovered-changes kopyasına kaydedilir."};
+        const DamagedValue damaged{QStringLiteral("Plan"), QStringLiteral("status"), QStringLiteral("\"to\uFFFDdo\"")};
+        QTest::newRow("a damaged value, by task and field")
+            << both([&](Language l) {
+                   return unreadableReason(WorkspaceFileState::notUnderstood, newer, damaged, l);
+               })
+            << QStringList{"the status of task \"Plan\" holds damaged text (\"to\uFFFDdo\")",
+                           "\"Plan\" görevinin status alanında bozuk metin var (\"to\uFFFDdo\")"};
+        WorkspaceFailure denied;
+        denied.kind = Kind::cannotOpen;
+        denied.error = EACCES;
+        QTest::newRow("a file that cannot be opened, no reason past the system's")
+            << both([&](Language l) {
+                   return unreadableFile(QStringLiteral("/d/workspace.json"),
+                                         unreadableReason(WorkspaceFileState::cannotOpen, denied, std::nullopt, l), false,
+                                         l)
+                       .section(u'.', 0, 1);
+               })
+            << QStringList{"Could not read the workspace file /d/workspace.json: Permission denied",
+                           "Çalışma alanı dosyası okunamadı: /d/workspace.json: erişim izni yok"};
+        QTest::newRow("a file read whole but for damaged text, nothing more known")
+            << both([&](Language l) {
+                   return unreadableFile(QStringLiteral("/d/workspace.json"),
+                                         unreadableReason(WorkspaceFileState::notJson, {}, std::nullopt, l), true, l)
+                       .section(u'.', 0, 1);
+               })
+            << QStringList{"Could not read the workspace file /d/workspace.json",
+                           "Çalışma alanı dosyası okunamadı: /d/workspace.json"};
+        DamagedTextPlace place;
+        place.task = QStringLiteral("Plan");
+        QTest::newRow("damaged text read")
+            << both([&](Language l) { return damagedTextRead(place, l); })
+            << QStringList{"The workspace file held damaged text: damaged text in task \"Plan\" was read with U+FFFD "
+                           "(\uFFFD) in its place. Everything else was read; the original file is kept beside it before "
+                           "the next save.",
+                           "Çalışma alanı dosyasında bozuk metin vardı: \"Plan\" görevindeki bozuk metin yerine U+FFFD "
+                           "(\uFFFD) konarak okundu. Geri kalan her şey okundu; özgün dosya bir sonraki kayıttan önce "
+                           "yanında saklanır."};
+        QTest::newRow("a change kept in a copy")
+            << both([](Language l) { return changeKeptInCopy(QStringLiteral("/d/workspace.json.recovered-1"), l); })
+            << QStringList{"The workspace file could not be read, so the change was kept in /d/workspace.json.recovered-1, "
+                           "not in the file, which is left as it is.",
+                           "Çalışma alanı dosyası okunamadığı için değişiklik dosyaya değil, /d/workspace.json.recovered-1 "
+                           "kopyasına kaydedildi; dosyaya dokunulmadı."};
+        QTest::newRow("an unreadable file kept aside")
+            << both([](Language l) { return unreadableKeptAs(QStringLiteral("workspace.json.unreadable-1"), l); })
+            << QStringList{"Unreadable workspace kept as workspace.json.unreadable-1.",
+                           "Okunamayan çalışma alanı workspace.json.unreadable-1 olarak saklandı."};
+        QTest::newRow("a file with damaged text kept aside")
+            << both([](Language l) { return damagedKeptAs(QStringLiteral("workspace.json.damaged-1"), l); })
+            << QStringList{"The workspace file with damaged text was kept as workspace.json.damaged-1.",
+                           "Bozuk metin içeren çalışma alanı dosyası workspace.json.damaged-1 olarak saklandı."};
+        QTest::newRow("another writer's new file, ours put beside it")
+            << both([](Language l) { return replacedWrittenBack(7, 2, l); })
+            << QStringList{"The workspace file was replaced by a new one; the 7 tasks the app held were written back "
+                           "beside its 2.",
+                           "Çalışma alanı dosyasının yerine yenisi yazılmış; uygulamadaki 7 görev, yeni dosyanın 2 "
+                           "görevinin yanına geri yazıldı."};
+        QTest::newRow("a file taken away, written again")
+            << both([](Language l) { return missingWrittenAgain(12, l); })
+            << QStringList{"The workspace file was missing; it was written again with the 12 tasks the app holds.",
+                           "Çalışma alanı dosyası bulunamadı; uygulamadaki 12 görevle yeniden yazıldı."};
+        WorkspaceWriteOutcome full;
+        full.ok = false;
+        full.failure = {Kind::writeFailed, QStringLiteral("/d/workspace.json")};
+        full.failure.error = ENOSPC;
+        full.failure.step = QStringLiteral("write");
+        const QString refusedEN = WorkspaceFailureText::refusal(full);
+        const QString refusedTR = WorkspaceFailureText::refusal(full, tr);
+        QTest::newRow("a failed save")
+            << both([&](Language l) { return saveFailed(full, {}, l); })
+            << QStringList{"Could not save the workspace: " + refusedEN
+                               + ". The change is kept unsaved and saved as soon as the file can be written.",
+                           "Çalışma alanı kaydedilemedi: " + refusedTR
+                               + ". Değişiklik kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek."};
+        QTest::newRow("a failed save that kept an unreadable file aside")
+            << both([&](Language l) { return saveFailed(full, QStringLiteral("workspace.json.unreadable-1"), l); })
+            << QStringList{"Could not save the workspace: " + refusedEN
+                               + ". Unreadable workspace kept as workspace.json.unreadable-1. The change is kept unsaved "
+                                 "and saved as soon as the file can be written.",
+                           "Çalışma alanı kaydedilemedi: " + refusedTR
+                               + ". Okunamayan çalışma alanı workspace.json.unreadable-1 olarak saklandı. Değişiklik "
+                                 "kaydedilmemiş olarak tutuluyor ve dosya yazılabildiğinde kaydedilecek."};
+        QTest::newRow("an undo, then a redo")
+            << QStringList{stepTakenBack(QStringLiteral("Complete {1}"), false),
+                           stepTakenBack(QStringLiteral("Tamamla"), false, tr),
+                           stepTakenBack(QStringLiteral("Complete"), true), stepTakenBack(QStringLiteral("Tamamla"), true, tr)}
+            << QStringList{"Undid: Complete {1}", "Geri alındı: Tamamla", "Redid: Complete", "Yinelendi: Tamamla"};
+        QTest::newRow("a file that is no backup")
+            << both([](Language l) { return backupUnreadable(l); })
+            << QStringList{"Could not read backup JSON — please select a valid PelkTask backup file.",
+                           "Yedek JSON okunamadı — lütfen geçerli bir PelkTask yedek dosyası seçin."};
+        QTest::newRow("a backup refused by the write")
+            << both([&](Language l) { return backupRefused(full, l); })
+            << QStringList{"The backup was not imported: " + refusedEN + ". Nothing was changed.",
+                           "Yedek içe aktarılmadı: " + refusedTR + ". Hiçbir şey değiştirilmedi."};
+        QTest::newRow("a backup refused as nothing could be kept first")
+            << both([](Language l) { return backupNotKeptFirst(EACCES, l); })
+            << QStringList{"The backup was not imported: the workspace could not be kept first (Permission denied). "
+                           "Nothing was changed.",
+                           "Yedek içe aktarılmadı: çalışma alanı önce saklanamadı (erişim izni yok). Hiçbir şey "
+                           "değiştirilmedi."};
+        QTest::newRow("a backup imported over a workspace kept first")
+            << both([](Language l) { return backupImported(4, 1, QStringLiteral("workspace.json.before-import-1"), l); })
+            << QStringList{"Imported 4 tasks and 1 projects. The workspace as it was is kept beside it as "
+                           "workspace.json.before-import-1.",
+                           "4 görev ve 1 proje içe aktarıldı. Çalışma alanının önceki hâli yanında "
+                           "workspace.json.before-import-1 olarak saklanıyor."};
+        QTest::newRow("a backup imported where there was nothing to keep")
+            << both([](Language l) { return backupImported(0, 0, {}, l); })
+            << QStringList{"Imported 0 tasks and 0 projects.", "0 görev ve 0 proje içe aktarıldı."};
+        QTest::newRow("an export refused")
+            << both([](Language l) { return exportFailed(QStringLiteral("/mnt/{1}.md"), EROFS, l); })
+            << QStringList{"Could not export to /mnt/{1}.md: Read-only file system",
+                           "Dışa aktarılamadı: /mnt/{1}.md: dosya sistemi salt okunur"};
+    }
+    void studioNoticesAreWordedInEachLanguage()
+    {
+        QFETCH(QStringList, said);
+        QFETCH(QStringList, expected);
+        QCOMPARE(said, expected);
+    }
+
+    // Every sentence of the studio's table is filled whole, and the Turkish
+    // names the very parts the English does.
+    void studioSentencesFillEachOfTheirParts_data()
+    {
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("turkish");
+        for (const StudioNoticeText::Sentence &s : StudioNoticeText::sentences())
+            QTest::newRow(qPrintable(s.name)) << s.english.toString() << s.turkish.toString();
+    }
+    void studioSentencesFillEachOfTheirParts()
+    {
+        QFETCH(QString, english);
+        QFETCH(QString, turkish);
+        static const QRegularExpression numbered(QStringLiteral("\\{(\\d)\\}"));
+        const auto partsOf = [](const QString &text) {
+            QList<int> parts;
+            for (const QRegularExpressionMatch &m : numbered.globalMatch(text))
+                parts.append(m.captured(1).toInt());
+            std::sort(parts.begin(), parts.end());
+            return parts;
+        };
+        const QList<int> parts = partsOf(english);
+        QCOMPARE(partsOf(turkish), parts);
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            QCOMPARE(parts[i], int(i + 1)); // each named once, none skipped
+        for (const QString &sentence : {english, turkish}) {
+            const QString filled = StudioNoticeText::filledWithPartNumbers(sentence, int(parts.size()));
+            QVERIFY2(!numbered.match(filled).hasMatch(), qPrintable(QStringLiteral("left as written: ") + filled));
+        }
     }
 
     // Every sentence of the tables names its parts so that each is filled:

@@ -1220,11 +1220,20 @@ void CliCommandsTest::symlinkedWorkspaceIsFollowed()
     // every change.
     SharedProductivityStore app = cli.store();
     app.setKeepsWrittenDocument(true);
-    app.setRebase([](TaskWorkspaceSnapshot &, WorkspaceFileState) {});
     QCOMPARE(app.loadWorkspace(false).tasks.size(), 3);
-    QVERIFY(app.quickCapture(QStringLiteral("Captured in the app"), TaskStatus::todo, kPinnedNow, false));
+    const auto captureInApp = [&app](const QString &title) {
+        const TaskWorkspaceSnapshot written = app.mutateWorkspace(
+            false, false,
+            [&title](TaskWorkspaceSnapshot &ws) {
+                SharedProductivityStore::captureTask(ws, title, TaskStatus::todo, kPinnedNow,
+                                                     Calendar(PelkTest::zone("Europe/Istanbul")));
+            },
+            SharedProductivityStore::TasksShown::all, [](TaskWorkspaceSnapshot &, WorkspaceFileState) {});
+        return written.tasks.size();
+    };
+    QCOMPARE(captureInApp(QStringLiteral("Captured in the app")), qsizetype(4));
     QVERIFY2(app.lastWriteOutcome().ok, qPrintable(WorkspaceFailureText::refusal(app.lastWriteOutcome())));
-    QVERIFY(app.quickCapture(QStringLiteral("Captured again"), TaskStatus::todo, kPinnedNow, false));
+    QCOMPARE(captureInApp(QStringLiteral("Captured again")), qsizetype(5));
     stillLinked();
     QCOMPARE(titles(), QStringList({"Captured again", "Captured in the app", "Third", "Second", "Synced task (done)"}));
     r = cli({"list", "--all"});

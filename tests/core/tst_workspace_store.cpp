@@ -796,8 +796,9 @@ void WorkspaceStoreTest::fileMadeWhileATurnFoundNoneIsReadNotWrittenOver()
     SharedProductivityStore store(dir.path(), clock.fn(), istanbul);
     const QByteArray theirBytes = PelkTest::anotherWritersNewStart(QStringLiteral("Theirs"), clock.now, istanbul());
     QList<WorkspaceFileState> rebased;
+    SharedProductivityStore::Rebase rebase;
     if (writer == QStringLiteral("rebase"))
-        store.setRebase([&](TaskWorkspaceSnapshot &, WorkspaceFileState state) { rebased.append(state); });
+        rebase = [&](TaskWorkspaceSnapshot &, WorkspaceFileState state) { rebased.append(state); };
 
     int turns = 0;
     const auto change = [&](TaskWorkspaceSnapshot &w) {
@@ -809,7 +810,8 @@ void WorkspaceStoreTest::fileMadeWhileATurnFoundNoneIsReadNotWrittenOver()
     if (writer == QStringLiteral("changeIf"))
         QVERIFY(store.changeWorkspaceIf(false, change));
     else
-        store.mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) { change(w); });
+        store.mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) { change(w); },
+                              SharedProductivityStore::TasksShown::all, rebase);
     QVERIFY2(store.lastWriteOutcome().ok, qPrintable(WorkspaceFailureText::refusal(store.lastWriteOutcome())));
     QCOMPARE(turns, 2);
     const std::optional<TaskWorkspaceSnapshot> stored = decodeFile(store.workspacePath());

@@ -13,8 +13,8 @@
 #include "util/AtomicFile.h"
 #include "util/NewFileMode.h"
 #include "util/SystemErrorText.h"
-#include "support/TurkishFailureText.h"
 #include "support/WorkspaceStoreWorker.h"
+#include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
 #include <QFile>
@@ -90,8 +90,7 @@ void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const 
                                                                                  : NewFileMode::forUserFile();
     if (!AtomicFile::write(target, bytes, mode)) {
         const int failure = errno;
-        showToast(text(QStringLiteral("Could not export to ") + *path + QStringLiteral(": ") + SystemErrorText::english(failure),
-                       QStringLiteral("Dışa aktarılamadı: ") + *path + QStringLiteral(": ") + TurkishFailureText::systemError(failure)),
+        showToast(text(StudioNoticeText::exportFailed(*path, failure), StudioNoticeText::exportFailed(*path, failure, StudioNoticeText::Language::turkish)),
                   true);
         return;
     }
@@ -138,9 +137,7 @@ void TaskStudioViewModel::importWorkspaceJSON()
         decoded = decodeBackup(file.readAll(), context);
     }
     if (!decoded) {
-        showToast(text(QStringLiteral("Could not read backup JSON — please select a valid PelkTask backup file."),
-                       QStringLiteral("Yedek JSON okunamadı — lütfen geçerli bir PelkTask yedek dosyası seçin.")),
-                  true);
+        showToast(text(StudioNoticeText::backupUnreadable(), StudioNoticeText::backupUnreadable(StudioNoticeText::Language::turkish)), true);
         return;
     }
     importDecodedWorkspace(std::move(*decoded));
@@ -159,9 +156,7 @@ void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
     const QString stem = m_environment.store->workspacePath() + QStringLiteral(".before-import-")
                          + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     SharedProductivityStore *store = m_environment.store;
-    auto job = [store, held, import, decoded, stem, slot = m_turnSlot] {
-        slot->held = &held;
-        slot->found = &import->findings;
+    auto job = [store, held, import, decoded, stem] {
         import->written = store->replaceWorkspaceKeeping(
             decoded, true, [&](const TaskWorkspaceSnapshot &read, WorkspaceFileState state, const QString &file) {
                 import->keepRan = true;
@@ -201,9 +196,8 @@ void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
                     return false;
                 }
                 return import->keptFirst = true;
-            });
-        slot->held = nullptr;
-        slot->found = nullptr;
+            },
+            StudioWorkspaceFile::rebaseFor(held, import->findings));
         import->outcome = store->lastWriteOutcome();
         import->read = StoreRead::of(*store);
     };
@@ -212,7 +206,7 @@ void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
         if (self)
             self->takeImportResult(*import, held, sentAt, decoded);
     };
-    m_worker->post(this, std::move(job), done);
+    m_file->worker().post(this, std::move(job), done);
 }
 
 void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,
@@ -226,10 +220,8 @@ void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldF
         // nothing is kept without it, so nothing is replaced either.
         m_logger->error(QStringLiteral("The backup was not imported: ") + WorkspaceFailureText::refusal(import.outcome),
                         QStringLiteral("store"));
-        showToast(text(QStringLiteral("The backup was not imported: ") + WorkspaceFailureText::refusal(import.outcome)
-                           + QStringLiteral(". Nothing was changed."),
-                       QStringLiteral("Yedek içe aktarılmadı: ") + TurkishFailureText::refusal(import.outcome)
-                           + QStringLiteral(". Hiçbir şey değiştirilmedi.")),
+        showToast(text(StudioNoticeText::backupRefused(import.outcome),
+                       StudioNoticeText::backupRefused(import.outcome, StudioNoticeText::Language::turkish)),
                   true);
         return;
     }
@@ -239,10 +231,8 @@ void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldF
         m_logger->error(QStringLiteral("The backup was not imported: the workspace could not be kept first: ")
                             + SystemErrorText::english(keepFailure),
                         QStringLiteral("store"));
-        showToast(text(QStringLiteral("The backup was not imported: the workspace could not be kept first (")
-                           + SystemErrorText::english(keepFailure) + QStringLiteral("). Nothing was changed."),
-                       QStringLiteral("Yedek içe aktarılmadı: çalışma alanı önce saklanamadı (")
-                           + TurkishFailureText::systemError(keepFailure) + QStringLiteral("). Hiçbir şey değiştirilmedi.")),
+        showToast(text(StudioNoticeText::backupNotKeptFirst(keepFailure),
+                       StudioNoticeText::backupNotKeptFirst(keepFailure, StudioNoticeText::Language::turkish)),
                   true);
         return;
     }
@@ -252,7 +242,7 @@ void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldF
     // The backup replaced the workspace whole: undoing an earlier step puts
     // back the whole workspace it left.
     m_undoHistory.keepWholeSnapshots();
-    takeFindings(import.findings);
+    m_file->takeFindings(import.findings);
     m_turnOutcome = import.outcome;
     m_changedSinceTurn = m_workspaceRevision != sentAt;
     if (written) {
@@ -277,15 +267,10 @@ void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldF
         sendHeldWorkspace(true);
     if (!clean)
         return;
-    const QString t = QString::number(decoded.tasks.size());
-    const QString p = QString::number(decoded.projects.size());
-    const QString keptEN =
-        keptName.isEmpty() ? QString() : QStringLiteral(" The workspace as it was is kept beside it as ") + keptName + u'.';
-    const QString keptTR = keptName.isEmpty() ? QString()
-                                              : QStringLiteral(" Çalışma alanının önceki hâli yanında ") + keptName
-                                                    + QStringLiteral(" olarak saklanıyor.");
-    showToast(text(QStringLiteral("Imported ") + t + QStringLiteral(" tasks and ") + p + QStringLiteral(" projects.") + keptEN,
-                   t + QStringLiteral(" görev ve ") + p + QStringLiteral(" proje içe aktarıldı.") + keptTR),
+    const qsizetype tasks = decoded.tasks.size();
+    const qsizetype projects = decoded.projects.size();
+    showToast(text(StudioNoticeText::backupImported(tasks, projects, keptName),
+                   StudioNoticeText::backupImported(tasks, projects, keptName, StudioNoticeText::Language::turkish)),
               false);
 }
 

@@ -471,12 +471,6 @@ std::optional<WorkspaceFailure> SharedProductivityStore::lastCannotRead() const
     return m_lastReadFailure;
 }
 
-void SharedProductivityStore::setRebase(Rebase rebase)
-{
-    std::lock_guard guard(m_mutex);
-    m_rebase = std::move(rebase);
-}
-
 void SharedProductivityStore::recordOutcome(WorkspaceWriteOutcome outcome)
 {
     std::lock_guard guard(m_outcomeMutex);
@@ -703,7 +697,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfM
     ReadResult read;
     // Only the starter is written, and only where no file is; one another
     // process made meanwhile is the workspace, read as it is.
-    takeTurn(turn, seedStarterIfMissing, false, [&](ReadResult &r) { return r.fellBack && seedStarterIfMissing; }, read,
+    takeTurn(turn, seedStarterIfMissing, {}, [&](ReadResult &r) { return r.fellBack && seedStarterIfMissing; }, read,
              turnDeadline());
     if (read.decoded && m_keepWritten)
         m_kept.emplace(KeptDocument{read.decoded->first, read.decoded->second, read.snapshot});
@@ -775,7 +769,7 @@ void SharedProductivityStore::saveWorkspace(const TaskWorkspaceSnapshot &snapsho
         // Saving replaces whatever is on disk, but only a full read can tell
         // whether that file must be kept aside or must not be replaced.
         ReadResult onDisk;
-        ok = takeTurn(turn, false, false,
+        ok = takeTurn(turn, false, {},
                       [&](ReadResult &r) {
                           r.snapshot = snapshot;
                           return true;
@@ -788,7 +782,7 @@ void SharedProductivityStore::saveWorkspace(const TaskWorkspaceSnapshot &snapsho
 }
 
 bool SharedProductivityStore::replaceWorkspaceKeeping(const TaskWorkspaceSnapshot &replacement, bool notifyPeers,
-                                                      const KeepBeforeReplace &keep)
+                                                      const KeepBeforeReplace &keep, const Rebase &rebase)
 {
     bool ok;
     {
@@ -803,7 +797,7 @@ bool SharedProductivityStore::replaceWorkspaceKeeping(const TaskWorkspaceSnapsho
             return false;
         }
         ReadResult read;
-        ok = takeTurn(turn, false, true,
+        ok = takeTurn(turn, false, rebase,
                       [&](ReadResult &r) {
                           if (!keep(r.snapshot, r.state, r.file))
                               return false;
@@ -820,7 +814,7 @@ bool SharedProductivityStore::replaceWorkspaceKeeping(const TaskWorkspaceSnapsho
 
 TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,
                                                                const std::function<void(TaskWorkspaceSnapshot &)> &change,
-                                                               TasksShown shown)
+                                                               TasksShown shown, const Rebase &rebase)
 {
     TaskWorkspaceSnapshot result = TaskWorkspaceSnapshot::empty(QDateTime());
     const bool ok = changeWorkspace(seedStarterIfMissing,
@@ -828,7 +822,7 @@ TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterI
                                         change(ws);
                                         return true;
                                     },
-                                    shown, &result)
+                                    shown, &result, rebase)
                     == TurnEnd::written;
     if (notifyPeers && ok)
         postChange();
@@ -837,9 +831,9 @@ TaskWorkspaceSnapshot SharedProductivityStore::mutateWorkspace(bool seedStarterI
 
 bool SharedProductivityStore::changeWorkspaceIf(bool notifyPeers,
                                                 const std::function<bool(TaskWorkspaceSnapshot &)> &change,
-                                                TasksShown shown)
+                                                TasksShown shown, const Rebase &rebase)
 {
-    const TurnEnd end = changeWorkspace(false, change, shown, nullptr);
+    const TurnEnd end = changeWorkspace(false, change, shown, nullptr, rebase);
     if (notifyPeers && end == TurnEnd::written)
         postChange();
     return end != TurnEnd::left;
@@ -847,26 +841,26 @@ bool SharedProductivityStore::changeWorkspaceIf(bool notifyPeers,
 
 SharedProductivityStore::TurnEnd SharedProductivityStore::changeWorkspace(
     bool seedStarterIfMissing, const std::function<bool(TaskWorkspaceSnapshot &)> &change, TasksShown shown,
-    TaskWorkspaceSnapshot *result)
+    TaskWorkspaceSnapshot *result, const Rebase &rebase)
 {
     Turn turn(*this, true);
     // One wait for a changing file, the reading of a partial view included.
     const SteadyTime deadline = turnDeadline();
     // A writer that puts what it holds under each change reads the
     // document whole.
-    if (!m_rebase)
+    if (!rebase)
         if (const std::optional<TurnEnd> end = changeShown(turn, shown, change, result, deadline))
             return *end;
     ReadResult read;
     const TurnEnd end =
-        takeTurn(turn, seedStarterIfMissing, true, [&](ReadResult &r) { return change(r.snapshot); }, read, deadline);
+        takeTurn(turn, seedStarterIfMissing, rebase, [&](ReadResult &r) { return change(r.snapshot); }, read, deadline);
     if (result)
         *result = std::move(read.snapshot);
     return end;
 }
 
 SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &turn, bool seedStarterIfMissing,
-                                                                   bool rebase,
+                                                                   const Rebase &rebase,
                                                                    const std::function<bool(ReadResult &)> &change,
                                                                    ReadResult &read, SteadyTime deadline)
 {
@@ -876,8 +870,8 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &t
     // One wait for a changing file, however many times the turn is taken.
     for (int turns = 1;; ++turns) {
         read = readSettled(seedStarterIfMissing, deadline);
-        if (rebase && m_rebase)
-            m_rebase(read.snapshot, read.state);
+        if (rebase)
+            rebase(read.snapshot, read.state);
         if (!change(read))
             return TurnEnd::left;
         read.snapshot.updatedAt = now();

@@ -166,11 +166,12 @@ public:
     bool fileHoldsKeptDocument() const;
 
     // A long-lived writer that holds a workspace of its own (the studio) puts
-    // it under every change: `rebase` runs in each read-change-write turn,
-    // under the lock, with what was read and the state of the file, before
-    // the change. It must not call the store. Whole-document saves skip it.
+    // it under the change of the call it gives one to: `rebase` runs in each
+    // read-change-write turn of that call, under the lock, with what was read
+    // and the state of the file, before the change (a turn taken again runs
+    // it again, on the new read). It must not call the store. A change given
+    // one reads the document whole; whole-document saves take none.
     using Rebase = std::function<void(TaskWorkspaceSnapshot &read, WorkspaceFileState state)>;
-    void setRebase(Rebase rebase);
 
     QString baseDirectory() const { return m_baseDirectory; }
     QString workspacePath() const { return m_workspacePath; }
@@ -208,7 +209,7 @@ public:
     using KeepBeforeReplace =
         std::function<bool(const TaskWorkspaceSnapshot &read, WorkspaceFileState state, const QString &file)>;
     bool replaceWorkspaceKeeping(const TaskWorkspaceSnapshot &replacement, bool notifyPeers,
-                                 const KeepBeforeReplace &keep);
+                                 const KeepBeforeReplace &keep, const Rebase &rebase = {});
 
     // The tasks a change is shown. A change shown only the open tasks, or
     // none, may edit the tasks it sees in place and put new ones first, as
@@ -222,13 +223,13 @@ public:
     // The workspace after the change; with fewer tasks shown, only those.
     TaskWorkspaceSnapshot mutateWorkspace(bool seedStarterIfMissing, bool notifyPeers,
                                           const std::function<void(TaskWorkspaceSnapshot &)> &change,
-                                          TasksShown shown = TasksShown::all);
+                                          TasksShown shown = TasksShown::all, const Rebase &rebase = {});
     // One turn, seeding off, for a change that is decided by what the file
     // holds: `change` sees the workspace read under the lock and returns
     // false to leave the file as it is (nothing written, nobody told, the
     // last write's outcome untouched). True when `change` asked for the write.
     bool changeWorkspaceIf(bool notifyPeers, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
-                           TasksShown shown = TasksShown::all);
+                           TasksShown shown = TasksShown::all, const Rebase &rebase = {});
 
     // Runs `handler` on the main thread (queued) for every change notification
     // that another process posts. Keep the token; destroying it stops observing.
@@ -342,8 +343,8 @@ private:
         placeChanged, // the place no longer held what the read found there: read again
         left,         // the change asked for no write
     };
-    // One read-change-write turn under `turn`'s lock: the read, the rebase
-    // under it when `rebase` (and one is set), then `change`, which returns
+    // One read-change-write turn under `turn`'s lock: the read, `rebase`
+    // under it (when given), then `change`, which returns
     // whether to write. When the place no longer holds what the read found
     // there by the time of the write (a file made where there was none or
     // where an unreadable one was moved aside, the file replaced, a link led
@@ -353,7 +354,7 @@ private:
     // holding that run's snapshot and what the read found.
     // Every read of the turn is done by `deadline`, or says the file is
     // changing.
-    TurnEnd takeTurn(const Turn &turn, bool seedStarterIfMissing, bool rebase,
+    TurnEnd takeTurn(const Turn &turn, bool seedStarterIfMissing, const Rebase &rebase,
                      const std::function<bool(ReadResult &)> &change, ReadResult &read, SteadyTime deadline);
     void noteRead(WorkspaceFileState state, const WorkspaceFailure &failure = {}) const;
     void noteDamage(const std::optional<DamagedTextPlace> &place, const std::optional<DamagedValue> &value) const;
@@ -363,7 +364,7 @@ private:
     // A change in one turn, with only some tasks decoded where the file
     // and this store allow it; `result` (when given) gets what was written.
     TurnEnd changeWorkspace(bool seedStarterIfMissing, const std::function<bool(TaskWorkspaceSnapshot &)> &change,
-                            TasksShown shown, TaskWorkspaceSnapshot *result);
+                            TasksShown shown, TaskWorkspaceSnapshot *result, const Rebase &rebase);
     // One turn's read and write with only some tasks decoded; nothing when
     // the file or this store does not allow it, before anything is changed.
     std::optional<TurnEnd> changeShown(const Turn &turn, TasksShown shown,
@@ -392,8 +393,6 @@ private:
     // Guarded by m_mutex.
     ChangingFileWait m_changingFileWait;
     std::atomic<bool> m_keepWritten = false;
-    // Guarded by m_mutex.
-    Rebase m_rebase;
     // Guarded by m_mutex: only turns read or replace it.
     std::optional<KeptDocument> m_kept;
     mutable std::mutex m_readMutex;
