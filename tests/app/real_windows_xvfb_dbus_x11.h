@@ -58,6 +58,9 @@ public:
     // Asks the window manager to activate `client` as a taskbar does (a
     // minimised one is restored).
     void activate(quint32 client) const;
+    // The server's clock now, as a launcher stamps a start it makes
+    // (a property changed on a window of our own); 0 if it cannot be read.
+    quint32 serverTime() const;
     // The smallest size `client` asks the window manager to keep it at
     // (WM_NORMAL_HINTS), in the server's pixels; empty when it asks none.
     QSize minimumSize(quint32 client) const;

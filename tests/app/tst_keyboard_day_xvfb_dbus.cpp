@@ -379,7 +379,9 @@ private Q_SLOTS:
     }
 
     // Maximised, minimised with Ctrl+M, then started again as a launcher
-    // does: the studio comes back maximised.
+    // does, with a startup id stamped with the press: the studio comes back
+    // maximised and active (Mutter keeps a minimised window down for a
+    // request as of an older input than its own idea of the user's last).
     void aSecondStartKeepsTheStudioMaximised()
     {
         QVERIFY(startStudio(false));
@@ -389,13 +391,19 @@ private Q_SLOTS:
         QVERIFY(pressKeys(QStringLiteral("ctrl+m")));
         QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Ctrl+M left the studio as it was");
         QProcess second;
-        second.setProcessEnvironment(m_app.process().processEnvironment());
+        QProcessEnvironment launched = m_app.process().processEnvironment();
+        const quint32 pressed = m_eyes.serverTime();
+        QVERIFY(pressed != 0);
+        launched.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-1_TIME%1").arg(pressed));
+        second.setProcessEnvironment(launched);
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         second.start(PelkTest::appPath(), {});
         QVERIFY(second.waitForFinished(PelkTest::stateWaitMs));
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }),
-                 "the second start did not bring the studio back");
+                 qPrintable(QStringLiteral("the second start did not bring the studio back (%1, the active window %2)")
+                                .arg(m_eyes.isIconic(client) ? u"still minimised" : u"shown")
+                                .arg(m_eyes.activeWindow() == client ? u"is the studio" : u"is another")));
         QVERIFY2(waitFor([&] { return m_eyes.isMaximised(client); }), "the second start brought the studio back unmaximised");
     }
 
