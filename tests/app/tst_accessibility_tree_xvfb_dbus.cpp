@@ -11,6 +11,7 @@
 // switch toggled through its accessible action is saved as a click saves it.
 // Every wait is on the tree the reader reads.
 
+#include "AccessibilityBus.h"
 #include "AppProcessProbe.h"
 #include "StudioFixture.h"
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 
 #include "presenters/MainTaskStudioPresenter.h"
 #include "presenters/MainTaskStudioSidebarPresenter.h"
+#include "presenters/TaskCommandPalettePresenter.h"
 #include "presenters/TaskTodayCommandPresenter.h"
 #include "presenters/TaskInspectorDrawerPresenter.h"
 #include "rows/PresenterRowsModel.h"
@@ -44,19 +46,13 @@ namespace {
 
 const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
 const QString walker = QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_walk.py");
-const QString busLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-// Debian's python3-pyatspi is the system interpreter's, whatever python3
-// comes first on the PATH.
-QString python()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-}
 
 // What a screen reader is told of one showing node.
 struct Node {
     QString window;
     QString role;
     QString name;
+    QString description;
     QStringList states;
     int depth = 0;
     QRect extents; // on the screen, when asked for
@@ -91,7 +87,7 @@ public:
         QStringList arguments{walker, QString::number(m_pid)};
         if (withExtents)
             arguments << QStringLiteral("--extents");
-        const PelkTest::ProcessResult r = PelkTest::runProcess(python(), arguments);
+        const PelkTest::ProcessResult r = PelkTest::runProcess(PelkTest::systemPython(), arguments);
         QList<Node> nodes;
         if (r.exitCode != 0)
             return nodes;
@@ -102,7 +98,7 @@ public:
     }
     bool act(const QString &name, const QString &action) const
     {
-        return PelkTest::runProcess(python(), {walker, QString::number(m_pid), QStringLiteral("--do"), name, action}).exitCode == 0;
+        return PelkTest::runProcess(PelkTest::systemPython(), {walker, QString::number(m_pid), QStringLiteral("--do"), name, action}).exitCode == 0;
     }
 
 private:
@@ -114,7 +110,8 @@ private:
         const QJsonArray box = o.value(QStringLiteral("extents")).toArray();
         const QRect extents = box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()) : QRect();
         return {o.value(QStringLiteral("window")).toString(), o.value(QStringLiteral("role")).toString(),
-                o.value(QStringLiteral("name")).toString(), states, o.value(QStringLiteral("depth")).toInt(), extents};
+                o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("description")).toString(),
+                states, o.value(QStringLiteral("depth")).toInt(), extents};
     }
     qint64 m_pid = 0;
 };
@@ -155,48 +152,20 @@ private Q_SLOTS:
     {
         if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (!QFile::exists(busLauncher))
-            QSKIP("needs at-spi2-core");
-        const PelkTest::ProcessResult reader
-            = PelkTest::runProcess(python(), {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
-        if (reader.exitCode != 0)
-            QSKIP(qPrintable(QStringLiteral("needs python3-pyatspi: ") + QString::fromUtf8(reader.err).right(300)));
+        if (const QString missing = PelkTest::missingForAccessibility(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY(m_eyes.isConnected());
         QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
                  qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
         // The accessibility bus of this test's session, as a desktop session starts it.
-        m_bus.setProgram(busLauncher);
-        // It reads the desktop's settings schemas from the system's folders,
-        // which the test's private environment hides (GLib aborts without
-        // them), and keeps no settings of its own.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-        m_bus.setProcessEnvironment(environment);
-        m_bus.setArguments({QStringLiteral("--launch-immediately")});
-        m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_bus.start();
-        QVERIFY(m_bus.waitForStarted());
-        QVERIFY2(waitFor([] {
-                     return PelkTest::runProcess(QStringLiteral("dbus-send"),
-                                                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                                  QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                  QStringLiteral("org.a11y.Bus.GetAddress")})
-                                .exitCode
-                         == 0;
-                 }),
-                 "the accessibility bus did not come up");
+        QVERIFY2(m_bus.start(), "the accessibility bus did not come up");
     }
 
     void cleanupTestCase()
     {
         m_app.stop();
         m_windowManager.stop();
-        if (m_bus.state() != QProcess::NotRunning) {
-            m_bus.terminate();
-            if (!m_bus.waitForFinished(10000))
-                m_bus.kill();
-        }
+        m_bus.stop();
     }
 
     void cleanup() { m_app.stop(); }
@@ -289,6 +258,8 @@ private Q_SLOTS:
             if (const QString told = focusToldIn(fresh, shown); !told.isEmpty())
                 faults << QStringLiteral("%1 %2: %3").arg(language, surface, told);
             tree = shown;
+            if (keys == QLatin1String("ctrl+k"))
+                faults << paletteRowsTold(fixture, language, tree);
             if (keys != QLatin1String("ctrl+shift+m")) {
                 QVERIFY(press(QStringLiteral("Escape")));
                 tree = settledTree(m_reader, tree, [&](const QList<Node> &) { return true; });
@@ -371,6 +342,34 @@ private Q_SLOTS:
         tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return !named(close)(n); });
         QVERIFY2(!named(close)(tree), "Press on the inspector's close left it open");
 
+        // A card of the board, a task of the timebox list and a row of the
+        // matrix, each drawn as a card that takes its clicks in a mouse area:
+        // Press selects the task as a click does, and the inspector opens.
+        QSet<QString> taskTitles;
+        for (const PelkTaskItem &each : fixture.viewModel().filteredTasks())
+            taskTitles << each.title;
+        const auto taskRow = [&](const QList<Node> &n) {
+            return findNode(n, [&](const Node &x) {
+                return x.role == QLatin1String("list item") && x.name.contains(u',') && taskTitles.contains(x.name.section(u',', 0, 0));
+            });
+        };
+        for (int tab = 1; tab <= 3; ++tab) {
+            pressed(titles[tab]);
+            tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[tab]) && taskRow(n); });
+            const Node *card = taskRow(tree);
+            QVERIFY2(card, qPrintable(QStringLiteral("no task reads as a list item on %1").arg(titles[tab])));
+            pressed(card->name);
+            tree = settledTree(m_reader, tree, named(close));
+            if (!named(close)(tree)) {
+                faults << QStringLiteral("%1: Press on \"%2\" on %3 opened no inspector").arg(language, card->name, titles[tab]);
+                continue;
+            }
+            pressed(close);
+            tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return !named(close)(n); });
+        }
+        pressed(titles[0]);
+        tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[0]); });
+
         // Complete "…" on the row: the file holds it.
         const QString path = m_app.home().workspacePath();
         const QString status = QStringLiteral("[t['status'] for t in d['tasks'] if t['id']=='%1'][0]").arg(CoreFormat::uuidText(task.id));
@@ -392,6 +391,42 @@ private Q_SLOTS:
         QVERIFY(press(QStringLiteral("Escape")));
         tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return windows(n) < windows(shown); });
         QVERIFY2(windows(tree) < windows(shown), qPrintable(QStringLiteral("Escape left the version window open: ") + dump(tree)));
+
+        // The header's Add: quick capture opens and tells its focus; Escape closes it.
+        pressed(studio.addTooltip());
+        shown = settledTree(m_reader, tree, [&](const QList<Node> &n) { return windows(n) > windows(tree); });
+        if (windows(shown) > windows(tree)) {
+            if (const QString told = focusToldIn(freshNodes(tree, shown), shown); !told.isEmpty())
+                faults << QStringLiteral("%1 quick capture from Add: %2").arg(language, told);
+            QVERIFY(press(QStringLiteral("Escape")));
+            tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return windows(n) < windows(shown); });
+        } else {
+            faults << QStringLiteral("%1: Press on Add opened no quick capture").arg(language);
+        }
+
+        // Today at a Glance, from the Window menu as a reader opens it (the
+        // menu shown, Down to the entry, Enter): it tells its focus.
+        const QString windowMenu = language == QLatin1String("tr") ? QStringLiteral("Pencere") : QStringLiteral("Window");
+        const QString glance = language == QLatin1String("tr") ? QStringLiteral("Bir Bakışta Bugün") : QStringLiteral("Today at a Glance");
+        QVERIFY2(m_reader.act(windowMenu, QStringLiteral("ShowMenu")), qPrintable(QStringLiteral("no menu \"%1\" to show").arg(windowMenu)));
+        const auto entryActive = [&](const QList<Node> &n) {
+            return findNode(n, [&](const Node &x) { return x.name == glance && x.states.contains(QLatin1String("focused")); }) != nullptr;
+        };
+        QList<Node> menu = settledTree(m_reader, tree, named(glance));
+        for (int down = 0; down < 12 && named(glance)(menu) && !entryActive(menu); ++down) {
+            QVERIFY(press(QStringLiteral("Down")));
+            menu = settledTree(m_reader, menu, [](const QList<Node> &) { return true; });
+        }
+        QVERIFY2(entryActive(menu), qPrintable(QStringLiteral("Down never reached \"%1\": ").arg(glance) + dump(menu)));
+        QVERIFY(press(QStringLiteral("Return")));
+        const auto glanceShown = [&](const QList<Node> &n) { return windows(n) > windows(tree) && !named(glance)(n); };
+        shown = settledTree(m_reader, menu, glanceShown);
+        QVERIFY2(glanceShown(shown), qPrintable(QStringLiteral("Enter on \"%1\" opened no window: ").arg(glance) + dump(shown)));
+        if (const QString told = focusToldIn(freshNodes(tree, shown), shown); !told.isEmpty())
+            faults << QStringLiteral("%1 Today at a Glance: %2").arg(language, told);
+        QVERIFY(press(QStringLiteral("Escape")));
+        tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return windows(n) < windows(shown); });
+        QVERIFY2(windows(tree) < windows(shown), "Escape left Today at a Glance open");
 
         // Mini: the companion opens and tells its focus.
         pressed(studio.miniTooltip());
@@ -492,6 +527,48 @@ private Q_SLOTS:
     }
 
 private:
+    // Tab from the palette's search field through its rows: each row the
+    // focus reaches is told as focused, with its title as the name and its
+    // subtitle as the description. What is wrong, else nothing.
+    QStringList paletteRowsTold(PelkTest::StudioFixture &fixture, const QString &language, QList<Node> &tree)
+    {
+        TaskCommandPalettePresenter palette;
+        palette.setViewModel(&fixture.viewModel());
+        QSet<QString> rows;
+        const auto key = [](const QString &title, const QString &subtitle) -> QString { return title + u'\x1f' + subtitle; };
+        for (int i = 0; i < palette.rows()->count(); ++i)
+            rows << key(palette.rows()->value(i, TaskCommandPalettePresenter::TitleRole).toString(),
+                        palette.rows()->value(i, TaskCommandPalettePresenter::SubtitleRole).toString());
+        if (rows.size() < 2)
+            return {QStringLiteral("%1 palette: %2 rows to Tab through").arg(language).arg(rows.size())};
+        const auto focusedRow = [&](const QList<Node> &n) {
+            return findNode(n, [&](const Node &x) {
+                return x.states.contains(QLatin1String("focused")) && rows.contains(key(x.name, x.description));
+            });
+        };
+        QStringList faults;
+        QString last;
+        for (int tab = 1; tab <= 2; ++tab) {
+            if (!press(QStringLiteral("Tab")))
+                return {QStringLiteral("Tab not pressed")};
+            tree = settledTree(m_reader, tree, [&](const QList<Node> &n) {
+                const Node *row = focusedRow(n);
+                return row && row->name != last;
+            });
+            const Node *row = focusedRow(tree);
+            if (!row || row->name == last) {
+                const Node *focused = findNode(tree, [](const Node &x) { return x.states.contains(QLatin1String("focused")); });
+                faults << QStringLiteral("%1 palette, Tab %2: no row told as focused with its subtitle (%3)")
+                              .arg(language).arg(tab)
+                              .arg(focused ? QStringLiteral("%1 \"%2\" / \"%3\"").arg(focused->role, focused->name, focused->description)
+                                           : QStringLiteral("nothing focused"));
+                break;
+            }
+            last = row->name;
+        }
+        return faults;
+    }
+
     static QStringList tabTitles(PelkTest::StudioFixture &fixture)
     {
         MainTaskStudioSidebarPresenter sidebar;
@@ -573,7 +650,7 @@ private:
     PelkTest::WindowManager m_windowManager;
     PelkTest::WindowedApp m_app;
     Reader m_reader;
-    QProcess m_bus;
+    PelkTest::AccessibilityBus m_bus;
 };
 
 QTEST_MAIN(TestAccessibilityTree)

@@ -6,6 +6,7 @@
 // QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 in its environment.
 
 #include "AppProcessProbe.h"
+#include "HelperProcess.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -37,26 +38,14 @@ inline QString missingForAccessibility()
 
 class AccessibilityBus {
 public:
-    AccessibilityBus() = default;
-    AccessibilityBus(const AccessibilityBus &) = delete;
-    AccessibilityBus &operator=(const AccessibilityBus &) = delete;
-    ~AccessibilityBus() { stop(); }
-
-    // True once the bus answers on the session bus.
+    // True once the bus answers on the session bus. It keeps no settings of
+    // its own (GLib aborts without the system's schemas, which the helper's
+    // environment gives back).
     bool start()
     {
-        m_process.setProgram(atspiBusLauncher);
-        // It reads the desktop's settings schemas from the system's folders,
-        // which the test's private environment hides (GLib aborts without
-        // them), and keeps no settings of its own.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setArguments({QStringLiteral("--launch-immediately")});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        return m_process.waitForStarted() && waitFor([] {
+        return m_process.start({atspiBusLauncher, QStringLiteral("--launch-immediately")},
+                               {QStringLiteral("GSETTINGS_BACKEND=memory")})
+            && waitFor([] {
                    return runProcess(QStringLiteral("dbus-send"),
                                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                                       QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -65,20 +54,10 @@ public:
                        == 0;
                });
     }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
+    void stop() { m_process.stop(); }
 
 private:
-    QProcess m_process;
+    HelperProcess m_process;
 };
 
 // The name of the control that has the keyboard focus in the app `pid`, as

@@ -8,6 +8,7 @@
 // init() and cleanup().
 
 #include "AppProcessProbe.h"
+#include "HelperProcess.h"
 #include "TestSupport.h"
 
 #include "services/SharedProductivityStore.h"
@@ -55,16 +56,6 @@ struct PrivateHome {
                 QStringLiteral("QT_QPA_PLATFORM=xcb")};
     }
 };
-
-// `base` with each of `entries` ("NAME=value") set in it.
-inline QProcessEnvironment withEntries(QProcessEnvironment base, const QStringList &entries)
-{
-    for (const QString &entry : entries) {
-        const qsizetype eq = entry.indexOf(u'=');
-        base.insert(entry.left(eq), entry.mid(eq + 1));
-    }
-    return base;
-}
 
 class AppProcessRun : public QObject {
 

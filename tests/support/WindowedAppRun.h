@@ -8,6 +8,7 @@
 
 #include "AppProcessProbe.h"
 #include "AppProcessRun.h"
+#include "HelperProcess.h"
 #include "StudioFixture.h"
 
 #include <QFile>
@@ -62,43 +63,18 @@ inline bool typeText(const QString &text)
 
 class WindowManager {
 public:
-    WindowManager() = default;
-    WindowManager(const WindowManager &) = delete;
-    WindowManager &operator=(const WindowManager &) = delete;
-    ~WindowManager() { stop(); }
-
     // Starts the window manager (see windowManagerCommand); true once
     // `tookTheScreen` (the X server's word that a window manager announced
     // itself) holds, so that the app's first windows are already managed.
+    // It reads its theme and settings from the system's folders.
     bool start(const std::function<bool()> &tookTheScreen)
     {
-        const QStringList command = windowManagerCommand();
-        m_process.setProgram(command.first());
-        m_process.setArguments(command.mid(1));
-        // It reads its theme and settings from the system's folders, which
-        // the test's private environment hides.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        return m_process.waitForStarted() && waitFor(tookTheScreen);
+        return m_process.start(windowManagerCommand(), {QStringLiteral("XDG_CONFIG_DIRS=/etc/xdg")}) && waitFor(tookTheScreen);
     }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
+    void stop() { m_process.stop(); }
 
 private:
-    QProcess m_process;
+    HelperProcess m_process;
 };
 
 // The desktop a windowed test's initTestCase sets up once the app can run

@@ -4,6 +4,7 @@
 // each action does; the focus told when a window or an overlay takes the
 // keyboard; positions on the screen's pixels.
 
+#include "QuickItemLookup.h"
 #include "design/PelkEngineSetup.h"
 
 #include <QAccessible>
@@ -36,6 +37,7 @@ Item {
     property int handled: 0
     property int handledClicks: 0
     property int disabledClicks: 0
+    property int cardClicks: 0
     property int chosen: -1
     Column {
         PelkGlassButton { objectName: "glass"; text: "Add"; onClicked: glassClicks++ }
@@ -82,6 +84,19 @@ Item {
                 contentItem: ListView { model: picker.delegateModel; currentIndex: picker.highlightedIndex; implicitHeight: contentHeight }
             }
         }
+        // A board's card: its mouse area takes the clicks, its row button the keyboard.
+        Item {
+            objectName: "card"; width: 120; height: 30
+            Accessible.name: "Ship API cache, Backend"
+            readonly property Item rowFocus: cardButton
+            MouseArea { anchors.fill: parent; onClicked: cardClicks++ }
+            PelkRowButton { id: cardButton; Accessible.name: parent.Accessible.name; onClicked: cardClicks++ }
+        }
+        T.AbstractButton {
+            objectName: "chip"; width: 40; height: 20
+            Accessible.name: "Overdue"
+            property bool selected: true
+        }
         PelkGlassTextField { objectName: "field"; width: 120; placeholderText: "Search tasks" }
         PelkText { objectName: "label"; text: "Today at a Glance" }
         PelkSymbol { objectName: "symbol"; name: "checkmark" }
@@ -89,22 +104,17 @@ Item {
 }
 )";
 
-QQuickItem *named(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = named(child, name))
-            return found;
-    return nullptr;
-}
+using PelkTest::namedItem;
 
-// The objects the reader was told have the focus, in order.
+// The objects the reader was told have the focus, and whose state changed, in order.
 QList<QObject *> focusEvents;
+QList<QObject *> stateChanges;
 void recordUpdate(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::Focus)
         focusEvents << event->object();
+    if (event->type() == QAccessible::StateChanged)
+        stateChanges << event->object();
 }
 
 } // namespace
@@ -148,6 +158,7 @@ private Q_SLOTS:
         QTest::newRow("a view's own button") << "plain" << int(QAccessible::Button) << "Daily Shutdown" << QStringList{press};
         QTest::newRow("switch") << "switch" << int(QAccessible::CheckBox) << "Today" << QStringList{toggle, press};
         QTest::newRow("picker") << "picker" << int(QAccessible::ComboBox) << "Priority: Medium" << QStringList{press};
+        QTest::newRow("card row") << "card" << int(QAccessible::ListItem) << "Ship API cache, Backend" << QStringList{press};
         QTest::newRow("text field") << "field" << int(QAccessible::EditableText) << "Search tasks" << QStringList{};
         QTest::newRow("text") << "label" << int(QAccessible::StaticText) << "Today at a Glance" << QStringList{};
     }
@@ -175,6 +186,23 @@ private Q_SLOTS:
         QVERIFY(state.selectable && state.selected);
     }
 
+    // A control that declares `selected` reads as selectable and selected
+    // while it holds, and each change is told.
+    void declaredSelectedIsTold()
+    {
+        QQuickItem *chip = namedItem(root(), QStringLiteral("chip"));
+        QAccessible::State state = accessible(QStringLiteral("chip"))->state();
+        QVERIFY(state.selectable && state.selected);
+        stateChanges.clear();
+        chip->setProperty("selected", false);
+        state = accessible(QStringLiteral("chip"))->state();
+        QVERIFY(state.selectable && !state.selected);
+        QVERIFY2(stateChanges.contains(chip), "the change was not told");
+        // Not a list item: a button that is chosen among its kind stays a button.
+        QCOMPARE(int(accessible(QStringLiteral("chip"))->role()), int(QAccessible::Button));
+        chip->setProperty("selected", true);
+    }
+
     // A symbol is a drawing: never read out, whereas a text is.
     void symbolIsNotRead()
     {
@@ -187,8 +215,8 @@ private Q_SLOTS:
                 }
         };
         walk(QAccessible::queryAccessibleInterface(&m_window));
-        QVERIFY(read.contains(named(root(), QStringLiteral("label"))));
-        QVERIFY(!read.contains(named(root(), QStringLiteral("symbol"))));
+        QVERIFY(read.contains(namedItem(root(), QStringLiteral("label"))));
+        QVERIFY(!read.contains(namedItem(root(), QStringLiteral("symbol"))));
     }
 
     // The reader's Press does what a click does, once; a view's own handler
@@ -205,6 +233,7 @@ private Q_SLOTS:
         QTest::newRow("switch by Toggle: toggled") << "switch" << "Toggle" << "switchToggles";
         QTest::newRow("switch by Press: toggled") << "switch" << "Press" << "switchToggles";
         QTest::newRow("a view's handler") << "handled" << "Press" << "handled";
+        QTest::newRow("card row: its row button") << "card" << "Press" << "cardClicks";
     }
     void pressActsAsAClick()
     {
@@ -213,13 +242,13 @@ private Q_SLOTS:
         QFETCH(QString, counter);
         const int before = root()->property(qPrintable(counter)).toInt();
         const int handledClicks = root()->property("handledClicks").toInt();
-        const bool wasChecked = named(root(), control)->property("checked").toBool();
+        const bool wasChecked = namedItem(root(), control)->property("checked").toBool();
         accessible(control)->actionInterface()->doAction(action);
         QCOMPARE(root()->property(qPrintable(counter)).toInt(), before + 1);
         QCOMPARE(root()->property("handledClicks").toInt(), handledClicks);
-        if (named(root(), control)->property("checkable").toBool())
-            QCOMPARE(named(root(), control)->property("checked").toBool(), !wasChecked);
-        QCOMPARE(accessible(control)->state().checked, named(root(), control)->property("checked").toBool());
+        if (namedItem(root(), control)->property("checkable").toBool())
+            QCOMPARE(namedItem(root(), control)->property("checked").toBool(), !wasChecked);
+        QCOMPARE(accessible(control)->state().checked, namedItem(root(), control)->property("checked").toBool());
     }
     void disabledDoesNothing()
     {
@@ -233,8 +262,8 @@ private Q_SLOTS:
     {
         // Pressed from elsewhere, as a reader presses: the picker takes the
         // focus as a click gives it.
-        QQuickItem *picker = named(root(), QStringLiteral("picker"));
-        named(root(), QStringLiteral("field"))->forceActiveFocus();
+        QQuickItem *picker = namedItem(root(), QStringLiteral("picker"));
+        namedItem(root(), QStringLiteral("field"))->forceActiveFocus();
         QObject *list = picker->property("popup").value<QObject *>();
         QVERIFY(list && !list->property("visible").toBool());
         accessible(QStringLiteral("picker"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -265,54 +294,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!list->property("visible").toBool());
     }
 
-    // A window that takes the keyboard tells which control has the focus,
-    // though it gave that control the focus before it was shown.
-    void windowTellsItsFocusWhenShown()
+    // A window that takes the keyboard tells which control has the focus:
+    // the one it focused before it was shown, else (while a screen reader
+    // runs) its first control, given the focus without a ring, inside the
+    // nameless item that holds its keys if one does.
+    void windowTellsItsFocusWhenShown_data()
     {
-        QQmlComponent component(&m_engine);
-        component.setData(R"(
-import QtQuick
-import PelkKit.UI
-Window {
-    width: 200; height: 100
-    PelkGlassButton { objectName: "first"; text: "Start"; focus: true }
-}
-)",
-                          QUrl());
-        std::unique_ptr<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto *surface = qobject_cast<QQuickWindow *>(object.get());
-        QQuickItem *first = named(surface->contentItem(), QStringLiteral("first"));
-        focusEvents.clear();
-        surface->show();
-        surface->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(surface));
-        QTRY_VERIFY2(focusEvents.contains(first), "the reader was told of no focus in the new window");
-    }
-
-    // A window shown with no control focused gives the first control the
-    // focus, without a ring, while a screen reader runs: it says where the
-    // user is.
-    void windowWithoutFocusFocusesItsFirstControl()
-    {
-        QQmlComponent component(&m_engine);
-        component.setData(R"(
-import QtQuick
-import PelkKit.UI
-Window {
-    width: 200; height: 100
-    Column {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("focused before shown") << QByteArray(R"(PelkGlassButton { objectName: "first"; text: "Start"; focus: true })");
+        QTest::newRow("nothing focused") << QByteArray(R"(Column {
         PelkText { text: "Mini" }
         PelkGlassButton { objectName: "first"; text: "Expand" }
         PelkGlassButton { text: "Close" }
+    })");
+        // A popover's root holds the keys (Escape) with no name of its own.
+        QTest::newRow("a nameless holder focused") << QByteArray(R"(FocusScope {
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: visible = false
+        Column {
+            PelkText { text: "Today" }
+            PelkGlassButton { objectName: "first"; text: "Open Studio" }
+        }
+    })");
     }
-}
-)",
-                          QUrl());
+    void windowTellsItsFocusWhenShown()
+    {
+        QFETCH(QByteArray, content);
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport PelkKit.UI\nWindow {\n    width: 200; height: 100\n    " + content + "\n}\n", QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *surface = qobject_cast<QQuickWindow *>(object.get());
-        QQuickItem *first = named(surface->contentItem(), QStringLiteral("first"));
+        QQuickItem *first = namedItem(surface->contentItem(), QStringLiteral("first"));
+        QVERIFY(first);
         focusEvents.clear();
         surface->show();
         surface->requestActivate();
@@ -343,7 +358,7 @@ FocusScope {
         QVERIFY2(object, qPrintable(component.errorString()));
         auto *overlay = qobject_cast<QQuickItem *>(object.get());
         overlay->setParentItem(root());
-        QQuickItem *close = named(overlay, QStringLiteral("close"));
+        QQuickItem *close = namedItem(overlay, QStringLiteral("close"));
         QTRY_VERIFY(close->hasActiveFocus());
         QTRY_VERIFY2(focusEvents.contains(close), "the reader was told of no focus in the overlay");
     }
@@ -352,7 +367,7 @@ FocusScope {
     void positionsAreOnTheScreensPixels()
     {
         QCOMPARE(m_window.devicePixelRatio(), 1.25);
-        QQuickItem *button = named(root(), QStringLiteral("primary"));
+        QQuickItem *button = namedItem(root(), QStringLiteral("primary"));
         const QPointF topLeft = button->mapToGlobal(QPointF(0, 0));
         const QRect shown = accessible(QStringLiteral("primary"))->rect();
         QVERIFY2(std::abs(shown.x() - topLeft.x() * 1.25) <= 1 && std::abs(shown.y() - topLeft.y() * 1.25) <= 1,
@@ -372,7 +387,7 @@ private:
     QQuickItem *root() const { return qobject_cast<QQuickItem *>(m_root.get()); }
     QAccessibleInterface *accessible(const QString &name) const
     {
-        QQuickItem *item = named(root(), name);
+        QQuickItem *item = namedItem(root(), name);
         return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
     }
 
@@ -385,6 +400,7 @@ int main(int argc, char **argv)
 {
     // The 125 % of a laptop's desktop.
     qputenv("QT_SCALE_FACTOR", "1.25");
+    qputenv("TZ", "Europe/Istanbul");
     QGuiApplication app(argc, argv);
     AccessibleComponentsTest test;
     return QTest::qExec(&test, argc, argv);

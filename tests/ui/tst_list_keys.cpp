@@ -5,6 +5,7 @@
 // real scene: Tab in and out, the arrows, Page Down and End scrolling the
 // row into view, a removed row, a row moved to the other list.
 
+#include "QuickItemLookup.h"
 #include "design/PelkEngineSetup.h"
 #include "design/PelkFocusRegions.h"
 #include "design/PelkListKeys.h"
@@ -86,16 +87,6 @@ QStandardItemModel *rowsModel(const QString &prefix, int count, QObject *parent)
         model->appendRow(item);
     }
     return model;
-}
-
-QQuickItem *named(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = named(child, name))
-            return found;
-    return nullptr;
 }
 
 QString focusedName(QQuickWindow &window)
@@ -235,13 +226,13 @@ private Q_SLOTS:
         window.show();
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QQuickItem *list = named(root, QStringLiteral("list"));
+        QQuickItem *list = PelkTest::namedItem(root, QStringLiteral("list"));
         const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             QTest::keyClick(&window, key, modifiers);
         };
 
         // Tab from the field: the first row, its button, then the lanes.
-        named(root, QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
+        PelkTest::namedItem(root, QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
         press(Qt::Key_Tab);
         QCOMPARE(focusedName(window), QStringLiteral("row-r0"));
         press(Qt::Key_Tab);
@@ -269,13 +260,13 @@ private Q_SLOTS:
         QCOMPARE(focusedName(window), QStringLiteral("row-r1"));
 
         // Out with Tab and back with Backtab from after: the row left.
-        named(root, QStringLiteral("after"))->forceActiveFocus(Qt::TabFocusReason);
-        named(root, QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
+        PelkTest::namedItem(root, QStringLiteral("after"))->forceActiveFocus(Qt::TabFocusReason);
+        PelkTest::namedItem(root, QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
         press(Qt::Key_Tab);
         QCOMPARE(focusedName(window), QStringLiteral("row-r1"));
 
         // The lanes: Right to the other lane, Down along it, Left back.
-        named(root, QStringLiteral("row-L0"))->forceActiveFocus(Qt::TabFocusReason);
+        PelkTest::namedItem(root, QStringLiteral("row-L0"))->forceActiveFocus(Qt::TabFocusReason);
         press(Qt::Key_Down);
         QCOMPARE(focusedName(window), QStringLiteral("row-L1"));
         press(Qt::Key_Right);
@@ -288,10 +279,10 @@ private Q_SLOTS:
         // A card moved to the other lane keeps the focus there.
         QList<QStandardItem *> moved = left->takeRow(1);
         right->appendRow(moved);
-        QQuickItem *rightLane = named(root, QStringLiteral("rightLane"));
+        QQuickItem *rightLane = PelkTest::namedItem(root, QStringLiteral("rightLane"));
         QTRY_VERIFY(focusedName(window) == QStringLiteral("row-L1") && rightLane->isAncestorOf(window.activeFocusItem()));
         // Tab from outside comes back to that lane and card.
-        named(root, QStringLiteral("after"))->forceActiveFocus(Qt::TabFocusReason);
+        PelkTest::namedItem(root, QStringLiteral("after"))->forceActiveFocus(Qt::TabFocusReason);
         press(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(focusedName(window), QStringLiteral("row-L1"));
 

@@ -1,6 +1,7 @@
 // An overlay drawn inside a window takes the keyboard when it is shown and
 // gives it back when it goes, unless something else took it meanwhile.
 
+#include "QuickItemLookup.h"
 #include "design/PelkEngineSetup.h"
 #include "design/PelkOverlayFocus.h"
 
@@ -35,16 +36,6 @@ Item {
     }
 }
 )";
-
-QQuickItem *named(QQuickItem *root, const char *name)
-{
-    if (root->objectName() == QLatin1String(name))
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = named(child, name))
-            return found;
-    return nullptr;
-}
 
 } // namespace
 
@@ -86,9 +77,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
         if (!before.isEmpty())
-            named(root, qPrintable(before))->forceActiveFocus();
+            PelkTest::namedItem(root, before)->forceActiveFocus();
         root->setProperty("open", true);
-        QQuickItem *field = named(root, "field");
+        QQuickItem *field = PelkTest::namedItem(root, "field");
         QVERIFY(field);
         QVERIFY(field->hasActiveFocus());
         // Typed keys reach the overlay's field without a click.
@@ -97,14 +88,14 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), QStringLiteral("abc"));
 
         if (!meanwhile.isEmpty())
-            named(root, qPrintable(meanwhile))->forceActiveFocus();
+            PelkTest::namedItem(root, meanwhile)->forceActiveFocus();
         if (switchOff)
             root->setProperty("holding", false);
         else
             root->setProperty("open", false);
 
         for (const char *name : {"outside", "other"})
-            QCOMPARE(named(root, name)->hasActiveFocus(), after == QLatin1String(name));
+            QCOMPARE(PelkTest::namedItem(root, name)->hasActiveFocus(), after == QLatin1String(name));
     }
 
     void returnsOnlyOverTheOverlaysScopes()

@@ -9,13 +9,10 @@
 #include "services/FocusStorageService.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
-#include "support/WorkspaceFileWatch.h"
-#include "support/WorkspaceStoreWorker.h"
 #include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -33,8 +30,7 @@ std::optional<QUuid> TaskStudioViewModel::idFromText(const QString &text)
 }
 
 TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_workspace(TaskWorkspaceSnapshot::empty(QDateTime())),
-      m_persistedWorkspace(m_workspace)
+    : QObject(parent), m_environment(std::move(environment)), m_workspace(TaskWorkspaceSnapshot::empty(QDateTime()))
 {
     Q_ASSERT(m_environment.store && m_environment.focusStorage && m_environment.telemetryBus);
     // The studio writes the workspace many times a session; a turn that finds
@@ -43,9 +39,6 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     // A save waits a moment for another writer's lock on the store's own
     // thread, and never on the caller's; one refused for it stays unsaved
     // and is tried again.
-    m_worker = std::make_unique<WorkspaceStoreWorker>(m_environment.storeOnCallerThread
-                                                          ? WorkspaceStoreWorker::Mode::callerThread
-                                                          : WorkspaceStoreWorker::Mode::ownThread);
     m_environment.store->setLockTimeout(std::chrono::milliseconds(
         m_environment.storeOnCallerThread ? 0 : storeThreadLockWaitMilliseconds));
     if (!m_environment.clock)
@@ -66,20 +59,17 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     m_toastTimer = m_environment.timerFactory();
     m_midnightTimer = m_environment.timerFactory();
     m_saveRetryTimer = m_environment.timerFactory();
-    // Watched from before the first read: a file taken away or written
-    // right after it is still seen.
-    QPointer<TaskStudioViewModel> watcher(this);
-    m_fileWatch = std::make_unique<WorkspaceFileWatch>(
-        m_environment.store->workspacePath(),
-        [watcher] {
-            if (watcher)
-                watcher->workspaceFileTakenAway();
-        },
-        [watcher] {
-            if (watcher)
-                watcher->workspaceFileWritten();
-        });
-    armFileWatch();
+    // The file's own thread and watch come before the first read: a file
+    // taken away or written right after it is still seen.
+    StudioWorkspaceFile::Callbacks fileCallbacks;
+    fileCallbacks.held = [this]() -> const TaskWorkspaceSnapshot & { return m_workspace; };
+    fileCallbacks.revision = [this] { return m_workspaceRevision; };
+    fileCallbacks.readBack = [this](TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld) {
+        takeReadResult(std::move(read), std::move(found), sameAsHeld);
+    };
+    fileCallbacks.takenAway = [this] { workspaceFileTakenAway(); };
+    m_file = std::make_unique<StudioWorkspaceFile>(*m_environment.store, m_environment.storeOnCallerThread, this,
+                                                   *m_logger, std::move(fileCallbacks));
 
     // Start from the workspace as the file holds it, so the first metrics and
     // the bridge's first look at the focus session agree with the disk.
@@ -129,7 +119,7 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
 TaskStudioViewModel::~TaskStudioViewModel()
 {
     // The store's thread ends its job before what the job reads goes.
-    m_worker.reset();
+    m_file.reset();
 }
 
 QDateTime TaskStudioViewModel::now() const
@@ -166,90 +156,16 @@ void TaskStudioViewModel::loadWorkspaceFromStore()
 
 void TaskStudioViewModel::requestRead(bool ifChanged)
 {
-    if (m_readInFlight) {
-        // Many notices while one read is away make one more read, not many;
-        // a look first when only the watch asked for it.
-        m_readAgainIfChanged = (m_readAgain ? m_readAgainIfChanged : true) && ifChanged;
-        m_readAgain = true;
-        return;
-    }
-    m_readInFlight = true;
-    struct Read {
-        TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
-        StoreRead found;
-        bool unchanged = false;
-        bool sameAsHeld = false;
-    };
-    auto read = std::make_shared<Read>();
-    SharedProductivityStore *store = m_environment.store;
-    QPointer<TaskStudioViewModel> self(this);
-    const quint64 sentAt = m_workspaceRevision;
-    m_worker->post(
-        this,
-        [store, read, held = m_workspace, ifChanged] {
-            // The app's own write, or one that left the file as last read:
-            // nothing to read again.
-            if (ifChanged && store->fileHoldsKeptDocument()) {
-                read->unchanged = true;
-                return;
-            }
-            read->snapshot = store->loadWorkspace(false);
-            read->found = StoreRead::of(*store);
-            // Records that did not change share what is held already, so
-            // taking the read costs the window's thread little.
-            WorkspaceRecordSharing::shareUnchanged(read->snapshot, held);
-            store->shareKeptDocument(read->snapshot);
-            // Compared here, off the window's thread: what did not change
-            // need not be shown again.
-            read->sameAsHeld = read->found.state == WorkspaceFileState::readable && read->snapshot == held;
-        },
-        [self, read, sentAt] {
-            if (!self)
-                return;
-            if (read->unchanged) {
-                self->m_readInFlight = false;
-                self->readAgainShortly();
-                return;
-            }
-            self->takeReadResult(std::move(read->snapshot), std::move(read->found),
-                                 read->sameAsHeld && self->m_workspaceRevision == sentAt);
-        });
-}
-
-void TaskStudioViewModel::workspaceFileWritten()
-{
-    requestRead(true);
+    m_file->requestRead(ifChanged);
 }
 
 void TaskStudioViewModel::windowActivated()
 {
-    // Without a watch, nothing else tells the app of another program's
-    // change to the file.
-    if (!m_fileWatch->isWatching())
-        requestRead(true);
-}
-
-void TaskStudioViewModel::armFileWatch()
-{
-    WorkspaceFileWatch *watch = m_fileWatch.get();
-    auto armed = std::make_shared<bool>(false);
-    QPointer<TaskStudioViewModel> self(this);
-    // The watch outlives the worker: jobs end before it goes.
-    m_worker->post(
-        this, [watch, armed] { *armed = watch->arm(); },
-        [self, armed] {
-            if (!self || *armed || std::exchange(self->m_loggedNoFileWatch, true))
-                return;
-            self->m_logger->warn(QStringLiteral("The workspace file cannot be watched (the system's limit of file watches "
-                                                "is used up): changes other programs make to it are shown only when a "
-                                                "window of the app is activated"),
-                                 QStringLiteral("store"));
-        });
+    m_file->windowActivated();
 }
 
 void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld)
 {
-    m_readInFlight = false;
     m_lastRead = std::move(found);
     const WorkspaceFileState state = m_lastRead.state;
     const bool first = !m_loadedOnce;
@@ -257,15 +173,16 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
     if (first)
         m_startState = state;
     const bool unreadable = m_lastRead.unreadable;
-    noteFileTakenAway();
+    m_file->noteTakenAway();
     // A file that replaced ours whole (a sync tool) is read as any other
     // writer's change; only another writer's new start is told apart, by
     // what it holds, whether or not the file was seen going.
-    const bool newStart = !first && m_heldFromFile && state == WorkspaceFileState::readable
-                          && isNewStart(m_persistedWorkspace, read);
+    const bool newStart = !first && m_file->heldFromFile() && state == WorkspaceFileState::readable
+                          && StudioWorkspaceFile::isNewStart(m_file->persisted(), read);
     if (state == WorkspaceFileState::readable && !newStart)
-        m_fileTakenAway = false;
-    if (!first && m_heldFromFile && (state == WorkspaceFileState::missing || newStart || m_fileTakenAway)) {
+        m_file->setTakenAway(false);
+    if (!first && m_file->heldFromFile()
+        && (state == WorkspaceFileState::missing || newStart || m_file->takenAway())) {
         // Gone while the app runs, or replaced by another writer's new
         // file: what the app holds is written back at once (beside what
         // the new file holds), and the toast says so.
@@ -293,32 +210,12 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
     // The metrics come with the publish, from the store's thread.
     if (m_focusBridge)
         publishTaskTelemetry();
-    readAgainShortly();
-}
-
-void TaskStudioViewModel::readAgainShortly()
-{
-    if (!std::exchange(m_readAgain, false))
-        return;
-    // Notices that came while the read was away (a script adding tasks
-    // one after another) make one more read, a moment later: the window
-    // shows their changes a fraction of a second late rather than
-    // spending its time taking every one of them.
-    m_readInFlight = true;
-    const bool ifChanged = std::exchange(m_readAgainIfChanged, false);
-    QPointer<TaskStudioViewModel> self(this);
-    QTimer::singleShot(std::chrono::milliseconds(readAgainMilliseconds), this, [self, ifChanged] {
-        if (!self)
-            return;
-        self->m_readInFlight = false;
-        self->requestRead(ifChanged);
-    });
 }
 
 void TaskStudioViewModel::noteLoadedWorkspace()
 {
-    m_persistedWorkspace = m_workspace;
-    m_heldFromFile = m_heldFromFile || m_lastRead.state == WorkspaceFileState::readable;
+    m_file->setPersisted(m_workspace);
+    m_file->setHeldFromFile(m_file->heldFromFile() || m_lastRead.state == WorkspaceFileState::readable);
     m_holdShutdownSave = m_lastRead.unreadable;
     if (m_holdShutdownSave)
         noteUnreadableFile(m_lastRead.state);
@@ -376,17 +273,11 @@ void TaskStudioViewModel::noteUnreadableFile(WorkspaceFileState state)
                         StudioNoticeText::unreadableFile(path, whyTR, movedAside, StudioNoticeText::Language::turkish));
 }
 
-void TaskStudioViewModel::noteFileTakenAway()
-{
-    if (m_fileWatch && m_fileWatch->takeTakenAway())
-        m_fileTakenAway = true;
-}
-
 void TaskStudioViewModel::workspaceFileTakenAway()
 {
-    m_fileTakenAway = true;
+    m_file->setTakenAway(true);
     // Nothing of the file is held when it was never read (or could not be).
-    if (!m_heldFromFile)
+    if (!m_file->heldFromFile())
         return;
     writeBackHeldWorkspace();
 }

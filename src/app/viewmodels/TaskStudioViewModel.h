@@ -15,6 +15,7 @@
 
 #include "TaskDesktopSupport.h"
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
+#include "StudioWorkspaceFile.h"
 #include "TaskStudioEnvironment.h"
 #include "TaskStudioTab.h"
 
@@ -52,8 +53,6 @@
 
 class PelkAppLogger;
 class PelkDistributedNotification;
-class WorkspaceFileWatch;
-class WorkspaceStoreWorker;
 
 
 class TaskStudioViewModel final : public QObject {
@@ -129,9 +128,6 @@ public:
     // On its own thread, a write waits this long for another writer's lock
     // before it counts as refused: the window goes on answering meanwhile.
     static constexpr int storeThreadLockWaitMilliseconds = 1000;
-    // Change notices that pile up while a read is away are read once more,
-    // this long after it is back.
-    static constexpr int readAgainMilliseconds = 150;
 
     // Loads the workspace (never seeding, never writing), refreshes the focus
     // analytics, publishes the live status and tile and starts observing the
@@ -261,7 +257,7 @@ public:
     // or waits to be sent there, or a publish's values are not taken yet.
     bool storeBusy() const
     {
-        return m_writeInFlight || m_readInFlight || m_publishesInFlight > 0 || m_copiesInFlight > 0;
+        return m_file->writeInFlight() || m_file->readInFlight() || m_publishesInFlight > 0 || m_copiesInFlight > 0;
     }
     // A quit whose save failed kept the workspace here; empty otherwise.
     const QString &recoveryFilePath() const { return m_recoveryFilePath; }
@@ -431,40 +427,10 @@ Q_SIGNALS:
     void unsavedChangesChanged();
 
 private:
-    // What a turn sent to the store's thread starts from.
-    struct HeldForTurn {
-        TaskWorkspaceSnapshot workspace = TaskWorkspaceSnapshot::empty(QDateTime());
-        TaskWorkspaceSnapshot persisted = TaskWorkspaceSnapshot::empty(QDateTime());
-        bool unsaved = false;
-        bool heldFromFile = false;
-    };
-    // What that turn's rebase found at the file.
-    struct TurnFindings {
-        std::optional<TaskWorkspaceSnapshot> base;
-        bool foundMissing = false;
-        std::optional<std::pair<qsizetype, qsizetype>> foundReplaced;
-        std::optional<bool> fileTakenAway;
-    };
-    // What a read of the store's thread found, as the store tells it.
-    struct StoreRead {
-        WorkspaceFileState state = WorkspaceFileState::missing;
-        WorkspaceFailure failure;
-        std::optional<DamagedTextPlace> damage;
-        std::optional<DamagedValue> damagedValue;
-        bool unreadable = false;
-        // Something is at the workspace path (looked at on the store's thread).
-        bool fileThere = false;
-        static StoreRead of(const SharedProductivityStore &store);
-    };
-    struct TurnResult {
-        TaskWorkspaceSnapshot written = TaskWorkspaceSnapshot::empty(QDateTime());
-        // What the turn made is what was sent, but for the time it was
-        // stamped with: nobody else changed anything meanwhile.
-        bool sameAsSent = false;
-        WorkspaceWriteOutcome outcome;
-        StoreRead read;
-        TurnFindings findings;
-    };
+    using HeldForTurn = StudioWorkspaceFile::HeldForTurn;
+    using TurnFindings = StudioWorkspaceFile::TurnFindings;
+    using StoreRead = StudioWorkspaceFile::StoreRead;
+    using TurnResult = StudioWorkspaceFile::TurnResult;
     // An import's one turn: the copy of what it replaces, then the backup.
     struct ImportTurn {
         bool written = false;
@@ -489,14 +455,8 @@ private:
     // read or wrote (a write heard of may be the app's own).
     void requestRead(bool ifChanged = false);
     void takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
-    void readAgainShortly();
-    void workspaceFileWritten();
-    // Arms the file watch on the store's thread; says once in the log when
-    // there can be none.
-    void armFileWatch();
     // Results already back from the store's thread, taken now (at quit).
     void takeQueuedResults();
-    void takeFindings(TurnFindings found);
     HeldForTurn heldForTurn();
     // setWorkspace for a workspace whose unchanged records already share
     // what is held: a change made here, or one the store's thread shared.
@@ -508,19 +468,6 @@ private:
     bool reportWriteOutcome(bool quietFailure = false);
     void setUnsaved(bool unsaved);
     void workspaceFileTakenAway();
-    void noteFileTakenAway();
-    static void rebaseTurn(const HeldForTurn &held, TurnFindings &found, TaskWorkspaceSnapshot &read,
-                           WorkspaceFileState state);
-    // The rebase a turn of ours gives the store: every change it makes for
-    // us starts from what we held when the turn was sent, when the file
-    // cannot give it, and keeps our unsaved changes on top; `found` takes
-    // what it found. Runs on the store's thread, within the call.
-    static SharedProductivityStore::Rebase rebaseFor(const HeldForTurn &held, TurnFindings &found);
-    // Whether a file found in place of ours holds none of the records ours
-    // held (and ours held some): another writer's new start rather than our
-    // file replaced whole. Decided at every turn from what is held and what
-    // is read, with or without a file watch.
-    static bool isNewStart(const TaskWorkspaceSnapshot &persisted, const TaskWorkspaceSnapshot &found);
     bool saveUnsavedChanges(bool quietFailure);
     // Writes what the app holds back to a file taken away; not a change of
     // the user's, so never shown as unsaved while another writer holds the lock.
@@ -661,23 +608,12 @@ private:
     std::unique_ptr<TaskTimer> m_midnightTimer;
     QString m_currentDayKey; // the local day the midnight timer last saw
 
-    // What the workspace file is known to hold: the last load or the last
-    // successful write. The save at quit writes only what differs from it.
-    TaskWorkspaceSnapshot m_persistedWorkspace;
     // What is held came from no file: the start met a file that could not
     // be read, and no write of ours has gone through since.
     bool m_holdShutdownSave = false;
     // Memory holds changes the file lacks because their write failed.
     bool m_unsaved = false;
     bool m_loadedOnce = false;
-    // What is held was read from the file or written to it: a file missing
-    // since then was taken away, not never made.
-    bool m_heldFromFile = false;
-    // Set by the rebase of the turn under way: what that turn read, the base
-    // the next merge puts our changes on (when the file gave something to
-    // merge against), and whether it found the file taken away.
-    std::optional<TaskWorkspaceSnapshot> m_mergeBase;
-    bool m_turnFoundMissing = false;
     // An unreadable file moved aside by a write that failed: named again once
     // a write goes through.
     QString m_keptAsideFile;
@@ -701,22 +637,9 @@ private:
     int m_lockBusyTries = 0;
     // The turn under way writes back what is held, with nothing unsaved.
     bool m_writingBack = false;
-    // Watches the workspace file being taken away or written while the app
-    // runs; armed on the store's thread.
-    std::unique_ptr<WorkspaceFileWatch> m_fileWatch;
-    // The store's thread. Jobs on it touch the store and what they were
-    // given, never this object; results come back queued.
-    std::unique_ptr<WorkspaceStoreWorker> m_worker;
-    bool m_writeInFlight = false;
-    bool m_writeAgain = false;
-    // A change of the user's waits for that next turn: a failure of it is told.
-    bool m_writeAgainTold = false;
-    bool m_readInFlight = false;
-    bool m_readAgain = false;
-    // Only watch events asked for the read again: the file is looked at first.
-    bool m_readAgainIfChanged = false;
-    // The log said that the file is followed only at window activation.
-    bool m_loggedNoFileWatch = false;
+    // The store's thread, the file's watch, the reads and turns sent there
+    // and what the file is known to hold between them.
+    std::unique_ptr<StudioWorkspaceFile> m_file;
     int m_publishesInFlight = 0;
     // Recovery copies written or looked for on the store's thread.
     int m_copiesInFlight = 0;
@@ -733,12 +656,6 @@ private:
     StoreRead m_lastRead;
     std::optional<TaskWorkspaceSnapshot> m_turnWritten;
     bool m_changedSinceTurn = false;
-    // The file went away since what is held was read or written: a file in
-    // its place now is another writer's new start, and all we hold is ours.
-    bool m_fileTakenAway = false;
-    // Set by the rebase of the turn under way when it found such a new
-    // file: how many of our tasks it put beside how many of theirs.
-    std::optional<std::pair<qsizetype, qsizetype>> m_turnFoundReplaced;
 
     mutable Cached<QList<PelkTaskItem>> m_filteredTasks;
     mutable Cached<QList<qint64>> m_lensCounts;

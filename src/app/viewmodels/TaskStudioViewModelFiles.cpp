@@ -197,7 +197,7 @@ void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
                 }
                 return import->keptFirst = true;
             },
-            rebaseFor(held, import->findings));
+            StudioWorkspaceFile::rebaseFor(held, import->findings));
         import->outcome = store->lastWriteOutcome();
         import->read = StoreRead::of(*store);
     };
@@ -206,7 +206,7 @@ void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
         if (self)
             self->takeImportResult(*import, held, sentAt, decoded);
     };
-    m_worker->post(this, std::move(job), done);
+    m_file->worker().post(this, std::move(job), done);
 }
 
 void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,
@@ -242,7 +242,7 @@ void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldF
     // The backup replaced the workspace whole: undoing an earlier step puts
     // back the whole workspace it left.
     m_undoHistory.keepWholeSnapshots();
-    takeFindings(import.findings);
+    m_file->takeFindings(import.findings);
     m_turnOutcome = import.outcome;
     m_changedSinceTurn = m_workspaceRevision != sentAt;
     if (written) {

@@ -93,7 +93,7 @@ void TaskStudioViewModel::publishTaskTelemetry()
     values->inProgress = derivedKey(true, false, false, false, false);
     values->analytics = m_analyticsRevision;
     ++m_publishesInFlight;
-    m_worker->post(
+    m_file->worker().post(
         this,
         [bus = m_environment.telemetryBus, values, workspace = m_workspace, slices = m_todayFocusSlices,
          lens = m_selectedLens, project = m_selectedProjectFilterID, priority = m_selectedPriorityFilter,

@@ -13,7 +13,6 @@
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "support/WorkspaceStoreWorker.h"
-#include "support/WorkspaceFileWatch.h"
 
 #include "util/AtomicFile.h"
 #include "util/SystemErrorText.h"
@@ -32,106 +31,9 @@
 
 
 
-bool TaskStudioViewModel::isNewStart(const TaskWorkspaceSnapshot &persisted, const TaskWorkspaceSnapshot &found)
-{
-    QSet<QUuid> known;
-    for (const PelkTaskItem &t : persisted.tasks)
-        known.insert(t.id);
-    for (const TaskProject &p : persisted.projects)
-        known.insert(p.id);
-    for (const TimeBlockSlot &b : persisted.timeBlocks)
-        known.insert(b.id);
-    const auto sharesOne = [&known](const auto &records) {
-        return std::any_of(records.cbegin(), records.cend(), [&known](const auto &r) { return known.contains(r.id); });
-    };
-    return !known.isEmpty() && !sharesOne(found.tasks) && !sharesOne(found.projects) && !sharesOne(found.timeBlocks);
-}
-
-void TaskStudioViewModel::rebaseTurn(const HeldForTurn &held, TurnFindings &found, TaskWorkspaceSnapshot &read,
-                                     WorkspaceFileState state)
-{
-    // Should this turn's write fail, what it read is what the file holds:
-    // only what we hold beyond that is ours to put on top later.
-    found = TurnFindings{};
-    switch (state) {
-    case WorkspaceFileState::readable:
-        found.base = read;
-        found.fileTakenAway = false;
-        if (held.heldFromFile && isNewStart(held.persisted, read)) {
-            // Another writer started a new file in place of ours (deleted
-            // first, or put over it whole; seen going or not): it knows
-            // nothing of what we hold, so all of it is ours to put beside
-            // what it holds. (A file that holds records of ours is our file
-            // replaced whole, as a sync tool does: the merge below keeps
-            // what it changed and removed.)
-            QSet<QUuid> theirs;
-            for (const PelkTaskItem &t : std::as_const(read.tasks))
-                theirs.insert(t.id);
-            qsizetype putBack = 0;
-            for (const PelkTaskItem &t : std::as_const(held.workspace.tasks))
-                putBack += theirs.contains(t.id) ? 0 : 1;
-            const qsizetype theirCount = read.tasks.size();
-            read = WorkspaceMerge::merge(TaskWorkspaceSnapshot::empty(QDateTime()), held.workspace, std::move(read));
-            if (putBack > 0)
-                found.foundReplaced = std::make_pair(putBack, theirCount);
-            return;
-        }
-        if (held.unsaved)
-            read = WorkspaceMerge::merge(held.persisted, held.workspace, std::move(read));
-        return;
-    case WorkspaceFileState::missing:
-        // A file taken away after we read or wrote it (deleted, renamed, a
-        // sync tool replacing it) is no reason to start over: what we hold
-        // is all there is, and all of it is ours to write back. Should the
-        // write fail, the file as we last knew it stays the base and the
-        // file stays taken away: a copy of it put back later (a sync tool
-        // that deletes before it writes) is merged against what it held,
-        // and a new file another writer started is told apart from it.
-        found.foundMissing = held.heldFromFile;
-        found.fileTakenAway = held.heldFromFile;
-        if (held.unsaved || held.heldFromFile)
-            read = held.workspace;
-        return;
-    case WorkspaceFileState::notJson:
-        // Moved aside before the write: nothing of the file stays. Should
-        // the write fail before that (another writer's lock), the file is
-        // as unknown as before: it may be that writer's, not yet whole.
-        found.fileTakenAway = false;
-        read = held.workspace;
-        return;
-    case WorkspaceFileState::notUnderstood:
-    case WorkspaceFileState::cannotOpen:
-        // The file gives nothing to start from: what we hold is the workspace.
-        read = held.workspace;
-        return;
-    }
-}
-
-SharedProductivityStore::Rebase TaskStudioViewModel::rebaseFor(const HeldForTurn &held, TurnFindings &found)
-{
-    return [&held, &found](TaskWorkspaceSnapshot &read, WorkspaceFileState state) { rebaseTurn(held, found, read, state); };
-}
-
-void TaskStudioViewModel::takeFindings(TurnFindings found)
-{
-    m_mergeBase = std::move(found.base);
-    m_turnFoundMissing = found.foundMissing;
-    m_turnFoundReplaced = found.foundReplaced;
-    if (found.fileTakenAway)
-        m_fileTakenAway = *found.fileTakenAway;
-}
-
 TaskStudioViewModel::HeldForTurn TaskStudioViewModel::heldForTurn()
 {
-    noteFileTakenAway();
-    return HeldForTurn{m_workspace, m_persistedWorkspace, m_unsaved, m_heldFromFile};
-}
-
-TaskStudioViewModel::StoreRead TaskStudioViewModel::StoreRead::of(const SharedProductivityStore &store)
-{
-    return StoreRead{store.lastReadState(),        store.lastReadFailure(),
-                     store.lastReadDamage(),       store.lastReadDamagedValue(),
-                     store.lastReadFoundUnreadableFile(), QFileInfo::exists(store.workspacePath())};
+    return m_file->heldForTurn(m_workspace, m_unsaved);
 }
 
 bool TaskStudioViewModel::mutateWorkspace(const std::optional<QString> &undoLabelEN,
@@ -159,61 +61,34 @@ bool TaskStudioViewModel::mutateWorkspace(const std::optional<QString> &undoLabe
 
 bool TaskStudioViewModel::sendHeldWorkspace(bool quietFailure, bool wait, std::chrono::milliseconds limit)
 {
-    if (m_writeInFlight && !wait) {
+    if (m_file->writeInFlight() && !wait) {
         // One turn at a time: the next one takes everything held by then.
-        m_writeAgain = true;
-        m_writeAgainTold = m_writeAgainTold || !quietFailure;
+        m_file->askWriteAgain(quietFailure);
         return false;
     }
     const HeldForTurn held = heldForTurn();
     const quint64 sentAt = m_workspaceRevision;
-    SharedProductivityStore *store = m_environment.store;
-    auto result = std::make_shared<TurnResult>();
-    auto job = [store, held, result, lockWait = wait ? limit : std::chrono::milliseconds(-1)] {
-        const std::chrono::milliseconds usual = store->lockTimeout();
-        if (lockWait.count() >= 0)
-            store->setLockTimeout(lockWait);
-        // An empty change: the rebase puts what we hold on top of the file.
-        result->written = store->mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {},
-                                                 SharedProductivityStore::TasksShown::all,
-                                                 rebaseFor(held, result->findings));
-        if (lockWait.count() >= 0)
-            store->setLockTimeout(usual);
-        result->outcome = store->lastWriteOutcome();
-        result->read = StoreRead::of(*store);
-        // Compared here, off the window's thread: a large workspace takes a
-        // moment, and an unchanged one need not be shown again.
-        TaskWorkspaceSnapshot stampedAsSent = result->written;
-        stampedAsSent.updatedAt = held.workspace.updatedAt;
-        result->sameAsSent = stampedAsSent == held.workspace;
-        if (!result->sameAsSent)
-            WorkspaceRecordSharing::shareUnchanged(result->written, held.workspace);
-        // One copy of each record between the store's kept document and ours.
-        store->shareKeptDocument(result->written);
-    };
     if (wait) {
         // Earlier turns' results are taken first, in order.
         const std::chrono::milliseconds storeWait = limit + std::chrono::milliseconds(shutdownStoreMarginMilliseconds);
-        m_worker->waitUntilIdle(storeWait);
+        m_file->worker().waitUntilIdle(storeWait);
         takeQueuedResults();
-        if (!m_worker->runAndWait(job, storeWait))
+        std::optional<TurnResult> result = m_file->runTurnAndWait(held, limit, storeWait);
+        if (!result)
             return false;
         takeTurnResult(std::move(*result), held, sentAt, quietFailure);
         return m_turnOutcome.ok;
     }
-    m_writeInFlight = true;
-    QPointer<TaskStudioViewModel> self(this);
-    m_worker->post(this, std::move(job), [self, result, held, sentAt, quietFailure] {
-        if (self)
-            self->takeTurnResult(std::move(*result), held, sentAt, quietFailure);
+    m_file->postTurn(held, [this, held, sentAt, quietFailure](TurnResult result) {
+        takeTurnResult(std::move(result), held, sentAt, quietFailure);
     });
-    return !m_writeInFlight && m_turnOutcome.ok;
+    return !m_file->writeInFlight() && m_turnOutcome.ok;
 }
 
 void TaskStudioViewModel::takeTurnResult(TurnResult result, const HeldForTurn &held, quint64 sentAt, bool quietFailure)
 {
-    m_writeInFlight = false;
-    takeFindings(std::move(result.findings));
+    m_file->turnTaken();
+    m_file->takeFindings(std::move(result.findings));
     m_lastRead = result.read;
     m_turnOutcome = result.outcome;
     const bool ok = result.outcome.ok;
@@ -240,8 +115,7 @@ void TaskStudioViewModel::takeTurnResult(TurnResult result, const HeldForTurn &h
     if (!result.sameAsSent)
         publishTaskTelemetry();
     // What changed meanwhile goes next; a failed save waits for its retry.
-    const bool again = std::exchange(m_writeAgain, false);
-    const bool told = std::exchange(m_writeAgainTold, false);
+    const auto [again, told] = m_file->takeWriteAgain();
     if ((again || (ok && m_changedSinceTurn)) && m_unsaved && (ok || !m_saveRetryTimer->isActive()))
         sendHeldWorkspace(!told);
 }
@@ -255,11 +129,11 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
 {
     const WorkspaceWriteOutcome outcome = m_turnOutcome;
     const QString refusal = WorkspaceFailureText::refusal(outcome);
-    const bool foundMissing = std::exchange(m_turnFoundMissing, false);
-    const std::optional<std::pair<qsizetype, qsizetype>> foundReplaced = std::exchange(m_turnFoundReplaced, std::nullopt);
+    const bool foundMissing = m_file->takeFoundMissing();
+    const std::optional<std::pair<qsizetype, qsizetype>> foundReplaced = m_file->takeFoundReplaced();
     // Our own move of an unreadable file aside is no file taken away.
-    if (outcome.keptUnreadableFile && m_fileWatch)
-        m_fileWatch->discardQueued();
+    if (outcome.keptUnreadableFile)
+        m_file->discardQueuedWatch();
     // A copy moved aside by a write that then failed is named again once a
     // write goes through: until then nothing at the file's place says so.
     if (outcome.keptUnreadableFile)
@@ -267,10 +141,10 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
     if (!outcome.ok) {
         // What the failed turn read is what the file holds now; an
         // unreadable file it moved aside left nothing.
-        if (std::optional<TaskWorkspaceSnapshot> base = std::exchange(m_mergeBase, std::nullopt))
-            m_persistedWorkspace = std::move(*base);
+        if (std::optional<TaskWorkspaceSnapshot> base = m_file->takeMergeBase())
+            m_file->setPersisted(std::move(*base));
         else if (outcome.keptUnreadableFile)
-            m_persistedWorkspace = TaskWorkspaceSnapshot::empty(QDateTime());
+            m_file->setPersisted(TaskWorkspaceSnapshot::empty(QDateTime()));
         m_lockBusyTries = outcome.lockBusy ? m_lockBusyTries + 1 : 0;
         if (std::exchange(m_writingBack, false) && outcome.lockBusy && m_lockBusyTries <= writeBackLockRetries) {
             // The file went while another writer holds the lock: its
@@ -336,7 +210,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
                 ++m_copiesInFlight;
                 auto kept = std::make_shared<RecoveryCopyKept>();
                 QPointer<TaskStudioViewModel> self(this);
-                m_worker->post(
+                m_file->worker().post(
                     this, [request = *request, kept] { *kept = writeRecoveryCopy(request); },
                     [self, request = *request, kept, outcome, quietFailure, first] {
                         if (!self)
@@ -358,7 +232,7 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
         reportFailedSave(outcome, quietFailure, first);
         return false;
     }
-    m_mergeBase.reset();
+    m_file->dropMergeBase();
     // Written all the same, without the owner-only mode: said once a run.
     if (const QString modes = WorkspaceFailureText::modeNotKept(m_environment.store->workspacePath(), outcome);
         !modes.isEmpty() && !std::exchange(m_loggedModeNotKept, true))
@@ -366,19 +240,19 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
     setUnreadableNotice({}, {});
     m_writingBack = false;
     // What was noted taken away before this turn read is back at its place.
-    m_fileTakenAway = false;
+    m_file->setTakenAway(false);
     if (std::exchange(m_saveFailing, false))
         m_logger->info(QStringLiteral("Unsaved workspace changes were saved"), QStringLiteral("store"));
-    m_persistedWorkspace = m_turnWritten ? *m_turnWritten : m_workspace;
+    m_file->setPersisted(m_turnWritten ? *m_turnWritten : m_workspace);
     m_holdShutdownSave = false;
-    m_heldFromFile = true;
+    m_file->setHeldFromFile(true);
     m_lockBusyTries = 0;
     m_failedTurnState.reset();
     // Changes made while the turn was away are not in the file yet.
     setUnsaved(m_changedSinceTurn);
     m_saveRetryTimer->stop();
     // The folder may have been made anew by this write.
-    armFileWatch();
+    m_file->armWatch();
     if (!m_keptAsideFile.isEmpty()) {
         const QString path = std::exchange(m_keptAsideFile, QString());
         const QString name = QFileInfo(path).fileName();
@@ -554,37 +428,38 @@ void TaskStudioViewModel::prepareForShutdown()
     // Quitting, the app waits for the store's thread, but only a moment:
     // a logout ends it soon after asking. What came back is taken first.
     const std::chrono::milliseconds storeWait(shutdownLockWaitMilliseconds + shutdownStoreMarginMilliseconds);
-    m_worker->waitUntilIdle(storeWait);
+    m_file->worker().waitUntilIdle(storeWait);
     takeQueuedResults();
-    noteFileTakenAway();
+    m_file->noteTakenAway();
     // Only a read tells whether the file at the place is still ours or
     // another writer's new start: a watch sees no file put over ours, and
     // there may be no watch at all. The file as we last wrote it is known
     // by its digest, without decoding it.
-    if (m_heldFromFile && !m_unsaved && !m_fileTakenAway) {
+    if (m_file->heldFromFile() && !m_unsaved && !m_file->takenAway()) {
         struct Look {
             bool newStart = false;
             bool exists = true;
         };
         auto look = std::make_shared<Look>();
         SharedProductivityStore *store = m_environment.store;
-        const bool looked = m_worker->runAndWait(
-            [store, look, persisted = m_persistedWorkspace] {
+        const bool looked = m_file->worker().runAndWait(
+            [store, look, persisted = m_file->persisted()] {
                 const TaskWorkspaceSnapshot found = store->loadWorkspace(false);
-                look->newStart = store->lastReadState() == WorkspaceFileState::readable && isNewStart(persisted, found);
+                look->newStart = store->lastReadState() == WorkspaceFileState::readable
+                                 && StudioWorkspaceFile::isNewStart(persisted, found);
                 look->exists = store->hasPersistedWorkspace();
             },
             storeWait);
         // A read that does not end in time leaves the file as last known.
         if (looked) {
-            m_fileTakenAway = look->newStart;
+            m_file->setTakenAway(look->newStart);
             if (!look->exists)
                 setUnsaved(true);
         }
     }
-    if (m_heldFromFile && m_fileTakenAway)
+    if (m_file->heldFromFile() && m_file->takenAway())
         setUnsaved(true);
-    if (!m_unsaved && !m_holdShutdownSave && !(m_workspace == m_persistedWorkspace))
+    if (!m_unsaved && !m_holdShutdownSave && !(m_workspace == m_file->persisted()))
         setUnsaved(true);
     if (m_unsaved) {
         // The lock of another writer is waited for a moment, no more.
@@ -607,7 +482,7 @@ void TaskStudioViewModel::prepareForShutdown()
     }
     // The live files the store's thread still has to write go before they
     // are removed.
-    m_worker->waitUntilIdle(storeWait);
+    m_file->worker().waitUntilIdle(storeWait);
     m_environment.telemetryBus->clearStatus(PelkSuiteApp::pelkTask);
     m_environment.telemetryBus->clearLiveTile(PelkSuiteApp::pelkTask);
 }
@@ -637,7 +512,7 @@ std::optional<TaskStudioViewModel::RecoveryCopyRequest> TaskStudioViewModel::rec
     // What the app holds came from no file: the start found one it could
     // not read, and no write went through since. It is then only what was
     // done since the start, and the file may well hold more.
-    request.changesOnly = !m_heldFromFile && m_startState != WorkspaceFileState::missing
+    request.changesOnly = !m_file->heldFromFile() && m_startState != WorkspaceFileState::missing
                           && m_startState != WorkspaceFileState::readable;
     // The file at its place now is one this version could not read: it may
     // hold more than any copy of what the app holds.
@@ -736,7 +611,7 @@ void TaskStudioViewModel::noteEarlierRecoveryCopies()
     SharedProductivityStore *store = m_environment.store;
     QPointer<TaskStudioViewModel> self(this);
     ++m_copiesInFlight;
-    m_worker->post(
+    m_file->worker().post(
         this, [store, found, own = m_recoveryFilePath] { *found = findEarlierCopies(*store, own); },
         [self, found] {
             if (!self)

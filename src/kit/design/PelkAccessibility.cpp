@@ -22,6 +22,63 @@ namespace {
 bool isPicker(const QObject *item) { return item && item->inherits("QQuickComboBox"); }
 bool isButton(const QObject *item) { return item && item->inherits("QQuickAbstractButton"); }
 
+// A row drawn as a card, whose clicks are its own mouse area's, names the
+// button that holds it for the keyboard as `rowFocus`: the reader hears the
+// card as a list item and presses that button through it.
+QQuickItem *rowFocusOf(const QObject *item)
+{
+    return item && !isButton(item) ? item->property("rowFocus").value<QQuickItem *>() : nullptr;
+}
+
+// A control that says which of its kind is chosen (a tab, a filter chip, a
+// colour) declares `selected`; the reader hears it as selectable, and
+// selected while it holds.
+constexpr char selectedProperty[] = "selected";
+bool declaresSelected(const QObject *item)
+{
+    const int index = item ? item->metaObject()->indexOfProperty(selectedProperty) : -1;
+    return index >= 0 && item->metaObject()->property(index).typeId() == QMetaType::Bool;
+}
+
+} // namespace
+
+// Tells the reader each change of its item's `selected`, as the attached
+// `Accessible.selected` tells its own.
+class PelkSelectedRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit PelkSelectedRelay(QQuickItem *item) : QObject(item), m_item(item)
+    {
+        const QMetaObject *meta = item->metaObject();
+        const QMetaProperty property = meta->property(meta->indexOfProperty(selectedProperty));
+        if (property.hasNotifySignal())
+            QMetaObject::connect(item, property.notifySignalIndex(), this, staticMetaObject.indexOfSlot("changed()"));
+    }
+
+public Q_SLOTS:
+    void changed()
+    {
+        if (!QAccessible::isActive())
+            return;
+        QAccessible::State which;
+        which.selected = true;
+        QAccessibleStateChangeEvent event(m_item, which);
+        QAccessible::updateAccessibility(&event);
+    }
+
+private:
+    QQuickItem *m_item;
+};
+
+namespace {
+
+// Whether the reader can say what `item` is: it has a name.
+bool saysWhatItIs(QQuickItem *item)
+{
+    QAccessibleInterface *named = QQuickItemPrivate::get(item)->isAccessible ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return named && !named->text(QAccessible::Name).isEmpty();
+}
+
 // The screen's pixels of a rectangle in the scene's device-independent ones.
 QRect onScreen(const QRect &rect, const QWindow *window)
 {
@@ -92,9 +149,19 @@ public:
 
     QRect rect() const override { return onScreen(QAccessibleQuickItem::rect(), window()); }
 
+    QAccessible::Role role() const override
+    {
+        return rowFocusOf(item()) ? QAccessible::ListItem : QAccessibleQuickItem::role();
+    }
+
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleQuickItem::state();
+        // A radio button or a check box says so by being checked.
+        if (declaresSelected(item()) && role() != QAccessible::RadioButton && role() != QAccessible::CheckBox) {
+            state.selectable = true;
+            state.selected = item()->property(selectedProperty).toBool();
+        }
         if (isHighlightedEntry(item())) {
             state.selectable = state.selected = true;
             state.focusable = state.focused = true;
@@ -105,7 +172,7 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleQuickItem::actionNames();
-        if ((isButton(item()) || isPicker(item())) && !names.contains(pressAction()))
+        if ((isButton(item()) || isPicker(item()) || rowFocusOf(item())) && !names.contains(pressAction()))
             names.prepend(pressAction());
         return names;
     }
@@ -141,6 +208,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     auto *item = static_cast<QQuickItem *>(object);
     if (!QQuickItemPrivate::get(item)->isAccessible)
         return nullptr;
+    if (declaresSelected(item) && !item->findChild<PelkSelectedRelay *>(QString(), Qt::FindDirectChildrenOnly))
+        new PelkSelectedRelay(item);
     return new PelkAccessibleItem(item);
 }
 
@@ -160,23 +229,34 @@ void install()
     // Qt tells of the focus as an item takes it; a picker's list is worked
     // from the picker, whose highlight it follows.
     QObject::connect(app, &QGuiApplication::focusObjectChanged, app, [](QObject *focused) { followHighlight(focused); });
-    // A window that takes the keyboard with no control focused leaves a
-    // screen reader with nothing to say: with one running, the first control
-    // the Tab key would reach takes the focus (no ring: not from the keyboard).
+    // A window that takes the keyboard with no control focused (or, as it
+    // opens, only a nameless holder of its keys, as a popover's root) leaves
+    // a screen reader with nothing to say: with one running, the first
+    // control the Tab key would reach inside it takes the focus (no ring: not
+    // from the keyboard). Keys the holder handles still reach it from there.
     QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow *window) {
         auto *quick = qobject_cast<QQuickWindow *>(window);
         if (!quick || !QAccessible::isActive())
             return;
+        static const char hadKeyboard[] = "_pelkAccessibleHadKeyboard";
+        const bool opening = !quick->property(hadKeyboard).toBool();
+        quick->setProperty(hadKeyboard, true);
         QQuickItem *root = quick->contentItem();
-        if (QQuickItem *focused = quick->activeFocusItem(); focused && focused != root)
+        QQuickItem *holder = quick->activeFocusItem();
+        if (!holder)
+            holder = root;
+        if (holder != root && (!opening || holder->activeFocusOnTab() || saysWhatItIs(holder)))
             return;
-        if (QQuickItem *first = root->nextItemInFocusChain(true); first && first != root)
+        QQuickItem *first = holder->nextItemInFocusChain(true);
+        if (first && first != holder && (holder == root || holder->isAncestorOf(first)))
             first->forceActiveFocus(Qt::OtherFocusReason);
     });
 }
 
 bool activate(QQuickItem *item)
 {
+    if (QQuickItem *focus = rowFocusOf(item))
+        return item->isEnabled() && item->isVisible() && activate(focus);
     if (!item || !item->isEnabled() || !item->isVisible() || !(isButton(item) || isPicker(item)))
         return false;
     // The focus, as a click gives it: a picker's open list then takes the
@@ -205,3 +285,5 @@ void announceFocus(QObject *object)
 }
 
 } // namespace PelkAccessibility
+
+#include "PelkAccessibility.moc"

@@ -9,6 +9,12 @@
 //   the bridge to call, so the reader's press did nothing though it answered
 //   true. A view's own `Accessible.on…Action` still comes first.
 // - a picker offers Press, the action that opens it.
+// - a row drawn as a card, whose clicks are its own mouse area's, names the
+//   button that holds it for the keyboard (`property Item rowFocus`): it is
+//   read as a list item, and the reader's Press on it presses that button.
+// - a control that declares `property bool selected` (a tab, a filter chip,
+//   a colour, a picker's value) is read as selectable, and selected while it
+//   holds; each change is told. A view hands the value, not the state.
 // - the highlighted entry of an open picker's list says it is selected and
 //   focused, and each move of the highlight is told as a focus change (the
 //   list is worked from the picker, which keeps the keyboard focus).

@@ -2,7 +2,8 @@
 """What a screen reader reads of one running application, over AT-SPI.
 
     atspi_walk.py PID                 one JSON object a line for every showing
-                                      node: window, role, name, states, depth
+                                      node: window, role, name, description,
+                                      states, depth
     atspi_walk.py PID --extents       the same, each with its extents on the
                                       screen: [x, y, width, height]
     atspi_walk.py PID --do NAME ACT   runs the action ACT of the showing node
@@ -82,7 +83,7 @@ def window_of(node):
 
 def describe(node, window=None):
     return {"window": window if window is not None else window_of(node), "role": node.getRoleName(),
-            "name": node.name, "states": states(node)}
+            "name": node.name, "description": node.description, "states": states(node)}
 
 
 def find(app, name):

@@ -27,6 +27,12 @@ inline QObject *findNamed(QObject *object, const QString &name)
     return nullptr;
 }
 
+// The item named `name` at or below `root`, or null.
+inline QQuickItem *namedItem(QQuickItem *root, const QString &name)
+{
+    return root ? qobject_cast<QQuickItem *>(findNamed(root, name)) : nullptr;
+}
+
 // The first visible item at or below `item`, in paint order, that
 // `matches`; a hidden item's children are not looked at.
 inline QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)

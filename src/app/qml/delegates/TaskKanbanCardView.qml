@@ -22,10 +22,9 @@ PelkRoundedBox {
     border.width: 1
     border.color: card.model.border
     // Read again with every rebuild: the project or due date may change.
-    Accessible.role: Accessible.ListItem
     Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(model.taskId) : ""
-    Accessible.onPressAction: card.presenter.selectTask(card.model.taskId)
-    // A row of its column (PelkListKeys), taking the focus on its own button.
+    // A row of its column (PelkListKeys), taking the focus on its own button;
+    // the reader hears it as a list item and presses that button.
     readonly property bool listRow: true
     readonly property Item rowFocus: rowButton
 

@@ -21,8 +21,8 @@ T.AbstractButton {
     onClicked: presenter.selectTask(card.taskId)
     // Read again with every rebuild: the project or due date may change.
     Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(card.taskId) : ""
-    Accessible.selectable: true
-    Accessible.selected: card.selected
+    // The reader hears whether it is the selected task (PelkAccessibility).
+    readonly property bool selected: card.selected
 
     background: PelkRoundedBox {
         radius: 11

@@ -47,9 +47,9 @@ PelkRoundedBox {
         onClicked: row.presenter.selectTask(row.model.taskId)
     }
     // Read again with every rebuild: the project or due date may change.
-    Accessible.role: Accessible.ListItem
     Accessible.name: presenter.rebuildCount >= 0 ? presenter.taskAccessibleName(model.taskId) : ""
-    // A row of its list (PelkListKeys), taking the focus on its own button.
+    // A row of its list (PelkListKeys), taking the focus on its own button;
+    // the reader hears it as a list item and presses that button.
     readonly property bool listRow: true
     readonly property Item rowFocus: rowButton
 

@@ -30,8 +30,7 @@ Rectangle {
         objectName: "sidebarTab-" + row.key
         Accessible.name: row.title
         Accessible.description: row.badge
-        Accessible.selectable: true
-        Accessible.selected: row.selected
+        readonly property bool selected: row.selected
         leftPadding: 10
         rightPadding: 10
         topPadding: 7
@@ -196,8 +195,7 @@ Rectangle {
                                 onClicked: presenter.toggleLens(model.key)
                                 Accessible.name: model.label
                                 Accessible.description: model.count
-                                Accessible.selectable: true
-                                Accessible.selected: model.selected
+                                readonly property bool selected: model.selected
                                 background: PelkRoundedBox {
                                     radius: 7
                                     color: chip.model.fill
@@ -256,8 +254,7 @@ Rectangle {
                             implicitHeight: implicitContentHeight + topPadding + bottomPadding
                             onClicked: presenter.toggleTag(model.key)
                             Accessible.name: model.label
-                            Accessible.selectable: true
-                            Accessible.selected: model.selected
+                            readonly property bool selected: model.selected
                             background: PelkRoundedBox {
                                 radius: height / 2
                                 color: tagChip.model.fill
@@ -309,8 +306,7 @@ Rectangle {
                                 onClicked: presenter.toggleProject(model.key)
                                 Accessible.name: model.name
                                 Accessible.description: model.count
-                                Accessible.selectable: true
-                                Accessible.selected: model.selected
+                                readonly property bool selected: model.selected
                                 background: PelkRoundedBox {
                                     radius: 8
                                     color: projectRow.model.fill

@@ -7,8 +7,10 @@ import PelkTask.Views
 // search field and at most 16 ranked rows. Enter runs the top row (or
 // creates a task from the query), a click runs any row, Escape, the backdrop
 // and the ESC badge close it. No row is highlighted and no arrow key moves;
-// the shortcut badges are labels only. The search field has the keyboard
-// while the palette is shown; closing gives it back to where it was.
+// Tab goes from the search field through the rows, each read with its
+// subtitle, and Space or Enter runs the focused one. The shortcut badges are
+// labels only. The search field has the keyboard while the palette is shown
+// (a click on a row leaves it there); closing gives it back to where it was.
 Item {
     id: root
     property TaskStudioViewModel viewModel
@@ -17,7 +19,9 @@ Item {
 
     signal dismiss()
 
-    PelkOverlayFocus { target: search }
+    // The card holds the keyboard, its search field first: Tab goes round
+    // the field and the rows.
+    PelkOverlayFocus { target: body }
 
     TaskCommandPalettePresenter {
         id: presenter
@@ -92,6 +96,7 @@ Item {
                     T.TextField {
                         id: search
                         objectName: "paletteSearchField"
+                        focus: true
                         Accessible.name: presenter.placeholder
                         anchors.left: headerSymbol.right
                         anchors.leftMargin: 10
@@ -175,7 +180,7 @@ Item {
                             Accessible.name: presenter.quickAddText
                             visible: presenter.quickAddVisible
                             width: rows.width
-                            focusPolicy: Qt.NoFocus
+                            focusPolicy: Qt.TabFocus
                             leftPadding: 12
                             rightPadding: 12
                             topPadding: 9
@@ -231,7 +236,7 @@ Item {
                                 Accessible.name: row.title
                                 Accessible.description: row.subtitle
                                 width: rows.width
-                                focusPolicy: Qt.NoFocus
+                                focusPolicy: Qt.TabFocus
                                 leftPadding: 12
                                 rightPadding: 12
                                 topPadding: 8

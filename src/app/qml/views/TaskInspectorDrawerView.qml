@@ -177,8 +177,7 @@ Item {
             required property string modelData
             objectName: "pickerEntry:" + index
             Accessible.name: entry.modelData
-            Accessible.selectable: true
-            Accessible.selected: entry.index === picker.shownIndex
+            readonly property bool selected: entry.index === picker.shownIndex
             width: ListView.view ? ListView.view.width : 0
             implicitHeight: 26
             leftPadding: 8

@@ -89,8 +89,7 @@ Item {
                         implicitHeight: chipText.implicitHeight + 8
                         onClicked: board.selectChip(chip.model.key)
                         Accessible.name: chip.model.label
-                        Accessible.selectable: true
-                        Accessible.selected: chip.model.selected
+                        readonly property bool selected: chip.model.selected
                         background: PelkRoundedBox {
                             radius: height / 2
                             color: chip.model.fill

@@ -209,8 +209,7 @@ Item {
                                     leftPadding: 10
                                     highlighted: category.highlightedIndex === index
                                     Accessible.name: model.label
-                                    Accessible.selectable: true
-                                    Accessible.selected: index === category.currentIndex
+                                    readonly property bool selected: index === category.currentIndex
                                     contentItem: PelkText {
                                         text: model.label
                                         color: PelkGlassTokens.textPrimary
@@ -279,8 +278,7 @@ Item {
                                         focusPolicy: Qt.StrongFocus
                                         onClicked: projects.chooseSwatch(swatch.model.key)
                                         Accessible.name: swatch.model.name
-                                        Accessible.selectable: true
-                                        Accessible.selected: swatch.model.selected
+                                        readonly property bool selected: swatch.model.selected
                                         background: PelkRoundedBox {
                                             radius: 9
                                             color: swatch.model.color

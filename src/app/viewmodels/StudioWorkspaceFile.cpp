@@ -1,0 +1,309 @@
+#include "StudioWorkspaceFile.h"
+
+#include "engine/WorkspaceMerge.h"
+#include "foundation/PelkAppLogger.h"
+#include "models/WorkspaceRecordSharing.h"
+#include "support/WorkspaceFileWatch.h"
+#include "support/WorkspaceStoreWorker.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+
+StudioWorkspaceFile::StudioWorkspaceFile(SharedProductivityStore &store, bool onCallerThread, QObject *context,
+                                         PelkAppLogger &logger, Callbacks callbacks)
+    : m_store(store), m_context(context), m_logger(logger), m_callbacks(std::move(callbacks))
+{
+    // Watched from before the first read: a file taken away or written
+    // right after it is still seen.
+    m_watch = std::make_unique<WorkspaceFileWatch>(
+        m_store.workspacePath(),
+        [this] {
+            if (m_callbacks.takenAway)
+                m_callbacks.takenAway();
+        },
+        [this] { requestRead(true); });
+    m_worker = std::make_unique<WorkspaceStoreWorker>(onCallerThread ? WorkspaceStoreWorker::Mode::callerThread
+                                                                     : WorkspaceStoreWorker::Mode::ownThread);
+    armWatch();
+}
+
+StudioWorkspaceFile::~StudioWorkspaceFile()
+{
+    m_worker.reset();
+}
+
+StudioWorkspaceFile::StoreRead StudioWorkspaceFile::StoreRead::of(const SharedProductivityStore &store)
+{
+    return StoreRead{store.lastReadState(),        store.lastReadFailure(),
+                     store.lastReadDamage(),       store.lastReadDamagedValue(),
+                     store.lastReadFoundUnreadableFile(), QFileInfo::exists(store.workspacePath())};
+}
+
+// ---- Reads ------------------------------------------------------------------
+
+void StudioWorkspaceFile::requestRead(bool ifChanged)
+{
+    if (m_readInFlight) {
+        // Many notices while one read is away make one more read, not many;
+        // a look first when only the watch asked for it.
+        m_readAgainIfChanged = (m_readAgain ? m_readAgainIfChanged : true) && ifChanged;
+        m_readAgain = true;
+        return;
+    }
+    m_readInFlight = true;
+    struct Read {
+        TaskWorkspaceSnapshot snapshot = TaskWorkspaceSnapshot::empty(QDateTime());
+        StoreRead found;
+        bool unchanged = false;
+        bool sameAsHeld = false;
+    };
+    auto read = std::make_shared<Read>();
+    SharedProductivityStore *store = &m_store;
+    const quint64 sentAt = m_callbacks.revision();
+    m_worker->post(
+        m_context,
+        [store, read, held = m_callbacks.held(), ifChanged] {
+            // The app's own write, or one that left the file as last read:
+            // nothing to read again.
+            if (ifChanged && store->fileHoldsKeptDocument()) {
+                read->unchanged = true;
+                return;
+            }
+            read->snapshot = store->loadWorkspace(false);
+            read->found = StoreRead::of(*store);
+            // Records that did not change share what is held already, so
+            // taking the read costs the window's thread little.
+            WorkspaceRecordSharing::shareUnchanged(read->snapshot, held);
+            store->shareKeptDocument(read->snapshot);
+            // Compared here, off the window's thread: what did not change
+            // need not be shown again.
+            read->sameAsHeld = read->found.state == WorkspaceFileState::readable && read->snapshot == held;
+        },
+        [context = m_context, this, read, sentAt] {
+            if (!context)
+                return;
+            m_readInFlight = false;
+            if (!read->unchanged)
+                m_callbacks.readBack(std::move(read->snapshot), std::move(read->found),
+                                     read->sameAsHeld && m_callbacks.revision() == sentAt);
+            readAgainShortly();
+        });
+}
+
+void StudioWorkspaceFile::readAgainShortly()
+{
+    if (!std::exchange(m_readAgain, false))
+        return;
+    // Notices that came while the read was away (a script adding tasks
+    // one after another) make one more read, a moment later: the window
+    // shows their changes a fraction of a second late rather than
+    // spending its time taking every one of them.
+    m_readInFlight = true;
+    const bool ifChanged = std::exchange(m_readAgainIfChanged, false);
+    QTimer::singleShot(std::chrono::milliseconds(readAgainMilliseconds), m_context, [context = m_context, this, ifChanged] {
+        if (!context)
+            return;
+        m_readInFlight = false;
+        requestRead(ifChanged);
+    });
+}
+
+void StudioWorkspaceFile::windowActivated()
+{
+    // Without a watch, nothing else tells the app of another program's
+    // change to the file.
+    if (!m_watch->isWatching())
+        requestRead(true);
+}
+
+void StudioWorkspaceFile::armWatch()
+{
+    WorkspaceFileWatch *watch = m_watch.get();
+    auto armed = std::make_shared<bool>(false);
+    // The watch outlives the worker: jobs end before it goes.
+    m_worker->post(
+        m_context, [watch, armed] { *armed = watch->arm(); },
+        [context = m_context, this, armed] {
+            if (!context || *armed || std::exchange(m_loggedNoWatch, true))
+                return;
+            m_logger.warn(QStringLiteral("The workspace file cannot be watched (the system's limit of file watches "
+                                         "is used up): changes other programs make to it are shown only when a "
+                                         "window of the app is activated"),
+                          QStringLiteral("store"));
+        });
+}
+
+void StudioWorkspaceFile::noteTakenAway()
+{
+    if (m_watch && m_watch->takeTakenAway())
+        m_takenAway = true;
+}
+
+void StudioWorkspaceFile::discardQueuedWatch()
+{
+    if (m_watch)
+        m_watch->discardQueued();
+}
+
+// ---- Write turns --------------------------------------------------------------
+
+StudioWorkspaceFile::HeldForTurn StudioWorkspaceFile::heldForTurn(const TaskWorkspaceSnapshot &workspace, bool unsaved)
+{
+    noteTakenAway();
+    return HeldForTurn{workspace, m_persisted, unsaved, m_heldFromFile};
+}
+
+void StudioWorkspaceFile::askWriteAgain(bool quietFailure)
+{
+    m_writeAgain = true;
+    m_writeAgainTold = m_writeAgainTold || !quietFailure;
+}
+
+std::pair<bool, bool> StudioWorkspaceFile::takeWriteAgain()
+{
+    const bool again = std::exchange(m_writeAgain, false);
+    const bool told = std::exchange(m_writeAgainTold, false);
+    return {again, told};
+}
+
+void StudioWorkspaceFile::runTurn(SharedProductivityStore &store, const HeldForTurn &held,
+                                  std::chrono::milliseconds lockWait, TurnResult &result)
+{
+    const std::chrono::milliseconds usual = store.lockTimeout();
+    if (lockWait.count() >= 0)
+        store.setLockTimeout(lockWait);
+    // An empty change: the rebase puts what we hold on top of the file.
+    result.written = store.mutateWorkspace(false, true, [](TaskWorkspaceSnapshot &) {},
+                                           SharedProductivityStore::TasksShown::all, rebaseFor(held, result.findings));
+    if (lockWait.count() >= 0)
+        store.setLockTimeout(usual);
+    result.outcome = store.lastWriteOutcome();
+    result.read = StoreRead::of(store);
+    // Compared here, off the window's thread: a large workspace takes a
+    // moment, and an unchanged one need not be shown again.
+    TaskWorkspaceSnapshot stampedAsSent = result.written;
+    stampedAsSent.updatedAt = held.workspace.updatedAt;
+    result.sameAsSent = stampedAsSent == held.workspace;
+    if (!result.sameAsSent)
+        WorkspaceRecordSharing::shareUnchanged(result.written, held.workspace);
+    // One copy of each record between the store's kept document and ours.
+    store.shareKeptDocument(result.written);
+}
+
+void StudioWorkspaceFile::postTurn(const HeldForTurn &held, std::function<void(TurnResult)> done)
+{
+    auto result = std::make_shared<TurnResult>();
+    SharedProductivityStore *store = &m_store;
+    m_writeInFlight = true;
+    m_worker->post(
+        m_context, [store, held, result] { runTurn(*store, held, std::chrono::milliseconds(-1), *result); },
+        [context = m_context, result, done = std::move(done)] {
+            if (context)
+                done(std::move(*result));
+        });
+}
+
+std::optional<StudioWorkspaceFile::TurnResult> StudioWorkspaceFile::runTurnAndWait(const HeldForTurn &held,
+                                                                                   std::chrono::milliseconds limit,
+                                                                                   std::chrono::milliseconds storeWait)
+{
+    auto result = std::make_shared<TurnResult>();
+    SharedProductivityStore *store = &m_store;
+    if (!m_worker->runAndWait([store, held, result, limit] { runTurn(*store, held, limit, *result); }, storeWait))
+        return std::nullopt;
+    return std::move(*result);
+}
+
+// ---- What the file is known to hold -----------------------------------------
+
+void StudioWorkspaceFile::takeFindings(TurnFindings found)
+{
+    m_mergeBase = std::move(found.base);
+    m_turnFoundMissing = found.foundMissing;
+    m_turnFoundReplaced = found.foundReplaced;
+    if (found.fileTakenAway)
+        m_takenAway = *found.fileTakenAway;
+}
+
+bool StudioWorkspaceFile::isNewStart(const TaskWorkspaceSnapshot &persisted, const TaskWorkspaceSnapshot &found)
+{
+    QSet<QUuid> known;
+    for (const PelkTaskItem &t : persisted.tasks)
+        known.insert(t.id);
+    for (const TaskProject &p : persisted.projects)
+        known.insert(p.id);
+    for (const TimeBlockSlot &b : persisted.timeBlocks)
+        known.insert(b.id);
+    const auto sharesOne = [&known](const auto &records) {
+        return std::any_of(records.cbegin(), records.cend(), [&known](const auto &r) { return known.contains(r.id); });
+    };
+    return !known.isEmpty() && !sharesOne(found.tasks) && !sharesOne(found.projects) && !sharesOne(found.timeBlocks);
+}
+
+SharedProductivityStore::Rebase StudioWorkspaceFile::rebaseFor(const HeldForTurn &held, TurnFindings &found)
+{
+    return [&held, &found](TaskWorkspaceSnapshot &read, WorkspaceFileState state) { rebaseTurn(held, found, read, state); };
+}
+
+void StudioWorkspaceFile::rebaseTurn(const HeldForTurn &held, TurnFindings &found, TaskWorkspaceSnapshot &read,
+                                     WorkspaceFileState state)
+{
+    // Should this turn's write fail, what it read is what the file holds:
+    // only what we hold beyond that is ours to put on top later.
+    found = TurnFindings{};
+    switch (state) {
+    case WorkspaceFileState::readable:
+        found.base = read;
+        found.fileTakenAway = false;
+        if (held.heldFromFile && isNewStart(held.persisted, read)) {
+            // Another writer started a new file in place of ours (deleted
+            // first, or put over it whole; seen going or not): it knows
+            // nothing of what we hold, so all of it is ours to put beside
+            // what it holds. (A file that holds records of ours is our file
+            // replaced whole, as a sync tool does: the merge below keeps
+            // what it changed and removed.)
+            QSet<QUuid> theirs;
+            for (const PelkTaskItem &t : std::as_const(read.tasks))
+                theirs.insert(t.id);
+            qsizetype putBack = 0;
+            for (const PelkTaskItem &t : std::as_const(held.workspace.tasks))
+                putBack += theirs.contains(t.id) ? 0 : 1;
+            const qsizetype theirCount = read.tasks.size();
+            read = WorkspaceMerge::merge(TaskWorkspaceSnapshot::empty(QDateTime()), held.workspace, std::move(read));
+            if (putBack > 0)
+                found.foundReplaced = std::make_pair(putBack, theirCount);
+            return;
+        }
+        if (held.unsaved)
+            read = WorkspaceMerge::merge(held.persisted, held.workspace, std::move(read));
+        return;
+    case WorkspaceFileState::missing:
+        // A file taken away after we read or wrote it (deleted, renamed, a
+        // sync tool replacing it) is no reason to start over: what we hold
+        // is all there is, and all of it is ours to write back. Should the
+        // write fail, the file as we last knew it stays the base and the
+        // file stays taken away: a copy of it put back later (a sync tool
+        // that deletes before it writes) is merged against what it held,
+        // and a new file another writer started is told apart from it.
+        found.foundMissing = held.heldFromFile;
+        found.fileTakenAway = held.heldFromFile;
+        if (held.unsaved || held.heldFromFile)
+            read = held.workspace;
+        return;
+    case WorkspaceFileState::notJson:
+        // Moved aside before the write: nothing of the file stays. Should
+        // the write fail before that (another writer's lock), the file is
+        // as unknown as before: it may be that writer's, not yet whole.
+        found.fileTakenAway = false;
+        read = held.workspace;
+        return;
+    case WorkspaceFileState::notUnderstood:
+    case WorkspaceFileState::cannotOpen:
+        // The file gives nothing to start from: what we hold is the workspace.
+        read = held.workspace;
+        return;
+    }
+}

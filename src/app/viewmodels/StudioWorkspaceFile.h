@@ -1,0 +1,204 @@
+#pragma once
+// The studio's work at its workspace file: the store's own thread, the
+// watch on the file's folder, the reads and write turns sent to that
+// thread, and what the file is known to hold between them (the copy last
+// read or written, the base the next merge puts our changes on, whether the
+// file was taken away). Results come back on the window's thread, queued to
+// the context object it is given, through the callbacks it is given; what
+// to show and say of them is the view model's. Nothing here touches the
+// file system on the window's thread. Main thread only.
+
+#include "models/TaskWorkspaceSnapshot.h"
+#include "services/SharedProductivityStore.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class PelkAppLogger;
+class WorkspaceFileWatch;
+class WorkspaceStoreWorker;
+
+class StudioWorkspaceFile final {
+public:
+    // What a turn sent to the store's thread starts from.
+    struct HeldForTurn {
+        TaskWorkspaceSnapshot workspace = TaskWorkspaceSnapshot::empty(QDateTime());
+        TaskWorkspaceSnapshot persisted = TaskWorkspaceSnapshot::empty(QDateTime());
+        bool unsaved = false;
+        bool heldFromFile = false;
+    };
+    // What that turn's rebase found at the file.
+    struct TurnFindings {
+        std::optional<TaskWorkspaceSnapshot> base;
+        bool foundMissing = false;
+        std::optional<std::pair<qsizetype, qsizetype>> foundReplaced;
+        std::optional<bool> fileTakenAway;
+    };
+    // What a read of the store's thread found, as the store tells it.
+    struct StoreRead {
+        WorkspaceFileState state = WorkspaceFileState::missing;
+        WorkspaceFailure failure;
+        std::optional<DamagedTextPlace> damage;
+        std::optional<DamagedValue> damagedValue;
+        bool unreadable = false;
+        // Something is at the workspace path (looked at on the store's thread).
+        bool fileThere = false;
+        static StoreRead of(const SharedProductivityStore &store);
+    };
+    struct TurnResult {
+        TaskWorkspaceSnapshot written = TaskWorkspaceSnapshot::empty(QDateTime());
+        // What the turn made is what was sent, but for the time it was
+        // stamped with: nobody else changed anything meanwhile.
+        bool sameAsSent = false;
+        WorkspaceWriteOutcome outcome;
+        StoreRead read;
+        TurnFindings findings;
+    };
+
+    // What the owner is told, and asked, on the window's thread.
+    struct Callbacks {
+        // What is held now and its revision, for a read to compare with.
+        std::function<const TaskWorkspaceSnapshot &()> held;
+        std::function<quint64()> revision;
+        // A read is back: what it read, what it found, and whether it is
+        // what is held (and nothing changed since it was sent).
+        std::function<void(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld)> readBack;
+        // The watch saw the file go.
+        std::function<void()> takenAway;
+    };
+
+    // Change notices that pile up while a read is away are read once more,
+    // this long after it is back.
+    static constexpr int readAgainMilliseconds = 150;
+
+    // `context` receives every result (queued), so that they come back in
+    // the order their jobs ran, with whatever else the owner posts through
+    // worker(). The watch is armed at once, on the store's thread.
+    StudioWorkspaceFile(SharedProductivityStore &store, bool onCallerThread, QObject *context, PelkAppLogger &logger,
+                        Callbacks callbacks);
+    // The store's thread ends its job before what the job reads goes.
+    ~StudioWorkspaceFile();
+    StudioWorkspaceFile(const StudioWorkspaceFile &) = delete;
+    StudioWorkspaceFile &operator=(const StudioWorkspaceFile &) = delete;
+
+    // The store's thread, for the owner's other jobs.
+    WorkspaceStoreWorker &worker() const { return *m_worker; }
+
+    // ---- Reads ------------------------------------------------------------
+    // `ifChanged`: only when the file no longer holds what the store last
+    // read or wrote (a write heard of may be the app's own).
+    void requestRead(bool ifChanged = false);
+    // One of the app's windows was activated: where the file cannot be
+    // watched, the moment to look whether another program changed it.
+    void windowActivated();
+    bool readInFlight() const { return m_readInFlight; }
+
+    // ---- Write turns --------------------------------------------------------
+    // What a turn of the app starts from: what is held, and what is known
+    // of the file. Notes first whether the watch saw the file go.
+    HeldForTurn heldForTurn(const TaskWorkspaceSnapshot &workspace, bool unsaved);
+    // One turn at a time: while one is away, the next is only asked for,
+    // and takes everything held by the time it goes. `quietFailure` false:
+    // a change of the user's waits for it, and a failure of it is told.
+    bool writeInFlight() const { return m_writeInFlight; }
+    void askWriteAgain(bool quietFailure);
+    // Whether a turn was asked for meanwhile, and whether quietly (false)
+    // or not; asking is over.
+    std::pair<bool, bool> takeWriteAgain();
+    // Sends the turn; `done` gets its result on the window's thread.
+    void postTurn(const HeldForTurn &held, std::function<void(TurnResult)> done);
+    // Runs the turn, after every job before it, waiting at most `limit` for
+    // another writer's lock and `storeWait` in all; nothing when it did not
+    // end in time.
+    std::optional<TurnResult> runTurnAndWait(const HeldForTurn &held, std::chrono::milliseconds limit,
+                                             std::chrono::milliseconds storeWait);
+    // The turn's result is taken.
+    void turnTaken() { m_writeInFlight = false; }
+    // The rebase a turn of ours gives the store: every change it makes for
+    // us starts from what we held when the turn was sent, when the file
+    // cannot give it, and keeps our unsaved changes on top; `found` takes
+    // what it found. Runs on the store's thread, within the call.
+    static SharedProductivityStore::Rebase rebaseFor(const HeldForTurn &held, TurnFindings &found);
+    // Whether a file found in place of ours holds none of the records ours
+    // held (and ours held some): another writer's new start rather than our
+    // file replaced whole. Decided at every turn from what is held and what
+    // is read, with or without a file watch.
+    static bool isNewStart(const TaskWorkspaceSnapshot &persisted, const TaskWorkspaceSnapshot &found);
+
+    // ---- What the file is known to hold -------------------------------------
+    // What a turn's rebase found: the merge base, and what the turn found
+    // missing or replaced until its outcome takes them.
+    void takeFindings(TurnFindings found);
+    std::optional<TaskWorkspaceSnapshot> takeMergeBase() { return std::exchange(m_mergeBase, std::nullopt); }
+    void dropMergeBase() { m_mergeBase.reset(); }
+    bool takeFoundMissing() { return std::exchange(m_turnFoundMissing, false); }
+    std::optional<std::pair<qsizetype, qsizetype>> takeFoundReplaced()
+    {
+        return std::exchange(m_turnFoundReplaced, std::nullopt);
+    }
+    // The last load or the last successful write. The save at quit writes
+    // only what differs from it.
+    const TaskWorkspaceSnapshot &persisted() const { return m_persisted; }
+    void setPersisted(TaskWorkspaceSnapshot persisted) { m_persisted = std::move(persisted); }
+    // What is held was read from the file or written to it: a file missing
+    // since then was taken away, not never made.
+    bool heldFromFile() const { return m_heldFromFile; }
+    void setHeldFromFile(bool held) { m_heldFromFile = held; }
+    // The file went away since what is held was read or written: a file in
+    // its place now is another writer's new start, and all we hold is ours.
+    bool takenAway() const { return m_takenAway; }
+    void setTakenAway(bool takenAway) { m_takenAway = takenAway; }
+    // Takes what the watch queued: whether the file went meanwhile.
+    void noteTakenAway();
+    // The app itself moved the file aside: nothing the watch queued is
+    // another program's.
+    void discardQueuedWatch();
+    // Arms the watch on the store's thread (the folder may have been made
+    // anew); says once in the log when there can be none.
+    void armWatch();
+
+private:
+    void readAgainShortly();
+    static void rebaseTurn(const HeldForTurn &held, TurnFindings &found, TaskWorkspaceSnapshot &read,
+                           WorkspaceFileState state);
+    static void runTurn(SharedProductivityStore &store, const HeldForTurn &held, std::chrono::milliseconds lockWait,
+                        TurnResult &result);
+
+    SharedProductivityStore &m_store;
+    QPointer<QObject> m_context;
+    PelkAppLogger &m_logger;
+    Callbacks m_callbacks;
+    // Watches the workspace file being taken away or written while the app
+    // runs; armed on the store's thread. Goes after the worker: jobs end
+    // before it goes.
+    std::unique_ptr<WorkspaceFileWatch> m_watch;
+    // Jobs on it touch the store and what they were given, never the owner;
+    // results come back queued.
+    std::unique_ptr<WorkspaceStoreWorker> m_worker;
+    TaskWorkspaceSnapshot m_persisted = TaskWorkspaceSnapshot::empty(QDateTime());
+    bool m_heldFromFile = false;
+    bool m_takenAway = false;
+    // Set by the rebase of the turn under way: what that turn read, the base
+    // the next merge puts our changes on (when the file gave something to
+    // merge against), whether it found the file taken away, and when it
+    // found another writer's new file, how many of our tasks it put beside
+    // how many of theirs.
+    std::optional<TaskWorkspaceSnapshot> m_mergeBase;
+    bool m_turnFoundMissing = false;
+    std::optional<std::pair<qsizetype, qsizetype>> m_turnFoundReplaced;
+    bool m_writeInFlight = false;
+    bool m_writeAgain = false;
+    bool m_writeAgainTold = false;
+    bool m_readInFlight = false;
+    bool m_readAgain = false;
+    // Only watch events asked for the read again: the file is looked at first.
+    bool m_readAgainIfChanged = false;
+    // The log said that the file is followed only at window activation.
+    bool m_loggedNoWatch = false;
+};
