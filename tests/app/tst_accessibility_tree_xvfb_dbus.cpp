@@ -323,21 +323,29 @@ private Q_SLOTS:
         QVERIFY2(row, qPrintable(QStringLiteral("no row reads \"%1\"").arg(task.title)));
         pressed(row->name);
         tree = settledTree(m_reader, tree, named(close));
-        const Node *picker = findNode(tree, [](const Node &n) { return n.role == QLatin1String("combo box"); });
-        QVERIFY2(picker, "the inspector shows no picker");
-        pressed(picker->name);
-        shown = settledTree(m_reader, tree, [&](const QList<Node> &n) {
-            return findNode(freshNodes(tree, n), [](const Node &x) { return x.states.contains(QLatin1String("focused")); });
-        });
-        const QList<Node> entries = freshNodes(tree, shown);
-        QVERIFY2(findNode(entries, [](const Node &x) { return x.states.contains(QLatin1String("focused")); }),
-                 qPrintable(QStringLiteral("Press on \"%1\" opened no list with a highlighted entry").arg(picker->name)));
-        if (const QString told = focusToldIn(entries, shown); !told.isEmpty())
-            faults << QStringLiteral("%1 picker's list: %2").arg(language, told);
-        // Pressed as a click presses it, the picker has the keyboard: Escape closes its list.
-        QVERIFY(press(QStringLiteral("Escape")));
-        tree = settledTree(m_reader, shown, [&](const QList<Node> &n) { return n.size() < shown.size(); });
-        QVERIFY2(tree.size() < shown.size(), "Escape left the picker's list open");
+        // Press opens a picker's list, whose highlighted entry says it is
+        // focused and selected; pressed as a click presses it, the picker
+        // has the keyboard: Escape closes its list. What went wrong, else nothing.
+        const auto pickerList = [&](QString name) -> QString {
+            pressed(name);
+            const auto highlighted = [](const Node &x) {
+                return x.states.contains(QLatin1String("focused")) && x.states.contains(QLatin1String("selected"));
+            };
+            const QList<Node> open = settledTree(m_reader, tree, [&](const QList<Node> &n) { return findNode(freshNodes(tree, n), highlighted); });
+            const QList<Node> entries = freshNodes(tree, open);
+            if (!findNode(entries, highlighted))
+                return QStringLiteral("Press on \"%1\" opened no list with a focused, selected entry").arg(name);
+            if (const QString told = focusToldIn(entries, open); !told.isEmpty())
+                return QStringLiteral("the list of \"%1\": %2").arg(name, told);
+            if (!press(QStringLiteral("Escape")))
+                return QStringLiteral("Escape not pressed");
+            tree = settledTree(m_reader, open, [&](const QList<Node> &n) { return n.size() < open.size(); });
+            return tree.size() < open.size() ? QString() : QStringLiteral("Escape left the list of \"%1\" open").arg(name);
+        };
+        const auto combo = [](const QList<Node> &n) { return findNode(n, [](const Node &x) { return x.role == QLatin1String("combo box"); }); };
+        QVERIFY2(combo(tree), "the inspector shows no picker");
+        if (const QString wrong = pickerList(combo(tree)->name); !wrong.isEmpty())
+            faults << language + u' ' + wrong;
         pressed(close);
         tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return !named(close)(n); });
         QVERIFY2(!named(close)(tree), "Press on the inspector's close left it open");
@@ -356,12 +364,12 @@ private Q_SLOTS:
         for (int tab = 1; tab <= 3; ++tab) {
             pressed(titles[tab]);
             tree = settledTree(m_reader, tree, [&](const QList<Node> &n) { return tabSelected(n, titles[tab]) && taskRow(n); });
-            const Node *card = taskRow(tree);
-            QVERIFY2(card, qPrintable(QStringLiteral("no task reads as a list item on %1").arg(titles[tab])));
-            pressed(card->name);
+            QVERIFY2(taskRow(tree), qPrintable(QStringLiteral("no task reads as a list item on %1").arg(titles[tab])));
+            const QString card = taskRow(tree)->name;
+            pressed(card);
             tree = settledTree(m_reader, tree, named(close));
             if (!named(close)(tree)) {
-                faults << QStringLiteral("%1: Press on \"%2\" on %3 opened no inspector").arg(language, card->name, titles[tab]);
+                faults << QStringLiteral("%1: Press on \"%2\" on %3 opened no inspector").arg(language, card, titles[tab]);
                 continue;
             }
             pressed(close);

@@ -15,6 +15,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QAccessible>
 #include <QtTest>
 
 using namespace PelkTest;
@@ -172,6 +173,18 @@ private Q_SLOTS:
                 press(window, key);
                 if (highlighted() != wanted)
                     problems << QStringLiteral("%1 highlights entry %2, not %3").arg(QString::fromLatin1(name)).arg(highlighted()).arg(wanted);
+                // A screen reader hears the highlighted entry as focused and selected.
+                // The list scrolls to the entry in its own time: it is made once in view.
+                QQuickItem *entry = nullptr;
+                (void)QTest::qWaitFor([&] {
+                    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, highlighted()));
+                    return entry != nullptr;
+                }, settleMs);
+                QAccessibleInterface *told = entry ? QAccessible::queryAccessibleInterface(entry) : nullptr;
+                if (!told || !told->state().focused || !told->state().selected)
+                    problems << QStringLiteral("after %1 the highlighted entry %2 is not told as focused and selected (%3%4)")
+                                    .arg(QString::fromLatin1(name), describe(entry))
+                                    .arg(told && told->state().focused ? "focused" : "-", told && told->state().selected ? " selected" : " -");
             }
             press(window, Qt::Key_Escape);
             if (!openPopups(window).isEmpty())

@@ -2,15 +2,29 @@
 
 #include "engine/WorkspaceMerge.h"
 #include "foundation/PelkAppLogger.h"
+#include "json/Json.h"
 #include "models/WorkspaceRecordSharing.h"
 #include "support/WorkspaceFileWatch.h"
 #include "support/WorkspaceStoreWorker.h"
+#include "services/RecoveryCopyFolders.h"
+#include "util/AtomicFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+
+namespace {
+
+const QString kRecoveredInfix = QStringLiteral(".recovered-");
+// What a copy holds when the app never held the file's own content.
+const QString kChangesOnlyTag = QStringLiteral("changes-");
+
+} // namespace
 
 StudioWorkspaceFile::StudioWorkspaceFile(SharedProductivityStore &store, bool onCallerThread, QObject *context,
                                          PelkAppLogger &logger, Callbacks callbacks)
@@ -306,4 +320,165 @@ void StudioWorkspaceFile::rebaseTurn(const HeldForTurn &held, TurnFindings &foun
         read = held.workspace;
         return;
     }
+}
+
+// ---- At quit --------------------------------------------------------------------
+
+std::optional<StudioWorkspaceFile::QuitLook> StudioWorkspaceFile::lookAtQuit(std::chrono::milliseconds limit)
+{
+    // The file as we last wrote it is known by its digest, without decoding it.
+    auto look = std::make_shared<QuitLook>();
+    SharedProductivityStore *store = &m_store;
+    const bool looked = m_worker->runAndWait(
+        [store, look, persisted = m_persisted] {
+            const TaskWorkspaceSnapshot found = store->loadWorkspace(false);
+            look->newStart = store->lastReadState() == WorkspaceFileState::readable && isNewStart(persisted, found);
+            look->exists = store->hasPersistedWorkspace();
+        },
+        limit);
+    if (!looked)
+        return std::nullopt;
+    return *look;
+}
+
+// ---- Recovery copies ------------------------------------------------------------
+
+QString StudioWorkspaceFile::recoveryFileName(bool changesOnly, const QDateTime &at)
+{
+    return SharedProductivityStore::workspaceFileName + kRecoveredInfix + (changesOnly ? kChangesOnlyTag : QString())
+           + at.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+StudioWorkspaceFile::RecoveryCopyKept StudioWorkspaceFile::writeRecoveryCopy(const RecoveryCopyRequest &request)
+{
+    // A copy this session already keeps is brought up to date in its place;
+    // otherwise each folder is tried in turn, and made only when its turn
+    // comes.
+    RecoveryCopyKept kept;
+    const auto keepIn = [&](const QString &path) {
+        // The workspace holds private data: owner-only, like the file itself.
+        if (!AtomicFile::write(path, request.bytes, 0600, &kept.error))
+            return false;
+        kept.path = path;
+        return true;
+    };
+    if (!request.ownCopy.isEmpty() && QFileInfo::exists(request.ownCopy) && keepIn(request.ownCopy))
+        return kept;
+    for (const QString &folder : RecoveryCopyFolders::forNewCopy(request.workspacePath)) {
+        if (RecoveryCopyFolders::prepare(folder) && keepIn(RecoveryCopyFolders::freePath(folder, request.fileName)))
+            return kept;
+    }
+    return kept;
+}
+
+void StudioWorkspaceFile::postRecoveryCopy(const RecoveryCopyRequest &request, std::function<void(RecoveryCopyKept)> done)
+{
+    ++m_copiesInFlight;
+    auto kept = std::make_shared<RecoveryCopyKept>();
+    m_worker->post(
+        m_context, [request, kept] { *kept = writeRecoveryCopy(request); },
+        [context = m_context, this, kept, done = std::move(done)] {
+            if (!context)
+                return;
+            --m_copiesInFlight;
+            done(std::move(*kept));
+        });
+}
+
+void StudioWorkspaceFile::findEarlierCopies(const QString &ownCopy, std::function<void(EarlierCopies)> done)
+{
+    ++m_copiesInFlight;
+    auto found = std::make_shared<EarlierCopies>();
+    SharedProductivityStore *store = &m_store;
+    m_worker->post(
+        m_context, [store, found, ownCopy] { *found = earlierCopiesOf(*store, ownCopy); },
+        [context = m_context, this, found, done = std::move(done)] {
+            if (!context)
+                return;
+            --m_copiesInFlight;
+            done(std::move(*found));
+        });
+}
+
+StudioWorkspaceFile::EarlierCopies StudioWorkspaceFile::earlierCopiesOf(const SharedProductivityStore &store,
+                                                                        const QString &ownCopy)
+{
+    EarlierCopies found;
+    const QString prefix = SharedProductivityStore::workspaceFileName + kRecoveredInfix;
+    const QString workspacePath = store.workspacePath();
+    for (const QString &folder : RecoveryCopyFolders::holdingCopies(workspacePath)) {
+        if (!RecoveryCopyFolders::mayNameCopiesIn(folder, workspacePath))
+            continue;
+        const QDir dir(folder);
+        const QStringList names = dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString &name : names) {
+            const QString path = dir.filePath(name);
+            // This session's own copy is no earlier session's.
+            if (path == ownCopy)
+                continue;
+            (name.startsWith(prefix + kChangesOnlyTag) ? found.changesOnly : found.whole).append(path);
+        }
+    }
+    found.aside = store.unreadableCopies();
+    return found;
+}
+
+// ---- Import ----------------------------------------------------------------------
+
+void StudioWorkspaceFile::postImport(const HeldForTurn &held, const TaskWorkspaceSnapshot &decoded, const QDateTime &at,
+                                     std::function<void(const ImportTurn &)> done)
+{
+    auto import = std::make_shared<ImportTurn>();
+    const QString stem = m_store.workspacePath() + QStringLiteral(".before-import-")
+                         + at.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    SharedProductivityStore *store = &m_store;
+    auto job = [store, held, import, decoded, stem] {
+        import->written = store->replaceWorkspaceKeeping(
+            decoded, true, [&](const TaskWorkspaceSnapshot &read, WorkspaceFileState state, const QString &file) {
+                import->keepRan = true;
+                import->keptFirst = false;
+                // With nothing of ours waiting, the file byte for byte;
+                // with changes waiting, the file with them on top.
+                QByteArray bytes;
+                if (!held.unsaved) {
+                    if (state == WorkspaceFileState::missing)
+                        return import->keptFirst = true;
+                    QFile current(file);
+                    if (!current.open(QIODevice::ReadOnly)) {
+                        import->keepFailure = errno != 0 ? errno : EIO;
+                        return false;
+                    }
+                    bytes = current.readAll();
+                    if (current.error() != QFileDevice::NoError) {
+                        import->keepFailure = EIO;
+                        return false;
+                    }
+                } else {
+                    try {
+                        bytes = read.encode();
+                    } catch (const Json::EncodeError &) {
+                        import->keepFailure = EINVAL;
+                        return false;
+                    }
+                }
+                // A turn taken again keeps its copy in the same place.
+                if (import->kept.isEmpty()) {
+                    import->kept = stem;
+                    for (int i = 2; QFileInfo::exists(import->kept) || QFileInfo(import->kept).isSymLink(); ++i)
+                        import->kept = stem + u'-' + QString::number(i);
+                }
+                if (!AtomicFile::write(import->kept, bytes, 0600)) {
+                    import->keepFailure = errno != 0 ? errno : EIO;
+                    return false;
+                }
+                return import->keptFirst = true;
+            },
+            StudioWorkspaceFile::rebaseFor(held, import->findings));
+        import->outcome = store->lastWriteOutcome();
+        import->read = StoreRead::of(*store);
+    };
+    m_worker->post(m_context, std::move(job), [context = m_context, import, done = std::move(done)] {
+        if (context)
+            done(*import);
+    });
 }

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -131,6 +132,74 @@ public:
     // is read, with or without a file watch.
     static bool isNewStart(const TaskWorkspaceSnapshot &persisted, const TaskWorkspaceSnapshot &found);
 
+    // At quit, with nothing unsaved: only a read tells whether the file at
+    // the place is still ours or another writer's new start (a watch sees no
+    // file put over ours, and there may be no watch at all). Nothing when the
+    // read did not end within `limit`.
+    struct QuitLook {
+        bool newStart = false;
+        bool exists = true;
+    };
+    std::optional<QuitLook> lookAtQuit(std::chrono::milliseconds limit);
+
+    // ---- Recovery copies --------------------------------------------------------
+    // What a recovery copy is made of, taken on the window's thread.
+    struct RecoveryCopyRequest {
+        QByteArray bytes;
+        QString fileName;
+        QString ownCopy; // this session's copy, brought up to date in its place
+        QString workspacePath;
+        quint64 revision = 0;
+        bool changesOnly = false;
+        bool fileUnread = false;
+    };
+    // Where the copy was kept (empty: nowhere) and why the last folder tried
+    // refused it.
+    struct RecoveryCopyKept {
+        QString path;
+        QString error;
+    };
+    // Copies earlier sessions left.
+    struct EarlierCopies {
+        QStringList whole;
+        QStringList changesOnly;
+        QStringList aside; // unreadable files moved aside
+    };
+    // "workspace.json.recovered-<UTC time>", or "recovered-changes-" when
+    // what the app holds are only the changes made since it started.
+    static QString recoveryFileName(bool changesOnly, const QDateTime &at);
+    // The file system's part, on whichever thread writes the copy: a copy
+    // this session already keeps is brought up to date in its place.
+    static RecoveryCopyKept writeRecoveryCopy(const RecoveryCopyRequest &request);
+    // Writes the copy on the store's thread; `done` gets where it was kept.
+    void postRecoveryCopy(const RecoveryCopyRequest &request, std::function<void(RecoveryCopyKept)> done);
+    // Lists the folders on the store's thread (a network home or a slow disk
+    // holds that thread, never the window's); `done` gets what they hold.
+    void findEarlierCopies(const QString &ownCopy, std::function<void(EarlierCopies)> done);
+    // Recovery copies written or looked for on the store's thread.
+    int copiesInFlight() const { return m_copiesInFlight; }
+
+    // ---- Import ----------------------------------------------------------------
+    // An import's one turn: the copy of what it replaces, then the backup.
+    struct ImportTurn {
+        bool written = false;
+        bool keepRan = false;
+        bool keptFirst = true;
+        int keepFailure = 0;
+        QString kept;
+        WorkspaceWriteOutcome outcome;
+        StoreRead read;
+        TurnFindings findings;
+    };
+    // A backup picked by mistake would take every task made since with it:
+    // what it replaces is kept first ("<file>.before-import-<UTC `at`>"), or
+    // nothing is replaced. The copy and the replacement are one turn under
+    // the lock, on the store's thread, and changes of ours that wait to be
+    // saved are in the copy: the turn puts them on top of the file before
+    // the copy is taken. `done` gets how it went.
+    void postImport(const HeldForTurn &held, const TaskWorkspaceSnapshot &decoded, const QDateTime &at,
+                    std::function<void(const ImportTurn &)> done);
+
     // ---- What the file is known to hold -------------------------------------
     // What a turn's rebase found: the merge base, and what the turn found
     // missing or replaced until its outcome takes them.
@@ -169,6 +238,7 @@ private:
                            WorkspaceFileState state);
     static void runTurn(SharedProductivityStore &store, const HeldForTurn &held, std::chrono::milliseconds lockWait,
                         TurnResult &result);
+    static EarlierCopies earlierCopiesOf(const SharedProductivityStore &store, const QString &ownCopy);
 
     SharedProductivityStore &m_store;
     QPointer<QObject> m_context;
@@ -201,4 +271,5 @@ private:
     bool m_readAgainIfChanged = false;
     // The log said that the file is followed only at window activation.
     bool m_loggedNoWatch = false;
+    int m_copiesInFlight = 0;
 };

@@ -257,7 +257,8 @@ public:
     // or waits to be sent there, or a publish's values are not taken yet.
     bool storeBusy() const
     {
-        return m_file->writeInFlight() || m_file->readInFlight() || m_publishesInFlight > 0 || m_copiesInFlight > 0;
+        return m_file->writeInFlight() || m_file->readInFlight() || m_publishesInFlight > 0
+               || m_file->copiesInFlight() > 0;
     }
     // A quit whose save failed kept the workspace here; empty otherwise.
     const QString &recoveryFilePath() const { return m_recoveryFilePath; }
@@ -432,16 +433,7 @@ private:
     using StoreRead = StudioWorkspaceFile::StoreRead;
     using TurnResult = StudioWorkspaceFile::TurnResult;
     // An import's one turn: the copy of what it replaces, then the backup.
-    struct ImportTurn {
-        bool written = false;
-        bool keepRan = false;
-        bool keptFirst = true;
-        int keepFailure = 0;
-        QString kept;
-        WorkspaceWriteOutcome outcome;
-        StoreRead read;
-        TurnFindings findings;
-    };
+    using ImportTurn = StudioWorkspaceFile::ImportTurn;
     void importDecodedWorkspace(TaskWorkspaceSnapshot decoded);
     void takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,
                           const TaskWorkspaceSnapshot &decoded);
@@ -476,25 +468,10 @@ private:
     // `atQuit`: the copy is the last word on what the app holds; otherwise it
     // is written while the file cannot be read, and the changes stay unsaved
     // for when it can.
-    // What a recovery copy is made of, taken on the window's thread.
-    struct RecoveryCopyRequest {
-        QByteArray bytes;
-        QString fileName;
-        QString ownCopy; // this session's copy, brought up to date in its place
-        QString workspacePath;
-        quint64 revision = 0;
-        bool changesOnly = false;
-        bool fileUnread = false;
-    };
-    // Where the copy was kept (empty: nowhere) and why the last folder tried
-    // refused it.
-    struct RecoveryCopyKept {
-        QString path;
-        QString error;
-    };
+    using RecoveryCopyRequest = StudioWorkspaceFile::RecoveryCopyRequest;
+    using RecoveryCopyKept = StudioWorkspaceFile::RecoveryCopyKept;
+    using EarlierCopies = StudioWorkspaceFile::EarlierCopies;
     std::optional<RecoveryCopyRequest> recoveryCopyRequest();
-    // The file system's part, on whichever thread writes the copy.
-    static RecoveryCopyKept writeRecoveryCopy(const RecoveryCopyRequest &request);
     // Notes and logs a copy kept; false (said in the log) when none was.
     bool tookRecoveryCopy(const RecoveryCopyRequest &request, const RecoveryCopyKept &kept, bool atQuit);
     // At quit: the copy is the last word on what the app holds.
@@ -502,12 +479,6 @@ private:
     // A failed save told in the log and a toast.
     void reportFailedSave(const WorkspaceWriteOutcome &outcome, bool quietFailure, bool first);
     // Copies earlier sessions left, found on the store's thread.
-    struct EarlierCopies {
-        QStringList whole;
-        QStringList changesOnly;
-        QStringList aside; // unreadable files moved aside
-    };
-    static EarlierCopies findEarlierCopies(const SharedProductivityStore &store, const QString &ownCopy);
     void noteEarlierRecoveryCopies();
     void showEarlierRecoveryCopies(const EarlierCopies &found);
     void setUnreadableNotice(const QString &en, const QString &tr);
@@ -641,8 +612,6 @@ private:
     // and what the file is known to hold between them.
     std::unique_ptr<StudioWorkspaceFile> m_file;
     int m_publishesInFlight = 0;
-    // Recovery copies written or looked for on the store's thread.
-    int m_copiesInFlight = 0;
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.
     quint64 m_writeToasts = 0;

@@ -13,12 +13,10 @@
 #include "util/AtomicFile.h"
 #include "util/NewFileMode.h"
 #include "util/SystemErrorText.h"
-#include "support/WorkspaceStoreWorker.h"
 #include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QFileInfo>
 
 #include <array>
@@ -145,68 +143,13 @@ void TaskStudioViewModel::importWorkspaceJSON()
 
 void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)
 {
-    // A backup picked by mistake would take every task made since with it:
-    // what it replaces is kept first, or nothing is replaced. The copy and
-    // the replacement are one turn under the lock, on the store's thread,
-    // and changes of ours that wait to be saved are in the copy: the turn
-    // puts them on top of the file before the copy is taken.
-    auto import = std::make_shared<ImportTurn>();
+    // What it replaces is kept first, with our unsaved changes on top, in
+    // the same turn: the file class's import.
     const HeldForTurn held = heldForTurn();
     const quint64 sentAt = m_workspaceRevision;
-    const QString stem = m_environment.store->workspacePath() + QStringLiteral(".before-import-")
-                         + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    SharedProductivityStore *store = m_environment.store;
-    auto job = [store, held, import, decoded, stem] {
-        import->written = store->replaceWorkspaceKeeping(
-            decoded, true, [&](const TaskWorkspaceSnapshot &read, WorkspaceFileState state, const QString &file) {
-                import->keepRan = true;
-                import->keptFirst = false;
-                // With nothing of ours waiting, the file byte for byte;
-                // with changes waiting, the file with them on top.
-                QByteArray bytes;
-                if (!held.unsaved) {
-                    if (state == WorkspaceFileState::missing)
-                        return import->keptFirst = true;
-                    QFile current(file);
-                    if (!current.open(QIODevice::ReadOnly)) {
-                        import->keepFailure = errno != 0 ? errno : EIO;
-                        return false;
-                    }
-                    bytes = current.readAll();
-                    if (current.error() != QFileDevice::NoError) {
-                        import->keepFailure = EIO;
-                        return false;
-                    }
-                } else {
-                    try {
-                        bytes = read.encode();
-                    } catch (const Json::EncodeError &) {
-                        import->keepFailure = EINVAL;
-                        return false;
-                    }
-                }
-                // A turn taken again keeps its copy in the same place.
-                if (import->kept.isEmpty()) {
-                    import->kept = stem;
-                    for (int i = 2; QFileInfo::exists(import->kept) || QFileInfo(import->kept).isSymLink(); ++i)
-                        import->kept = stem + u'-' + QString::number(i);
-                }
-                if (!AtomicFile::write(import->kept, bytes, 0600)) {
-                    import->keepFailure = errno != 0 ? errno : EIO;
-                    return false;
-                }
-                return import->keptFirst = true;
-            },
-            StudioWorkspaceFile::rebaseFor(held, import->findings));
-        import->outcome = store->lastWriteOutcome();
-        import->read = StoreRead::of(*store);
-    };
-    QPointer<TaskStudioViewModel> self(this);
-    const auto done = [self, import, held, sentAt, decoded] {
-        if (self)
-            self->takeImportResult(*import, held, sentAt, decoded);
-    };
-    m_file->worker().post(this, std::move(job), done);
+    m_file->postImport(held, decoded, now(), [this, held, sentAt, decoded](const ImportTurn &import) {
+        takeImportResult(import, held, sentAt, decoded);
+    });
 }
 
 void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,

@@ -7,24 +7,19 @@
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "foundation/PelkAppLogger.h"
-#include "models/WorkspaceRecordSharing.h"
 #include "services/FocusStorageService.h"
 #include "services/RecoveryCopyFolders.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "support/WorkspaceStoreWorker.h"
 
-#include "util/AtomicFile.h"
 #include "util/SystemErrorText.h"
 #include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSet>
 
 #include <cstdio>
 #include <utility>
@@ -207,24 +202,17 @@ bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
                 // failure is told once the copy is kept (or could not be).
                 // One copy a revision, also while this one is on its way.
                 m_recoveryCopyRevision = m_workspaceRevision;
-                ++m_copiesInFlight;
-                auto kept = std::make_shared<RecoveryCopyKept>();
-                QPointer<TaskStudioViewModel> self(this);
-                m_file->worker().post(
-                    this, [request = *request, kept] { *kept = writeRecoveryCopy(request); },
-                    [self, request = *request, kept, outcome, quietFailure, first] {
-                        if (!self)
-                            return;
-                        --self->m_copiesInFlight;
-                        if (!self->tookRecoveryCopy(request, *kept, false)) {
-                            self->m_recoveryCopyRevision.reset();
-                            self->reportFailedSave(outcome, quietFailure, first);
+                m_file->postRecoveryCopy(
+                    *request, [this, request = *request, outcome, quietFailure, first](const RecoveryCopyKept &kept) {
+                        if (!tookRecoveryCopy(request, kept, false)) {
+                            m_recoveryCopyRevision.reset();
+                            reportFailedSave(outcome, quietFailure, first);
                             return;
                         }
-                        const QString copy = kept->path;
-                        self->showToast(self->text(StudioNoticeText::changeKeptInCopy(copy),
-                                                   StudioNoticeText::changeKeptInCopy(copy, StudioNoticeText::Language::turkish)),
-                                        true);
+                        const QString &copy = kept.path;
+                        showToast(text(StudioNoticeText::changeKeptInCopy(copy),
+                                       StudioNoticeText::changeKeptInCopy(copy, StudioNoticeText::Language::turkish)),
+                                  true);
                     });
                 return false;
             }
@@ -431,27 +419,9 @@ void TaskStudioViewModel::prepareForShutdown()
     m_file->worker().waitUntilIdle(storeWait);
     takeQueuedResults();
     m_file->noteTakenAway();
-    // Only a read tells whether the file at the place is still ours or
-    // another writer's new start: a watch sees no file put over ours, and
-    // there may be no watch at all. The file as we last wrote it is known
-    // by its digest, without decoding it.
     if (m_file->heldFromFile() && !m_unsaved && !m_file->takenAway()) {
-        struct Look {
-            bool newStart = false;
-            bool exists = true;
-        };
-        auto look = std::make_shared<Look>();
-        SharedProductivityStore *store = m_environment.store;
-        const bool looked = m_file->worker().runAndWait(
-            [store, look, persisted = m_file->persisted()] {
-                const TaskWorkspaceSnapshot found = store->loadWorkspace(false);
-                look->newStart = store->lastReadState() == WorkspaceFileState::readable
-                                 && StudioWorkspaceFile::isNewStart(persisted, found);
-                look->exists = store->hasPersistedWorkspace();
-            },
-            storeWait);
         // A read that does not end in time leaves the file as last known.
-        if (looked) {
+        if (const std::optional<StudioWorkspaceFile::QuitLook> look = m_file->lookAtQuit(storeWait)) {
             m_file->setTakenAway(look->newStart);
             if (!look->exists)
                 setUnsaved(true);
@@ -489,14 +459,6 @@ void TaskStudioViewModel::prepareForShutdown()
 
 // ---- Recovery copies ----------------------------------------------------
 
-namespace {
-
-const QString kRecoveredInfix = QStringLiteral(".recovered-");
-// What a copy holds when the app never held the file's own content.
-const QString kChangesOnlyTag = QStringLiteral("changes-");
-
-} // namespace
-
 std::optional<TaskStudioViewModel::RecoveryCopyRequest> TaskStudioViewModel::recoveryCopyRequest()
 {
     RecoveryCopyRequest request;
@@ -519,35 +481,11 @@ std::optional<TaskStudioViewModel::RecoveryCopyRequest> TaskStudioViewModel::rec
     request.fileUnread = m_failedTurnState
                          && (*m_failedTurnState == WorkspaceFileState::notUnderstood
                              || *m_failedTurnState == WorkspaceFileState::cannotOpen);
-    request.fileName = SharedProductivityStore::workspaceFileName + kRecoveredInfix
-                       + (request.changesOnly ? kChangesOnlyTag : QString())
-                       + now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    request.fileName = StudioWorkspaceFile::recoveryFileName(request.changesOnly, now());
     request.ownCopy = m_recoveryFilePath;
     request.workspacePath = m_environment.store->workspacePath();
     request.revision = m_workspaceRevision;
     return request;
-}
-
-TaskStudioViewModel::RecoveryCopyKept TaskStudioViewModel::writeRecoveryCopy(const RecoveryCopyRequest &request)
-{
-    // A copy this session already keeps is brought up to date in its place;
-    // otherwise each folder is tried in turn, and made only when its turn
-    // comes.
-    RecoveryCopyKept kept;
-    const auto keepIn = [&](const QString &path) {
-        // The workspace holds private data: owner-only, like the file itself.
-        if (!AtomicFile::write(path, request.bytes, 0600, &kept.error))
-            return false;
-        kept.path = path;
-        return true;
-    };
-    if (!request.ownCopy.isEmpty() && QFileInfo::exists(request.ownCopy) && keepIn(request.ownCopy))
-        return kept;
-    for (const QString &folder : RecoveryCopyFolders::forNewCopy(request.workspacePath)) {
-        if (RecoveryCopyFolders::prepare(folder) && keepIn(RecoveryCopyFolders::freePath(folder, request.fileName)))
-            return kept;
-    }
-    return kept;
 }
 
 bool TaskStudioViewModel::tookRecoveryCopy(const RecoveryCopyRequest &request, const RecoveryCopyKept &kept, bool atQuit)
@@ -600,48 +538,12 @@ bool TaskStudioViewModel::keepRecoveryCopy()
     // Written by the quitting thread itself, not the store's: that thread
     // may be held by the very disk the save failed on, and the copy goes
     // elsewhere. The window is going away; nothing waits on it any more.
-    return tookRecoveryCopy(*request, writeRecoveryCopy(*request), true);
+    return tookRecoveryCopy(*request, StudioWorkspaceFile::writeRecoveryCopy(*request), true);
 }
 
 void TaskStudioViewModel::noteEarlierRecoveryCopies()
 {
-    // The folders are listed on the store's thread: a network home or a
-    // slow disk holds that thread, never the window's.
-    auto found = std::make_shared<EarlierCopies>();
-    SharedProductivityStore *store = m_environment.store;
-    QPointer<TaskStudioViewModel> self(this);
-    ++m_copiesInFlight;
-    m_file->worker().post(
-        this, [store, found, own = m_recoveryFilePath] { *found = findEarlierCopies(*store, own); },
-        [self, found] {
-            if (!self)
-                return;
-            --self->m_copiesInFlight;
-            self->showEarlierRecoveryCopies(*found);
-        });
-}
-
-TaskStudioViewModel::EarlierCopies TaskStudioViewModel::findEarlierCopies(const SharedProductivityStore &store,
-                                                                          const QString &ownCopy)
-{
-    EarlierCopies found;
-    const QString prefix = SharedProductivityStore::workspaceFileName + kRecoveredInfix;
-    const QString workspacePath = store.workspacePath();
-    for (const QString &folder : RecoveryCopyFolders::holdingCopies(workspacePath)) {
-        if (!RecoveryCopyFolders::mayNameCopiesIn(folder, workspacePath))
-            continue;
-        const QDir dir(folder);
-        const QStringList names = dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString &name : names) {
-            const QString path = dir.filePath(name);
-            // This session's own copy is no earlier session's.
-            if (path == ownCopy)
-                continue;
-            (name.startsWith(prefix + kChangesOnlyTag) ? found.changesOnly : found.whole).append(path);
-        }
-    }
-    found.aside = store.unreadableCopies();
-    return found;
+    m_file->findEarlierCopies(m_recoveryFilePath, [this](const EarlierCopies &found) { showEarlierRecoveryCopies(found); });
 }
 
 void TaskStudioViewModel::showEarlierRecoveryCopies(const EarlierCopies &found)

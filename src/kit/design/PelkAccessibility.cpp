@@ -13,6 +13,7 @@
 #include <QtQuick/private/qaccessiblequickview_p.h>
 #include <QtQuick/private/qquickaccessibleattached_p.h>
 #include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qquickitemview_p.h>
 #include <QtQuickTemplates2/private/qquickcombobox_p.h>
 #include <QtQuickTemplates2/private/qquickpopup_p.h>
 #include <QtQuickTemplates2/private/qquickpopupitem_p_p.h>
@@ -85,10 +86,30 @@ QRect onScreen(const QRect &rect, const QWindow *window)
     return window && rect.isValid() ? QHighDpi::toNativePixels(rect, window) : rect;
 }
 
-// The entry of an open picker's list that the keyboard highlights.
+// A popup list worked by its keys (PelkPopupList: a Move menu, "+ Link", the
+// hour list) holds the keyboard in its list view and highlights its current
+// entry.
+bool inPopup(const QQuickItem *item)
+{
+    for (const QQuickItem *up = item; up; up = up->parentItem())
+        if (up->inherits("QQuickPopupItem"))
+            return true;
+    return false;
+}
+bool isKeyedPopupList(const QQuickItem *list)
+{
+    return list && list->inherits("QQuickListView") && list->hasActiveFocus() && inPopup(list);
+}
+
+// The entry of an open list that the keyboard highlights.
 bool isHighlightedEntry(const QQuickItem *item)
 {
-    return item && item->inherits("QQuickItemDelegate") && item->property("highlighted").toBool();
+    if (!item)
+        return false;
+    if (item->inherits("QQuickItemDelegate") && item->property("highlighted").toBool())
+        return true;
+    const QQuickItem *list = item->parentItem() ? item->parentItem()->parentItem() : nullptr;
+    return isKeyedPopupList(list) && list->property("currentItem").value<QQuickItem *>() == item;
 }
 
 QQuickItem *highlightedEntry(QObject *picker)
@@ -109,6 +130,20 @@ QQuickItem *highlightedEntry(QObject *picker)
 void followHighlight(QObject *object)
 {
     static const char following[] = "_pelkAccessibleHighlight";
+    // A popup list's own view: its current entry is told as it takes the
+    // keyboard and as the highlight moves.
+    if (auto *list = qobject_cast<QQuickItem *>(object); isKeyedPopupList(list)) {
+        const auto tell = [list] {
+            if (auto *entry = list->property("currentItem").value<QQuickItem *>(); entry && list->hasActiveFocus())
+                PelkAccessibility::announceFocus(entry);
+        };
+        if (auto *view = qobject_cast<QQuickItemView *>(list); view && !view->property(following).toBool()) {
+            view->setProperty(following, true);
+            QObject::connect(view, &QQuickItemView::currentItemChanged, view, tell);
+        }
+        tell();
+        return;
+    }
     auto *picker = qobject_cast<QQuickComboBox *>(object);
     if (!picker || picker->property(following).toBool())
         return;

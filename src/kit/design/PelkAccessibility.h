@@ -15,9 +15,10 @@
 // - a control that declares `property bool selected` (a tab, a filter chip,
 //   a colour, a picker's value) is read as selectable, and selected while it
 //   holds; each change is told. A view hands the value, not the state.
-// - the highlighted entry of an open picker's list says it is selected and
+// - the highlighted entry of an open picker's list, or the current entry of
+//   a popup list worked by its keys (PelkPopupList), says it is selected and
 //   focused, and each move of the highlight is told as a focus change (the
-//   list is worked from the picker, which keeps the keyboard focus).
+//   keyboard stays with the picker or the list's view).
 // - a popup is named after the control that opened it.
 // - positions are on the screen's own pixels: Qt 6.4's AT-SPI bridge hands
 //   out the scene's device-independent ones, so at 125 % or 144 dpi a

@@ -611,6 +611,7 @@ Item {
                                 rightPadding: 8
                                 focusPolicy: Qt.NoFocus
                                 text: model.title
+                                Accessible.name: candidateItem.text
                                 onHoveredChanged: if (candidateItem.hovered) ListView.view.currentIndex = candidateItem.index
                                 // Closing the menu drops its rows, this one included:
                                 // everything the handler needs is taken first.
