@@ -394,7 +394,9 @@ private Q_SLOTS:
         QProcessEnvironment launched = m_app.process().processEnvironment();
         const quint32 pressed = m_eyes.serverTime();
         QVERIFY(pressed != 0);
-        launched.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-1_TIME%1").arg(pressed));
+        const QString startupId = QStringLiteral("launcher-1 \"PelkTask\"_TIME%1").arg(pressed);
+        launched.insert(QStringLiteral("DESKTOP_STARTUP_ID"), startupId);
+        m_eyes.listenToLaunchers();
         second.setProcessEnvironment(launched);
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         second.start(PelkTest::appPath(), {});
@@ -405,6 +407,11 @@ private Q_SLOTS:
                                 .arg(m_eyes.isIconic(client) ? u"still minimised" : u"shown")
                                 .arg(m_eyes.activeWindow() == client ? u"is the studio" : u"is another")));
         QVERIFY2(waitFor([&] { return m_eyes.isMaximised(client); }), "the second start brought the studio back unmaximised");
+        // The launcher hears the start it announced is done, its id quoted
+        // as the protocol asks.
+        const QString done = QStringLiteral("remove: ID=\"launcher-1 \\\"PelkTask\\\"_TIME%1\"").arg(pressed);
+        QVERIFY2(waitFor([&] { return m_eyes.launcherMessages().contains(done); }),
+                 qPrintable(m_eyes.launcherMessages().join(u'|')));
     }
 
 private:
