@@ -28,7 +28,6 @@ on a CPU and waiting for one in it, the rest it was blocked, and the system
 call it was found blocked in), the longest outside the captures' own panel,
 and the stalls over 100 ms.
 """
-import argparse
 import glob
 import json
 import os
@@ -40,9 +39,10 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-WRITER = os.path.join(ROOT, "tests/support/tools/other_writer.py")
-FIXTURE = os.path.join(ROOT, "tests/fixtures/app/SharedProductivity/workspace.json")
+import real_app
+from real_app import Capture, PrivateHome, titles, wait_for
+
+WRITER = os.path.join(real_app.ROOT, "tests/support/tools/other_writer.py")
 MODES = {
     "in-place": ["in-place", "--pause", "0.4-2"],
     "pieces": ["pieces", "--pieces", "20", "--pause", "2"],
@@ -52,85 +52,24 @@ MODES = {
 }
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True)
-
-
-def panel_visible():
-    return xdotool("search", "--onlyvisible", "--name", "^PelkTask$").returncode == 0
-
-
-def panel_has_keyboard():
-    panels = xdotool("search", "--onlyvisible", "--name", "^PelkTask$")
-    focused = xdotool("getwindowfocus")
-    return panels.returncode == 0 and focused.returncode == 0 and focused.stdout.strip() in panels.stdout.split()
-
-
-def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(0.02)
-    return condition()
-
-
 def capture(text, patience, spans):
     """Types `text` into the capture panel and saves it with Return; False
     when the panel never came with the keyboard within `patience` s. The
     time from the hot key to the panel gone again goes to `spans`."""
-    begun = time.monotonic()
-    end = begun + patience
-    while time.monotonic() < end:
-        if not panel_visible():
-            xdotool("key", "alt+super+t")
-            if not wait_for(panel_visible, 5):
-                continue
-        if wait_for(panel_has_keyboard, 5):
-            xdotool("type", "--delay", "15", text)
-            xdotool("key", "Return")
-            closed = wait_for(lambda: not panel_visible(), 10)
-            spans.append((begun, time.monotonic()))
-            return closed
-        xdotool("key", "alt+super+t")
-        wait_for(lambda: not panel_visible(), 5)
-    return False
-
-
-def titles(path):
-    try:
-        with open(path, "rb") as f:
-            return [t["title"] for t in json.load(f)["tasks"]]
-    except (OSError, ValueError, KeyError):
-        return None
+    typed = Capture(text, patience)
+    if typed.enter is not None:
+        spans.append(typed.span())
+    return typed.ok
 
 
 def run(args):
-    home = tempfile.mkdtemp(prefix="pelk-beside-")
-    data = os.path.join(home, "data")
-    folder = os.path.join(data, "QuespoOn/SharedProductivity")
-    workspace = os.path.join(folder, "workspace.json")
-    log = os.path.join(data, "QuespoOn/PelkTask/logs/pelktask.log")
-    stall_log = os.path.join(home, "stalls")
+    place = PrivateHome(tempfile.mkdtemp(prefix="pelk-beside-"), tray_only=True)
+    home, workspace, env = place.home, place.workspace, place.env
     ledger = os.path.join(home, "ledger.json")
-    os.makedirs(folder)
-    with open(FIXTURE) as f:
-        doc = json.load(f)
-    doc["settings"]["startInMenuBarOnly"] = True
-    with open(workspace, "w") as f:
-        json.dump(doc, f, indent=2, sort_keys=True)
-    env = dict(os.environ)
-    env.update({
-        "HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"), "XDG_DATA_DIRS": os.path.join(home, "sysdata"),
-        "TZ": "Europe/Istanbul", "LC_ALL": "C.UTF-8", "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software",
-        "XDG_SESSION_TYPE": "x11", "WAYLAND_DISPLAY": "", "PELKTASK_PERSISTENT_TMPDIR": home,
-    })
-    app_env = dict(env, LD_PRELOAD=args.probe, PELK_GUI_STALL_LOG=stall_log)
-    app = subprocess.Popen([args.app], env=app_env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(home, "stderr"), "wb"))
+    app = place.start_app(args.app, args.probe)
     result = {"mode": args.mode, "seed": args.seed, "seconds": args.seconds}
     try:
-        if not wait_for(lambda: os.path.exists(log) and b"launched" in open(log, "rb").read(), 60):
+        if not wait_for(place.launched, 60):
             raise SystemExit("the app did not launch")
         # The hot key works once this one is in the file.
         spans = []
@@ -174,14 +113,10 @@ def run(args):
         set_aside = sorted(os.path.relpath(p, home) for pattern in ("*.unreadable-*", "*.recovered-*", "*.damaged-*")
                            for p in glob.glob(os.path.join(home, "**", pattern), recursive=True))
         stalls = []
-        if os.path.exists(stall_log):
-            with open(stall_log) as f:
-                for line in f:
-                    end_ms, gap, running, waiting, call = (int(x) for x in line.split())
-                    # Any stall that overlaps the writer's run.
-                    if end_ms >= started * 1000 and end_ms - gap <= ended * 1000:
-                        during = any(end_ms >= b * 1000 and end_ms - gap <= e * 1000 for b, e in spans)
-                        stalls.append((gap, during, running, waiting, call))
+        # Any stall that overlaps the writer's run.
+        for end_ms, gap, running, waiting, call in real_app.overlapping(place.stalls(), started, ended):
+            during = any(end_ms >= b * 1000 and end_ms - gap <= e * 1000 for b, e in spans)
+            stalls.append((gap, during, running, waiting, call))
         result.update({
             "writer_edits": edits,
             "writer_tasks_edited": len(expected),
@@ -231,23 +166,9 @@ def table(files):
                                            r["longest_stall_outside_captures_ms"], r["stalls_over_100ms"])))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    sub = parser.add_subparsers(dest="command", required=True)
-    r = sub.add_parser("run")
-    r.add_argument("--app", required=True)
-    r.add_argument("--probe", required=True)
+def run_options(r):
     r.add_argument("--mode", choices=sorted(MODES), required=True)
     r.add_argument("--seconds", type=float, default=30)
-    r.add_argument("--seed", type=int, default=1)
-    r.add_argument("--out", required=True)
-    t = sub.add_parser("table")
-    t.add_argument("files", nargs="+")
-    args = parser.parse_args()
-    if args.command == "run":
-        run(args)
-    else:
-        table(args.files)
 
 
-main()
+real_app.run_or_table(run, table, run_options)

@@ -31,86 +31,37 @@ import sys
 import tempfile
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FIXTURE = os.path.join(ROOT, "tests/fixtures/app/SharedProductivity/workspace.json")
-SLOW_FS = os.path.join(ROOT, "bench/slow_fs.py")
-EDIT = os.path.join(ROOT, "tests/support/tools/edit_workspace.py")
+import real_app
+from real_app import Capture, PrivateHome, wait_for
 
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True)
-
-
-def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(0.02)
-    return condition()
-
-
-def panel_visible():
-    return xdotool("search", "--onlyvisible", "--name", "^PelkTask$").returncode == 0
+SLOW_FS = os.path.join(real_app.ROOT, "bench/slow_fs.py")
+EDIT = os.path.join(real_app.ROOT, "tests/support/tools/edit_workspace.py")
 
 
 def capture(text):
     """Types `text` into the capture panel and saves it; the span from the
     hot key to the panel gone, or None."""
-    begun = time.monotonic()
-    xdotool("key", "alt+super+t")
-    if not wait_for(panel_visible, 20):
-        return None
-    time.sleep(0.3)
-    xdotool("type", "--delay", "15", text)
-    xdotool("key", "Return")
-    if not wait_for(lambda: not panel_visible(), 20):
-        return None
-    return (begun, time.monotonic())
-
-
-def titles(path):
-    try:
-        with open(path, "rb") as f:
-            return [t["title"] for t in json.load(f)["tasks"]]
-    except (OSError, ValueError, KeyError):
-        return []
+    typed = Capture(text, 20)
+    return typed.span() if typed.ok else None
 
 
 def run(args):
     home = tempfile.mkdtemp(prefix="pelk-slow-disk-")
-    data = os.path.join(home, "data")
     backing = os.path.join(home, "backing")
     mount = os.path.join(home, "slow")
-    os.makedirs(os.path.join(backing, "SharedProductivity"))
     os.makedirs(mount)
-    os.makedirs(os.path.join(data, "QuespoOn"))
+    place = PrivateHome(home, workspace_folder=os.path.join(backing, "SharedProductivity"))
     backed = os.path.join(backing, "SharedProductivity/workspace.json")
-    with open(FIXTURE) as f:
-        doc = json.load(f)
-    with open(backed, "w") as f:
-        json.dump(doc, f, indent=2, sort_keys=True)
-    os.symlink(os.path.join(mount, "SharedProductivity"), os.path.join(data, "QuespoOn/SharedProductivity"))
-    workspace = os.path.join(data, "QuespoOn/SharedProductivity/workspace.json")
-    log = os.path.join(data, "QuespoOn/PelkTask/logs/pelktask.log")
-    stall_log = os.path.join(home, "stalls")
+    os.symlink(os.path.join(mount, "SharedProductivity"), place.folder)
+    workspace = place.workspace
     fs = subprocess.Popen(["/usr/bin/python3", SLOW_FS, backing, mount, "--delay", str(args.delay)])
     if not wait_for(lambda: os.path.ismount(mount), 30):
         raise SystemExit("the slow file system did not mount")
-    env = dict(os.environ)
-    env.update({
-        "HOME": home, "XDG_DATA_HOME": data, "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"), "XDG_DATA_DIRS": os.path.join(home, "sysdata"),
-        "TZ": "Europe/Istanbul", "LC_ALL": "C.UTF-8", "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software",
-        "XDG_SESSION_TYPE": "x11", "WAYLAND_DISPLAY": "", "PELKTASK_PERSISTENT_TMPDIR": home,
-    })
-    app_env = dict(env, LD_PRELOAD=args.probe, PELK_GUI_STALL_LOG=stall_log)
     result = {"app": args.app, "delay_s": args.delay}
     spawned = time.monotonic()
-    app = subprocess.Popen([args.app], env=app_env, stdout=subprocess.DEVNULL,
-                           stderr=open(os.path.join(home, "stderr"), "wb"))
+    app = place.start_app(args.app, args.probe)
     try:
-        if not wait_for(lambda: os.path.exists(log) and b"launched" in open(log, "rb").read(), 120):
+        if not wait_for(place.launched, 120):
             raise SystemExit("the app did not launch")
         launched = time.monotonic()
         spans = [capture("Typed on a slow disk")]
@@ -128,17 +79,14 @@ def run(args):
             quit_s = round(time.monotonic() - quit_begun, 1)
         except subprocess.TimeoutExpired:
             quit_s = None  # still quitting after two minutes: killed below
-        final = titles(backed)
+        final = real_app.titles(backed) or []
         stalls = []
         start_stalls = []
-        if os.path.exists(stall_log):
-            with open(stall_log) as f:
-                for line in f:
-                    end_ms, gap, running, waiting, call = (int(x) for x in line.split())
-                    if end_ms - gap >= launched * 1000 and end_ms <= quit_begun * 1000:
-                        stalls.append((gap, end_ms, running, waiting, call))
-                    elif end_ms <= launched * 1000:
-                        start_stalls.append((gap, call))
+        for end_ms, gap, running, waiting, call in place.stalls():
+            if end_ms - gap >= launched * 1000 and end_ms <= quit_begun * 1000:
+                stalls.append((gap, end_ms, running, waiting, call))
+            elif end_ms <= launched * 1000:
+                start_stalls.append((gap, call))
 
         def within(span):
             if span is None:

@@ -303,6 +303,67 @@ void X11Eyes::activate(quint32 client) const
     askWindowManager(client, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME});
 }
 
+quint32 X11Eyes::serverTime() const
+{
+    if (!m_connection)
+        return 0;
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    const xcb_atom_t stamp = atom("PELK_TEST_SERVER_TIME");
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, window, stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(m_connection);
+    quint32 time = 0;
+    while (time == 0) {
+        auto event = reply(xcb_wait_for_event(m_connection));
+        if (!event)
+            break;
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+            if (notify->window == window && notify->atom == stamp)
+                time = notify->time;
+        }
+    }
+    xcb_destroy_window(m_connection, window);
+    xcb_flush(m_connection);
+    return time;
+}
+
+void X11Eyes::listenToLaunchers()
+{
+    if (!m_connection)
+        return;
+    // Programs send these to the root window with the property-change mask.
+    const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(m_connection);
+}
+
+QStringList X11Eyes::launcherMessages()
+{
+    if (!m_connection)
+        return {};
+    const xcb_atom_t begin = atom("_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atom("_NET_STARTUP_INFO");
+    while (auto event = reply(xcb_poll_for_event(m_connection))) {
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            continue;
+        const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event.get());
+        if (message->format != 8 || (message->type != begin && message->type != more))
+            continue;
+        QByteArray &text = m_launcherPieces[message->window];
+        if (message->type == begin)
+            text.clear();
+        const QByteArray piece(reinterpret_cast<const char *>(message->data.data8), 20);
+        const qsizetype end = piece.indexOf('\0');
+        text += piece.left(end < 0 ? 20 : end);
+        if (end >= 0)
+            m_launcherMessages << QString::fromUtf8(m_launcherPieces.take(message->window));
+    }
+    return m_launcherMessages;
+}
+
 double meanChannelDifference(const QImage &a, const QImage &b, const QList<QRect> &masked)
 {
     if (a.size() != b.size() || a.isNull())

@@ -4,7 +4,9 @@
 // and asks the window manager to maximise one. Plain xcb, so the test process
 // itself needs no display platform.
 
+#include <QHash>
 #include <QImage>
+#include <QStringList>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -58,6 +60,13 @@ public:
     // Asks the window manager to activate `client` as a taskbar does (a
     // minimised one is restored).
     void activate(quint32 client) const;
+    // The server's clock now, as a launcher stamps a start it makes
+    // (a property changed on a window of our own); 0 if it cannot be read.
+    quint32 serverTime() const;
+    // From now on, keeps the startup-notification messages programs send
+    // their launcher (_NET_STARTUP_INFO); each whole one so far, in order.
+    void listenToLaunchers();
+    QStringList launcherMessages();
     // The smallest size `client` asks the window manager to keep it at
     // (WM_NORMAL_HINTS), in the server's pixels; empty when it asks none.
     QSize minimumSize(quint32 client) const;
@@ -87,6 +96,9 @@ private:
 
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
+    // Launcher messages: the whole ones, and each sender's unfinished one.
+    QStringList m_launcherMessages;
+    QHash<quint32, QByteArray> m_launcherPieces;
 };
 
 // Mean absolute difference per channel (0…255) between two images of one

@@ -65,11 +65,7 @@ class TestKeyboardDay : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        const QString failed = PelkTest::startWindowedDesktop(m_windowManager, m_eyes.isConnected(),
-                                                              [this] { return m_eyes.hasWindowManager(); });
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        PELK_START_WINDOWED_DESKTOP(m_windowManager, m_eyes);
         m_noReader = PelkTest::missingForAccessibility();
         if (m_noReader.isEmpty())
             QVERIFY2(m_bus.start(), "the accessibility bus did not come up");
@@ -379,7 +375,9 @@ private Q_SLOTS:
     }
 
     // Maximised, minimised with Ctrl+M, then started again as a launcher
-    // does: the studio comes back maximised.
+    // does, with a startup id stamped with the press: the studio comes back
+    // maximised and active (Mutter keeps a minimised window down for a
+    // request as of an older input than its own idea of the user's last).
     void aSecondStartKeepsTheStudioMaximised()
     {
         QVERIFY(startStudio(false));
@@ -389,14 +387,27 @@ private Q_SLOTS:
         QVERIFY(pressKeys(QStringLiteral("ctrl+m")));
         QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Ctrl+M left the studio as it was");
         QProcess second;
-        second.setProcessEnvironment(m_app.process().processEnvironment());
+        QProcessEnvironment launched = m_app.process().processEnvironment();
+        const quint32 pressed = m_eyes.serverTime();
+        QVERIFY(pressed != 0);
+        const QString startupId = QStringLiteral("launcher-1 \"PelkTask\"_TIME%1").arg(pressed);
+        launched.insert(QStringLiteral("DESKTOP_STARTUP_ID"), startupId);
+        m_eyes.listenToLaunchers();
+        second.setProcessEnvironment(launched);
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         second.start(PelkTest::appPath(), {});
         QVERIFY(second.waitForFinished(PelkTest::stateWaitMs));
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }),
-                 "the second start did not bring the studio back");
+                 qPrintable(QStringLiteral("the second start did not bring the studio back (%1, the active window %2)")
+                                .arg(m_eyes.isIconic(client) ? u"still minimised" : u"shown")
+                                .arg(m_eyes.activeWindow() == client ? u"is the studio" : u"is another")));
         QVERIFY2(waitFor([&] { return m_eyes.isMaximised(client); }), "the second start brought the studio back unmaximised");
+        // The launcher hears the start it announced is done, its id quoted
+        // as the protocol asks.
+        const QString done = QStringLiteral("remove: ID=\"launcher-1 \\\"PelkTask\\\"_TIME%1\"").arg(pressed);
+        QVERIFY2(waitFor([&] { return m_eyes.launcherMessages().contains(done); }),
+                 qPrintable(m_eyes.launcherMessages().join(u'|')));
     }
 
 private:

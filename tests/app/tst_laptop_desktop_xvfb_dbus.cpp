@@ -61,11 +61,7 @@ class TestLaptopDesktop : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        const QString failed = PelkTest::startWindowedDesktop(m_windowManager, m_eyes.isConnected(),
-                                                              [this] { return m_eyes.hasWindowManager(); });
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        PELK_START_WINDOWED_DESKTOP(m_windowManager, m_eyes);
     }
 
     void cleanupTestCase()

@@ -3,7 +3,9 @@
 // Open bring the studio forward, ActivateAction("quick-capture") opens the
 // capture panel (keeping one already open as it is), any other action only
 // brings the studio forward, and a caller running as another user is
-// refused without anything happening.
+// refused without anything happening. The startup id a launcher gave the
+// later start reaches the shell with each call, and the press time in it is
+// read as a launcher writes it.
 
 #include "ShellFixture.h"
 
@@ -22,26 +24,36 @@ using PelkTest::ShellFixture;
 
 namespace {
 
-// The methods of org.freedesktop.Application as a caller sends them.
+const QString launcherId = QStringLiteral("launcher/PelkTask-7-host_TIME4242");
+
+// The methods of org.freedesktop.Application as a caller sends them, with
+// the platform data a later start sends when a launcher gave it an id.
 QDBusMessage applicationCall(const QString &method, const QString &action)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
                                                        PelkTaskActivationService::objectPath(),
                                                        PelkTaskActivationService::interfaceName(), method);
+    const QVariantMap platformData{{QStringLiteral("desktop-startup-id"), launcherId}};
     if (method == u"Activate")
-        call << QVariantMap();
+        call << platformData;
     else if (method == u"Open")
-        call << QStringList{QStringLiteral("file:///tmp/x.json")} << QVariantMap();
+        call << QStringList{QStringLiteral("file:///tmp/x.json")} << platformData;
     else
-        call << action << QVariantList() << QVariantMap();
+        call << action << QVariantList() << platformData;
     return call;
 }
 
 // The shell launched in the tray only, its service published on the bus.
 struct PublishedShell {
     explicit PublishedShell(uint trustedUid = uint(::getuid()))
-        : service(PelkTaskActivationService::Routes{[this] { shell.delegate().applicationShouldHandleReopen(true); },
-                                                    [this] { shell.delegate().openQuickCapture(); }},
+        : service(PelkTaskActivationService::Routes{[this](const QString &startupId) {
+                                                        startupIds << startupId;
+                                                        shell.delegate().reopenForLaunch(startupId);
+                                                    },
+                                                    [this](const QString &startupId) {
+                                                        startupIds << startupId;
+                                                        shell.delegate().openQuickCaptureForLaunch(startupId);
+                                                    }},
                   trustedUid)
     {
         shell.viewModel().updateSettings([](TaskWorkspaceSettings &s) { s.startInMenuBarOnly = true; });
@@ -52,6 +64,7 @@ struct PublishedShell {
 
     ShellFixture shell;
     PelkTaskActivationService service;
+    QStringList startupIds;
 };
 
 } // namespace
@@ -109,6 +122,27 @@ private Q_SLOTS:
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(app.studioShown(), studio);
         QCOMPARE(app.captureShown(), capture);
+        QCOMPARE(app.startupIds, QStringList{launcherId});
+    }
+
+    void aStartupIdGivesTheLaunchersPressTime_data()
+    {
+        QTest::addColumn<QString>("startupId");
+        QTest::addColumn<quint32>("time");
+        QTest::newRow("a launcher's") << launcherId << quint32(4242);
+        QTest::newRow("the largest server time") << "x_TIME4294967295" << quint32(4294967295U);
+        QTest::newRow("none") << QString() << quint32(0);
+        QTest::newRow("no time in it") << "launcher/PelkTask-7-host" << quint32(0);
+        QTest::newRow("a time not at the end") << "x_TIME12-more" << quint32(0);
+        QTest::newRow("no digits") << "x_TIME" << quint32(0);
+        QTest::newRow("past 32 bits") << "x_TIME4294967296" << quint32(0);
+        QTest::newRow("far past 32 bits") << "x_TIME99999999999999999999" << quint32(0);
+    }
+    void aStartupIdGivesTheLaunchersPressTime()
+    {
+        QFETCH(QString, startupId);
+        QFETCH(quint32, time);
+        QCOMPARE(PelkTaskActivationService::launchTime(startupId), time);
     }
 
     void quickCaptureKeepsAnOpenPanelAsItIs()

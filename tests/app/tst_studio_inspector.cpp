@@ -431,7 +431,11 @@ void StudioInspectorTest::focusDeleteAndCompletion()
     QVERIFY(!in.presenter.hasTask());
     QCOMPARE(hasTask.count(), 1);
     QVERIFY(!in.vm().selectedTaskID());
-    QCOMPARE(in.presenter.metadata()->count(), 0);
+    // The rows stay for the next task, showing no entry and no step.
+    QCOMPARE(in.presenter.metadata()->count(), 6);
+    QCOMPARE(metadataRow(in.presenter, QStringLiteral("status"))[QStringLiteral("index")].toInt(), -1);
+    QCOMPARE(metadataRow(in.presenter, QStringLiteral("estimate"))[QStringLiteral("display")].toString(), QString());
+    QVERIFY(!metadataRow(in.presenter, QStringLiteral("estimate"))[QStringLiteral("canStepUp")].toBool());
     QCOMPARE(in.fixture.store().loadWorkspace(false).tasks.size(), qsizetype(29));
     in.vm().undo();
     QCOMPARE(in.fixture.store().loadWorkspace(false).tasks.size(), qsizetype(30));

@@ -10,12 +10,16 @@
 #include "QuickItemLookup.h"
 #include "RenameCounter.h"
 #include "StudioFixture.h"
+#include "StudioViewLookup.h"
 
+#include "presenters/MainTaskStudioPresenter.h"
 #include "presenters/TaskInspectorDrawerPresenter.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
 
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -37,6 +41,15 @@ ViewRequest drawerRequest(TaskStudioViewModel &vm, const QString &language)
     return request;
 }
 
+qsizetype descendants(QQuickItem *item)
+{
+
+    qsizetype count = 0;
+    for (QQuickItem *child : item->childItems())
+        count += 1 + descendants(child);
+    return count;
+}
+
 bool sessionBus()
 {
     PelkDistributedNotification probe(QStringLiteral("com.quespoon.nothing"), [](const std::optional<QString> &) {});
@@ -54,6 +67,7 @@ private Q_SLOTS:
     void typingStoresExactTextAndKeepsCursor();
     void selectionChangeWritesNothingAndRefills();
     void drawerStateLastsUntilTheDrawerCloses();
+    void drawerIsMadeBeforeTheFirstSelection();
 };
 
 void StudioInspectorViewTest::screenshots_data()
@@ -234,11 +248,7 @@ void StudioInspectorViewTest::drawerStateLastsUntilTheDrawerCloses()
     StudioFixture f;
     TaskStudioViewModel &vm = f.viewModel();
     vm.setSelectedTaskID(demoTaskID(1));
-    ViewRequest request;
-    request.url = QUrl(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
-    request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
-    request.size = QSize(1320, 820);
-    request.languages = {QStringLiteral("en")};
+    ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
     request.prepare = [&](QQuickItem *root, QQuickWindow *) {
         QPointer<TaskInspectorDrawerPresenter> inspector = child<TaskInspectorDrawerPresenter>(root, "inspectorPresenter");
         QVERIFY(inspector);
@@ -255,6 +265,46 @@ void StudioInspectorViewTest::drawerStateLastsUntilTheDrawerCloses()
         auto *reopened = child<TaskInspectorDrawerPresenter>(root, "inspectorPresenter");
         QVERIFY(reopened);
         QCOMPARE(reopened->ui()->newSubtaskTitle(), QString());
+    };
+    PELK_VERIFY_VIEW(request);
+}
+
+// Made out of sight a moment after the studio starts, in slices between
+// frames, so that the first selection (a quick capture's Return) only shows
+// it: the same drawer, out of the Tab order and the screen reader's tree
+// until then.
+void StudioInspectorViewTest::drawerIsMadeBeforeTheFirstSelection()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        // The studio's own window drives the engine's background making.
+        qmlEngine(root)->setIncubationController(window->incubationController());
+        auto *drawer = child<QQuickItem>(root, "inspectorDrawer");
+        QVERIFY(drawer);
+        const auto made = [root] {
+            return qobject_cast<TaskInspectorDrawerPresenter *>(findNamed(root, QStringLiteral("inspectorPresenter")));
+        };
+        QVERIFY(!made());
+        f.timers().advance(MainTaskStudioPresenter::drawerPrepareDelay);
+        QTRY_VERIFY_WITH_TIMEOUT(made(), PelkTest::stateWaitMs);
+        QPointer<TaskInspectorDrawerPresenter> ahead = made();
+        QVERIFY(!drawer->isVisible());
+        QVERIFY(!ahead->hasTask());
+        // Its rows are there before any task is, each made in the background too.
+        QTRY_COMPARE_WITH_TIMEOUT(ahead->metadata()->count(), 6, PelkTest::stateWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(qmlEngine(root)->incubationController()->incubatingObjectCount(), 0,
+                                  PelkTest::stateWaitMs);
+        const qsizetype itemsAhead = descendants(drawer);
+
+        // Shown and filled in: nothing of it is made now (a task with no
+        // subtasks or prerequisites, so no list of its own grows either).
+        vm.setSelectedTaskID(demoTaskID(2));
+        QCOMPARE(made(), ahead.data());
+        QCOMPARE(descendants(drawer), itemsAhead);
+        QVERIFY(drawer->isVisible());
+        QCOMPARE(ahead->title(), QStringLiteral("Fix checkout crash on iOS"));
     };
     PELK_VERIFY_VIEW(request);
 }

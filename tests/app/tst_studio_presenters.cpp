@@ -68,6 +68,8 @@ private Q_SLOTS:
     void unsavedMarkStaysUntilSaved_data();
     void unsavedMarkStaysUntilSaved();
     void drawerAcrossTabs();
+    void drawerMadeAheadAndFreshAfterEachClose_data();
+    void drawerMadeAheadAndFreshAfterEachClose();
     void sidebarGivesWayToTheInspector_data();
     void sidebarGivesWayToTheInspector();
 
@@ -283,6 +285,48 @@ void StudioPresentersTest::drawerAcrossTabs()
     QVERIFY(!p.drawerVisible());
     vm.setSelectedTaskID(QUuid::createUuid());
     QVERIFY(!p.drawerVisible());
+}
+
+// The drawer's view is made a moment after the start, before any selection,
+// so the first one (a quick capture's) does not wait for it; each close lets
+// it go at once, so its state goes too, and the next is made ahead again.
+void StudioPresentersTest::drawerMadeAheadAndFreshAfterEachClose_data()
+{
+    QTest::addColumn<std::function<void(TaskStudioViewModel &)>>("close");
+    QTest::newRow("selection cleared") << std::function<void(TaskStudioViewModel &)>(
+        [](TaskStudioViewModel &vm) { vm.setSelectedTaskID(std::nullopt); });
+    QTest::newRow("settings tab") << std::function<void(TaskStudioViewModel &)>(
+        [](TaskStudioViewModel &vm) { vm.setActiveTab(TaskStudioTab::settings); });
+    QTest::newRow("task deleted") << std::function<void(TaskStudioViewModel &)>(
+        [](TaskStudioViewModel &vm) { vm.deleteTask(demoTaskID(3)); });
+}
+
+void StudioPresentersTest::drawerMadeAheadAndFreshAfterEachClose()
+{
+    QFETCH(std::function<void(TaskStudioViewModel &)>, close);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    MainTaskStudioPresenter p;
+    QSignalSpy loaded(&p, &MainTaskStudioPresenter::drawerLoadedChanged);
+    p.setViewModel(&vm);
+    QVERIFY(!p.drawerLoaded());
+    f.timers().advance(MainTaskStudioPresenter::drawerPrepareDelay);
+    QVERIFY(p.drawerLoaded());
+    QVERIFY(!p.drawerVisible());
+    QCOMPARE(loaded.count(), 1);
+
+    // Shown: the view made ahead serves; nothing is made now.
+    vm.setSelectedTaskID(demoTaskID(3));
+    QVERIFY(p.drawerVisible());
+    QCOMPARE(loaded.count(), 1);
+
+    close(vm);
+    QVERIFY(!p.drawerVisible());
+    QVERIFY(!p.drawerLoaded());
+    QCOMPARE(loaded.count(), 2);
+    f.timers().advance(MainTaskStudioPresenter::drawerPrepareDelay);
+    QVERIFY(p.drawerLoaded());
+    QCOMPARE(loaded.count(), 3);
 }
 
 // ---- Sidebar ---------------------------------------------------------------

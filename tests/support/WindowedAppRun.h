@@ -93,6 +93,19 @@ inline QString startWindowedDesktop(WindowManager &windowManager, bool xServerRe
     return {};
 }
 
+// A windowed test's initTestCase: skips where the app cannot run in its
+// windows here (see missingForWindowedApp), and fails where the desktop does
+// not come up (see startWindowedDesktop) under `windowManager`, as `eyes`
+// (the test's X11Eyes) sees the X server.
+#define PELK_START_WINDOWED_DESKTOP(windowManager, eyes)                                                  \
+    do {                                                                                                  \
+        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())                \
+            QSKIP(qPrintable(missing));                                                                   \
+        const QString failed = PelkTest::startWindowedDesktop(windowManager, (eyes).isConnected(),        \
+                                                              [&] { return (eyes).hasWindowManager(); }); \
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));                                                   \
+    } while (false)
+
 // How one start of the windowed app differs from the next.
 struct WindowedAppStart {
     QString language = QStringLiteral("en"); // LANGUAGE

@@ -187,7 +187,7 @@ void TaskStudioWindowController::giveSceneTheKeyboard()
         PelkX11WindowHints::focusEmbeddedWindow(m_scene);
 }
 
-void TaskStudioWindowController::show()
+void TaskStudioWindowController::show(quint32 pressTime)
 {
     if (!m_window)
         createWindow();
@@ -222,6 +222,10 @@ void TaskStudioWindowController::show()
     if (!inFront) {
         m_window->raise();
         m_window->activateWindow();
+        // Qt asks as of the last input it saw, which a window manager that
+        // keeps the focus from late requests refuses a minimised studio.
+        if (pressTime)
+            PelkX11WindowHints::activateForPress(m_window->windowHandle(), pressTime);
         // The focus proxy hands the container the focus only once the window
         // manager activates the window; the menu's edit commands look through
         // the container before that too. Not while the scene has the

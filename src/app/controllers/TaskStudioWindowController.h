@@ -70,8 +70,9 @@ public:
     ~TaskStudioWindowController() override;
 
     // Makes the window if needed, restores it from minimised, raises and
-    // activates it, and records its frame.
-    void show();
+    // activates it, and records its frame. With `pressTime`, activated as of
+    // that press, which the app never saw (a launcher's).
+    void show(quint32 pressTime = 0);
     // Hides the window without the closing callbacks and clears the live frame.
     void hide();
     bool isVisible() const;

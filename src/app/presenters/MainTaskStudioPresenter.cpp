@@ -11,6 +11,8 @@
 
 MainTaskStudioPresenter::MainTaskStudioPresenter(QObject *parent) : StudioPresenter(parent) {}
 
+MainTaskStudioPresenter::~MainTaskStudioPresenter() = default;
+
 void MainTaskStudioPresenter::connectInputs(TaskStudioViewModel &vm)
 {
     connect(&vm, &TaskStudioViewModel::languageChanged, this, &MainTaskStudioPresenter::scheduleRebuild);
@@ -23,6 +25,8 @@ void MainTaskStudioPresenter::connectInputs(TaskStudioViewModel &vm)
     for (const auto signal : {&TaskStudioViewModel::selectedTaskIDChanged, &TaskStudioViewModel::activeTabChanged,
                               &TaskStudioViewModel::workspaceChanged})
         connect(&vm, signal, this, &MainTaskStudioPresenter::refreshDrawer);
+    m_drawerTimer = vm.environment().timerFactory();
+    prepareDrawerLater();
 }
 
 void MainTaskStudioPresenter::rebuild(TaskStudioViewModel &vm)
@@ -71,8 +75,31 @@ void MainTaskStudioPresenter::refreshDrawer()
     }
     if (task == m_drawerTask)
         return;
+    const bool wasLoaded = drawerLoaded();
+    const bool closing = !m_drawerTask.isEmpty() && task.isEmpty();
     m_drawerTask = task;
+    // The closed drawer goes now; a fresh one is made at the next idle moment.
+    if (closing)
+        m_drawerPrepared = false;
     Q_EMIT drawerChanged();
+    if (drawerLoaded() != wasLoaded)
+        Q_EMIT drawerLoadedChanged();
+    if (closing)
+        prepareDrawerLater();
+}
+
+void MainTaskStudioPresenter::prepareDrawerLater()
+{
+    if (!m_drawerTimer)
+        return;
+    m_drawerTimer->start(drawerPrepareDelay, false, [this] {
+        if (m_drawerPrepared)
+            return;
+        const bool wasLoaded = drawerLoaded();
+        m_drawerPrepared = true;
+        if (drawerLoaded() != wasLoaded)
+            Q_EMIT drawerLoadedChanged();
+    });
 }
 
 QString MainTaskStudioPresenter::paletteLabel()

@@ -5,9 +5,14 @@
 
 #include "StudioPresenter.h"
 
+#include "support/TaskTimer.h"
+
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
 
 class MainTaskStudioPresenter : public StudioPresenter {
     Q_OBJECT
@@ -45,6 +50,13 @@ class MainTaskStudioPresenter : public StudioPresenter {
     Q_PROPERTY(bool drawerVisible READ drawerVisible NOTIFY drawerChanged)
     // A copy of the selected task's fields for the drawer; empty without one.
     Q_PROPERTY(QVariantMap drawerTask READ drawerTask NOTIFY drawerChanged)
+    // Whether the drawer's view exists: while it shows, and made ahead, out of
+    // sight, a moment after the studio starts and after each close. Making it
+    // costs the window's thread tens of milliseconds (hundreds on a slow
+    // machine), and the first selection is often a quick capture's Return,
+    // which would otherwise wait for it. A drawer that closes still goes, and
+    // its state with it; the one made next is fresh.
+    Q_PROPERTY(bool drawerLoaded READ drawerLoaded NOTIFY drawerLoadedChanged)
     Q_PROPERTY(QVariantList projectSwatches READ projectSwatches CONSTANT)
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
@@ -53,7 +65,11 @@ class MainTaskStudioPresenter : public StudioPresenter {
     Q_PROPERTY(qreal drawerWidth READ drawerWidth CONSTANT)
 
 public:
+    // From the studio's start or the drawer's close to its next view made.
+    static constexpr std::chrono::milliseconds drawerPrepareDelay{500};
+
     explicit MainTaskStudioPresenter(QObject *parent = nullptr);
+    ~MainTaskStudioPresenter() override;
 
     static QString appTitle() { return QStringLiteral("PelkTask"); }
     static QString shortVersion();
@@ -82,6 +98,7 @@ public:
     QString activeTab() const;
     bool drawerVisible() const { return !m_drawerTask.isEmpty(); }
     QVariantMap drawerTask() const { return m_drawerTask; }
+    bool drawerLoaded() const { return drawerVisible() || m_drawerPrepared; }
     static QVariantList projectSwatches();
     static QColor accent() { return studioAccent(); }
     static QColor focusAccent() { return studioFocusAccent(); }
@@ -119,6 +136,7 @@ public:
 Q_SIGNALS:
     void headerStateChanged();
     void drawerChanged();
+    void drawerLoadedChanged();
 
 protected:
     void connectInputs(TaskStudioViewModel &viewModel) override;
@@ -126,6 +144,7 @@ protected:
 
 private:
     void refreshDrawer();
+    void prepareDrawerLater();
 
     QString m_searchPlaceholder;
     QString m_clearSearchLabel;
@@ -140,4 +159,6 @@ private:
     QString m_unsavedLabel;
     QString m_unsavedTooltip;
     QVariantMap m_drawerTask;
+    bool m_drawerPrepared = false;
+    std::unique_ptr<TaskTimer> m_drawerTimer;
 };

@@ -192,15 +192,14 @@ void TaskInspectorDrawerPresenter::rebuild(TaskStudioViewModel &vm)
 
 void TaskInspectorDrawerPresenter::rebuildMetadata(TaskStudioViewModel &vm, const PelkTaskItem *task)
 {
-    if (!task) {
-        m_metadata->setRows({});
-        m_projectEntryIDs.clear();
-        return;
-    }
+    // The six rows stand without a task too (no entry shown, no step), so the
+    // drawer made ahead of its first opening already holds their pickers and
+    // a selection only fills them in.
     const auto picker = [](const QString &key, const QString &label, const QStringList &entries, int index) {
         return PresenterRowsModel::Row{key, label, false, entries, index,
                                        index >= 0 ? entries.value(index) : QString(), false, false};
     };
+    const auto shown = [task](auto index) { return task ? index() : -1; };
     QStringList statuses;
     for (const TaskStatus s : TaskStatus::boardColumns())
         statuses << text(s.labelEN(), s.labelTR());
@@ -222,19 +221,19 @@ void TaskInspectorDrawerPresenter::rebuildMetadata(TaskStudioViewModel &vm, cons
 
     m_metadata->setRows({
         picker(kStatus, text(QStringLiteral("Status"), QStringLiteral("Durum")), statuses,
-               indexIn(TaskStatus::boardColumns(), task->status)),
+               shown([&] { return indexIn(TaskStatus::boardColumns(), task->status); })),
         picker(kPriority, text(QStringLiteral("Priority"), QStringLiteral("Öncelik")), priorities,
-               indexIn(TaskPriority::allCases(), task->priority)),
+               shown([&] { return indexIn(TaskPriority::allCases(), task->priority); })),
         picker(kQuadrant, text(QStringLiteral("Quadrant"), QStringLiteral("Matris")), quadrants,
-               indexIn(EisenhowerQuadrant::allCases(), task->quadrant)),
+               shown([&] { return indexIn(EisenhowerQuadrant::allCases(), task->quadrant); })),
         picker(kProject, text(QStringLiteral("Project"), QStringLiteral("Proje")), projects,
-               indexIn(m_projectEntryIDs, task->projectID)),
+               shown([&] { return indexIn(m_projectEntryIDs, task->projectID); })),
         PresenterRowsModel::Row{kEstimate, text(QStringLiteral("Estimate"), QStringLiteral("Tahmin")), true,
-                                QStringList(), -1, estimateDisplay(*task),
-                                steppedEstimate(task->estimatedMinutes, 1).has_value(),
-                                steppedEstimate(task->estimatedMinutes, -1).has_value()},
+                                QStringList(), -1, task ? estimateDisplay(*task) : QString(),
+                                task && steppedEstimate(task->estimatedMinutes, 1).has_value(),
+                                task && steppedEstimate(task->estimatedMinutes, -1).has_value()},
         picker(kRepeat, text(QStringLiteral("Repeat"), QStringLiteral("Tekrar")), rules,
-               indexIn(TaskRecurrenceRule::standardCases(), task->recurrence)),
+               shown([&] { return indexIn(TaskRecurrenceRule::standardCases(), task->recurrence); })),
     });
 }
 
@@ -261,11 +260,9 @@ void TaskInspectorDrawerPresenter::rebuildChecklist(const PelkTaskItem *task)
 
 void TaskInspectorDrawerPresenter::rebuildAutomation(const PelkTaskItem *task)
 {
-    if (!task) {
-        m_automation->setRows({});
-        return;
-    }
-    const TaskFocusShieldProfile &p = task->focusProfile;
+    // The four switches stand without a task too (showing the default
+    // profile), for the same reason as the metadata rows.
+    const TaskFocusShieldProfile p = task ? task->focusProfile : TaskFocusShieldProfile{};
     m_automation->setRows({
         {kAppLock, text(QStringLiteral("Engage App Lock on Focus"), QStringLiteral("Odakta Uygulama Kilidini Aç")),
          p.autoEngageAppLock},

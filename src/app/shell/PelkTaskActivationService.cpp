@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -24,23 +25,46 @@ bool PelkTaskActivationService::publish()
     return bus.registerObject(objectPath(), interfaceName(), this, QDBusConnection::ExportScriptableSlots);
 }
 
-bool PelkTaskActivationService::activateRunningInstance(const QString &action, int timeoutMilliseconds)
+bool PelkTaskActivationService::activateRunningInstance(const QString &action, const QString &startupId,
+                                                        int timeoutMilliseconds)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
+    QVariantMap platformData;
+    if (!startupId.isEmpty())
+        platformData.insert(QStringLiteral("desktop-startup-id"), startupId);
     QDBusMessage call;
     if (action.isEmpty()) {
         call = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName(), QStringLiteral("Activate"));
-        call << QVariantMap();
+        call << platformData;
     } else {
         call = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName(),
                                               QStringLiteral("ActivateAction"));
-        call << action << QVariantList() << QVariantMap();
+        call << action << QVariantList() << platformData;
     }
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMilliseconds);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
+
+quint32 PelkTaskActivationService::launchTime(const QString &startupId)
+{
+    // The time is the id's last part; anything else in it is the launcher's.
+    static const QRegularExpression stamped(QStringLiteral("_TIME([0-9]{1,10})$"));
+    const QRegularExpressionMatch match = stamped.match(startupId);
+    bool ok = false;
+    const qulonglong time = match.hasMatch() ? match.captured(1).toULongLong(&ok) : 0;
+    return ok && time <= 0xffffffffULL ? quint32(time) : 0;
+}
+
+namespace {
+
+QString launcherStartupId(const QVariantMap &platformData)
+{
+    return platformData.value(QStringLiteral("desktop-startup-id")).toString();
+}
+
+} // namespace
 
 bool PelkTaskActivationService::refuseUntrustedCaller()
 {
@@ -56,11 +80,10 @@ bool PelkTaskActivationService::refuseUntrustedCaller()
 
 void PelkTaskActivationService::Activate(const QVariantMap &platformData)
 {
-    (void)platformData;
     if (refuseUntrustedCaller())
         return;
     if (m_routes.activate)
-        m_routes.activate();
+        m_routes.activate(launcherStartupId(platformData));
 }
 
 void PelkTaskActivationService::Open(const QStringList &uris, const QVariantMap &platformData)
@@ -74,13 +97,12 @@ void PelkTaskActivationService::ActivateAction(const QString &actionName, const 
                                                const QVariantMap &platformData)
 {
     (void)parameter;
-    (void)platformData;
     if (refuseUntrustedCaller())
         return;
     // An action the app does not know still brings it forward, as a plain
     // activation would.
-    const std::function<void()> &route =
+    const std::function<void(const QString &)> &route =
         actionName == quickCaptureAction() ? m_routes.quickCapture : m_routes.activate;
     if (route)
-        route();
+        route(launcherStartupId(platformData));
 }

@@ -24,9 +24,11 @@ public:
     static QString interfaceName() { return QStringLiteral("org.freedesktop.Application"); }
     static QString quickCaptureAction() { return QStringLiteral("quick-capture"); }
 
+    // Each route is given the startup id a launcher handed the later start
+    // (DESKTOP_STARTUP_ID), which it passed on; empty when it had none.
     struct Routes {
-        std::function<void()> activate;     // the studio comes forward
-        std::function<void()> quickCapture; // the capture panel opens
+        std::function<void(const QString &startupId)> activate;     // the studio comes forward
+        std::function<void(const QString &startupId)> quickCapture; // the capture panel opens
     };
 
     // Callers on the bus are trusted when they run as `trustedUid`, this
@@ -37,8 +39,14 @@ public:
     // Publishes the object on the session bus; false without a bus.
     bool publish();
     // Asks the running instance to come forward, or to run `action` when one
-    // is named; false when nobody answered or the call was refused.
-    static bool activateRunningInstance(const QString &action = QString(), int timeoutMilliseconds = 5000);
+    // is named; false when nobody answered or the call was refused. The
+    // startup id a launcher gave this process goes along (read before Qt
+    // starts, which takes it out of the environment).
+    static bool activateRunningInstance(const QString &action = QString(), const QString &startupId = QString(),
+                                        int timeoutMilliseconds = 5000);
+    // The X server time of the launcher's press a startup id carries
+    // ("…_TIME<time>"); 0 when it carries none.
+    static quint32 launchTime(const QString &startupId);
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Activate(const QVariantMap &platformData);

@@ -1,5 +1,7 @@
 #include "PelkTaskAppDelegate.h"
 
+#include "PelkTaskActivationService.h"
+
 #include "PelkTaskMainMenu.h"
 
 #include "controllers/FloatingMiniTaskPanelController.h"
@@ -337,12 +339,36 @@ void PelkTaskAppDelegate::setActivationPolicy(bool hideDockIcon)
         m_studio->setSkipTaskbar(hideDockIcon);
 }
 
-void PelkTaskAppDelegate::showStudio()
+void PelkTaskAppDelegate::showStudio(quint32 pressTime)
 {
     if (m_mini)
         m_mini->hide(true);
     if (m_studio)
-        m_studio->show();
+        m_studio->show(pressTime);
+}
+
+void PelkTaskAppDelegate::reopenForLaunch(const QString &startupId)
+{
+    // Before start-up the studio's first show answers the start.
+    if (!m_launched || !m_studio) {
+        applicationShouldHandleReopen(true);
+        return;
+    }
+    showStudio(PelkTaskActivationService::launchTime(startupId));
+    PelkX11WindowHints::completeStartup(m_studio->window()->windowHandle(), startupId);
+}
+
+void PelkTaskAppDelegate::openQuickCaptureForLaunch(const QString &startupId)
+{
+    if (!m_launched || !m_capture) {
+        openQuickCapture();
+        return;
+    }
+    // Taken by the panel's activation, as a hot key's press is.
+    if (const quint32 pressed = PelkTaskActivationService::launchTime(startupId))
+        PelkX11WindowHints::noteUserInputTime(pressed);
+    openQuickCapture();
+    PelkX11WindowHints::completeStartup(m_capture->panel(), startupId);
 }
 
 void PelkTaskAppDelegate::orderStudioOut()

@@ -47,8 +47,10 @@ public:
     static bool isWaylandSession(const QProcessEnvironment &environment);
 
     void applicationDidFinishLaunching();
-    // Hides the mini companion (a docked timer stays docked), then shows the studio.
-    void showStudio();
+    // Hides the mini companion (a docked timer stays docked), then shows the
+    // studio; activated for a press at `pressTime` the app never saw, when
+    // one is given.
+    void showStudio(quint32 pressTime = 0);
     void handleSuiteCommand(const PelkSuiteCommandEnvelope &envelope);
     // Brings the studio forward; before start-up, the studio shows then.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
@@ -57,6 +59,11 @@ public:
     // the one already open with what is typed in it. Before start-up, the
     // panel opens then instead of the studio.
     void openQuickCapture();
+    // The same two, asked by a later start of the app that a launcher gave
+    // `startupId`: the window answers the launcher's press, and the
+    // launcher hears the start is done.
+    void reopenForLaunch(const QString &startupId);
+    void openQuickCaptureForLaunch(const QString &startupId);
     // True: leave now. While the built-in timer runs, asks first.
     bool applicationShouldTerminate();
     // The teardown; runs once, later calls do nothing.

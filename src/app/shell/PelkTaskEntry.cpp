@@ -62,6 +62,9 @@ int pelkTaskMain(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     PelkTaskRenderer::apply();
+    // Qt takes the launcher's startup id out of the environment as it starts;
+    // a start that only hands its request on passes it along.
+    const QString startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkTask"));
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
@@ -78,7 +81,7 @@ int pelkTaskMain(int argc, char **argv)
     // without touching its files. Without a session bus there is no guard.
     if (!PelkSuiteApp(PelkSuiteApp::pelkTask).claimBusName() && QDBusConnection::sessionBus().isConnected()) {
         if (PelkTaskActivationService::activateRunningInstance(
-                quickCapture ? PelkTaskActivationService::quickCaptureAction() : QString()))
+                quickCapture ? PelkTaskActivationService::quickCaptureAction() : QString(), startupId))
             return 0;
         std::fprintf(stderr, "PelkTask is already running but did not answer.\n");
         return 1;
@@ -88,15 +91,15 @@ int pelkTaskMain(int argc, char **argv)
     // instead of finding no object; calls are served once the event loop runs.
     PelkTaskAppDelegate *running = nullptr;
     // Another program's request: the app's last key or click was not made for it.
-    PelkTaskActivationService activation({[&running] {
+    PelkTaskActivationService activation({[&running](const QString &startupId) {
                                               PelkX11WindowHints::forgetInAppInput();
                                               if (running)
-                                                  running->applicationShouldHandleReopen(true);
+                                                  running->reopenForLaunch(startupId);
                                           },
-                                          [&running] {
+                                          [&running](const QString &startupId) {
                                               PelkX11WindowHints::forgetInAppInput();
                                               if (running)
-                                                  running->openQuickCapture();
+                                                  running->openQuickCaptureForLaunch(startupId);
                                           }});
     activation.publish();
 

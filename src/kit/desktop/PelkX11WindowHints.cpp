@@ -416,6 +416,41 @@ void activateForUserInput(QWindow *window)
     new ExposeWaiter(window);
 }
 
+void activateForPress(QWindow *window, quint32 time)
+{
+    if (time == XCB_CURRENT_TIME)
+        return;
+    noteUserInputTime(time);
+    activateForUserInput(window);
+}
+
+void completeStartup(QWindow *window, const QString &startupId)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || startupId.isEmpty())
+        return;
+    QByteArray quoted = startupId.toUtf8();
+    quoted.replace('\\', "\\\\").replace('"', "\\\"");
+    // Sent in pieces of 20 bytes, the first under its own type, the nul
+    // that ends the text included.
+    const QByteArray text = "remove: ID=\"" + quoted + "\"" + QByteArray(1, '\0');
+    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t root = rootOf(c, id);
+    const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atom(c, "_NET_STARTUP_INFO");
+    for (qsizetype at = 0; at < text.size(); at += 20) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 8;
+        message.window = id;
+        message.type = at == 0 ? begin : more;
+        const QByteArray piece = text.mid(at, 20);
+        std::copy(piece.begin(), piece.end(), message.data.data8);
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char *>(&message));
+    }
+    xcb_flush(c);
+}
+
 QColor panelGround()
 {
     return isAvailable() && !hasCompositor() ? QColor(0x0f, 0x17, 0x2a) : QColor(Qt::transparent);

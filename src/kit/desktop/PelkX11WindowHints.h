@@ -63,6 +63,15 @@ void forgetInAppInput();
 // for "now" when no window manager runs, as the press was the user's request.
 void activateForUserInput(QWindow *window);
 
+// activateForUserInput for a press made at `time` outside the app: a
+// launcher's, whose startup id a later start of the app passed on.
+void activateForPress(QWindow *window, quint32 time);
+
+// Tells the launcher that the start it announced under `startupId` is done,
+// so its busy feedback ends (the startup-notification "remove" message);
+// `window` is any window of ours. Nothing off X11 or for an empty id.
+void completeStartup(QWindow *window, const QString &startupId);
+
 // Whether the window manager holds the window hidden (_NET_WM_STATE_HIDDEN:
 // minimised, or on the way there); false off X11.
 bool isHiddenByWindowManager(QWindow *window);

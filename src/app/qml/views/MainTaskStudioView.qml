@@ -330,7 +330,11 @@ Item {
                     x: 1
                     width: presenter.drawerWidth
                     height: parent.height
-                    active: presenter.drawerVisible
+                    active: presenter.drawerLoaded
+                    // Made ahead out of sight in slices between frames; at
+                    // once when it must show.
+                    asynchronous: !presenter.drawerVisible
+                    visible: presenter.drawerVisible
                     sourceComponent: TaskInspectorDrawerView {
                         viewModel: root.viewModel
                         accent: presenter.accent

@@ -1,0 +1,222 @@
+"""The real app as the bench/app_*.py probes start and drive it: a private
+home over the 30-task demo workspace, the environment every probe gives it
+(the time zone pinned), the GUI-thread stall probe preloaded
+(gui_stall_probe.cpp), quick captures typed through XTEST, and the stall
+log read back against the probe's own monotonic times.
+
+The clock is not pinned with libfaketime as the windowed tests pin it:
+preloaded, it holds the window's thread on a futex for 130-220 ms at every
+capture, even at an offset of nothing, which is the very figure measured.
+A probe that wants the demo's day as the app's Today moves the workspace's
+dates to today instead (demo_workspace(today=True)).
+
+Each probe runs inside an X server and session bus of its own; this module
+only starts what runs in them.
+"""
+import argparse
+import datetime
+import json
+import os
+import re
+import subprocess
+import time
+import zoneinfo
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIXTURE = os.path.join(ROOT, "tests/fixtures/app/SharedProductivity/workspace.json")
+TIME_ZONE = "Europe/Istanbul"
+# The demo workspace's day (tests/fixtures/app/generate.py).
+DEMO_DAY = datetime.date(2025, 3, 12)
+PANEL_NAME = "^PelkTask$"
+CAPTURE_KEYS = "alt+super+t"
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True)
+
+
+def wait_for(condition, seconds, step=0.02):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+def panel_visible():
+    return xdotool("search", "--onlyvisible", "--name", PANEL_NAME).returncode == 0
+
+
+def panel_has_keyboard():
+    panels = xdotool("search", "--onlyvisible", "--name", PANEL_NAME)
+    focused = xdotool("getwindowfocus")
+    return panels.returncode == 0 and focused.returncode == 0 and focused.stdout.strip() in panels.stdout.split()
+
+
+def titles(path):
+    """The task titles in the workspace file at `path`; None while it cannot
+    be read whole (missing, or another program half-way through it)."""
+    try:
+        with open(path, "rb") as f:
+            return [t["title"] for t in json.load(f)["tasks"]]
+    except (OSError, ValueError, KeyError):
+        return None
+
+
+class Capture:
+    """One quick capture through the hot key (or `opener`), typed and saved
+    with Return through XTEST, with the monotonic times of its steps:
+    `begun` (the key), `shown` (the panel has the keyboard), `enter` (just
+    before Return), `gone` (the panel unmapped). `ok` is False when the
+    panel never came with the keyboard within the patience given."""
+
+    def __init__(self, text, patience, opener=None):
+        self.text = text
+        self.ok = False
+        self.begun = self.shown = self.enter = self.gone = None
+        self._open = opener or (lambda: xdotool("key", CAPTURE_KEYS))
+        self._run(patience)
+
+    def _run(self, patience):
+        self.begun = time.monotonic()
+        end = self.begun + patience
+        while time.monotonic() < end:
+            if not panel_visible():
+                self._open()
+                if not wait_for(panel_visible, 5):
+                    continue
+            if wait_for(panel_has_keyboard, 5):
+                self.shown = time.monotonic()
+                xdotool("type", "--delay", "15", self.text)
+                self.enter = time.monotonic()
+                xdotool("key", "Return")
+                self.ok = wait_for(lambda: not panel_visible(), 10)
+                self.gone = time.monotonic()
+                return
+            # Shown without the keyboard: closed and asked for again.
+            xdotool("key", CAPTURE_KEYS)
+            wait_for(lambda: not panel_visible(), 5)
+        self.gone = time.monotonic()
+
+    def span(self):
+        return (self.begun, self.gone)
+
+
+class PrivateHome:
+    """A fresh home with the demo workspace in it (or `doc`, the workspace
+    as a dict), the paths the app uses there, and the environment the app
+    gets: the time zone pinned, C.UTF-8, the X server through xcb and
+    Qt Quick's software renderer."""
+
+    def __init__(self, home, doc=None, tray_only=False, workspace_folder=None):
+        self.home = home
+        self.data = os.path.join(home, "data")
+        self.folder = os.path.join(self.data, "QuespoOn/SharedProductivity")
+        self.workspace = os.path.join(self.folder, "workspace.json")
+        self.log = os.path.join(self.data, "QuespoOn/PelkTask/logs/pelktask.log")
+        self.stall_log = os.path.join(home, "stalls")
+        self.stderr = os.path.join(home, "stderr")
+        if doc is None:
+            doc = demo_workspace()
+        if tray_only:
+            doc["settings"]["startInMenuBarOnly"] = True
+        target = self.workspace
+        if workspace_folder is not None:
+            # The workspace kept elsewhere, the app's folder a link to it.
+            os.makedirs(os.path.dirname(self.folder), exist_ok=True)
+            target = os.path.join(workspace_folder, "workspace.json")
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w") as f:
+            json.dump(doc, f, indent=2, sort_keys=True)
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": home, "XDG_DATA_HOME": self.data, "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"), "XDG_DATA_DIRS": os.path.join(home, "sysdata"),
+            "TZ": TIME_ZONE, "LC_ALL": "C.UTF-8", "QT_QPA_PLATFORM": "xcb", "QT_QUICK_BACKEND": "software",
+            "XDG_SESSION_TYPE": "x11", "WAYLAND_DISPLAY": "", "PELKTASK_PERSISTENT_TMPDIR": home,
+        })
+
+    def launched(self):
+        try:
+            with open(self.log, "rb") as f:
+                return b"launched" in f.read()
+        except OSError:
+            return False
+
+    def start_app(self, app, probe, extra_env=None):
+        """The app with the stall probe preloaded."""
+        env = dict(self.env, PELK_GUI_STALL_LOG=self.stall_log, LD_PRELOAD=probe)
+        env.update(extra_env or {})
+        return subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=open(self.stderr, "wb"))
+
+    def stalls(self):
+        """The probe's stalls: (ended_ms, gap_ms, running_ms, waiting_ms,
+        syscall) on the monotonic clock time.monotonic() reads."""
+        found = []
+        if os.path.exists(self.stall_log):
+            with open(self.stall_log) as f:
+                for line in f:
+                    found.append(tuple(int(x) for x in line.split()))
+        return found
+
+
+def demo_workspace(today=False):
+    """The demo workspace; with `today`, every date in it moved by whole days
+    so that the demo's day is today in the pinned time zone."""
+    with open(FIXTURE) as f:
+        doc = json.load(f)
+    if not today:
+        return doc
+    shift = datetime.datetime.now(zoneinfo.ZoneInfo(TIME_ZONE)).date() - DEMO_DAY
+    stamp = re.compile(r"^(\d{4}-\d\d-\d\d)")
+
+    def moved(value):
+        if isinstance(value, dict):
+            return {k: moved(v) for k, v in value.items()}
+        if isinstance(value, list):
+            return [moved(v) for v in value]
+        if isinstance(value, str) and (m := stamp.match(value)):
+            try:
+                day = datetime.date.fromisoformat(m.group(1)) + shift
+            except ValueError:
+                return value
+            return day.isoformat() + value[10:]
+        return value
+
+    return moved(doc)
+
+
+def overlapping(stalls, begin, end):
+    """The stalls that overlap the span from `begin` to `end` (seconds of the
+    monotonic clock)."""
+    return [s for s in stalls if s[0] >= begin * 1000 and s[0] - s[1] <= end * 1000]
+
+
+def longest(stalls):
+    """The longest stall as (gap, running, waiting, syscall); zeros and -2
+    (not looked at) when there is none."""
+    if not stalls:
+        return (0, 0, 0, -2)
+    gap = max(stalls, key=lambda s: s[1])
+    return (gap[1], gap[2], gap[3], gap[4])
+
+
+def run_or_table(run, table, run_options):
+    """The command line of a probe of series: `run` one run (its options, the
+    app and the stall probe among them, added to the parser by
+    `run_options`, then --out and --seed), or `table` of the runs' FILEs."""
+    parser = argparse.ArgumentParser()
+    sub = parser.add_subparsers(dest="command", required=True)
+    r = sub.add_parser("run")
+    r.add_argument("--app", required=True)
+    r.add_argument("--probe", required=True)
+    run_options(r)
+    r.add_argument("--seed", type=int, default=1)
+    r.add_argument("--out", required=True)
+    sub.add_parser("table").add_argument("files", nargs="+")
+    args = parser.parse_args()
+    if args.command == "run":
+        run(args)
+    else:
+        table(args.files)
