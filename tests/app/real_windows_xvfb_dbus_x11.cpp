@@ -1,5 +1,9 @@
 #include "real_windows_xvfb_dbus_x11.h"
 
+#include "AppProcessProbe.h"
+
+#include <QTest>
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -387,6 +391,35 @@ double meanChannelDifference(const QImage &a, const QImage &b, const QList<QRect
         }
     }
     return pixels ? double(sum) / double(pixels * 3) : 0.0;
+}
+
+quint32 sceneWindow(const X11Eyes &eyes, quint32 client)
+{
+    const QList<quint32> children = eyes.viewableChildren(client);
+    return children.isEmpty() ? client : children.first();
+}
+
+QImage stillScene(const X11Eyes &eyes, quint32 client)
+{
+    QImage look;
+    waitFor([&] {
+        look = eyes.grab(sceneWindow(eyes, client));
+        QTest::qWait(200);
+        const double change = meanChannelDifference(eyes.grab(sceneWindow(eyes, client)), look);
+        return !look.isNull() && change >= 0 && change < caretBlink;
+    });
+    return look;
+}
+
+bool settledAfter(const X11Eyes &eyes, quint32 client, const std::function<bool()> &act)
+{
+    const QImage before = stillScene(eyes, client);
+    if (!act())
+        return false;
+    if (!waitFor([&] { return meanChannelDifference(eyes.grab(sceneWindow(eyes, client)), before) > caretBlink; }))
+        return false;
+    stillScene(eyes, client);
+    return true;
 }
 
 } // namespace PelkTest

@@ -105,4 +105,15 @@ private:
 // size, leaving out the given rectangles; -1 when the sizes differ.
 double meanChannelDifference(const QImage &a, const QImage &b, const QList<QRect> &masked = {});
 
+// A caret blinking in a focused field changes this much of a still scene.
+inline constexpr double caretBlink = 0.02;
+// The window a framed client draws its scene in: its first viewable child,
+// or the client itself.
+quint32 sceneWindow(const X11Eyes &eyes, quint32 client);
+// The client's scene once two grabs a moment apart agree.
+QImage stillScene(const X11Eyes &eyes, quint32 client);
+// Runs `act` and waits for the client's scene to change and come to rest:
+// the keys typed next go to what it opened.
+bool settledAfter(const X11Eyes &eyes, quint32 client, const std::function<bool()> &act);
+
 } // namespace PelkTest

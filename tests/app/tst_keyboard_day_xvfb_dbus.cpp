@@ -31,8 +31,6 @@ namespace {
 
 const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
 const QString panelTitle = QStringLiteral("PelkTask");
-// A caret blinking in a focused field changes this much of a still scene.
-constexpr double caretBlink = 0.02;
 // A sheet's dimmed backdrop over the whole scene changes it by far more than
 // a toast or the focus ring moving do.
 constexpr double sheetShown = 2.5;
@@ -474,37 +472,9 @@ private:
                });
     }
 
-    quint32 scene(quint32 client) const
-    {
-        const QList<quint32> children = m_eyes.viewableChildren(client);
-        return children.isEmpty() ? client : children.first();
-    }
-
-    // The studio's scene once two grabs a moment apart agree.
-    QImage stillScene(quint32 client)
-    {
-        QImage look;
-        waitFor([&] {
-            look = m_eyes.grab(scene(client));
-            QTest::qWait(200);
-            const double change = PelkTest::meanChannelDifference(m_eyes.grab(scene(client)), look);
-            return !look.isNull() && change >= 0 && change < caretBlink;
-        });
-        return look;
-    }
-
-    // Runs `act` and waits for the scene to change and come to rest: the
-    // keys typed next go to what it opened.
-    bool settledAfter(quint32 client, const std::function<bool()> &act)
-    {
-        const QImage before = stillScene(client);
-        if (!act())
-            return false;
-        if (!waitFor([&] { return PelkTest::meanChannelDifference(m_eyes.grab(scene(client)), before) > caretBlink; }))
-            return false;
-        stillScene(client);
-        return true;
-    }
+    quint32 scene(quint32 client) const { return PelkTest::sceneWindow(m_eyes, client); }
+    QImage stillScene(quint32 client) { return PelkTest::stillScene(m_eyes, client); }
+    bool settledAfter(quint32 client, const std::function<bool()> &act) { return PelkTest::settledAfter(m_eyes, client, act); }
 
     PelkTest::AccessibilityBus m_bus;
     QString m_noReader;

@@ -1,0 +1,253 @@
+// PelkTask as a real process in its windows (openbox, a private X server,
+// session bus and home, the demo workspace at the demo's moment, the focus
+// app's history beside it) with its GUI thread's file calls recorded by a
+// preload (tests/support/preload/GuiThreadFileCalls.cpp): every call the
+// main thread makes on a path under the private home. Over a session of a
+// quick capture through the hot key, every studio tab by its key, another
+// program editing workspace.json in place with no word on the bus (the
+// window follows), the projects synced into the focus app's rules from the
+// palette and a built-in focus session started by its key, then a quit as
+// the session ends the app (SIGTERM), the GUI thread must touch nothing
+// under the home but the toolkit's own look-ups (the allow-list below): a
+// slow or hung home (a network folder, a FUSE mount) must never freeze the
+// window. What the start (before the app says it launched) and the quit
+// record is listed apart from the session's.
+
+#include "AppProcessProbe.h"
+#include "TestSupport.h"
+#include "WindowedAppRun.h"
+#include "real_windows_xvfb_dbus_x11.h"
+
+#include "suite/PelkSuiteApp.h"
+#include "suite/PelkSuiteTelemetryBus.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <ctime>
+
+using PelkTest::pressKeys;
+using PelkTest::typeText;
+using PelkTest::waitFor;
+
+namespace {
+
+const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
+
+qint64 monotonicMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// What the toolkit looks up under the home on its own, which no code of the
+// app asks for and no move of the app's work can take off the GUI thread:
+// paths relative to the home, matched from their start.
+const QList<QRegularExpression> &toolkitLookUps()
+{
+    static const QList<QRegularExpression> patterns{
+        // fontconfig: the user's configuration, fonts and caches, old and
+        // XDG places.
+        QRegularExpression(QStringLiteral("^config/fontconfig(/|$)")),
+        QRegularExpression(QStringLiteral("^\\.fonts(\\.conf(\\.d)?)?(/|$)")),
+        QRegularExpression(QStringLiteral("^\\.fontconfig(/|$)")),
+        QRegularExpression(QStringLiteral("^(data|sysdata)/fonts(/|$)")),
+        QRegularExpression(QStringLiteral("^cache/fontconfig(/|$)")),
+        // Qt's logging rules, read as the application object is made.
+        QRegularExpression(QStringLiteral("^config/QtProject/qtlogging\\.ini$")),
+        // The X server's cookie, read by xcb to connect.
+        QRegularExpression(QStringLiteral("^\\.Xauthority$")),
+        // Icon and cursor themes (Qt's icon loader, libXcursor), in the
+        // home and in the data folders the environment names.
+        QRegularExpression(QStringLiteral("^\\.icons(/|$)")),
+        QRegularExpression(QStringLiteral("^(data|sysdata)/icons(/|$)")),
+        QRegularExpression(QStringLiteral("^(data|sysdata)/pixmaps(/|$)")),
+        // The compose table (libxkbcommon at the first key) and X resources.
+        QRegularExpression(QStringLiteral("^(\\.|config/)XCompose$")),
+        QRegularExpression(QStringLiteral("^\\.Xdefaults")),
+        QRegularExpression(QStringLiteral("^\\.Xresources$")),
+    };
+    return patterns;
+}
+
+struct FileCall {
+    qint64 ms = 0;
+    QString function;
+    QString path; // relative to the home
+};
+
+// The calls of one phase, each function and path once with how often it came,
+// in the order first seen.
+QStringList summary(const QList<FileCall> &calls)
+{
+    QStringList order;
+    QHash<QString, int> counts;
+    for (const FileCall &call : calls) {
+        const QString key = call.function + u' ' + call.path;
+        if (!counts.contains(key))
+            order.append(key);
+        ++counts[key];
+    }
+    QStringList out;
+    for (const QString &key : order)
+        out.append(counts.value(key) > 1 ? QStringLiteral("%1 (x%2)").arg(key).arg(counts.value(key)) : key);
+    return out;
+}
+
+} // namespace
+
+class TestGuiThreadFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { PELK_START_WINDOWED_DESKTOP(m_windowManager, m_eyes); }
+
+    void cleanupTestCase()
+    {
+        m_app.stop();
+        m_windowManager.stop();
+    }
+
+    void theGuiThreadLeavesTheHomeAlone()
+    {
+        QVERIFY(m_scratch.isValid());
+        const QString record = m_scratch.path() + QStringLiteral("/gui-thread-file-calls");
+        QVERIFY(m_app.start({.focusHistory = true,
+                             .environment = {QStringLiteral("LD_PRELOAD=") + PelkTest::fakeTimeLibrary + u' '
+                                                 + QStringLiteral(PELK_GUI_THREAD_FILE_CALLS_PATH),
+                                             QStringLiteral("PELK_GUI_FILE_CALLS_LOG=") + record},
+                             .channels = QProcess::ForwardedErrorChannel}));
+        const qint64 pid = m_app.process().processId();
+        const PelkTest::PrivateHome home = m_app.home();
+        QVERIFY2(waitFor([&] { return PelkTest::readFile(home.logPath()).contains("launched"); }), "the app never launched");
+        const qint64 launched = monotonicMs();
+        quint32 studio = 0;
+        QVERIFY2(waitFor([&] {
+            studio = m_eyes.findWindow([](const QString &title) { return title == studioTitle; });
+            return studio && m_eyes.isManaged(studio) && m_eyes.activeWindow() == studio;
+        }),
+                 "the studio did not come up active");
+        const QString workspace = home.workspacePath();
+        const auto fileSays = [&](const QString &expression) { return PelkTest::pythonJson(workspace, expression); };
+
+        // A quick capture through the hot key, kept in the file.
+        QVERIFY(PelkTest::openCapturePanelWithKeyboard());
+        QVERIFY(typeText(QStringLiteral("Captured beside a watched GUI thread")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY(waitFor([] { return !PelkTest::capturePanelVisible(); }));
+        QVERIFY2(waitFor([&] {
+            return fileSays(QStringLiteral("any(t['title']=='Captured beside a watched GUI thread' for t in d['tasks'])"))
+                == QStringLiteral("True");
+        }),
+                 "the capture never reached the file");
+
+        // Every tab by its key, and Today again.
+        m_eyes.activate(studio);
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == studio; }));
+        for (const char *key : {"ctrl+2", "ctrl+3", "ctrl+4", "ctrl+5", "ctrl+6", "ctrl+1"})
+            QVERIFY2(settledAfter(studio, [key] { return pressKeys(QString::fromLatin1(key)); }),
+                     qPrintable(QStringLiteral("%1 changed nothing in the studio").arg(QString::fromLatin1(key))));
+
+        // Another program renames the next best task in place and says
+        // nothing: the window follows (its live status shows the title).
+        const QString statusPath = *PelkSuiteTelemetryBus(home.data() + QStringLiteral("/QuespoOn/SuiteTelemetry"))
+                                        .statusFilePath(PelkSuiteApp::pelkTask);
+        QVERIFY2(waitFor([&] { return liveStatus(statusPath).contains(QStringLiteral("nextBestTaskID")); }),
+                 "the app published no next task");
+        const QString next = liveStatus(statusPath).value(QStringLiteral("nextBestTaskID")).toString();
+        const QString renamed = QStringLiteral("Renamed beside a watched GUI thread");
+        QCOMPARE(PelkTest::runProcess(QStringLiteral("python3"),
+                                      {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/edit_workspace.py"), workspace,
+                                       QStringLiteral("in-place"), QStringLiteral("--rename"), next + u'=' + renamed})
+                     .exitCode,
+                 0);
+        QVERIFY2(waitFor([&] { return liveStatus(statusPath).value(QStringLiteral("nextBestTaskTitle")).toString() == renamed; }),
+                 "the window did not follow the other program's edit");
+
+        // The projects synced into the focus app's rules, from the palette.
+        const QString focusSettings = home.data() + QStringLiteral("/PelkFocus/settings.json");
+        QVERIFY(settledAfter(studio, [] { return pressKeys(QStringLiteral("ctrl+k")); }));
+        QVERIFY(typeText(QStringLiteral("Sync Projects")));
+        QVERIFY(settledAfter(studio, [] { return pressKeys(QStringLiteral("Return")); }));
+        QVERIFY2(waitFor([&] {
+            return PelkTest::pythonJson(focusSettings, QStringLiteral("{'Website Relaunch', 'Mobil Uygulama', 'Personal'} <= {r.get('projectName') for r in d['rules']}")) == QStringLiteral("True");
+        }),
+                 qPrintable(PelkTest::pythonJson(focusSettings, QStringLiteral("[r.get('projectName') for r in d['rules']]"))));
+
+        // A built-in focus session on the next best task, by its key.
+        m_eyes.activate(studio);
+        QVERIFY(waitFor([&] { return m_eyes.activeWindow() == studio; }));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+f")));
+        QVERIFY2(waitFor([&] {
+            return fileSays(QStringLiteral("[t['status'] for t in d['tasks'] if t['title']=='%1']").arg(renamed))
+                == QStringLiteral("['inProgress']");
+        }),
+                 "Ctrl+Shift+F started no session");
+
+        // Quit as the session ends the app.
+        const qint64 quitting = monotonicMs();
+        ::kill(pid_t(pid), SIGTERM);
+        QVERIFY(m_app.process().waitForFinished(PelkTest::stateWaitMs));
+        QCOMPARE(m_app.process().exitCode(), 0);
+
+        QList<FileCall> start, session, quit;
+        for (const FileCall &call : calls(record, pid, home.root)) {
+            if (isToolkits(call.path))
+                continue;
+            (call.ms < launched ? start : call.ms < quitting ? session : quit).append(call);
+        }
+        // Each phase's calls one to a line: a failure's message would be cut short.
+        for (const auto &[phase, calls] : {std::pair{"start", &start}, {"session", &session}, {"quit", &quit}}) {
+            for (const QString &call : summary(*calls))
+                qInfo("%s: %s", phase, qPrintable(call));
+        }
+        QVERIFY2(start.isEmpty() && session.isEmpty() && quit.isEmpty(),
+                 qPrintable(QStringLiteral("the GUI thread touched the home (start %1, session %2, quit %3 calls; listed above)")
+                                .arg(start.size()).arg(session.size()).arg(quit.size())));
+    }
+
+private:
+    static bool isToolkits(const QString &path)
+    {
+        return std::any_of(toolkitLookUps().cbegin(), toolkitLookUps().cend(),
+                           [&](const QRegularExpression &pattern) { return pattern.match(path).hasMatch(); });
+    }
+
+    // The calls the app's own process recorded, paths made relative to the
+    // home ("dirfd:" ones kept as they are).
+    static QList<FileCall> calls(const QString &record, qint64 pid, const QString &home)
+    {
+        QList<FileCall> out;
+        const QList<QByteArray> lines = PelkTest::readFile(record).split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() < 4 || fields.at(1).toLongLong() != pid)
+                continue;
+            QString path = QString::fromUtf8(line.mid(fields.at(0).size() + fields.at(1).size() + fields.at(2).size() + 3));
+            path.replace(u' ' + home + u'/', QStringLiteral(" "));
+            if (path.startsWith(home + u'/'))
+                path = path.mid(home.size() + 1);
+            out.append({fields.at(0).toLongLong(), QString::fromUtf8(fields.at(2)), path});
+        }
+        return out;
+    }
+
+    static QJsonObject liveStatus(const QString &path)
+    {
+        return QJsonDocument::fromJson(PelkTest::readFile(path)).object();
+    }
+
+    quint32 scene(quint32 client) const { return PelkTest::sceneWindow(m_eyes, client); }
+    QImage stillScene(quint32 client) { return PelkTest::stillScene(m_eyes, client); }
+    bool settledAfter(quint32 client, const std::function<bool()> &act) { return PelkTest::settledAfter(m_eyes, client, act); }
+
+    PelkTest::X11Eyes m_eyes;
+    PelkTest::WindowManager m_windowManager;
+    PelkTest::WindowedApp m_app;
+    QTemporaryDir m_scratch;
+};
+
+QTEST_MAIN(TestGuiThreadFiles)
+#include "tst_gui_thread_files_xvfb_dbus.moc"
