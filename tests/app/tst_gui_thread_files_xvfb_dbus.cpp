@@ -80,13 +80,17 @@ struct FileCall {
 };
 
 // The calls of one phase, each function and path once with how often it came,
-// in the order first seen.
+// in the order first seen; a temporary file's random end and a day's file
+// of the focus app's activity stand for all their kind.
 QStringList summary(const QList<FileCall> &calls)
 {
+    static const QRegularExpression randomEnd(QStringLiteral("([.-])[A-Za-z0-9]{6}(?= |$)"));
+    static const QRegularExpression day(QStringLiteral("activity-\\d{4}-\\d{2}-\\d{2}"));
     QStringList order;
     QHash<QString, int> counts;
     for (const FileCall &call : calls) {
-        const QString key = call.function + u' ' + call.path;
+        QString key = call.function + u' ' + call.path;
+        key.replace(randomEnd, QStringLiteral("\\1XXXXXX")).replace(day, QStringLiteral("activity-<day>"));
         if (!counts.contains(key))
             order.append(key);
         ++counts[key];
@@ -185,6 +189,22 @@ private Q_SLOTS:
                 == QStringLiteral("['inProgress']");
         }),
                  "Ctrl+Shift+F started no session");
+
+        // The mini companion (placed beside the focus app's timer) and back.
+        const auto isStudio = [](const QString &title) { return title == studioTitle; };
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));
+        quint32 mini = 0;
+        QVERIFY2(waitFor([&] {
+            mini = m_eyes.findWindow([](const QString &title) { return title == QStringLiteral("PelkTask"); });
+            return mini && !m_eyes.findWindow(isStudio) && m_eyes.activeWindow() == mini;
+        }),
+                 "Ctrl+Shift+M showed no companion in the studio's place");
+        QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));
+        QVERIFY2(waitFor([&] {
+            studio = m_eyes.findWindow(isStudio);
+            return studio && m_eyes.activeWindow() == studio;
+        }),
+                 "Ctrl+Shift+M in the companion did not bring the studio back");
 
         // Quit as the session ends the app.
         const qint64 quitting = monotonicMs();
