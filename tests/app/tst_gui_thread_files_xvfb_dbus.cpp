@@ -13,11 +13,13 @@
 // window. What the start (before the app says it launched) and the quit
 // record is listed apart from the session's.
 
+#include "AccessibilityBus.h"
 #include "AppProcessProbe.h"
 #include "TestSupport.h"
 #include "WindowedAppRun.h"
 #include "real_windows_xvfb_dbus_x11.h"
 
+#include "localization/PelkLanguage.h"
 #include "suite/PelkSuiteApp.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 
@@ -106,11 +108,18 @@ QStringList summary(const QList<FileCall> &calls)
 class TestGuiThreadFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { PELK_START_WINDOWED_DESKTOP(m_windowManager, m_eyes); }
+    void initTestCase()
+    {
+        PELK_START_WINDOWED_DESKTOP(m_windowManager, m_eyes);
+        m_noReader = PelkTest::missingForAccessibility();
+        if (m_noReader.isEmpty())
+            QVERIFY2(m_bus.start(), "the accessibility bus did not come up");
+    }
 
     void cleanupTestCase()
     {
         m_app.stop();
+        m_bus.stop();
         m_windowManager.stop();
     }
 
@@ -121,7 +130,8 @@ private Q_SLOTS:
         QVERIFY(m_app.start({.focusHistory = true,
                              .environment = {QStringLiteral("LD_PRELOAD=") + PelkTest::fakeTimeLibrary + u' '
                                                  + QStringLiteral(PELK_GUI_THREAD_FILE_CALLS_PATH),
-                                             QStringLiteral("PELK_GUI_FILE_CALLS_LOG=") + record},
+                                             QStringLiteral("PELK_GUI_FILE_CALLS_LOG=") + record,
+                                             QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")},
                              .channels = QProcess::ForwardedErrorChannel}));
         const qint64 pid = m_app.process().processId();
         const PelkTest::PrivateHome home = m_app.home();
@@ -206,18 +216,63 @@ private Q_SLOTS:
         }),
                  "Ctrl+Shift+M in the companion did not bring the studio back");
 
+        // Turkish from the settings' language list, by keys: a reader puts
+        // the focus on the control before the picker (the picker may lie
+        // below the fold), Tab reaches it, Enter opens it, Down walks to
+        // Turkish.
+        if (m_noReader.isEmpty()) {
+            QVERIFY2(settledAfter(studio, [] { return pressKeys(QStringLiteral("ctrl+comma")); }), "Ctrl+, changed nothing");
+            const QString before = QStringLiteral("Hide Taskbar Icon (System Tray Mode)");
+            QVERIFY2(waitFor([&] {
+                return PelkTest::focusControl(pid, before) && waitFor([&] { return PelkTest::focusedControl(pid) == before; }, 2000);
+            }),
+                     "Ctrl+, showed no settings to focus");
+            const auto onPicker = [&] { return PelkTest::focusedControl(pid).startsWith(QStringLiteral("Language:")); };
+            // One Tab at a time, each seen to move the focus.
+            for (int step = 0; step < 10 && !onPicker(); ++step) {
+                const QString was = PelkTest::focusedControl(pid);
+                QVERIFY(pressKeys(QStringLiteral("Tab")));
+                QVERIFY(waitFor([&] { return PelkTest::focusedControl(pid) != was; }));
+            }
+            QVERIFY2(onPicker(),
+                     qPrintable(QStringLiteral("Tab reached “%1”, not the language picker").arg(PelkTest::focusedControl(pid))));
+            QVERIFY2(settledAfter(studio, [] { return pressKeys(QStringLiteral("Return")); }), "Enter opened no language list");
+            // The list opens on the system's row, the languages after it in
+            // their sorted order.
+            const qsizetype turkish = PelkLanguage::sortedCases().indexOf(PelkLanguage::tr) + 1;
+            QVERIFY(turkish > 0);
+            for (qsizetype step = 0; step < turkish; ++step)
+                QVERIFY(pressKeys(QStringLiteral("Down")));
+            QVERIFY(pressKeys(QStringLiteral("Return")));
+            // The sidebar no longer in English, the picker naming Turkish.
+            QVERIFY2(waitFor([&] {
+                const QStringList names = PelkTest::showingNames(pid);
+                return !names.contains(QStringLiteral("Today Command"))
+                    && std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return name.contains(QStringLiteral("Türkçe")); });
+            }),
+                     "choosing Turkish left the studio in English");
+        } else {
+            qInfo("the language is not switched: %s", qPrintable(m_noReader));
+        }
+
         // Quit as the session ends the app.
         const qint64 quitting = monotonicMs();
         ::kill(pid_t(pid), SIGTERM);
         QVERIFY(m_app.process().waitForFinished(PelkTest::stateWaitMs));
         QCOMPARE(m_app.process().exitCode(), 0);
 
+        // The toolkit's own look-ups are always there: none would mean the
+        // recorder never ran, and an empty list proves nothing.
+        const QList<FileCall> recorded = calls(record, pid, home.root);
+        QVERIFY2(!recorded.isEmpty(), "nothing recorded: the recorder was not loaded into the app");
         QList<FileCall> start, session, quit;
-        for (const FileCall &call : calls(record, pid, home.root)) {
+        for (const FileCall &call : recorded) {
             if (isToolkits(call.path))
                 continue;
             (call.ms < launched ? start : call.ms < quitting ? session : quit).append(call);
         }
+        qInfo("%lld calls recorded, %lld of them the toolkit's own", qint64(recorded.size()),
+              qint64(recorded.size() - start.size() - session.size() - quit.size()));
         // Each phase's calls one to a line: a failure's message would be cut short.
         for (const auto &[phase, calls] : {std::pair{"start", &start}, {"session", &session}, {"quit", &quit}}) {
             for (const QString &call : summary(*calls))
@@ -263,6 +318,8 @@ private:
     QImage stillScene(quint32 client) { return PelkTest::stillScene(m_eyes, client); }
     bool settledAfter(quint32 client, const std::function<bool()> &act) { return PelkTest::settledAfter(m_eyes, client, act); }
 
+    PelkTest::AccessibilityBus m_bus;
+    QString m_noReader;
     PelkTest::X11Eyes m_eyes;
     PelkTest::WindowManager m_windowManager;
     PelkTest::WindowedApp m_app;

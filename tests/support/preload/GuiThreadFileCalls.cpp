@@ -22,6 +22,7 @@
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -252,6 +253,14 @@ PELK_PATH_CALL(int, statfs64, (const char *path, struct statfs64 *buffer), (path
 PELK_PATH_CALL(int, statvfs, (const char *path, struct statvfs *buffer), (path, buffer))
 PELK_PATH_CALL(int, statvfs64, (const char *path, struct statvfs64 *buffer), (path, buffer))
 PELK_PATH_CALL(int, chdir, (const char *path), (path))
+PELK_PATH_CALL(ssize_t, getxattr, (const char *path, const char *name, void *value, size_t size), (path, name, value, size))
+PELK_PATH_CALL(ssize_t, lgetxattr, (const char *path, const char *name, void *value, size_t size), (path, name, value, size))
+PELK_PATH_CALL(int, setxattr, (const char *path, const char *name, const void *value, size_t size, int flags),
+               (path, name, value, size, flags))
+PELK_PATH_CALL(int, lsetxattr, (const char *path, const char *name, const void *value, size_t size, int flags),
+               (path, name, value, size, flags))
+PELK_PATH_CALL(ssize_t, listxattr, (const char *path, char *list, size_t size), (path, list, size))
+PELK_PATH_CALL(ssize_t, llistxattr, (const char *path, char *list, size_t size), (path, list, size))
 // The template names the file to be made.
 PELK_PATH_CALL(int, mkstemp, (char *path), (path))
 PELK_PATH_CALL(int, mkostemp, (char *path, int flags), (path, flags))
