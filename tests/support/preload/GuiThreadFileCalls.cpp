@@ -14,6 +14,7 @@
 #undef _FORTIFY_SOURCE
 
 #include <dirent.h>
+#include <glob.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -39,6 +40,11 @@ int __open64_2(const char *path, int flags);
 int __openat_2(int dirfd, const char *path, int flags);
 int __openat64_2(int dirfd, const char *path, int flags);
 char *__realpath_chk(const char *path, char *resolved, size_t resolvedLength);
+// The stat family as libraries built against glibc before 2.33 still call it.
+int __xstat(int version, const char *path, struct stat *buffer);
+int __xstat64(int version, const char *path, struct stat64 *buffer);
+int __lxstat(int version, const char *path, struct stat *buffer);
+int __lxstat64(int version, const char *path, struct stat64 *buffer);
 }
 
 namespace {
@@ -261,10 +267,32 @@ PELK_PATH_CALL(int, lsetxattr, (const char *path, const char *name, const void *
                (path, name, value, size, flags))
 PELK_PATH_CALL(ssize_t, listxattr, (const char *path, char *list, size_t size), (path, list, size))
 PELK_PATH_CALL(ssize_t, llistxattr, (const char *path, char *list, size_t size), (path, list, size))
+PELK_PATH_CALL(int, removexattr, (const char *path, const char *name), (path, name))
+PELK_PATH_CALL(int, chown, (const char *path, uid_t owner, gid_t group), (path, owner, group))
+PELK_PATH_CALL(int, lchown, (const char *path, uid_t owner, gid_t group), (path, owner, group))
+PELK_PATH_CALL(int, lchmod, (const char *path, mode_t mode), (path, mode))
+PELK_PATH_CALL(int, lutimes, (const char *path, const struct timeval times[2]), (path, times))
+PELK_PATH_CALL(int, mkfifo, (const char *path, mode_t mode), (path, mode))
+PELK_PATH_CALL(int, mknod, (const char *path, mode_t mode, dev_t device), (path, mode, device))
+PELK_PATH_CALL(int, scandir,
+               (const char *path, struct dirent ***list, int (*filter)(const struct dirent *),
+                int (*compare)(const struct dirent **, const struct dirent **)),
+               (path, list, filter, compare))
+PELK_PATH_CALL(int, scandir64,
+               (const char *path, struct dirent64 ***list, int (*filter)(const struct dirent64 *),
+                int (*compare)(const struct dirent64 **, const struct dirent64 **)),
+               (path, list, filter, compare))
+// A pattern's folders are read: the pattern stands for them.
+PELK_PATH_CALL(int, glob, (const char *path, int flags, int (*onError)(const char *, int), glob_t *found),
+               (path, flags, onError, found))
+PELK_PATH_CALL(int, glob64, (const char *path, int flags, int (*onError)(const char *, int), glob64_t *found),
+               (path, flags, onError, found))
 // The template names the file to be made.
 PELK_PATH_CALL(int, mkstemp, (char *path), (path))
 PELK_PATH_CALL(int, mkostemp, (char *path, int flags), (path, flags))
 PELK_PATH_CALL(int, mkostemp64, (char *path, int flags), (path, flags))
+PELK_PATH_CALL(int, mkstemp64, (char *path), (path))
+PELK_PATH_CALL(char *, mkdtemp, (char *path), (path))
 
 // A call on a path relative to a directory descriptor.
 #define PELK_AT_CALL(result, name, parameters, arguments)                                                   \
@@ -285,6 +313,25 @@ PELK_AT_CALL(ssize_t, readlinkat, (int dirfd, const char *path, char *buffer, si
 PELK_AT_CALL(int, fchmodat, (int dirfd, const char *path, mode_t mode, int flags), (dirfd, path, mode, flags))
 PELK_AT_CALL(int, utimensat, (int dirfd, const char *path, const struct timespec times[2], int flags),
              (dirfd, path, times, flags))
+PELK_AT_CALL(int, futimesat, (int dirfd, const char *path, const struct timeval times[2]), (dirfd, path, times))
+PELK_AT_CALL(int, scandirat,
+             (int dirfd, const char *path, struct dirent ***list, int (*filter)(const struct dirent *),
+              int (*compare)(const struct dirent **, const struct dirent **)),
+             (dirfd, path, list, filter, compare))
+PELK_AT_CALL(int, name_to_handle_at, (int dirfd, const char *path, struct file_handle *handle, int *mountID, int flags),
+             (dirfd, path, handle, mountID, flags))
+// The version argument comes first; the path second.
+#define PELK_VERSIONED_STAT(name, buffer)                                                                    \
+    int name(int version, const char *path, buffer *out)                                                    \
+    {                                                                                                       \
+        PELK_NEXT(name);                                                                                    \
+        record(#name, AT_FDCWD, path);                                                                      \
+        return real(version, path, out);                                                                    \
+    }
+PELK_VERSIONED_STAT(__xstat, struct stat)
+PELK_VERSIONED_STAT(__xstat64, struct stat64)
+PELK_VERSIONED_STAT(__lxstat, struct stat)
+PELK_VERSIONED_STAT(__lxstat64, struct stat64)
 
 // A call on two paths: the first's and the second's.
 #define PELK_TWO_PATH_CALL(result, name, parameters, fromDirfd, from, toDirfd, to, arguments)              \
