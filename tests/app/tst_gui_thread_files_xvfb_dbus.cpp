@@ -6,8 +6,9 @@
 // quick capture through the hot key, every studio tab by its key, another
 // program editing workspace.json in place with no word on the bus (the
 // window follows), the projects synced into the focus app's rules from the
-// palette and a built-in focus session started by its key, then a quit as
-// the session ends the app (SIGTERM), the GUI thread must touch nothing
+// palette, a built-in focus session started by its key, the mini companion
+// and back, and Turkish chosen from the settings' language list, then a quit
+// as the session ends the app (SIGTERM), the GUI thread must touch nothing
 // under the home but the toolkit's own look-ups (the allow-list below): a
 // slow or hung home (a network folder, a FUSE mount) must never freeze the
 // window. What the start (before the app says it launched) and the quit
