@@ -56,8 +56,9 @@ std::optional<TaskWorkspaceSnapshot> decodeBackup(const QByteArray &bytes, const
 
 QString TaskStudioViewModel::markdownReport() const
 {
+    // The currency the last focus refresh read, as every amount on screen shows it.
     return TaskAnalyticsEngine::exportMarkdownReport(m_workspace, m_metrics, m_focusSummary, todayDayKey(),
-                                                     m_environment.focusStorage->loadSettings().currencySymbol);
+                                                     m_currencySymbol);
 }
 
 void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const QString &nameFilter,
