@@ -1,15 +1,17 @@
 #pragma once
 // One thread of its own for the studio's reads, waits and writes of the
-// workspace (and another for the sibling focus app's files), so the window
-// answers whatever the disk or another writer does. Jobs run one at a time,
-// in the order they were posted; each job's `done` runs afterwards on the
-// thread of its context object (queued), and not at all once that object is
-// gone.
+// workspace (or other work that must not hold the window, such as the focus
+// bridge's look at its sibling or the sibling focus app's files), so the
+// window answers whatever the disk or another writer does. Jobs run one at a
+// time, in the order they were posted; each job's `done` runs afterwards on
+// the thread of its context object (queued), and not at all once that
+// object is gone.
 //
 // On the caller's thread instead: a job runs at once inside post() and its
 // `done` right after it, for tests that step through the write path.
 
 #include <QObject>
+#include <QString>
 #include <QThread>
 
 #include <chrono>
@@ -22,8 +24,8 @@ class WorkspaceStoreWorker final {
 public:
     enum class Mode { ownThread, callerThread };
 
-    // `name` names the thread (in a debugger, in /proc).
-    explicit WorkspaceStoreWorker(Mode mode, const QString &name = QStringLiteral("workspace store"));
+    // The name is the thread's, as debuggers and `ps -L` show it.
+    explicit WorkspaceStoreWorker(Mode mode, const QString &threadName = QStringLiteral("workspace store"));
     // Waits for the job under way; jobs not yet begun are dropped.
     ~WorkspaceStoreWorker();
     WorkspaceStoreWorker(const WorkspaceStoreWorker &) = delete;

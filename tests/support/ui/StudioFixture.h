@@ -84,8 +84,11 @@ public:
         bool createViewModel = true;
         PelkLanguage language = PelkLanguage::en;
         Calendar calendar = demoCalendar(); // the zone every clock reading is seen in
-        // The store's work on the test's own thread, turn by turn; false:
-        // on its own thread, as in the app (wait for storeBusy() to end).
+        // The store's work, the sibling's files and the focus bridge's look
+        // at its sibling, on the test's own thread, turn by turn; false: each
+        // on its own thread, as in the app (wait for storeBusy() or
+        // focusFilesBusy() to end, or for the bridge's
+        // pelkFocusStatusRefreshed).
         bool storeOnCallerThread = true;
     };
 
@@ -155,6 +158,7 @@ public:
         e.language = m_options.language;
         e.logger = m_logger.get();
         e.storeOnCallerThread = m_options.storeOnCallerThread;
+        e.bridge.statusOnCallerThread = m_options.storeOnCallerThread;
         return e;
     }
 
