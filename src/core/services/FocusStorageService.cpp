@@ -55,6 +55,12 @@ FocusStorageService::FocusStorageService(const std::optional<QString> &directory
     , m_clock(std::move(clock))
     , m_calendar(std::move(calendar))
 {
+}
+
+void FocusStorageService::makeFolder()
+{
+    // Made by a write, not by the making of this service: the window's
+    // thread makes it and must not wait on the disk. Made again when it went.
     QDir().mkpath(m_baseDirectory);
 }
 
@@ -81,6 +87,7 @@ bool FocusStorageService::writeFile(const QString &name, const QByteArray &bytes
         }
         m_keptUnreadable = kept;
     }
+    makeFolder();
     return AtomicFile::write(path(name), bytes, 0644, error);
 }
 
@@ -125,6 +132,7 @@ QList<ActivitySlice> FocusStorageService::loadSlices(const QString &dayKey) cons
 void FocusStorageService::saveSlices(const QList<ActivitySlice> &slices, const QString &dayKey)
 {
     try {
+        makeFolder();
         AtomicFile::write(path(activityFile(dayKey)), encodeList(slices));
     } catch (const Json::EncodeError &) {
     }

@@ -42,7 +42,8 @@ public:
     using Clock = std::function<QDateTime()>;
     using CalendarSource = std::function<Calendar()>;
 
-    // No directory: $XDG_DATA_HOME/PelkFocus. Creates the folder once.
+    // No directory: $XDG_DATA_HOME/PelkFocus. Writes make the folder;
+    // nothing here touches the disk.
     explicit FocusStorageService(const std::optional<QString> &directory = std::nullopt, Clock clock = {},
                                  CalendarSource calendar = {});
 
@@ -103,6 +104,7 @@ private:
     // Appends `sessions`, drops old ones and writes, when the file allows.
     bool writeSessions(QList<CompletedFocusSession> sessions, bool append, QList<CompletedFocusSession> *written = nullptr);
     QDateTime now() const;
+    void makeFolder();
 
     QString m_baseDirectory;
     Clock m_clock;
