@@ -128,6 +128,12 @@ private Q_SLOTS:
     {
         QVERIFY(m_scratch.isValid());
         const QString record = m_scratch.path() + QStringLiteral("/gui-thread-file-calls");
+        // Asked for the stacks (PELK_GUI_FILE_CALLS_STACKS=1, passed on to the
+        // app), the record is kept to read who made each call.
+        if (qEnvironmentVariable("PELK_GUI_FILE_CALLS_STACKS") == QStringLiteral("1")) {
+            m_scratch.setAutoRemove(false);
+            qInfo("the record, with stacks: %s", qPrintable(record));
+        }
         QVERIFY(m_app.start({.focusHistory = true,
                              .environment = {QStringLiteral("LD_PRELOAD=") + PelkTest::fakeTimeLibrary + u' '
                                                  + QStringLiteral(PELK_GUI_THREAD_FILE_CALLS_PATH),

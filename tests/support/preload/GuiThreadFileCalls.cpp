@@ -10,12 +10,15 @@
 // threads, and a child between fork and exec, are passed on unrecorded. A
 // relative path is joined to the working folder by string alone; a path
 // relative to a directory descriptor is recorded as "dirfd:<n>/<path>" when
-// that descriptor was opened on a path under the folder.
+// that descriptor was opened on a path under the folder. With
+// PELK_GUI_FILE_CALLS_STACKS=1 each line is followed by the call's stack
+// (glibc's backtrace, one frame a line, each indented), to find who asked.
 #undef _FORTIFY_SOURCE
 
 #include <dirent.h>
 #include <glob.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -53,6 +56,7 @@ int logFd = -1;
 char under[4096];
 size_t underLength = 0;
 long processId = 0;
+bool withStacks = false;
 
 // Descriptors opened on a path under the folder (any thread), so that a
 // call relative to one of them counts as under it.
@@ -75,6 +79,8 @@ __attribute__((constructor)) void setUp()
         --underLength;
     under[underLength] = '\0';
     processId = syscall(SYS_getpid);
+    const char *stacks = std::getenv("PELK_GUI_FILE_CALLS_STACKS");
+    withStacks = stacks && std::strcmp(stacks, "1") == 0;
     logFd = int(syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
 }
 
@@ -127,6 +133,18 @@ void appendLine(const char *function, const char *path, const char *second)
                                 second ? " -> " : "", second ? second : "");
     if (n > 0)
         syscall(SYS_write, logFd, line, size_t(n < int(sizeof line) ? n : int(sizeof line) - 1));
+    // The first backtrace loads the unwinder: any call it makes is not recorded.
+    static thread_local bool unwinding = false;
+    if (withStacks && !unwinding) {
+        unwinding = true;
+        void *frames[48];
+        const int depth = ::backtrace(frames, 48);
+        for (int i = 2; i < depth; ++i) {
+            syscall(SYS_write, logFd, "    ", size_t(4));
+            ::backtrace_symbols_fd(frames + i, 1, logFd);
+        }
+        unwinding = false;
+    }
 }
 
 // Records a call on one path, relative to `dirfd`.
