@@ -55,7 +55,6 @@ FocusStorageService::FocusStorageService(const std::optional<QString> &directory
     , m_clock(std::move(clock))
     , m_calendar(std::move(calendar))
 {
-    QDir().mkpath(m_baseDirectory);
 }
 
 QDateTime FocusStorageService::now() const
@@ -81,6 +80,8 @@ bool FocusStorageService::writeFile(const QString &name, const QByteArray &bytes
         }
         m_keptUnreadable = kept;
     }
+    // Made by the first write, on the thread that writes, not at start.
+    QDir().mkpath(m_baseDirectory);
     return AtomicFile::write(path(name), bytes, 0644, error);
 }
 
@@ -125,6 +126,7 @@ QList<ActivitySlice> FocusStorageService::loadSlices(const QString &dayKey) cons
 void FocusStorageService::saveSlices(const QList<ActivitySlice> &slices, const QString &dayKey)
 {
     try {
+        QDir().mkpath(m_baseDirectory);
         AtomicFile::write(path(activityFile(dayKey)), encodeList(slices));
     } catch (const Json::EncodeError &) {
     }

@@ -42,7 +42,8 @@ public:
     using Clock = std::function<QDateTime()>;
     using CalendarSource = std::function<Calendar()>;
 
-    // No directory: $XDG_DATA_HOME/PelkFocus. Creates the folder once.
+    // No directory: $XDG_DATA_HOME/PelkFocus. Touches nothing on disk: the
+    // folder is made by the first write.
     explicit FocusStorageService(const std::optional<QString> &directory = std::nullopt, Clock clock = {},
                                  CalendarSource calendar = {});
 
