@@ -1,6 +1,8 @@
 // The focus bridge on fakes: sibling status and liveness, docking, hand-over
 // and the built-in timer, with a pinned clock, hand-driven timers and
 // temporary folders. No session bus: the notifications are never observed.
+// The look at the sibling runs on the test's thread unless a test asks for
+// the bridge's own worker.
 #include "FocusBridgeFakes.h"
 
 #include "AnalyticsTestData.h"
@@ -48,6 +50,8 @@ struct BridgeFixture {
     PelkTest::ManualTimers timers{kStart};
     std::shared_ptr<PelkTest::RecordingCommandSender> sender = std::make_shared<PelkTest::RecordingCommandSender>();
     std::shared_ptr<PelkTest::FixedSiblingProbe> probe = std::make_shared<PelkTest::FixedSiblingProbe>();
+    // Given: the bridge looks through it, on its own worker.
+    std::shared_ptr<PelkTest::HeldSiblingProbe> heldProbe;
     std::shared_ptr<PelkTest::CountingChime> chime = std::make_shared<PelkTest::CountingChime>();
     PelkSuiteTelemetryBus telemetry{dir.path() + QStringLiteral("/telemetry")};
     FocusStorageService storage{dir.path() + QStringLiteral("/focus"), timers.clock()};
@@ -66,12 +70,18 @@ struct BridgeFixture {
         create();
     }
 
+    // The bridge as the app has it: its looks run on its worker, through
+    // a probe the test can hold.
+    explicit BridgeFixture(std::shared_ptr<PelkTest::HeldSiblingProbe> held) : heldProbe(std::move(held)) { create(); }
+
     void create()
     {
         TaskFocusBridgeEnvironment environment;
         environment.clock = timers.clock();
         environment.commandSender = sender;
-        environment.siblingProbe = probe;
+        environment.siblingProbe = heldProbe ? std::shared_ptr<TaskFocusSiblingProbe>(heldProbe)
+                                             : std::shared_ptr<TaskFocusSiblingProbe>(probe);
+        environment.statusOnCallerThread = !heldProbe;
         environment.telemetryBus = &telemetry;
         environment.focusStorage = &storage;
         // A machine without sound.
@@ -401,6 +411,99 @@ private Q_SLOTS:
         QVERIFY(!watch.watchedPID());
         QTest::qWait(50);
         QCOMPARE(ended.count(), 0);
+    }
+
+    // ------------------------------------------------------------ the look on the worker
+
+    // The desktop entry, the bus and the live-status file are looked at on
+    // the bridge's worker: a look held there leaves the window's thread
+    // free, and the refreshes asked for meanwhile make one more look.
+    void aHeldLookLeavesTheWindowsThreadFreeAndRefreshesCoalesce()
+    {
+        auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
+        held->installed = true;
+        held->running = true;
+        held->hold();
+        BridgeFixture f(held); // the first look is under way
+        QTRY_COMPARE(held->looks(), 1);
+        QVERIFY(!held->everLookedOn(QThread::currentThread()));
+        QVERIFY(f.bridge->isLookingAtSibling());
+        QVERIFY(!f.bridge->hasLookedAtSibling());
+        QVERIFY(!f.bridge->isPelkFocusInstalled());
+
+        QSignalSpy refreshed(f.bridge.get(), &TaskFocusBridgeCoordinator::pelkFocusStatusRefreshed);
+        for (int i = 0; i < 5; ++i)
+            f.bridge->refreshPelkFocusStatus();
+        f.bridge->dockPelkFocusInside(QStringLiteral("mini"));
+        QVERIFY(f.bridge->isFocusDockedInside()); // docking is the window's own, at once
+        QCOMPARE(held->looks(), 1);
+        QCOMPARE(refreshed.count(), 0);
+
+        held->release();
+        QTRY_COMPARE(refreshed.count(), 2);
+        QVERIFY(f.bridge->hasLookedAtSibling());
+        QVERIFY(f.bridge->isPelkFocusInstalled());
+        QVERIFY(f.bridge->isPelkFocusRunning());
+        QVERIFY(f.bridge->isFocusDockedInside());
+        QCOMPARE(held->looks(), 2);
+        QVERIFY(!f.bridge->isLookingAtSibling());
+        QVERIFY(!held->everLookedOn(QThread::currentThread()));
+    }
+
+    // Installed since the last look: the hand-over waits for a fresh one
+    // and goes to the sibling, not to the built-in timer.
+    void handOverIsDecidedOnAFreshLook()
+    {
+        auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
+        BridgeFixture f(held);
+        QTRY_VERIFY(f.bridge->hasLookedAtSibling());
+        QVERIFY(!f.bridge->isPelkFocusInstalled());
+
+        held->installed = true;
+        held->hold();
+        f.bridge->startFocus(PelkTest::makeTask(3, QStringLiteral("Write the report")), std::nullopt, 25,
+                             TaskWorkspaceSettings(), PelkLanguage::en);
+        QTRY_COMPARE(held->looks(), 2);
+        QVERIFY(f.sender->calls.isEmpty());
+        QVERIFY(f.feedback.isEmpty());
+        QVERIFY(!f.bridge->isStandaloneTimerRunning());
+
+        held->release();
+        QTRY_COMPARE(f.sender->calls.size(), 1);
+        QCOMPARE(f.sender->calls[0].kind, PelkSuiteCommandKind(PelkSuiteCommandKind::focusStartTaskSession));
+        QCOMPARE(f.feedback.size(), 1);
+        QVERIFY(!f.bridge->isStandaloneTimerRunning());
+    }
+
+    // A look taken while the sibling still ran arrives after the watch saw
+    // it end (and it was reaped, so no pidfd opens for it any more): the
+    // watch's verdict stands.
+    void aLookTakenBeforeTheSiblingEndedDoesNotBringItBack()
+    {
+        QProcess sibling;
+        sibling.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(sibling.waitForStarted());
+        auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
+        held->installed = true;
+        held->running = true;
+        held->ownerPID = qint32(sibling.processId());
+        BridgeFixture f(held);
+        QTRY_VERIFY(f.bridge->hasLookedAtSibling());
+        QVERIFY(f.bridge->isPelkFocusRunning());
+
+        held->hold();
+        f.bridge->refreshPelkFocusStatus();
+        QTRY_COMPARE(held->looks(), 2); // past the bus's answer and the check of the process
+        sibling.kill();
+        QVERIFY(sibling.waitForFinished());
+        QTRY_VERIFY(!f.bridge->isPelkFocusRunning());
+
+        QSignalSpy refreshed(f.bridge.get(), &TaskFocusBridgeCoordinator::pelkFocusStatusRefreshed);
+        QSignalSpy running(f.bridge.get(), &TaskFocusBridgeCoordinator::isPelkFocusRunningChanged);
+        held->release();
+        QVERIFY(refreshed.wait());
+        QVERIFY(!f.bridge->isPelkFocusRunning());
+        QCOMPARE(running.count(), 0);
     }
 
     // ------------------------------------------------------------ hand-over

@@ -83,6 +83,8 @@ private Q_SLOTS:
         m_bridge->onDockStateChanged = [this] { ++m_dockCallbacks; };
         connect(m_bridge.get(), &TaskFocusBridgeCoordinator::incomingFocusHoverTargetChanged, this,
                 [this] { m_hovers << m_bridge->incomingFocusHoverTargetText(); });
+        // The first look runs on the bridge's worker.
+        QTRY_VERIFY_WITH_TIMEOUT(m_bridge->hasLookedAtSibling(), PelkTest::stateWaitMs);
         QVERIFY(m_bridge->isPelkFocusInstalled());
         QVERIFY(!m_bridge->isPelkFocusRunning());
     }

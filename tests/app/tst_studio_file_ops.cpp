@@ -2,6 +2,7 @@
 // other programs read them (python3's csv and json), import rules with undo,
 // the toast in English and Turkish and how often the workspace file was
 // replaced.
+#include "HeldRead.h"
 #include "StudioOperationRun.h"
 #include "TaskBuilder.h"
 
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void standupFollowsTheLanguage_data();
     void standupFollowsTheLanguage();
     void otherProgramsReadTheExports();
+    void chosenFilesWaitOnTheStoreThread();
 };
 
 void StudioFileOperationsTest::operation_data()
@@ -153,6 +155,17 @@ void StudioFileOperationsTest::operation_data()
         << StudioOperationRow{{},
                               [](StudioFixture &f) {
                                   offerForImport(f, QByteArrayLiteral(R"({"name": "site", "version": "1.0.0", "dependencies": {}})"));
+                                  vm(f).importWorkspaceJSON();
+                              },
+                              demoUntouched}
+        << QStringLiteral("Could not read backup JSON — please select a valid PelkTask backup file.")
+        << QStringLiteral("Yedek JSON okunamadı — lütfen geçerli bir PelkTask yedek dosyası seçin.") << true << 0 << false
+        << false;
+
+    QTest::newRow("importing what cannot be read (a folder)")
+        << StudioOperationRow{{},
+                              [](StudioFixture &f) {
+                                  f.nextOpenPath = f.home();
                                   vm(f).importWorkspaceJSON();
                               },
                               demoUntouched}
@@ -248,13 +261,18 @@ void StudioFileOperationsTest::writeErrorNamesTheFileAndTheReason()
 {
     QFETCH(QString, language);
     QFETCH(QString, toast);
-    StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
+    // On the store's own thread, as in the app: the reason is that thread's
+    // errno, carried back with the result.
+    StudioFixture fixture({.language = *PelkLanguage::fromRaw(language), .storeOnCallerThread = false});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
     // A folder that is a file: no program can write below it.
     const QString blocked = fixture.workspacePath() + QStringLiteral("/report.csv");
     fixture.nextSavePath = blocked;
-    fixture.viewModel().exportCSVToDisk();
-    QVERIFY(fixture.viewModel().toastIsError());
-    QCOMPARE(fixture.viewModel().toastMessageText(), toast.arg(blocked));
+    vm.exportCSVToDisk();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    QVERIFY(vm.toastIsError());
+    QCOMPARE(vm.toastMessageText(), toast.arg(blocked));
     QVERIFY(!QFileInfo::exists(blocked));
 }
 
@@ -494,6 +512,58 @@ print(len(doc['tasks']), len(doc['projects']), problems or 'clean')
     QCOMPARE(after.timeBlocks, before.timeBlocks);
     QCOMPARE(after.settings, before.settings);
     QCOMPARE(findTask(after, fixedId(501))->title, awkward);
+}
+
+// A backup picked on a drive that does not answer holds the store's thread,
+// never the window's: the exports asked for meanwhile wait behind it, and
+// their toasts come only once it is read, in the order they were asked;
+// the save under way when the import was asked for goes first, so the copy
+// kept before the import holds the change it saved.
+void StudioFileOperationsTest::chosenFilesWaitOnTheStoreThread()
+{
+    StudioFixture fixture({.storeOnCallerThread = false});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    const QString stem = fixture.workspacePath() + QStringLiteral(".before-import-")
+                         + fixture.timers().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString exported = inHome(fixture, QStringLiteral("export"));
+    PelkTest::HeldRead backup(inHome(fixture, QStringLiteral("backup.json")), kOldBackup);
+
+    QVERIFY(vm.quickAddTask(QStringLiteral("Typed before the import"), TaskStatus::todo, false));
+    QStringList toasts;
+    QObject listening; // goes before `toasts`
+    QObject::connect(&vm, &TaskStudioViewModel::toastMessageChanged, &listening, [&] {
+        if (!vm.toastMessageText().isEmpty())
+            toasts << vm.toastMessageText();
+    });
+    fixture.nextOpenPath = inHome(fixture, QStringLiteral("backup.json"));
+    vm.importWorkspaceJSON();
+    fixture.nextSavePath = exported;
+    vm.exportCSVToDisk();
+    vm.exportWorkspaceJSON();
+    // Back on the window's thread at once, with nothing of the three done.
+    QVERIFY(vm.storeBusy());
+    QVERIFY2(toasts.isEmpty(), qPrintable(toasts.join(u'|')));
+    QVERIFY(!QFileInfo::exists(exported));
+    QCOMPARE(vm.workspace().tasks.size(), 31);
+
+    backup.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !toasts.isEmpty() && toasts.last().startsWith(QStringLiteral("Imported")),
+                             PelkTest::stateWaitMs);
+    QCOMPARE(toasts,
+             (QStringList{QStringLiteral("Exported RFC-safe CSV task sheet."), QStringLiteral("Saved workspace JSON backup."),
+                          QStringLiteral("Imported 1 tasks and 0 projects.") + keptBeforeImportEN()}));
+    // The later export is the one left, made from the workspace as it was
+    // when it was asked for.
+    const auto backupWritten = TaskWorkspaceSnapshot::decode(readFile(exported), demoNow());
+    QVERIFY(backupWritten);
+    QCOMPARE(backupWritten->tasks.size(), 31);
+    const auto kept = TaskWorkspaceSnapshot::decode(readFile(stem), demoNow());
+    QVERIFY(kept);
+    QCOMPARE(kept->tasks.first().title, QStringLiteral("Typed before the import"));
+    QCOMPARE(vm.workspace().tasks.size(), 1);
+    QCOMPARE(fixture.store().loadWorkspace(false).tasks.size(), 1);
+    QVERIFY(!vm.hasUnsavedChanges());
 }
 
 QTEST_GUILESS_MAIN(StudioFileOperationsTest)

@@ -416,6 +416,9 @@ void StudioPlanningPresentersTest::currencyFollowsFocusSettings()
     settle();
     QCOMPARE(rowWithKey(*analytics.presenter.rollups(), idText(fixedId(1))).value("amountText").toString(),
              QStringLiteral("$67.50"));
+    // The report says what the window shows; it reads no settings itself.
+    vm.copyMarkdownSummary();
+    QVERIFY(f.clipboard.last().contains(QStringLiteral("$67.50")));
     vm.refreshFocusAnalytics();
     settle();
     QCOMPARE(currency.count(), 1);

@@ -7,6 +7,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void listenerDeliversFreshOwnCommandsOnce();
     void listenerTakesWaitingCommandAfterStart_data();
     void listenerTakesWaitingCommandAfterStart();
+    void takesRunInOrderOffTheListenersThread();
     void peekLeavesTheFile();
     void newerCommandReplacesUnconsumedOne();
     void commandFilesAreOwnerOnlyAndNeverFollowLinks();
@@ -92,6 +95,46 @@ int modeOf(const QString &path)
 void settle(int ms = 300)
 {
     QTest::qWait(ms);
+}
+
+// Holds the bus's command thread from the job it is waited on in until
+// opened, or ten seconds at most: a take done on the test's own thread
+// fails the test rather than hanging it.
+class Latch {
+public:
+    std::function<void()> waiter() const
+    {
+        return [state = m_state] {
+            std::unique_lock lock(state->mutex);
+            state->opened.wait_for(lock, std::chrono::seconds(10), [&] { return state->open; });
+        };
+    }
+    void open() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->opened.notify_all();
+    }
+    ~Latch() { open(); }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// Every take asked so far has ended and what it took has been handed over.
+bool takesEnded(PelkSuiteCommandBus &bus)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    QObject *mainThread = QCoreApplication::instance();
+    bus.runOnCommandThread([done, mainThread] {
+        QMetaObject::invokeMethod(mainThread, [done] { *done = true; }, Qt::QueuedConnection);
+    });
+    return QTest::qWaitFor([&] { return done->load(); }, PelkTest::stateWaitMs);
 }
 
 } // namespace
@@ -381,7 +424,57 @@ void SuiteBusTest::listenerTakesWaitingCommandAfterStart()
     auto token = bus.startListening(me, [&](const PelkSuiteCommandEnvelope &) { ++got; });
     QCOMPARE(got, 0); // not before the delay
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(bus.commandFilePath(me)), PelkTest::stateWaitMs);
+    QVERIFY(takesEnded(bus));
     QCOMPARE(got, delivered ? 1 : 0);
+}
+
+void SuiteBusTest::takesRunInOrderOffTheListenersThread()
+{
+    const PelkSuiteApp me = PelkSuiteApp::pelkTask;
+    PelkSuiteCommandBus bus(fx->root.filePath(QStringLiteral("suite")));
+    const QString file = bus.commandFilePath(me);
+    QObject listener;
+    QList<PelkSuiteCommandEnvelope> got;
+    auto take = [&](QObject *context) {
+        bus.takePendingCommand(me, context, [&](const PelkSuiteCommandEnvelope &e) { got << e; });
+    };
+
+    // A notice, and a second one queued behind a job that holds the thread.
+    const Latch first, second;
+    bus.runOnCommandThread(first.waiter());
+    const PelkSuiteCommandEnvelope a = envelopeFor(me, 1);
+    QVERIFY(bus.enqueue(a));
+    take(&listener);
+    bus.runOnCommandThread(second.waiter());
+    take(&listener);
+    // This thread went on; the file waits for the command thread.
+    QVERIFY(QFile::exists(file));
+    QVERIFY(got.isEmpty());
+
+    first.open();
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), 1, PelkTest::stateWaitMs);
+    QCOMPARE(got[0], a);
+    // Written while the second take waits: that take finds it, and the
+    // notice of its own finds nothing more.
+    const PelkSuiteCommandEnvelope b = envelopeFor(me, 0, PelkSuiteCommandKind::taskOpenMiniCompanion);
+    QVERIFY(bus.enqueue(b));
+    take(&listener);
+    second.open();
+    QVERIFY(takesEnded(bus));
+    QCOMPARE(got, (QList<PelkSuiteCommandEnvelope>{a, b}));
+    QVERIFY(!QFile::exists(file));
+
+    // A listener gone before its take began takes nothing.
+    const Latch third;
+    bus.runOnCommandThread(third.waiter());
+    QVERIFY(bus.enqueue(envelopeFor(me, 0)));
+    auto stopped = std::make_unique<QObject>();
+    take(stopped.get());
+    stopped.reset();
+    third.open();
+    QVERIFY(takesEnded(bus));
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(got.size(), 2);
 }
 
 void SuiteBusTest::peekLeavesTheFile()

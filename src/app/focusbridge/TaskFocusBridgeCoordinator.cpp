@@ -5,6 +5,8 @@
 
 #include "TaskFocusProcessWatch.h"
 
+#include "support/WorkspaceStoreWorker.h"
+
 #include "desktop/AmbientAudioSynthesizer.h"
 #include "foundation/PelkAppLogger.h"
 #include "services/PelkDistributedNotification.h"
@@ -34,7 +36,14 @@ TaskFocusBridgeCoordinator::TaskFocusBridgeCoordinator(TaskFocusBridgeEnvironmen
     m_ambient = m_environment.ambient ? m_environment.ambient : std::make_shared<AmbientAudioSynthesizer>();
     m_logger = m_environment.logger ? m_environment.logger : &PelkAppLogger::shared(QStringLiteral("PelkTask"));
     m_terminationWatch = std::make_unique<TaskFocusProcessWatch>();
-    connect(m_terminationWatch.get(), &TaskFocusProcessWatch::ended, this, [this](qint32) { siblingTerminated(); });
+    connect(m_terminationWatch.get(), &TaskFocusProcessWatch::ended, this, [this](qint32 pid) {
+        m_endedPID = pid;
+        siblingTerminated();
+    });
+    m_statusWorker = std::make_unique<WorkspaceStoreWorker>(m_environment.statusOnCallerThread
+                                                                ? WorkspaceStoreWorker::Mode::callerThread
+                                                                : WorkspaceStoreWorker::Mode::ownThread,
+                                                            QStringLiteral("focus bridge"));
 
     refreshPelkFocusStatus();
 
@@ -56,6 +65,8 @@ TaskFocusBridgeCoordinator::~TaskFocusBridgeCoordinator()
     m_telemetryObserver.reset();
     m_hoverObserver.reset();
     m_terminationWatch.reset();
+    // Waits for a look under way: it reads through the probe and the bus.
+    m_statusWorker.reset();
     dropStandaloneTimer();
 }
 
@@ -160,25 +171,77 @@ void TaskFocusBridgeCoordinator::setHoverTarget(std::optional<QString> value)
 
 void TaskFocusBridgeCoordinator::refreshPelkFocusStatus()
 {
-    const TaskFocusSiblingProbe &probe = *m_environment.siblingProbe;
-    setInstalled(probe.isInstalled());
-    const bool running = probe.isRunning();
-    const std::optional<qint32> owner = running ? probe.busOwnerPID() : std::nullopt;
+    lookAtSibling({});
+}
+
+void TaskFocusBridgeCoordinator::lookAtSibling(std::function<void()> then)
+{
+    if (m_lookInFlight) {
+        // The look under way may have begun before what this asks about:
+        // one more follows it, for every request made meanwhile.
+        m_lookAgain = true;
+        if (then)
+            m_afterNextLook.append(std::move(then));
+        return;
+    }
+    if (then)
+        m_afterLook.append(std::move(then));
+    m_lookInFlight = true;
+    auto look = std::make_shared<SiblingLook>();
+    m_statusWorker->post(
+        this,
+        [look, probe = m_environment.siblingProbe, bus = m_environment.telemetryBus, at = now()] {
+            look->running = probe->isRunning();
+            look->owner = look->running ? probe->busOwnerPID() : std::nullopt;
+            look->ownerEnded = look->owner && TaskFocusProcessWatch::hasEnded(*look->owner);
+            look->status = bus->readFocusStatus(at, dockedStatusMaxAgeSeconds);
+            look->installed = probe->isInstalled();
+        },
+        [this, look] { siblingLookArrived(*look); });
+}
+
+void TaskFocusBridgeCoordinator::siblingLookArrived(const SiblingLook &look)
+{
+    m_lookInFlight = false;
+    const QList<std::function<void()>> then = std::exchange(m_afterLook, {});
+    const bool again = std::exchange(m_lookAgain, false);
+    if (again)
+        m_afterLook = std::exchange(m_afterNextLook, {});
+    applySiblingLook(look);
+    if (!m_hasLookedAtSibling)
+        m_logger->info(QStringLiteral("First look at PelkFocus: installed=%1, running=%2")
+                           .arg(m_isPelkFocusInstalled ? QStringLiteral("true") : QStringLiteral("false"),
+                                m_isPelkFocusRunning ? QStringLiteral("true") : QStringLiteral("false")),
+                       QStringLiteral("lifecycle"));
+    m_hasLookedAtSibling = true;
+    Q_EMIT pelkFocusStatusRefreshed();
+    for (const std::function<void()> &step : then)
+        step();
+    if (again && !m_lookInFlight)
+        lookAtSibling({});
+}
+
+void TaskFocusBridgeCoordinator::applySiblingLook(const SiblingLook &look)
+{
+    setInstalled(look.installed);
     // The sibling's last notification can arrive after the watch saw it end,
     // while the bus daemon still names the ended process: the watch's verdict
-    // stands over that stale answer.
-    if (owner && TaskFocusProcessWatch::hasEnded(*owner)) {
+    // stands over that stale answer, also when the look was taken before it.
+    if (look.owner && (look.ownerEnded || look.owner == m_endedPID)) {
         siblingTerminated();
         return;
     }
-    setRunning(running);
+    setRunning(look.running);
     if (m_isPelkFocusRunning)
-        armTerminationWatch(owner);
+        armTerminationWatch(look.owner);
 
     // While docked the sibling may sit idle for hours with its timer in our
     // window; only then does an old status still count.
     const double maxAge = m_isFocusDockedInside ? dockedStatusMaxAgeSeconds : undockedStatusMaxAgeSeconds;
-    setLiveStatus(m_environment.telemetryBus->readFocusStatus(now(), maxAge));
+    std::optional<PelkFocusLiveStatus> status = look.status;
+    if (status && !status->isFresh(now(), maxAge))
+        status.reset();
+    setLiveStatus(std::move(status));
 
     if (!m_isFocusDockedInside)
         return;

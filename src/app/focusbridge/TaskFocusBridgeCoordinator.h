@@ -4,7 +4,9 @@
 // timer is docked in one of our windows, the hand-over of a focus session on
 // a task, and the built-in countdown (with ambient sound) that runs a session
 // when the sibling cannot. Main thread only; it knows nothing of the view
-// model, which listens through the three callbacks below.
+// model, which listens through the three callbacks below. The look at the
+// sibling itself runs on a worker thread of the bridge's own, and its
+// outcome is applied here when it arrives.
 
 #include "TaskFocusBridgeEnvironment.h"
 
@@ -14,6 +16,7 @@
 #include "suite/PelkFocusLiveStatus.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QString>
@@ -26,6 +29,7 @@
 
 class PelkDistributedNotification;
 class TaskFocusProcessWatch;
+class WorkspaceStoreWorker;
 
 class TaskFocusBridgeCoordinator final : public QObject {
     Q_OBJECT
@@ -99,8 +103,15 @@ public:
     const std::optional<QDateTime> &standaloneStartedAt() const { return m_standaloneStartedAt; }
     QDateTime lastDockedAt() const { return m_lastDockedAt; }
 
-    // Status and docking.
+    // Status and docking. The look is taken on the bridge's worker and
+    // applied when it arrives; asked for while one is under way, one more
+    // follows it, however often it was asked for meanwhile.
     Q_INVOKABLE void refreshPelkFocusStatus();
+    // Whether a look at the sibling has been applied yet: until then the
+    // published state is the initial one, not an answer.
+    bool hasLookedAtSibling() const { return m_hasLookedAtSibling; }
+    // Whether a look is under way on the worker.
+    bool isLookingAtSibling() const { return m_lookInFlight; }
     // "studio" docks into the studio window; anything else into the mini panel.
     Q_INVOKABLE void dockPelkFocusInside(const QString &surface);
     // Sends the timer back out, to the screen point when one is given.
@@ -111,7 +122,8 @@ public:
     // session controls on; never null once constructed.
     TaskFocusCommandSender *commandBus() const { return m_environment.commandSender.get(); }
 
-    // Hand-over and commands to the sibling.
+    // Hand-over and commands to the sibling. The hand-over is decided on a
+    // fresh look at the sibling, so it happens once that look has arrived.
     void startFocus(const PelkTaskItem &task, const std::optional<QString> &projectName,
                     std::optional<qint64> durationMinutesOverride, const TaskWorkspaceSettings &settings,
                     PelkLanguage language);
@@ -150,8 +162,27 @@ Q_SIGNALS:
     void isStandaloneTimerRunningChanged();
     void isStandaloneAmbientPlayingChanged();
     void standaloneProgressChanged();
+    // After each look at the sibling has been applied.
+    void pelkFocusStatusRefreshed();
 
 private:
+    // What one look at the sibling found, taken on the worker.
+    struct SiblingLook {
+        bool installed = false;
+        bool running = false;
+        std::optional<qint32> owner;
+        bool ownerEnded = false;
+        // Fresh enough for a docked timer; the undocked limit is applied
+        // when the look arrives, as docking may have changed meanwhile.
+        std::optional<PelkFocusLiveStatus> status;
+    };
+    void lookAtSibling(std::function<void()> then);
+    void siblingLookArrived(const SiblingLook &look);
+    void applySiblingLook(const SiblingLook &look);
+    void handOverFocus(const PelkTaskItem &task, const std::optional<QString> &projectName,
+                       std::optional<qint64> durationMinutesOverride, const TaskWorkspaceSettings &settings,
+                       PelkLanguage language);
+
     // Stores a changed value and notifies; true when it changed.
     template <typename T, typename V>
     bool assign(T &field, V &&value, void (TaskFocusBridgeCoordinator::*changed)())
@@ -207,6 +238,16 @@ private:
     std::unique_ptr<PelkDistributedNotification> m_telemetryObserver;
     std::unique_ptr<PelkDistributedNotification> m_hoverObserver;
     std::unique_ptr<TaskFocusProcessWatch> m_terminationWatch;
+    // The last sibling process the watch saw end: a look taken before its
+    // end may still name it.
+    std::optional<qint32> m_endedPID;
+    std::unique_ptr<WorkspaceStoreWorker> m_statusWorker;
+    bool m_hasLookedAtSibling = false;
+    bool m_lookInFlight = false;
+    bool m_lookAgain = false;
+    // Run after the look under way, and after the one that follows it.
+    QList<std::function<void()>> m_afterLook;
+    QList<std::function<void()>> m_afterNextLook;
     QDateTime m_lastDockedAt;
     std::unique_ptr<TaskTimer> m_standaloneTimer;
     std::optional<QDateTime> m_standaloneStartedAt;

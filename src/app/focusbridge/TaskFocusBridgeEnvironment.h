@@ -30,6 +30,11 @@ struct TaskFocusBridgeEnvironment {
     std::shared_ptr<TaskFocusChimePlayer> chime;
     // Not owned; absent: the process's "PelkTask" logger.
     PelkAppLogger *logger = nullptr;
+    // The look at the sibling (its desktop entry, the bus, its live-status
+    // file) runs on a thread of its own, so the window waits on neither the
+    // disk nor the bus. Tests that step through the bridge turn by turn run
+    // it on the calling thread instead.
+    bool statusOnCallerThread = false;
 
     // The shared command and telemetry buses, the sibling focus application,
     // the system clock, Qt timers and the shipped chime, with the caller's

@@ -37,7 +37,16 @@ void TaskFocusBridgeCoordinator::startFocus(const PelkTaskItem &task, const std:
                                             std::optional<qint64> durationMinutesOverride,
                                             const TaskWorkspaceSettings &settings, PelkLanguage language)
 {
-    refreshPelkFocusStatus();
+    // Called only from the look's arrival, while the bridge lives.
+    lookAtSibling([this, task, projectName, durationMinutesOverride, settings, language] {
+        handOverFocus(task, projectName, durationMinutesOverride, settings, language);
+    });
+}
+
+void TaskFocusBridgeCoordinator::handOverFocus(const PelkTaskItem &task, const std::optional<QString> &projectName,
+                                               std::optional<qint64> durationMinutesOverride,
+                                               const TaskWorkspaceSettings &settings, PelkLanguage language)
+{
     const qint64 minutes = std::clamp(durationMinutesOverride.value_or(task.remainingEstimatedMinutes()),
                                       minimumHandOverMinutes, maximumHandOverMinutes);
     const QString minutesText = QString::number(minutes);

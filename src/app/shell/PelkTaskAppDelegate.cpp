@@ -126,10 +126,14 @@ void PelkTaskAppDelegate::applicationDidFinishLaunching()
         m_commandBus->peekPendingCommand(PelkSuiteApp::pelkTask, now(), 25);
     m_launchedSilentlyForMini = pending && silentCompanionCommands().contains(pending->kind);
 
+    // The bridge's first look at its sibling may still be under way; it logs
+    // what it finds when it arrives.
+    const TaskFocusBridgeCoordinator &bridge = *m_viewModel.focusBridge();
+    const QString focusInstalled = !bridge.hasLookedAtSibling() ? QStringLiteral("pending")
+        : bridge.isPelkFocusInstalled()                         ? QStringLiteral("true")
+                                                                : QStringLiteral("false");
     m_logger->info(QStringLiteral("PelkTask %1 launched (pelkFocusInstalled=%2, silentMini=%3)")
-                       .arg(version.detailedDisplay(),
-                            m_viewModel.focusBridge()->isPelkFocusInstalled() ? QStringLiteral("true")
-                                                                               : QStringLiteral("false"),
+                       .arg(version.detailedDisplay(), focusInstalled,
                             m_launchedSilentlyForMini ? QStringLiteral("true") : QStringLiteral("false")),
                    QStringLiteral("lifecycle"));
 

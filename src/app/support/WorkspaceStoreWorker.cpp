@@ -9,12 +9,12 @@ struct WorkspaceStoreWorker::Pending {
     quint64 finished = 0;
 };
 
-WorkspaceStoreWorker::WorkspaceStoreWorker(Mode mode) : m_mode(mode), m_pending(std::make_shared<Pending>())
+WorkspaceStoreWorker::WorkspaceStoreWorker(Mode mode, const QString &threadName) : m_mode(mode), m_pending(std::make_shared<Pending>())
 {
     if (m_mode == Mode::callerThread)
         return;
     m_thread = std::make_unique<QThread>();
-    m_thread->setObjectName(QStringLiteral("workspace store"));
+    m_thread->setObjectName(threadName);
     m_receiver = std::make_unique<QObject>();
     m_receiver->moveToThread(m_thread.get());
     m_thread->start();

@@ -1,7 +1,8 @@
 #pragma once
 // One thread of its own for the studio's reads, waits and writes of the
-// workspace, so the window answers whatever the disk or another writer
-// does. Jobs run one at a time, in the order they were posted; each job's
+// workspace (or another job that must not hold the window, such as the focus
+// bridge's look at its sibling), so the window answers whatever the disk or
+// another writer does. Jobs run one at a time, in the order they were posted; each job's
 // `done` runs afterwards on the thread of its context object (queued), and
 // not at all once that object is gone.
 //
@@ -9,6 +10,7 @@
 // `done` right after it, for tests that step through the write path.
 
 #include <QObject>
+#include <QString>
 #include <QThread>
 
 #include <chrono>
@@ -21,7 +23,8 @@ class WorkspaceStoreWorker final {
 public:
     enum class Mode { ownThread, callerThread };
 
-    explicit WorkspaceStoreWorker(Mode mode);
+    // The name is the thread's, as debuggers and `ps -L` show it.
+    explicit WorkspaceStoreWorker(Mode mode, const QString &threadName = QStringLiteral("workspace store"));
     // Waits for the job under way; jobs not yet begun are dropped.
     ~WorkspaceStoreWorker();
     WorkspaceStoreWorker(const WorkspaceStoreWorker &) = delete;

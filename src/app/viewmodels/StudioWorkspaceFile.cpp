@@ -8,6 +8,7 @@
 #include "support/WorkspaceStoreWorker.h"
 #include "services/RecoveryCopyFolders.h"
 #include "util/AtomicFile.h"
+#include "util/NewFileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -488,4 +491,51 @@ void StudioWorkspaceFile::postImport(const HeldForTurn &held, const TaskWorkspac
         if (context)
             done(*import);
     });
+}
+
+void StudioWorkspaceFile::postExport(const QString &path, QByteArray bytes, std::function<void(int failure)> done)
+{
+    ++m_chosenFilesInFlight;
+    auto failure = std::make_shared<int>(0);
+    m_worker->post(
+        m_context, [path, bytes = std::move(bytes), failure] { *failure = writeChosenFile(path, bytes); },
+        [context = m_context, this, failure, done = std::move(done)] {
+            if (!context)
+                return;
+            --m_chosenFilesInFlight;
+            done(*failure);
+        });
+}
+
+int StudioWorkspaceFile::writeChosenFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo chosen(path);
+    const QString target = chosen.isSymLink() && !chosen.canonicalFilePath().isEmpty() ? chosen.canonicalFilePath() : path;
+    struct stat st;
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? mode_t(st.st_mode & 07777)
+                                                                                 : NewFileMode::forUserFile();
+    if (AtomicFile::write(target, bytes, mode))
+        return 0;
+    // errno is this thread's own: taken here, before anything else may set it.
+    return errno != 0 ? errno : EIO;
+}
+
+void StudioWorkspaceFile::postBackupRead(const QString &path, BackupDecoder decode,
+                                         std::function<void(std::optional<TaskWorkspaceSnapshot>)> done)
+{
+    ++m_chosenFilesInFlight;
+    auto decoded = std::make_shared<std::optional<TaskWorkspaceSnapshot>>();
+    m_worker->post(
+        m_context,
+        [path, decode = std::move(decode), decoded] {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                *decoded = decode(file.readAll());
+        },
+        [context = m_context, this, decoded, done = std::move(done)] {
+            if (!context)
+                return;
+            --m_chosenFilesInFlight;
+            done(std::move(*decoded));
+        });
 }

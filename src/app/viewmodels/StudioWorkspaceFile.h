@@ -200,6 +200,28 @@ public:
     void postImport(const HeldForTurn &held, const TaskWorkspaceSnapshot &decoded, const QDateTime &at,
                     std::function<void(const ImportTurn &)> done);
 
+    // ---- Files the user chooses --------------------------------------------------
+    // On the store's thread too, after every job posted before them, so a
+    // slow or hung drive the user picked holds that thread, never the
+    // window's, and two of them in a row end in the order they were asked.
+    //
+    // Writes `bytes` to `path`: a link there is the file it leads to, as a
+    // dialog's "replace" means; a file already there keeps its permissions,
+    // a new one gets what the user's umask allows. `done` gets 0, or the
+    // system's reason the write failed.
+    void postExport(const QString &path, QByteArray bytes, std::function<void(int failure)> done);
+    // The file system's part of it, on whichever thread writes.
+    static int writeChosenFile(const QString &path, const QByteArray &bytes);
+    // Reads `path` and gives its bytes to `decode`, both on the store's
+    // thread (decoding a large backup is no work for the window either);
+    // `done` gets what `decode` made of them, nothing when the file could
+    // not be read.
+    using BackupDecoder = std::function<std::optional<TaskWorkspaceSnapshot>(const QByteArray &bytes)>;
+    void postBackupRead(const QString &path, BackupDecoder decode,
+                        std::function<void(std::optional<TaskWorkspaceSnapshot>)> done);
+    // Exports written or backups read on the store's thread.
+    int chosenFilesInFlight() const { return m_chosenFilesInFlight; }
+
     // ---- What the file is known to hold -------------------------------------
     // What a turn's rebase found: the merge base, and what the turn found
     // missing or replaced until its outcome takes them.
@@ -272,4 +294,5 @@ private:
     // The log said that the file is followed only at window activation.
     bool m_loggedNoWatch = false;
     int m_copiesInFlight = 0;
+    int m_chosenFilesInFlight = 0;
 };

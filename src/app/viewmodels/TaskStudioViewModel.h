@@ -253,12 +253,13 @@ public:
     // Changes whose write failed are held until a write goes through: on the
     // next change, every saveRetryMilliseconds, and at quit.
     bool hasUnsavedChanges() const { return m_unsaved; }
-    // A read or write of the workspace is under way on the store's thread,
-    // or waits to be sent there, or a publish's values are not taken yet.
+    // A read or write of the workspace, or of a file the user chose, is
+    // under way on the store's thread, or waits to be sent there, or a
+    // publish's values are not taken yet.
     bool storeBusy() const
     {
         return m_file->writeInFlight() || m_file->readInFlight() || m_publishesInFlight > 0
-               || m_file->copiesInFlight() > 0;
+               || m_file->copiesInFlight() > 0 || m_file->chosenFilesInFlight() > 0;
     }
     // A quit whose save failed kept the workspace here; empty otherwise.
     const QString &recoveryFilePath() const { return m_recoveryFilePath; }
@@ -492,7 +493,8 @@ private:
     void invalidateDerived();
     void wireFocusBridgeCallbacks();
     void creditStandaloneSession(const std::optional<QUuid> &taskID, double seconds);
-    // Writes `content` to a file the user chooses; the toast tells the outcome.
+    // Writes `content` to a file the user chooses, on the store's thread; the
+    // toast tells the outcome once the write is back.
     void exportToChosenFile(const QString &proposedName, const QString &nameFilter,
                             const std::function<QByteArray()> &content, const QString &successEN,
                             const QString &successTR);

@@ -8,22 +8,15 @@
 #include "engine/WorkspaceMerge.h"
 #include "foundation/PelkAppLogger.h"
 #include "json/Json.h"
-#include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
-#include "util/AtomicFile.h"
-#include "util/NewFileMode.h"
 #include "util/SystemErrorText.h"
 #include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <array>
-#include <cerrno>
 #include <string_view>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -56,8 +49,10 @@ std::optional<TaskWorkspaceSnapshot> decodeBackup(const QByteArray &bytes, const
 
 QString TaskStudioViewModel::markdownReport() const
 {
+    // The symbol the window shows, as the last focus refresh read it: the
+    // sibling's settings are not read on the window's thread.
     return TaskAnalyticsEngine::exportMarkdownReport(m_workspace, m_metrics, m_focusSummary, todayDayKey(),
-                                                     m_environment.focusStorage->loadSettings().currencySymbol);
+                                                     m_currencySymbol);
 }
 
 void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const QString &nameFilter,
@@ -78,21 +73,16 @@ void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const 
         showToast(QString::fromUtf8(error.what()), true);
         return;
     }
-    // A link the user chose is the file it leads to, as a dialog's
-    // "replace" means; a file already there keeps its permissions, a new one
-    // gets what the user's umask allows.
-    const QFileInfo chosen(*path);
-    const QString target = chosen.isSymLink() && !chosen.canonicalFilePath().isEmpty() ? chosen.canonicalFilePath() : *path;
-    struct stat st;
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? mode_t(st.st_mode & 07777)
-                                                                                 : NewFileMode::forUserFile();
-    if (!AtomicFile::write(target, bytes, mode)) {
-        const int failure = errno;
-        showToast(text(StudioNoticeText::exportFailed(*path, failure), StudioNoticeText::exportFailed(*path, failure, StudioNoticeText::Language::turkish)),
-                  true);
-        return;
-    }
-    showToast(text(successEN, successTR), false);
+    // Written on the store's thread; the toast tells the outcome once it is back.
+    m_file->postExport(*path, std::move(bytes), [this, path = *path, successEN, successTR](int failure) {
+        if (failure != 0) {
+            showToast(text(StudioNoticeText::exportFailed(path, failure),
+                           StudioNoticeText::exportFailed(path, failure, StudioNoticeText::Language::turkish)),
+                      true);
+            return;
+        }
+        showToast(text(successEN, successTR), false);
+    });
 }
 
 void TaskStudioViewModel::exportMarkdownToDisk()
@@ -127,18 +117,21 @@ void TaskStudioViewModel::importWorkspaceJSON()
         {kJSONFilter});
     if (!path || path->isEmpty())
         return;
-    std::optional<TaskWorkspaceSnapshot> decoded;
-    QFile file(*path);
-    if (file.open(QIODevice::ReadOnly)) {
-        RecordContext context = RecordContext::at(now());
-        context.calendar = calendar();
-        decoded = decodeBackup(file.readAll(), context);
-    }
-    if (!decoded) {
-        showToast(text(StudioNoticeText::backupUnreadable(), StudioNoticeText::backupUnreadable(StudioNoticeText::Language::turkish)), true);
-        return;
-    }
-    importDecodedWorkspace(std::move(*decoded));
+    // Read and decoded on the store's thread, after every job sent there
+    // before it: the import it leads to goes there behind them too.
+    RecordContext context = RecordContext::at(now());
+    context.calendar = calendar();
+    m_file->postBackupRead(
+        *path, [context](const QByteArray &bytes) { return decodeBackup(bytes, context); },
+        [this](std::optional<TaskWorkspaceSnapshot> decoded) {
+            if (!decoded) {
+                showToast(text(StudioNoticeText::backupUnreadable(),
+                               StudioNoticeText::backupUnreadable(StudioNoticeText::Language::turkish)),
+                          true);
+                return;
+            }
+            importDecodedWorkspace(std::move(*decoded));
+        });
 }
 
 void TaskStudioViewModel::importDecodedWorkspace(TaskWorkspaceSnapshot decoded)

@@ -106,6 +106,19 @@ PelkSuiteCommandBus::PelkSuiteCommandBus(const std::optional<QString> &baseDirec
     }
 }
 
+PelkSuiteCommandBus::~PelkSuiteCommandBus()
+{
+    if (!m_commandThread)
+        return;
+    // A take under way hands its command back through this object: it ends
+    // before this object does.
+    m_commandThread->quit();
+    m_commandThread->wait();
+    // Made here, moved to the command thread: deleted here, where nothing
+    // runs on it any more.
+    m_commandReceiver.reset();
+}
+
 QString PelkSuiteCommandBus::commandFilePath(PelkSuiteApp app) const
 {
     return m_commandsDirectory + u'/' + app.lowercasedName() + QStringLiteral("-cmd.json");
@@ -246,10 +259,9 @@ QFuture<PelkSuiteCommandResult> PelkSuiteCommandBus::execute(PelkSuiteCommandKin
     });
 }
 
-std::optional<PelkSuiteCommandEnvelope> PelkSuiteCommandBus::pending(PelkSuiteApp app, const QDateTime &now,
-                                                                     double maxAgeSeconds, bool consume) const
+std::optional<PelkSuiteCommandEnvelope> PelkSuiteCommandBus::pending(const QString &path, PelkSuiteApp app,
+                                                                     const QDateTime &now, double maxAgeSeconds, bool consume)
 {
-    const QString path = commandFilePath(app);
     // Consuming renames the file away before reading it, so a newer command
     // written meanwhile stays for the next consumption.
     const auto bytes = consume ? AtomicFile::take(path) : AtomicFile::read(path);
@@ -266,29 +278,69 @@ std::optional<PelkSuiteCommandEnvelope> PelkSuiteCommandBus::pending(PelkSuiteAp
 std::optional<PelkSuiteCommandEnvelope> PelkSuiteCommandBus::peekPendingCommand(PelkSuiteApp app, const QDateTime &now,
                                                                                 double maxAgeSeconds) const
 {
-    return pending(app, now, maxAgeSeconds, false);
+    return pending(commandFilePath(app), app, now, maxAgeSeconds, false);
 }
 
 std::optional<PelkSuiteCommandEnvelope> PelkSuiteCommandBus::consumePendingCommand(PelkSuiteApp app, const QDateTime &now,
                                                                                    double maxAgeSeconds)
 {
-    return pending(app, now, maxAgeSeconds, true);
+    return pending(commandFilePath(app), app, now, maxAgeSeconds, true);
+}
+
+QObject *PelkSuiteCommandBus::commandThreadReceiver()
+{
+    if (!m_commandThread) {
+        m_commandThread = std::make_unique<QThread>();
+        m_commandThread->setObjectName(QStringLiteral("suite commands"));
+        m_commandReceiver = std::make_unique<QObject>();
+        m_commandReceiver->moveToThread(m_commandThread.get());
+        m_commandThread->start();
+    }
+    return m_commandReceiver.get();
+}
+
+void PelkSuiteCommandBus::runOnCommandThread(std::function<void()> job)
+{
+    QMetaObject::invokeMethod(commandThreadReceiver(), std::move(job), Qt::QueuedConnection);
+}
+
+void PelkSuiteCommandBus::takePendingCommand(PelkSuiteApp app, QObject *context,
+                                             std::function<void(const PelkSuiteCommandEnvelope &)> handler)
+{
+    // One thread takes every command of this bus, one at a time: two takes
+    // never both find one file.
+    runOnCommandThread([this, app, path = commandFilePath(app), listener = QPointer(context), handler] {
+        if (!listener)
+            return;
+        auto envelope = pending(path, app, QDateTime::currentDateTimeUtc(), acceptanceWindowSeconds, true);
+        if (!envelope)
+            return;
+        // This object outlives every take (its destructor waits for them).
+        QMetaObject::invokeMethod(
+            this,
+            [listener, handler, envelope = std::move(*envelope)] {
+                if (listener)
+                    handler(envelope);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::unique_ptr<PelkDistributedNotification>
 PelkSuiteCommandBus::startListening(PelkSuiteApp app, std::function<void(const PelkSuiteCommandEnvelope &)> handler)
 {
-    // Both consumptions run on this thread, so they never both take one file.
-    auto deliver = [self = QPointer(this), app, handler] {
-        if (!self)
-            return;
-        if (auto envelope = self->consumePendingCommand(app, QDateTime::currentDateTimeUtc(), acceptanceWindowSeconds))
-            handler(*envelope);
+    // The observation is the takes' context: once it is gone they take and
+    // deliver nothing.
+    auto observation = std::make_shared<QPointer<QObject>>();
+    auto deliver = [self = QPointer(this), app, handler, observation] {
+        if (self && *observation)
+            self->takePendingCommand(app, *observation, handler);
     };
     auto observer = std::make_unique<PelkDistributedNotification>(notificationName(app),
                                                                   [deliver](const std::optional<QString> &) { deliver(); });
+    *observation = observer.get();
     // Takes the command left for an application that was launched to receive it.
-    QTimer::singleShot(firstConsumptionDelayMilliseconds, this, deliver);
+    QTimer::singleShot(firstConsumptionDelayMilliseconds, observer.get(), deliver);
     return observer;
 }
 

@@ -7,7 +7,10 @@
 // target that is being launched.
 //
 // `send`, `startListening`, `observeDataChanged` and the continuations of
-// `execute` run on the bus's thread (the main thread for the programs).
+// `execute` run on the bus's thread (the main thread for the programs). A
+// listener's commands are taken from their file on a thread of the bus's
+// own, one take at a time in the order asked, and handed back to the bus's
+// thread: the listener never waits on the disk.
 
 #include "PelkSuiteApp.h"
 #include "PelkSuiteCommandEnvelope.h"
@@ -26,6 +29,7 @@
 #include <optional>
 
 class PelkDistributedNotification;
+class QThread;
 
 class PelkSuiteCommandBus final : public QObject {
     Q_OBJECT
@@ -40,6 +44,8 @@ public:
     // No base directory: $XDG_DATA_HOME/QuespoOn/SuiteTelemetry/Commands;
     // otherwise <baseDirectory>/Commands. Created on the first write.
     explicit PelkSuiteCommandBus(const std::optional<QString> &baseDirectory = std::nullopt, QObject *parent = nullptr);
+    // Waits for a take under way; takes not yet begun are dropped.
+    ~PelkSuiteCommandBus() override;
 
     QString commandsDirectory() const { return m_commandsDirectory; }
     QString commandFilePath(PelkSuiteApp app) const;
@@ -65,8 +71,19 @@ public:
     std::optional<PelkSuiteCommandEnvelope> consumePendingCommand(PelkSuiteApp app, const QDateTime &now,
                                                                   double maxAgeSeconds = acceptanceWindowSeconds);
 
+    // consumePendingCommand on the command thread, after every take asked
+    // before it; an accepted command reaches the handler on the bus's thread
+    // while `context` lives. A context gone before the take begins takes
+    // nothing.
+    void takePendingCommand(PelkSuiteApp app, QObject *context,
+                            std::function<void(const PelkSuiteCommandEnvelope &)> handler);
+    // Runs `job` on the command thread after every take asked before it, for
+    // a test that holds that thread.
+    void runOnCommandThread(std::function<void()> job);
+
     // Each accepted command addressed to `app` reaches the handler once. The
-    // returned observation stops when it is destroyed; the bus keeps none.
+    // returned observation stops when it is destroyed (with it the takes
+    // not yet begun); the bus keeps none.
     std::unique_ptr<PelkDistributedNotification> startListening(PelkSuiteApp app,
                                                                  std::function<void(const PelkSuiteCommandEnvelope &)> handler);
     std::unique_ptr<PelkDistributedNotification> observeDataChanged(PelkSuiteApp app, std::function<void()> handler);
@@ -75,7 +92,9 @@ private:
     PelkSuiteCommandEnvelope makeEnvelope(PelkSuiteCommandKind kind, PelkSuiteApp from, PelkSuiteApp to,
                                           std::optional<qint32> targetPID, std::optional<QString> targetName,
                                           std::optional<QString> payload) const;
-    std::optional<PelkSuiteCommandEnvelope> pending(PelkSuiteApp app, const QDateTime &now, double maxAgeSeconds, bool consume) const;
+    static std::optional<PelkSuiteCommandEnvelope> pending(const QString &path, PelkSuiteApp app, const QDateTime &now,
+                                                           double maxAgeSeconds, bool consume);
+    QObject *commandThreadReceiver();
     bool ensureCommandsDirectory() const;
     void postWakeUp(PelkSuiteApp app) const;
     PelkSuiteCommandResult dispatchInterface(const PelkSuiteCommandEnvelope &envelope, bool launchIfNeeded, bool bringToFront);
@@ -83,4 +102,7 @@ private:
 
     QString m_commandsDirectory;
     PelkSuiteCommandLineRoute m_route;
+    // Started by the first take: a program that only sends never has it.
+    std::unique_ptr<QThread> m_commandThread;
+    std::unique_ptr<QObject> m_commandReceiver; // lives on m_commandThread
 };

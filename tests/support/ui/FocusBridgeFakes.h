@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the focus bridge's collaborators: timers driven by hand with
 // a clock that moves with them, a command sender that records what it is
-// asked, a sibling probe with set answers and a chime that counts. Header
+// asked, sibling probes with set answers (one of them can hold a look) and a
+// chime that counts. Header
 // only: only tests that link the application include it.
 
 #include "focusbridge/TaskFocusChimePlayer.h"
@@ -12,10 +13,14 @@
 #include <QDateTime>
 #include <QList>
 #include <QFuture>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -168,6 +173,62 @@ public:
     bool installed = false;
     bool running = false;
     std::optional<qint32> ownerPID;
+};
+
+// Set answers that may change between looks, and a hold: while held, a look
+// waits in isInstalled (the bridge asks it last) until released. The wait
+// gives up after ten seconds, so a bridge that looks on the test's own
+// thread makes the test fail rather than hang.
+class HeldSiblingProbe final : public TaskFocusSiblingProbe {
+public:
+    bool isInstalled() const override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_looks;
+        m_lookThreads.push_back(QThread::currentThread());
+        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
+        return installed;
+    }
+    bool isRunning() const override { return running; }
+    std::optional<qint32> busOwnerPID() const override
+    {
+        const qint32 pid = ownerPID;
+        return running && pid > 0 ? std::optional<qint32>(pid) : std::nullopt;
+    }
+
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+        m_released.notify_all();
+    }
+    // Looks begun so far, each reaching isInstalled.
+    int looks() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_looks;
+    }
+    bool everLookedOn(const QThread *thread) const
+    {
+        std::lock_guard lock(m_mutex);
+        return std::find(m_lookThreads.begin(), m_lookThreads.end(), thread) != m_lookThreads.end();
+    }
+
+    std::atomic<bool> installed{false};
+    std::atomic<bool> running{false};
+    std::atomic<qint32> ownerPID{0};
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_released;
+    bool m_held = false;
+    mutable int m_looks = 0;
+    mutable std::vector<const QThread *> m_lookThreads;
 };
 
 class CountingChime final : public TaskFocusChimePlayer {

@@ -83,8 +83,10 @@ public:
         bool createViewModel = true;
         PelkLanguage language = PelkLanguage::en;
         Calendar calendar = demoCalendar(); // the zone every clock reading is seen in
-        // The store's work on the test's own thread, turn by turn; false:
-        // on its own thread, as in the app (wait for storeBusy() to end).
+        // The store's work, and the focus bridge's look at its sibling, on
+        // the test's own thread, turn by turn; false: each on its own
+        // thread, as in the app (wait for storeBusy() to end, or for the
+        // bridge's pelkFocusStatusRefreshed).
         bool storeOnCallerThread = true;
     };
 
@@ -146,6 +148,7 @@ public:
         e.language = m_options.language;
         e.logger = m_logger.get();
         e.storeOnCallerThread = m_options.storeOnCallerThread;
+        e.bridge.statusOnCallerThread = m_options.storeOnCallerThread;
         return e;
     }
 
