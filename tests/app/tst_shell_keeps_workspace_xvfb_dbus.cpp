@@ -3,7 +3,8 @@
 // another process, saves that fail, a quit that cannot save, a sibling's
 // command that reloads, and a signal during a long start. Tasks are typed
 // into quick capture through XTEST; what happened is read back from the
-// files (with python3's json), the log and standard error.
+// files (with python3's json), the log and standard error; an export is
+// made through the file dialog by keys.
 
 #include "AppProcessRun.h"
 #include "TestSupport.h"
@@ -13,6 +14,9 @@
 #include "suite/PelkSuiteCommandBus.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -223,7 +227,76 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(statusPath()));
     }
 
+    // The Markdown report exported from the studio by its shortcut, through
+    // the file dialog, to a link the user keeps (a report in a synced
+    // folder), written away from the window's thread: the file the link leads
+    // to gets the report and keeps its permissions, the link stays a link.
+    void exportThroughTheDialogFollowsALink()
+    {
+        SharedProductivityStore(workspaceDirectory()).mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
+            w.settings.startInMenuBarOnly = false;
+        });
+        const QString target = m_home->path() + QStringLiteral("/synced/report.md");
+        const QString link = m_home->path() + QStringLiteral("/report-link.md");
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        PelkTest::writeFile(target, "old");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        QVERIFY(QFile::link(target, link));
+        startApp();
+
+        QString studio;
+        QVERIFY(PelkTest::waitFor([&] {
+            studio = visibleWindow(QStringLiteral("^PelkTask — "));
+            return !studio.isEmpty();
+        }));
+        // Keys pressed before the studio holds the keyboard are lost.
+        QVERIFY(PelkTest::waitFor([&] {
+            PelkTest::runProcess(PelkTest::xdotool(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), studio});
+            return PelkTest::runProcess(PelkTest::xdotool(), {QStringLiteral("getwindowfocus")}).out.trimmed() == studio.toUtf8();
+        }));
+        QCOMPARE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+e")}), 0);
+        QString dialog;
+        QVERIFY(PelkTest::waitFor([&] {
+            dialog = visibleWindow(QStringLiteral("^Export$"));
+            return !dialog.isEmpty();
+        }));
+        QVERIFY(PelkTest::waitFor([&] {
+            return PelkTest::runProcess(PelkTest::xdotool(), {QStringLiteral("getwindowfocus")}).out.trimmed() == dialog.toUtf8();
+        }));
+        QCOMPARE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}), 0);
+        QCOMPARE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), link}), 0);
+        QCOMPARE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}), 0);
+        // The dialog asks before a file already there is replaced.
+        QString question;
+        QVERIFY(PelkTest::waitFor([&] {
+            question = visibleWindows(QStringLiteral("^Export$")).value(1);
+            return !question.isEmpty();
+        }));
+        QVERIFY(PelkTest::waitFor([&] {
+            return PelkTest::runProcess(PelkTest::xdotool(), {QStringLiteral("getwindowfocus")}).out.trimmed() == question.toUtf8();
+        }));
+        QCOMPARE(xdotool({QStringLiteral("key"), QStringLiteral("alt+y")}), 0);
+
+        QVERIFY2(PelkTest::waitFor([&] { return PelkTest::readFile(target).startsWith("# "); }),
+                 PelkTest::readFile(target).left(200).constData());
+        QVERIFY(QFileInfo(link).isSymLink());
+        // Owner, group and others (the "user" bits repeat the owner's for us).
+        QCOMPARE(QFile::permissions(target) & 0xf0ff, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        stopApp();
+    }
+
 private:
+    static int xdotool(const QStringList &arguments) { return PelkTest::runProcess(PelkTest::xdotool(), arguments).exitCode; }
+
+    // The visible windows whose names match `pattern`, oldest first.
+    static QStringList visibleWindows(const QString &pattern)
+    {
+        const PelkTest::ProcessResult found = PelkTest::runProcess(
+            PelkTest::xdotool(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
+        return found.exitCode == 0 ? QString::fromUtf8(found.out.trimmed()).split(u'\n') : QStringList();
+    }
+    static QString visibleWindow(const QString &pattern) { return visibleWindows(pattern).value(0); }
+
     PelkTest::ProcessResult cliWithoutBus(const QStringList &arguments)
     {
         return PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), arguments,

@@ -2,6 +2,8 @@
 // thread: a change is in memory at once and shown unsaved until its write
 // comes back; changes made while a write or a read is away are all kept,
 // on top of what other writers wrote; the quit saves what is still away.
+// The sibling focus app's files are read and written on a thread of their
+// own, in the order they were asked for.
 #include "StudioFixture.h"
 
 #include "engine/TaskAnalyticsEngine.h"
@@ -13,6 +15,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <tuple>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using PelkTest::StudioFixture;
@@ -85,6 +91,9 @@ private Q_SLOTS:
     void valuesOfARereadWorkspaceComeFromTheStoreThread_data();
     void valuesOfARereadWorkspaceComeFromTheStoreThread();
     void valuesOfAPublishAreNotTakenOnceTheFiltersMoved();
+    void siblingsFilesAreReadAndWrittenAwayFromTheWindow();
+    void aSessionTheBuiltInTimerFinishesReachesTheHistory_data();
+    void aSessionTheBuiltInTimerFinishesReachesTheHistory();
 };
 
 void StudioStoreThreadTest::changeIsUnsavedUntilItsWriteComesBack()
@@ -196,6 +205,136 @@ void StudioStoreThreadTest::otherWritersFieldOfATaskWeEditWhileTheWriteWaitsIsKe
         QVERIFY(t.status.isCompleted());
         QVERIFY(t.completedAt);
     }
+}
+
+// The sibling's files are held (a slow or hung folder): the window goes on,
+// the workspace is still saved, nothing of the held read shows; refreshes
+// asked for meanwhile are one more read, and a sync of the project rules
+// is said once it is written.
+void StudioStoreThreadTest::siblingsFilesAreReadAndWrittenAwayFromTheWindow()
+{
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    const qsizetype shown = vm.completedFocusSessions().size();
+    QVERIFY(shown > 0);
+    // The sibling finishes a session and starts from fresh settings.
+    FocusStorageService sibling(fixture.focusDirectory(), fixture.timers().clock(),
+                                [] { return PelkTest::demoCalendar(); });
+    const QDateTime end = fixture.timers().now().addSecs(-60);
+    sibling.appendCompletedSession(CompletedFocusSession(QUuid::createUuid(), end.addSecs(-1500), end, 1500.0,
+                                                         QStringLiteral("Finished in the sibling"), false,
+                                                         std::nullopt, std::nullopt));
+    QVERIFY(sibling.saveSettings(FocusSettings::defaults()));
+    QSignalSpy refreshed(&vm, &TaskStudioViewModel::completedFocusSessionsChanged);
+
+    fixture.focusFilesGate->close();
+    vm.refreshFocusAnalytics();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.focusFilesGate->holding(), PelkTest::stateWaitMs);
+    QVERIFY(fixture.focusFilesGate->heldThread() != QThread::currentThread());
+    vm.refreshFocusAnalytics();
+    vm.refreshFocusAnalytics();
+    vm.syncProjectsToPelkFocus();
+    QVERIFY(vm.quickAddTask(QStringLiteral("Typed while the sibling's files are held"), TaskStatus::todo, false));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    QCOMPARE(titles(fixture.store().loadWorkspace(false)).count(QStringLiteral("Typed while the sibling's files are held")),
+             1);
+    QVERIFY(fixture.focusFilesGate->holding());
+    QCOMPARE(refreshed.count(), 0);
+    QCOMPARE(vm.completedFocusSessions().size(), shown);
+    QVERIFY(!vm.toastMessageText().startsWith(QStringLiteral("Synced")));
+
+    fixture.focusFilesGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    QCOMPARE(refreshed.count(), 2);
+    QCOMPARE(vm.completedFocusSessions().size(), shown + 1);
+    QCOMPARE(vm.completedFocusSessions().last().goalText, QStringLiteral("Finished in the sibling"));
+    QVERIFY2(vm.toastMessageText().startsWith(QStringLiteral("Synced ")), qPrintable(vm.toastMessageText()));
+    QVERIFY(!vm.toastIsError());
+    QVERIFY(!sibling.loadSettings().rules.isEmpty());
+}
+
+// A session the built-in timer finishes is appended to the sibling's
+// history from the focus files' thread. While the history cannot be opened
+// (an I/O error, injected by the preload the app's tests use, while a flag
+// file exists) it is held, the history untouched, and written by the first
+// refresh that can open it; still held at the quit, it is said on stderr
+// and in the log. The test runs itself again under the preload.
+void StudioStoreThreadTest::aSessionTheBuiltInTimerFinishesReachesTheHistory_data()
+{
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<bool>("failingAtQuit");
+    QTest::newRow("history readable") << false << false;
+    QTest::newRow("history unreadable a while") << true << false;
+    QTest::newRow("history unreadable through the quit") << true << true;
+}
+
+void StudioStoreThreadTest::aSessionTheBuiltInTimerFinishesReachesTheHistory()
+{
+    QFETCH(bool, failing);
+    QFETCH(bool, failingAtQuit);
+    const QString flag = qEnvironmentVariable("PELK_FAIL_OPEN_WHILE");
+    if (flag.isEmpty()) {
+        QTemporaryDir scratch;
+        const PelkTest::ProcessResult run = PelkTest::rerunWithFailingOpens(
+            QStringLiteral("aSessionTheBuiltInTimerFinishesReachesTheHistory:") + QString::fromLatin1(QTest::currentDataTag()),
+            QStringLiteral("/completed-sessions.json"), EIO, scratch.filePath(QStringLiteral("opens-fail")));
+        QVERIFY2(run.exitCode == 0, run.out.constData());
+        QCOMPARE(run.out.contains("could not be written"), failingAtQuit);
+        return;
+    }
+
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    const QString history = fixture.focusDirectory() + QStringLiteral("/completed-sessions.json");
+    // Looked at, not opened: the preload fails the test's own opens too.
+    const auto identity = [&history] {
+        struct stat st {};
+        ::stat(QFile::encodeName(history).constData(), &st);
+        return std::tuple(st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    const auto before = identity();
+    const qsizetype stored = vm.completedFocusSessions().size();
+    if (failing)
+        PelkTest::writeFile(flag, "");
+
+    vm.focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Timed in the studio"), 1,
+                                           TaskWorkspaceSettings());
+    QVERIFY(vm.focusBridge()->isStandaloneTimerRunning());
+    QSignalSpy refreshed(&vm, &TaskStudioViewModel::completedFocusSessionsChanged);
+    fixture.timers().advanceSeconds(60);
+    QVERIFY(!vm.focusBridge()->isStandaloneTimerRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0 && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    // Shown at once, held or written.
+    QCOMPARE(vm.completedFocusSessions().last().goalText, QStringLiteral("Timed in the studio"));
+
+    if (failing) {
+        QVERIFY(vm.focusHistoryProblem());
+        QVERIFY(identity() == before);
+        if (failingAtQuit) {
+            vm.prepareForShutdown();
+            QVERIFY(identity() == before);
+            bool said = false;
+            for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
+                said = said || entry.message == QStringLiteral("1 finished focus session(s) could not be written to ")
+                                                    + fixture.focusDirectory()
+                                                    + QStringLiteral("/completed-sessions.json: Input/output error");
+            QVERIFY(said);
+            return;
+        }
+        QVERIFY(QFile::remove(flag));
+        vm.refreshFocusAnalytics();
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.focusFilesBusy() && !vm.focusHistoryProblem(), PelkTest::stateWaitMs);
+    }
+    const QList<CompletedFocusSession> inFile =
+        FocusStorageService(fixture.focusDirectory(), fixture.timers().clock()).loadCompletedSessions();
+    QCOMPARE(inFile.size(), stored + 1);
+    QCOMPARE(inFile.last().goalText, QStringLiteral("Timed in the studio"));
+    QCOMPARE(inFile.last().endedAt, PelkTest::demoNow().addSecs(60));
+    QCOMPARE(inFile.last().durationSeconds, 60.0);
+    vm.prepareForShutdown();
+    QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored + 1);
 }
 
 QTEST_MAIN(StudioStoreThreadTest)

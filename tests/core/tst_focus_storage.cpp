@@ -4,7 +4,6 @@
 #include "time/IsoDate.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 #include <cerrno>
@@ -191,17 +190,10 @@ void FocusStorageTest::historyThatCannotBeReadIsNeverWrittenOver()
     const QString flag = qEnvironmentVariable("PELK_FAIL_OPEN_WHILE");
     if (flag.isEmpty()) {
         QTemporaryDir home;
-        QProcess self;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PELK_FAILING_OPEN_PATH));
-        env.insert(QStringLiteral("PELK_FAIL_OPEN_NAME"), QStringLiteral("/completed-sessions.json"));
-        env.insert(QStringLiteral("PELK_FAIL_OPEN_ERRNO"), QString::number(error));
-        env.insert(QStringLiteral("PELK_FAIL_OPEN_WHILE"), home.filePath(QStringLiteral("opens-fail")));
-        self.setProcessEnvironment(env);
-        self.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("historyThatCannotBeReadIsNeverWrittenOver:") + QString::fromLatin1(QTest::currentDataTag())});
-        QVERIFY(self.waitForFinished(30000));
-        QVERIFY2(self.exitCode() == 0, self.readAllStandardOutput().constData());
+        const PelkTest::ProcessResult run = PelkTest::rerunWithFailingOpens(
+            QStringLiteral("historyThatCannotBeReadIsNeverWrittenOver:") + QString::fromLatin1(QTest::currentDataTag()),
+            QStringLiteral("/completed-sessions.json"), error, home.filePath(QStringLiteral("opens-fail")));
+        QVERIFY2(run.exitCode == 0, run.out.constData());
         return;
     }
 

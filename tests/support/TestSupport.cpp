@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -76,6 +77,26 @@ void writeOldFile(const QString &path, const QByteArray &bytes)
     const timespec times[2] = {{0, UTIME_OMIT}, {946684800, 0}};
     if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
         qFatal("cannot date %s", qPrintable(path));
+}
+
+ProcessResult rerunWithFailingOpens(const QString &functionAndRow, const QString &name, int error,
+                                    const QString &whileFile)
+{
+    QProcess self;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PELK_FAILING_OPEN_PATH));
+    env.insert(QStringLiteral("PELK_FAIL_OPEN_NAME"), name);
+    env.insert(QStringLiteral("PELK_FAIL_OPEN_ERRNO"), QString::number(error));
+    env.insert(QStringLiteral("PELK_FAIL_OPEN_WHILE"), whileFile);
+    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Istanbul"));
+    self.setProcessEnvironment(env);
+    self.setProcessChannelMode(QProcess::MergedChannels);
+    self.start(QCoreApplication::applicationFilePath(), {functionAndRow});
+    ProcessResult result;
+    if (self.waitForFinished(stateWaitMs) && self.exitStatus() == QProcess::NormalExit)
+        result.exitCode = self.exitCode();
+    result.out = self.readAll();
+    return result;
 }
 
 QByteArray readFile(const QString &path)

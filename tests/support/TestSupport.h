@@ -39,6 +39,14 @@ struct ProcessResult {
 // Runs a program with extra environment entries ("NAME=value") and optional stdin.
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
                          const QStringList &environment = {}, const QByteArray &input = {}, int timeoutMs = 30000);
+// Runs this test program again, for one test function and data row, with
+// opens of a path ending in `name` failing with `error` while the file
+// `whileFile` exists (tests/support/preload): the errors a whole process's
+// limits or a network mount give, which a test cannot arrange for one file.
+// The run sees PELK_FAIL_OPEN_WHILE set; the time zone is Istanbul's.
+// Output and error come together in `out`.
+ProcessResult rerunWithFailingOpens(const QString &functionAndRow, const QString &name, int error,
+                                    const QString &whileFile);
 // Runs the built `pelktask` binary.
 ProcessResult runCli(const QStringList &arguments, const QStringList &environment = {});
 

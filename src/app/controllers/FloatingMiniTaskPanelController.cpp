@@ -7,7 +7,7 @@
 
 #include "design/PelkFirstClickHostingView.h"
 #include "desktop/PelkX11WindowHints.h"
-#include "services/FocusStorageService.h"
+#include "models/FocusSettings.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -54,8 +54,9 @@ PelkDraggableFloatingPanel *FloatingMiniTaskPanelController::ensurePanel()
 std::optional<QPointF> FloatingMiniTaskPanelController::focusTimerOrigin() const
 {
     // The sibling stores its timer's top-left corner in Qt global
-    // coordinates, as every suite application does: used as stored.
-    const FocusSettings settings = m_viewModel.focusStorage().loadSettings();
+    // coordinates, as every suite application does: used as stored, as the
+    // last focus refresh read it.
+    const FocusSettings &settings = m_viewModel.focusSettings();
     if (settings.hudOriginX && settings.hudOriginY)
         return QPointF(*settings.hudOriginX, *settings.hudOriginY);
     return std::nullopt;

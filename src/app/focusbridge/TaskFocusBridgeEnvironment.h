@@ -13,6 +13,7 @@
 #include <memory>
 
 class AmbientAudioSynthesizer;
+struct CompletedFocusSession;
 class FocusStorageService;
 class PelkAppLogger;
 class PelkSuiteTelemetryBus;
@@ -24,6 +25,9 @@ struct TaskFocusBridgeEnvironment {
     // Not owned: both outlive the bridge.
     PelkSuiteTelemetryBus *telemetryBus = nullptr;
     FocusStorageService *focusStorage = nullptr;
+    // Where a session the built-in timer finished goes (the studio appends
+    // it on its store's thread). Absent: appended to focusStorage at once.
+    std::function<void(const CompletedFocusSession &)> recordSession;
     // Absent: the bridge makes one on the default sound output.
     std::shared_ptr<AmbientAudioSynthesizer> ambient;
     TaskTimerFactory timerFactory;

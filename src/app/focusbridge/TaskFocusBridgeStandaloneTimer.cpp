@@ -152,8 +152,12 @@ void TaskFocusBridgeCoordinator::completeStandaloneSession()
     const QDateTime end = now();
     const QDateTime start = m_standaloneStartedAt.value_or(end.addMSecs(qint64(-duration * 1000)));
     stopStandaloneTimer();
-    m_environment.focusStorage->appendCompletedSession(CompletedFocusSession(
-        CoreFormat::newUuid(), start, end, duration, m_standaloneTaskTitle, false, m_standaloneTaskID, std::nullopt));
+    const CompletedFocusSession session(CoreFormat::newUuid(), start, end, duration, m_standaloneTaskTitle, false,
+                                        m_standaloneTaskID, std::nullopt);
+    if (m_environment.recordSession)
+        m_environment.recordSession(session);
+    else
+        m_environment.focusStorage->appendCompletedSession(session);
     if (m_environment.chime)
         m_environment.chime->play();
     if (onStandaloneSessionCompleted)

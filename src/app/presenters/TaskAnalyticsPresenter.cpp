@@ -21,8 +21,8 @@ TaskAnalyticsPresenter::TaskAnalyticsPresenter(QObject *parent)
 
 void TaskAnalyticsPresenter::connectInputs(TaskStudioViewModel &vm)
 {
-    // The tab's appearance: fresh focus data once, read by the rebuild that
-    // follows at once, so the first frame already shows it.
+    // The tab's appearance: fresh focus data once, read away from the
+    // window; the rebuild its signals ask for shows it when it is back.
     if (!m_appeared) {
         m_appeared = true;
         vm.refreshFocusAnalytics();

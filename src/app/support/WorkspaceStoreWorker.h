@@ -1,10 +1,11 @@
 #pragma once
 // One thread of its own for the studio's reads, waits and writes of the
-// workspace (or another job that must not hold the window, such as the focus
-// bridge's look at its sibling), so the window answers whatever the disk or
-// another writer does. Jobs run one at a time, in the order they were posted; each job's
-// `done` runs afterwards on the thread of its context object (queued), and
-// not at all once that object is gone.
+// workspace (or other work that must not hold the window, such as the focus
+// bridge's look at its sibling or the sibling focus app's files), so the
+// window answers whatever the disk or another writer does. Jobs run one at a
+// time, in the order they were posted; each job's `done` runs afterwards on
+// the thread of its context object (queued), and not at all once that
+// object is gone.
 //
 // On the caller's thread instead: a job runs at once inside post() and its
 // `done` right after it, for tests that step through the write path.

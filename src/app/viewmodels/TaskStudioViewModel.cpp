@@ -9,6 +9,7 @@
 #include "services/FocusStorageService.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
+#include "support/WorkspaceStoreWorker.h"
 #include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
@@ -70,6 +71,10 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     fileCallbacks.takenAway = [this] { workspaceFileTakenAway(); };
     m_file = std::make_unique<StudioWorkspaceFile>(*m_environment.store, m_environment.storeOnCallerThread, this,
                                                    *m_logger, std::move(fileCallbacks));
+    m_focusWorker = std::make_unique<WorkspaceStoreWorker>(m_environment.storeOnCallerThread
+                                                               ? WorkspaceStoreWorker::Mode::callerThread
+                                                               : WorkspaceStoreWorker::Mode::ownThread,
+                                                           QStringLiteral("focus files"));
 
     // Start from the workspace as the file holds it, so the first metrics and
     // the bridge's first look at the focus session agree with the disk.
@@ -93,6 +98,11 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     bridgeEnvironment.clock = m_environment.clock;
     bridgeEnvironment.telemetryBus = m_environment.telemetryBus;
     bridgeEnvironment.focusStorage = m_environment.focusStorage;
+    QPointer<TaskStudioViewModel> self(this);
+    bridgeEnvironment.recordSession = [self](const CompletedFocusSession &session) {
+        if (self)
+            self->recordFinishedSession(session);
+    };
     if (!bridgeEnvironment.timerFactory)
         bridgeEnvironment.timerFactory = m_environment.timerFactory;
     if (!bridgeEnvironment.logger)
@@ -108,7 +118,6 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
 
     // Other processes' changes; the store drops our own notifications. Watched
     // last, so a change that lands during start-up finds us whole.
-    QPointer<TaskStudioViewModel> self(this);
     m_externalStoreObserver = m_environment.store->observeExternalChanges([self] {
         if (self)
             self->reloadAfterExternalChange();
@@ -120,6 +129,7 @@ TaskStudioViewModel::~TaskStudioViewModel()
 {
     // The store's thread ends its job before what the job reads goes.
     m_file.reset();
+    m_focusWorker.reset();
 }
 
 QDateTime TaskStudioViewModel::now() const

@@ -33,6 +33,7 @@
 #include "models/TaskSmartLens.h"
 #include "models/TaskTemplatePreset.h"
 #include "models/FocusEnums.h"
+#include "models/FocusSettings.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "models/TimeBlockSlot.h"
 #include "suite/PelkLiveActivityTile.h"
@@ -198,6 +199,11 @@ public:
     // The focus settings' currency symbol ("$" until they were read), so that
     // every amount on screen carries the same prefix as the Markdown report.
     QString currencySymbol() const { return m_currencySymbol; }
+    // The sibling's settings as the last refresh read them (its defaults
+    // until one is back): the window never reads them itself.
+    const FocusSettings &focusSettings() const { return m_focusSettings; }
+    // A read or write of the sibling's files is away on their thread.
+    bool focusFilesBusy() const { return m_focusJobsInFlight > 0; }
 
     bool canUndo() const { return m_canUndo; }
     bool canRedo() const { return m_canRedo; }
@@ -221,7 +227,6 @@ public:
 
     TaskFocusBridgeCoordinator *focusBridge() const { return m_focusBridge.get(); }
     SharedProductivityStore &store() const { return *m_environment.store; }
-    FocusStorageService &focusStorage() const { return *m_environment.focusStorage; }
     PelkSuiteTelemetryBus &telemetryBus() const { return *m_environment.telemetryBus; }
     const TaskStudioEnvironment &environment() const { return m_environment; }
     QDateTime now() const;
@@ -238,7 +243,9 @@ public:
     // ---- Refresh ------------------------------------------------------------
     Q_INVOKABLE void recomputeMetrics();
     // Today's activity, the sibling's settings, every completed session and
-    // the heatmap's 84 days, read anew; then the metrics.
+    // the heatmap's 84 days, read anew on the focus files' thread; then the
+    // metrics, once the read is back. Asked for while one is away, one more
+    // read follows it.
     Q_INVOKABLE void refreshFocusAnalytics();
     // The one way the file is read again: load (a file that cannot be read
     // never replaces what is held; unsaved changes stay on top of what
@@ -493,6 +500,18 @@ private:
     void invalidateDerived();
     void wireFocusBridgeCallbacks();
     void creditStandaloneSession(const std::optional<QUuid> &taskID, double seconds);
+    // The sibling's focus storage keeps state of its own (sessions waiting
+    // to be written, what its last read found): it is touched on the focus
+    // files' thread only, by `job`, after every job posted before it; `done`
+    // then runs on this thread.
+    void postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done);
+    struct FocusAnalyticsRead;
+    void takeFocusAnalytics(FocusAnalyticsRead read);
+    // A session the built-in timer finished, appended to the history there.
+    void recordFinishedSession(const CompletedFocusSession &session);
+    // At quit: sessions still waiting for the history get a last try, waited
+    // for at most `limit`; what still is not written is said.
+    void writeWaitingFocusSessions(std::chrono::milliseconds limit);
     // Writes `content` to a file the user chooses, on the store's thread; the
     // toast tells the outcome once the write is back.
     void exportToChosenFile(const QString &proposedName, const QString &nameFilter,
@@ -564,6 +583,12 @@ private:
     FocusStreakSummary m_heatmapSummary;
     CombinedProductivityMetrics m_metrics;
     QString m_currencySymbol = QStringLiteral("$");
+    FocusSettings m_focusSettings;
+    bool m_focusRefreshInFlight = false;
+    bool m_focusRefreshAgain = false;
+    int m_focusJobsInFlight = 0;
+    // Sessions the focus storage held back, as its last answer said.
+    qsizetype m_focusSessionsWaiting = 0;
     bool m_canUndo = false;
     bool m_canRedo = false;
     PelkLanguage m_language;
@@ -613,6 +638,10 @@ private:
     // The store's thread, the file's watch, the reads and turns sent there
     // and what the file is known to hold between them.
     std::unique_ptr<StudioWorkspaceFile> m_file;
+    // The sibling focus app's files are read and written on a thread of
+    // their own: a slow folder of theirs never holds a save of the
+    // workspace, nor a slow workspace their reads.
+    std::unique_ptr<WorkspaceStoreWorker> m_focusWorker;
     int m_publishesInFlight = 0;
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.

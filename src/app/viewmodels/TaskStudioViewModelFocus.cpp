@@ -10,41 +10,97 @@
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
 #include "support/TurkishFailureText.h"
+#include "support/WorkspaceStoreWorker.h"
 #include "util/SystemErrorText.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+
+// What one refresh read of the sibling's files, and what the engines made
+// of it there.
+struct TaskStudioViewModel::FocusAnalyticsRead {
+    QList<ActivitySlice> todaySlices;
+    QList<CompletedFocusSession> sessions;
+    FocusSettings settings;
+    FocusSummary summary;
+    FocusStreakSummary heatmap = FocusStreakSummary::empty();
+    bool historyUnreadable = false;
+    int historyError = 0;
+    QString historyProblem;
+    qsizetype sessionsWaiting = 0;
+};
+
+void TaskStudioViewModel::postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done)
+{
+    ++m_focusJobsInFlight;
+    FocusStorageService *storage = m_environment.focusStorage;
+    m_focusWorker->post(
+        this, [storage, job = std::move(job)] { job(*storage); },
+        [this, done = std::move(done)] {
+            --m_focusJobsInFlight;
+            if (done)
+                done();
+        });
+}
 
 void TaskStudioViewModel::refreshFocusAnalytics()
 {
+    // One read at a time: those asked for meanwhile are one more, from what
+    // the files hold once this one is back.
+    if (m_focusRefreshInFlight) {
+        m_focusRefreshAgain = true;
+        return;
+    }
+    m_focusRefreshInFlight = true;
     const QDateTime at = now();
     const Calendar cal = calendar();
-    FocusStorageService &storage = *m_environment.focusStorage;
-    const QString today = FocusStorageService::dayKey(at, cal);
-    QList<ActivitySlice> todaySlices = storage.loadSlices(today);
-    const FocusSettings settings = storage.loadSettings();
-    // Sessions finished while the history could not be read go in first,
-    // when it can be read again.
-    storage.writePendingSessions();
-    QList<CompletedFocusSession> sessions = storage.loadCompletedSessions();
+    auto read = std::make_shared<FocusAnalyticsRead>();
+    postFocusJob(
+        [read, at, cal](FocusStorageService &storage) {
+            read->todaySlices = storage.loadSlices(FocusStorageService::dayKey(at, cal));
+            read->settings = storage.loadSettings();
+            // Sessions finished while the history could not be read go in
+            // first, when it can be read again.
+            storage.writePendingSessions();
+            read->sessions = storage.loadCompletedSessions();
+            read->historyUnreadable = storage.lastHistoryUnreadable();
+            read->historyError = storage.lastHistoryError();
+            read->historyProblem = storage.lastHistoryProblem();
+            read->sessionsWaiting = storage.pendingSessionCount();
+            const QList<ActivitySlice> history = storage.loadSlicesForLast(heatmapDays, at, cal);
+            read->summary = FocusReportExporter::summarize(read->todaySlices, read->settings);
+            read->heatmap = FocusHeatmapEngine::buildSummary(history, read->sessions, at, cal);
+        },
+        [this, read] {
+            m_focusRefreshInFlight = false;
+            takeFocusAnalytics(std::move(*read));
+            if (std::exchange(m_focusRefreshAgain, false))
+                refreshFocusAnalytics();
+        });
+}
+
+void TaskStudioViewModel::takeFocusAnalytics(FocusAnalyticsRead read)
+{
     m_focusHistoryProblem.reset();
     m_focusHistoryProblemTR.reset();
-    if (storage.lastHistoryUnreadable()) {
+    if (read.historyUnreadable) {
         // The system's reason for a file that could not be opened, in each
         // language; what could not be decoded as it is written there.
-        const int error = storage.lastHistoryError();
-        m_focusHistoryProblem = error ? SystemErrorText::english(error) : storage.lastHistoryProblem();
-        m_focusHistoryProblemTR = error ? TurkishFailureText::systemError(error) : storage.lastHistoryProblem();
+        const int error = read.historyError;
+        m_focusHistoryProblem = error ? SystemErrorText::english(error) : read.historyProblem;
+        m_focusHistoryProblemTR = error ? TurkishFailureText::systemError(error) : read.historyProblem;
     }
-    const QList<ActivitySlice> history = storage.loadSlicesForLast(heatmapDays, at, cal);
-
-    m_focusSummary = FocusReportExporter::summarize(todaySlices, settings);
-    m_heatmapSummary = FocusHeatmapEngine::buildSummary(history, sessions, at, cal);
-    m_todayFocusSlices = std::move(todaySlices);
-    m_completedFocusSessions = std::move(sessions);
-    const bool currencyChanged = settings.currencySymbol != m_currencySymbol;
-    m_currencySymbol = settings.currencySymbol;
+    m_focusSessionsWaiting = read.sessionsWaiting;
+    m_focusSummary = std::move(read.summary);
+    m_heatmapSummary = std::move(read.heatmap);
+    m_todayFocusSlices = std::move(read.todaySlices);
+    m_completedFocusSessions = std::move(read.sessions);
+    const bool currencyChanged = read.settings.currencySymbol != m_currencySymbol;
+    m_currencySymbol = read.settings.currencySymbol;
+    m_focusSettings = std::move(read.settings);
     ++m_analyticsRevision;
     Q_EMIT todayFocusSlicesChanged();
     Q_EMIT completedFocusSessionsChanged();
@@ -54,6 +110,19 @@ void TaskStudioViewModel::refreshFocusAnalytics()
         Q_EMIT currencySymbolChanged();
     Q_EMIT derivedValuesChanged();
     recomputeMetrics();
+}
+
+void TaskStudioViewModel::recordFinishedSession(const CompletedFocusSession &session)
+{
+    auto waiting = std::make_shared<qsizetype>(0);
+    postFocusJob(
+        [session, waiting](FocusStorageService &storage) {
+            // Held by the storage while the history cannot be read, and
+            // written by the first refresh that can read it.
+            storage.appendCompletedSession(session);
+            *waiting = storage.pendingSessionCount();
+        },
+        [this, waiting] { m_focusSessionsWaiting = *waiting; });
 }
 
 void TaskStudioViewModel::wireFocusBridgeCallbacks()

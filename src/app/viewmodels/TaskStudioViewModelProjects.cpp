@@ -8,6 +8,7 @@
 #include "services/FocusStorageService.h"
 
 #include <cmath>
+#include <memory>
 
 void TaskStudioViewModel::createProject(const QString &name, const QString &summary, quint32 colorHex,
                                         const QString &symbolName, bool isBillable, double hourlyRate,
@@ -68,30 +69,45 @@ void TaskStudioViewModel::syncProjectsToPelkFocus()
     const QList<TaskProject> projects = activeProjects();
     if (projects.isEmpty())
         return;
-    FocusStorageService &storage = *m_environment.focusStorage;
-    FocusSettings settings = storage.loadSettings();
-    if (storage.lastReadFoundUnreadableFile()) {
-        // Defaults plus our rules would replace the sibling's own settings.
-        showToast(text(QStringLiteral("Could not read PelkFocus settings — project rules were not synced."),
-                       QStringLiteral("PelkFocus ayarları okunamadı — proje kuralları senkronize edilmedi.")),
-                  true);
-        return;
-    }
-    settings.rules = TaskSchedulingEngine::mergeProjectRules(projects, settings.rules);
-    QString error;
-    if (!storage.saveSettings(settings, &error)) {
-        // The sibling is told nothing: its settings file still holds the old rules.
-        m_logger->error(QStringLiteral("Could not write PelkFocus settings: ") + error, QStringLiteral("store"));
-        showToast(text(QStringLiteral("Could not write PelkFocus settings — project rules were not synced."),
-                       QStringLiteral("PelkFocus ayarları yazılamadı — proje kuralları senkronize edilmedi.")),
-                  true);
-        return;
-    }
-    m_focusBridge->refreshPelkFocusStatus();
-    if (m_focusBridge->isPelkFocusInstalled())
-        m_focusBridge->sendProjectRulesSync();
-    const QString n = QString::number(projects.size());
-    showToast(text(QStringLiteral("Synced ") + n + QStringLiteral(" project rules & billable rates into PelkFocus!"),
-                   n + QStringLiteral(" proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!")),
-              false);
+    // Read, merged and written on the focus files' thread; said once it is back.
+    struct Outcome {
+        bool unreadable = false;
+        bool written = false;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    postFocusJob(
+        [projects, outcome](FocusStorageService &storage) {
+            FocusSettings settings = storage.loadSettings();
+            // Defaults plus our rules would replace the sibling's own settings.
+            outcome->unreadable = storage.lastReadFoundUnreadableFile();
+            if (outcome->unreadable)
+                return;
+            settings.rules = TaskSchedulingEngine::mergeProjectRules(projects, settings.rules);
+            outcome->written = storage.saveSettings(settings, &outcome->error);
+        },
+        [this, outcome, count = projects.size()] {
+            if (outcome->unreadable) {
+                showToast(text(QStringLiteral("Could not read PelkFocus settings — project rules were not synced."),
+                               QStringLiteral("PelkFocus ayarları okunamadı — proje kuralları senkronize edilmedi.")),
+                          true);
+                return;
+            }
+            if (!outcome->written) {
+                // The sibling is told nothing: its settings file still holds the old rules.
+                m_logger->error(QStringLiteral("Could not write PelkFocus settings: ") + outcome->error,
+                                QStringLiteral("store"));
+                showToast(text(QStringLiteral("Could not write PelkFocus settings — project rules were not synced."),
+                               QStringLiteral("PelkFocus ayarları yazılamadı — proje kuralları senkronize edilmedi.")),
+                          true);
+                return;
+            }
+            m_focusBridge->refreshPelkFocusStatus();
+            if (m_focusBridge->isPelkFocusInstalled())
+                m_focusBridge->sendProjectRulesSync();
+            const QString n = QString::number(count);
+            showToast(text(QStringLiteral("Synced ") + n + QStringLiteral(" project rules & billable rates into PelkFocus!"),
+                           n + QStringLiteral(" proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!")),
+                      false);
+        });
 }

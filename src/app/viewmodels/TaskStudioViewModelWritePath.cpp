@@ -22,6 +22,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 
@@ -438,23 +439,48 @@ void TaskStudioViewModel::prepareForShutdown()
             m_shutdownLostChanges = true;
     }
     m_saveRetryTimer->stop();
-    // Focus sessions finished while the history could not be read get a
-    // last try; what still cannot be written is said, not dropped quietly.
-    FocusStorageService &focus = *m_environment.focusStorage;
-    if (const qsizetype waiting = focus.pendingSessionCount(); waiting > 0 && !focus.writePendingSessions()) {
-        const QString line = QString::number(waiting) + QStringLiteral(" finished focus session(s) could not be written to ")
-                             + focus.baseDirectory() + QStringLiteral("/completed-sessions.json: ")
-                             + (focus.lastHistoryError() ? SystemErrorText::english(focus.lastHistoryError())
-                                                         : focus.lastHistoryProblem());
-        m_logger->error(line, QStringLiteral("focus"));
-        std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
+    writeWaitingFocusSessions(storeWait);
     // The live files the store's thread still has to write go before they
     // are removed.
     m_file->worker().waitUntilIdle(storeWait);
     m_environment.telemetryBus->clearStatus(PelkSuiteApp::pelkTask);
     m_environment.telemetryBus->clearLiveTile(PelkSuiteApp::pelkTask);
+}
+
+void TaskStudioViewModel::writeWaitingFocusSessions(std::chrono::milliseconds limit)
+{
+    // Focus sessions finished while the history could not be read get a
+    // last try; what still cannot be written is said, not dropped quietly.
+    struct LastTry {
+        qsizetype waiting = 0;
+        bool written = true;
+        int error = 0;
+        QString problem;
+    };
+    auto lastTry = std::make_shared<LastTry>();
+    FocusStorageService *focus = m_environment.focusStorage;
+    const bool ended = m_focusWorker->runAndWait(
+        [focus, lastTry] {
+            lastTry->waiting = focus->pendingSessionCount();
+            if (lastTry->waiting > 0 && !focus->writePendingSessions()) {
+                lastTry->written = false;
+                lastTry->error = focus->lastHistoryError();
+                lastTry->problem = focus->lastHistoryProblem();
+            }
+        },
+        limit);
+    // Not back in time: the count is the one the storage last gave.
+    if (ended ? lastTry->written : m_focusSessionsWaiting == 0)
+        return;
+    const qsizetype waiting = ended ? lastTry->waiting : m_focusSessionsWaiting;
+    const QString reason = !ended          ? QStringLiteral("the disk did not answer in time")
+                           : lastTry->error ? SystemErrorText::english(lastTry->error)
+                                            : lastTry->problem;
+    const QString line = QString::number(waiting) + QStringLiteral(" finished focus session(s) could not be written to ")
+                         + focus->baseDirectory() + QStringLiteral("/completed-sessions.json: ") + reason;
+    m_logger->error(line, QStringLiteral("focus"));
+    std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 // ---- Recovery copies ----------------------------------------------------

@@ -57,6 +57,13 @@ FocusStorageService::FocusStorageService(const std::optional<QString> &directory
 {
 }
 
+void FocusStorageService::makeFolder()
+{
+    // Made by a write, not by the making of this service: the window's
+    // thread makes it and must not wait on the disk. Made again when it went.
+    QDir().mkpath(m_baseDirectory);
+}
+
 QDateTime FocusStorageService::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
@@ -80,8 +87,7 @@ bool FocusStorageService::writeFile(const QString &name, const QByteArray &bytes
         }
         m_keptUnreadable = kept;
     }
-    // Made by the first write, on the thread that writes, not at start.
-    QDir().mkpath(m_baseDirectory);
+    makeFolder();
     return AtomicFile::write(path(name), bytes, 0644, error);
 }
 
@@ -126,7 +132,7 @@ QList<ActivitySlice> FocusStorageService::loadSlices(const QString &dayKey) cons
 void FocusStorageService::saveSlices(const QList<ActivitySlice> &slices, const QString &dayKey)
 {
     try {
-        QDir().mkpath(m_baseDirectory);
+        makeFolder();
         AtomicFile::write(path(activityFile(dayKey)), encodeList(slices));
     } catch (const Json::EncodeError &) {
     }

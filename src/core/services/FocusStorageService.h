@@ -42,8 +42,8 @@ public:
     using Clock = std::function<QDateTime()>;
     using CalendarSource = std::function<Calendar()>;
 
-    // No directory: $XDG_DATA_HOME/PelkFocus. Touches nothing on disk: the
-    // folder is made by the first write.
+    // No directory: $XDG_DATA_HOME/PelkFocus. Writes make the folder;
+    // nothing here touches the disk.
     explicit FocusStorageService(const std::optional<QString> &directory = std::nullopt, Clock clock = {},
                                  CalendarSource calendar = {});
 
@@ -104,6 +104,7 @@ private:
     // Appends `sessions`, drops old ones and writes, when the file allows.
     bool writeSessions(QList<CompletedFocusSession> sessions, bool append, QList<CompletedFocusSession> *written = nullptr);
     QDateTime now() const;
+    void makeFolder();
 
     QString m_baseDirectory;
     Clock m_clock;

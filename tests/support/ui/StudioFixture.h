@@ -15,6 +15,7 @@
 
 #include "AnalyticsTestData.h"
 #include "TestSupport.h"
+#include "ThreadGate.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
 #include "desktop/AmbientAudioSynthesizer.h"
@@ -83,10 +84,11 @@ public:
         bool createViewModel = true;
         PelkLanguage language = PelkLanguage::en;
         Calendar calendar = demoCalendar(); // the zone every clock reading is seen in
-        // The store's work, and the focus bridge's look at its sibling, on
-        // the test's own thread, turn by turn; false: each on its own
-        // thread, as in the app (wait for storeBusy() to end, or for the
-        // bridge's pelkFocusStatusRefreshed).
+        // The store's work, the sibling's files and the focus bridge's look
+        // at its sibling, on the test's own thread, turn by turn; false: each
+        // on its own thread, as in the app (wait for storeBusy() or
+        // focusFilesBusy() to end, or for the bridge's
+        // pelkFocusStatusRefreshed).
         bool storeOnCallerThread = true;
     };
 
@@ -101,7 +103,15 @@ public:
         if (m_options.focus)
             copyTree(testFixture(QStringLiteral("app/PelkFocus")), focusDirectory());
         m_store = std::make_unique<SharedProductivityStore>(workspaceDirectory(), m_timers.clock(), calendarSource());
-        m_focusStorage = std::make_unique<FocusStorageService>(focusDirectory(), m_timers.clock(), calendarSource());
+        // Every clock reading of the focus storage passes the gate: a test
+        // holds the thread that reads the sibling's files there.
+        m_focusStorage = std::make_unique<FocusStorageService>(
+            focusDirectory(),
+            [gate = focusFilesGate, clock = m_timers.clock()] {
+                gate->pass();
+                return clock();
+            },
+            calendarSource());
         m_telemetry = std::make_unique<PelkSuiteTelemetryBus>(telemetryDirectory());
         m_logger = std::make_unique<PelkAppLogger>(
             QStringLiteral("PelkTask"), m_home.path() + QStringLiteral("/logs"), 1 << 20, 1,
@@ -169,6 +179,8 @@ public:
     QString liveTilePath() const { return m_telemetry->liveTilePath(PelkSuiteApp::pelkTask); }
 
     // Seams a test may steer before (or after) the view model is made.
+    // Open unless a test closes it; see the focus storage above.
+    std::shared_ptr<ThreadGate> focusFilesGate = std::make_shared<ThreadGate>();
     std::shared_ptr<RecordingCommandSender> commandSender = std::make_shared<RecordingCommandSender>();
     std::shared_ptr<FixedSiblingProbe> siblingProbe = std::make_shared<FixedSiblingProbe>();
     std::shared_ptr<CountingChime> chime = std::make_shared<CountingChime>();
