@@ -72,7 +72,9 @@ private Q_SLOTS:
     void operation();
     void writeErrorNamesTheFileAndTheReason_data();
     void writeErrorNamesTheFileAndTheReason();
+    void exportThroughALinkWritesItsTarget_data();
     void exportThroughALinkWritesItsTarget();
+    void exportThroughALinkLoopIsRefused();
     void newExportFollowsTheUmask_data();
     void newExportFollowsTheUmask();
     void importKeepsTheReplacedFileByteForByte_data();
@@ -369,24 +371,64 @@ void StudioFileOperationsTest::importKeepsAChangeThatWaitsToBeSaved()
     }
 }
 
+void StudioFileOperationsTest::exportThroughALinkWritesItsTarget_data()
+{
+    QTest::addColumn<bool>("targetThere");
+    QTest::addColumn<bool>("throughTwoLinks");
+    QTest::newRow("the file it leads to is there") << true << false;
+    QTest::newRow("the file it leads to is not there yet") << false << false;
+    QTest::newRow("a link to a link to a file not there yet") << false << true;
+}
+
 // A link the user picked (a report kept in a synced folder) stays a link;
-// the file it leads to gets the export and keeps its permissions.
+// the file it leads to gets the export: one already there keeps its
+// permissions, a new one gets what the umask allows.
 void StudioFileOperationsTest::exportThroughALinkWritesItsTarget()
 {
+    QFETCH(bool, targetThere);
+    QFETCH(bool, throughTwoLinks);
     StudioFixture fixture;
     const QString target = fixture.home() + QStringLiteral("/synced/tasks.csv");
     const QString link = fixture.home() + QStringLiteral("/tasks.csv");
+    const QString between = fixture.home() + QStringLiteral("/synced/latest.csv");
     QVERIFY(QDir().mkpath(QFileInfo(target).path()));
-    PelkTest::writeFile(target, "old");
-    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QVERIFY(QFile::link(target, link));
+    if (targetThere) {
+        PelkTest::writeFile(target, "old");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    if (throughTwoLinks)
+        QVERIFY(QFile::link(QStringLiteral("tasks.csv"), between)); // relative, as `ln -s` makes it
+    QVERIFY(QFile::link(throughTwoLinks ? between : target, link));
+    const mode_t previous = ::umask(022);
+    const auto restore = qScopeGuard([previous] { ::umask(previous); });
     fixture.nextSavePath = link;
     fixture.viewModel().exportCSVToDisk();
-    QVERIFY(!fixture.viewModel().toastIsError());
+    QVERIFY2(!fixture.viewModel().toastIsError(), qPrintable(fixture.viewModel().toastMessageText()));
     QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(!throughTwoLinks || QFileInfo(between).isSymLink());
     QVERIFY(readFile(target).contains("Finalize landing page copy"));
     // Owner, group and others (the "user" bits repeat the owner's for us).
-    QCOMPARE(QFile::permissions(target) & 0xf0ff, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(QFile::permissions(target) & 0xf0ff,
+             targetThere ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+// Links that lead round in a circle lead to no file: refused with the
+// system's reason, and both stay links.
+void StudioFileOperationsTest::exportThroughALinkLoopIsRefused()
+{
+    StudioFixture fixture;
+    const QString first = fixture.home() + QStringLiteral("/first.csv");
+    const QString second = fixture.home() + QStringLiteral("/second.csv");
+    QVERIFY(QFile::link(second, first));
+    QVERIFY(QFile::link(first, second));
+    fixture.nextSavePath = first;
+    fixture.viewModel().exportCSVToDisk();
+    QVERIFY(fixture.viewModel().toastIsError());
+    QCOMPARE(fixture.viewModel().toastMessageText(),
+             QStringLiteral("Could not export to %1: Too many levels of symbolic links").arg(first));
+    QVERIFY(QFileInfo(first).isSymLink());
+    QVERIFY(QFileInfo(second).isSymLink());
 }
 
 void StudioFileOperationsTest::newExportFollowsTheUmask_data()

@@ -209,7 +209,8 @@ private:
     void setTimerRunning(bool value);
     void setAmbientPlaying(bool value);
 
-    void armTerminationWatch(std::optional<qint32> pid);
+    // False when the process named has already ended.
+    bool armTerminationWatch(std::optional<qint32> pid);
     void siblingTerminated();
     void deliverShieldResult(const PelkSuiteCommandResult &result);
 

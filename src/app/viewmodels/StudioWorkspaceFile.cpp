@@ -502,8 +502,16 @@ void StudioWorkspaceFile::postExport(const QString &path, QByteArray bytes, std:
 
 int StudioWorkspaceFile::writeChosenFile(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo chosen(path);
-    const QString target = chosen.isSymLink() && !chosen.canonicalFilePath().isEmpty() ? chosen.canonicalFilePath() : path;
+    // A link is followed to its end even when the file it leads to is not
+    // there yet: written over, the link would become a file of its own and
+    // the report would miss the place it leads to. As many links as the
+    // kernel follows; a loop is refused as the kernel refuses it.
+    QString target = path;
+    for (int followed = 0; QFileInfo(target).isSymLink(); ++followed) {
+        if (followed == 40)
+            return ELOOP;
+        target = QFileInfo(target).symLinkTarget();
+    }
     struct stat st;
     const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? mode_t(st.st_mode & 07777)
                                                                                  : NewFileMode::forUserFile();
