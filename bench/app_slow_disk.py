@@ -3,7 +3,7 @@
 on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
-    app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE]
+    app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
@@ -53,11 +53,16 @@ def run(args):
     place = PrivateHome(home, workspace_folder=os.path.join(backing, "SharedProductivity"))
     backed = os.path.join(backing, "SharedProductivity/workspace.json")
     os.symlink(os.path.join(mount, "SharedProductivity"), place.folder)
+    if args.focus_slow:
+        # The sibling's folder (the demo's history, settings and days) on the
+        # slow file system too, as in a network home.
+        shutil.copytree(os.path.join(real_app.ROOT, "tests/fixtures/app/PelkFocus"), os.path.join(backing, "PelkFocus"))
+        os.symlink(os.path.join(mount, "PelkFocus"), os.path.join(place.data, "PelkFocus"))
     workspace = place.workspace
     fs = subprocess.Popen(["/usr/bin/python3", SLOW_FS, backing, mount, "--delay", str(args.delay)])
     if not wait_for(lambda: os.path.ismount(mount), 30):
         raise SystemExit("the slow file system did not mount")
-    result = {"app": args.app, "delay_s": args.delay}
+    result = {"app": args.app, "delay_s": args.delay, "focus_slow": args.focus_slow}
     spawned = time.monotonic()
     app = place.start_app(args.app, args.probe)
     try:
@@ -131,6 +136,8 @@ def main():
     parser.add_argument("--delay", type=float, default=2.0)
     parser.add_argument("--seconds", type=float, default=40)
     parser.add_argument("--out")
+    parser.add_argument("--focus-slow", action="store_true",
+                        help="the PelkFocus folder on the slow file system as well")
     run(parser.parse_args())
 
 
