@@ -3,6 +3,8 @@
 // the files beside this one.
 #include "TaskFocusBridgeCoordinator.h"
 
+#include <QCoreApplication>
+
 #include "TaskFocusProcessWatch.h"
 
 #include "support/WorkspaceStoreWorker.h"
@@ -201,6 +203,18 @@ void TaskFocusBridgeCoordinator::lookAtSibling(std::function<void()> then)
             look->installed = probe->isInstalled();
         },
         [this, look] { siblingLookArrived(*look); });
+}
+
+void TaskFocusBridgeCoordinator::settleWaitingSteps(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (m_lookInFlight && !(m_afterLook.isEmpty() && m_afterNextLook.isEmpty())) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero() || !m_statusWorker->waitUntilIdle(left))
+            return;
+        // The look's answer waits in this thread's queue: taken now.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 }
 
 void TaskFocusBridgeCoordinator::siblingLookArrived(const SiblingLook &look)

@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+
+#include <chrono>
 #include <QPointF>
 #include <QString>
 #include <QUuid>
@@ -112,6 +114,10 @@ public:
     bool hasLookedAtSibling() const { return m_hasLookedAtSibling; }
     // Whether a look is under way on the worker.
     bool isLookingAtSibling() const { return m_lookInFlight; }
+    // At quit: what waits for the look under way (a focus start asked for a
+    // moment before) is taken now, waiting at most `limit` for the look, so
+    // the quit sees the session it begins.
+    void settleWaitingSteps(std::chrono::milliseconds limit);
     // "studio" docks into the studio window; anything else into the mini panel.
     Q_INVOKABLE void dockPelkFocusInside(const QString &surface);
     // Sends the timer back out, to the screen point when one is given.
