@@ -76,6 +76,22 @@ const QList<QRegularExpression> &toolkitLookUps()
     return patterns;
 }
 
+// What the start reads before the app has a window: its own settings (the
+// language the first window speaks, the frame it opens at), its autostart
+// entry (the switch the settings show) and the command a launcher may have
+// left it (whether the studio opens at all). A window cannot be made
+// before these are known, so nothing would answer sooner for reading them
+// elsewhere; once the app has launched, none of them is read again.
+const QList<QRegularExpression> &startReads()
+{
+    static const QList<QRegularExpression> patterns{
+        QRegularExpression(QStringLiteral("^config/QuespoOn(/PelkTask)?\\.conf$")),
+        QRegularExpression(QStringLiteral("^config/autostart/com\\.quespoon\\.pelktask\\.desktop$")),
+        QRegularExpression(QStringLiteral("^data/QuespoOn/SuiteTelemetry/Commands/pelktask-cmd\\.json$")),
+    };
+    return patterns;
+}
+
 struct FileCall {
     qint64 ms = 0;
     QString function;
@@ -274,7 +290,7 @@ private Q_SLOTS:
         QVERIFY2(!recorded.isEmpty(), "nothing recorded: the recorder was not loaded into the app");
         QList<FileCall> start, session, quit;
         for (const FileCall &call : recorded) {
-            if (isToolkits(call.path))
+            if (isToolkits(call.path) || (call.ms < launched && isStartRead(call.path)))
                 continue;
             (call.ms < launched ? start : call.ms < quitting ? session : quit).append(call);
         }
@@ -294,6 +310,11 @@ private:
     static bool isToolkits(const QString &path)
     {
         return std::any_of(toolkitLookUps().cbegin(), toolkitLookUps().cend(),
+                           [&](const QRegularExpression &pattern) { return pattern.match(path).hasMatch(); });
+    }
+    static bool isStartRead(const QString &path)
+    {
+        return std::any_of(startReads().cbegin(), startReads().cend(),
                            [&](const QRegularExpression &pattern) { return pattern.match(path).hasMatch(); });
     }
 
