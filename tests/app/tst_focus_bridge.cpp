@@ -475,6 +475,26 @@ private Q_SLOTS:
         QVERIFY(!f.bridge->isStandaloneTimerRunning());
     }
 
+    // Launching asks the bus and reads the desktop entry: on the worker,
+    // after the look asked for with it.
+    void launchingRunsOnTheWorkerBehindALook()
+    {
+        auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
+        BridgeFixture f(held);
+        QTRY_VERIFY(f.bridge->hasLookedAtSibling());
+        held->hold();
+        std::atomic<QThread *> launchedOn{nullptr};
+        f.bridge->launchPelkFocus([&launchedOn] {
+            launchedOn = QThread::currentThread();
+            return true;
+        });
+        QTRY_COMPARE(held->looks(), 2);
+        QVERIFY(!launchedOn.load());
+        held->release();
+        QTRY_VERIFY(launchedOn.load());
+        QVERIFY(launchedOn.load() != QThread::currentThread());
+    }
+
     // A look taken while the sibling still ran arrives after it ended and
     // was reaped (no pidfd opens for it any more): the watch saw the end of
     // the process it watched, or the look names a restarted sibling the

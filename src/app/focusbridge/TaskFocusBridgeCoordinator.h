@@ -134,6 +134,11 @@ public:
                     std::optional<qint64> durationMinutesOverride, const TaskWorkspaceSettings &settings,
                     PelkLanguage language);
     Q_INVOKABLE void openPelkFocusMiniHUD();
+    // A look at the sibling, then `launcher` (absent: the sibling's desktop
+    // entry, unless it runs already), both on the bridge's worker, in that
+    // order: launching asks the bus and reads the desktop entry. Whether it
+    // started is not reported.
+    void launchPelkFocus(std::function<bool()> launcher = {});
     // Returns at once; the outcome arrives later through onFeedback.
     Q_INVOKABLE void toggleShieldInPelkFocus();
 
