@@ -164,11 +164,14 @@ def run(args):
             result["export_landed"] = exported is not None
             if exported is not None:
                 pressed, landed = exported
+                # Every stall, those that ended only after the quit began
+                # too: a thread held by the write may be held that long.
+                every = [(gap, end_ms) for end_ms, gap, *_ in place.stalls()]
                 result["export_longest_stall_ms"] = max(
-                    (g for g, end_ms, *_ in stalls if end_ms >= pressed * 1000 and end_ms - g <= landed * 1000 + 500),
+                    (g for g, end_ms in every if end_ms >= pressed * 1000 and end_ms - g <= landed * 1000 + 500),
                     default=0)
                 result["export_stall_at_landing_ms"] = max(
-                    (g for g, end_ms, *_ in stalls if end_ms - g <= landed * 1000 <= end_ms + 25), default=0)
+                    (g for g, end_ms in every if end_ms - g <= landed * 1000 <= end_ms + 25), default=0)
         longest = max(stalls, default=(0, 0, 0, 0, -2))
         result.update({
             "launched_after_s": round(launched - spawned, 1),
