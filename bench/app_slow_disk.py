@@ -3,7 +3,7 @@
 on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
-    app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE]
+    app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow] [--export]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
@@ -16,8 +16,8 @@ the slow file system, so the app's watch hears it), and a second capture;
 with --export, the Markdown report exported (Ctrl+Shift+E, a name typed into
 the dialog, the replacement confirmed) to a link in the home that leads to
 an earlier report in a folder on the slow file system (a report kept in a
-synced folder); then it waits until SECONDS
-after the launch and ends the app with SIGTERM.
+synced folder); then it waits until SECONDS after the launch and ends the
+app with SIGTERM.
 Prints, as JSON: how long the start took and its longest GUI-thread stall,
 the longest GUI-thread stall after the launch (with the
 thread's time on a CPU and waiting for one in it, and the system call it
@@ -75,8 +75,8 @@ def waits_for_events(pid, seconds=1.0):
 
 def export_report(pid, home, mount, backing):
     """The Markdown report exported through a link into a folder on the slow
-    file system: (Return pressed, report in place) on the monotonic clock,
-    or None."""
+    file system: (replacement confirmed, report in place) on the monotonic
+    clock, or None."""
     os.makedirs(os.path.join(backing, os.path.dirname(EXPORTED)), exist_ok=True)
     with open(os.path.join(backing, EXPORTED), "w") as f:
         f.write("an earlier report\n")
@@ -119,11 +119,16 @@ def run(args):
     place = PrivateHome(home, workspace_folder=os.path.join(backing, "SharedProductivity"))
     backed = os.path.join(backing, "SharedProductivity/workspace.json")
     os.symlink(os.path.join(mount, "SharedProductivity"), place.folder)
+    if args.focus_slow:
+        # The sibling's folder (the demo's history, settings and days) on the
+        # slow file system too, as in a network home.
+        shutil.copytree(os.path.join(real_app.ROOT, "tests/fixtures/app/PelkFocus"), os.path.join(backing, "PelkFocus"))
+        os.symlink(os.path.join(mount, "PelkFocus"), os.path.join(place.data, "PelkFocus"))
     workspace = place.workspace
     fs = subprocess.Popen(["/usr/bin/python3", SLOW_FS, backing, mount, "--delay", str(args.delay)])
     if not wait_for(lambda: os.path.ismount(mount), 30):
         raise SystemExit("the slow file system did not mount")
-    result = {"app": args.app, "delay_s": args.delay}
+    result = {"app": args.app, "delay_s": args.delay, "focus_slow": args.focus_slow}
     spawned = time.monotonic()
     app = place.start_app(args.app, args.probe)
     try:
@@ -210,7 +215,10 @@ def main():
     parser.add_argument("--delay", type=float, default=2.0)
     parser.add_argument("--seconds", type=float, default=40)
     parser.add_argument("--out")
-    parser.add_argument("--export", action="store_true")
+    parser.add_argument("--export", action="store_true",
+                        help="the Markdown report exported through a link onto the slow file system")
+    parser.add_argument("--focus-slow", action="store_true",
+                        help="the PelkFocus folder on the slow file system as well")
     run(parser.parse_args())
 
 

@@ -112,6 +112,7 @@ private Q_SLOTS:
         QTemporaryDir home;
         const QString folder = home.path() + QStringLiteral("/data/QuespoOn/SharedProductivity");
         SharedProductivityStore store(folder, [] { return kNow; });
+        QVERIFY(store.makeFolder());
         const QString lockPath = store.workspacePath() + QStringLiteral(".lock");
         FileLock held;
         SharedProductivityStore::Rebase rebase;

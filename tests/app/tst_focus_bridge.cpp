@@ -475,35 +475,68 @@ private Q_SLOTS:
         QVERIFY(!f.bridge->isStandaloneTimerRunning());
     }
 
-    // A look taken while the sibling still ran arrives after the watch saw
-    // it end (and it was reaped, so no pidfd opens for it any more): the
-    // watch's verdict stands.
+    // Launching asks the bus and reads the desktop entry: on the worker,
+    // after the look asked for with it.
+    void launchingRunsOnTheWorkerBehindALook()
+    {
+        auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
+        BridgeFixture f(held);
+        QTRY_VERIFY(f.bridge->hasLookedAtSibling());
+        held->hold();
+        std::atomic<QThread *> launchedOn{nullptr};
+        f.bridge->launchPelkFocus([&launchedOn] {
+            launchedOn = QThread::currentThread();
+            return true;
+        });
+        QTRY_COMPARE(held->looks(), 2);
+        QVERIFY(!launchedOn.load());
+        held->release();
+        QTRY_VERIFY(launchedOn.load());
+        QVERIFY(launchedOn.load() != QThread::currentThread());
+    }
+
+    // A look taken while the sibling still ran arrives after it ended and
+    // was reaped (no pidfd opens for it any more): the watch saw the end of
+    // the process it watched, or the look names a restarted sibling the
+    // watch never had. Either way the sibling stays ended.
+    void aLookTakenBeforeTheSiblingEndedDoesNotBringItBack_data()
+    {
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("the watched process") << false;
+        QTest::newRow("a restart, never watched") << true;
+    }
     void aLookTakenBeforeTheSiblingEndedDoesNotBringItBack()
     {
-        QProcess sibling;
-        sibling.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-        QVERIFY(sibling.waitForStarted());
+        QFETCH(bool, restarted);
+        QProcess first, second;
+        for (QProcess *p : {&first, &second}) {
+            p->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(p->waitForStarted());
+        }
         auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
         held->installed = true;
         held->running = true;
-        held->ownerPID = qint32(sibling.processId());
+        held->ownerPID = qint32(first.processId());
         BridgeFixture f(held);
         QTRY_VERIFY(f.bridge->hasLookedAtSibling());
         QVERIFY(f.bridge->isPelkFocusRunning());
 
+        QProcess &ending = restarted ? second : first;
+        held->ownerPID = qint32(ending.processId());
         held->hold();
         f.bridge->refreshPelkFocusStatus();
         QTRY_COMPARE(held->looks(), 2); // past the bus's answer and the check of the process
-        sibling.kill();
-        QVERIFY(sibling.waitForFinished());
-        QTRY_VERIFY(!f.bridge->isPelkFocusRunning());
+        ending.kill();
+        QVERIFY(ending.waitForFinished());
+        if (!restarted)
+            QTRY_VERIFY(!f.bridge->isPelkFocusRunning()); // told by the watch
 
         QSignalSpy refreshed(f.bridge.get(), &TaskFocusBridgeCoordinator::pelkFocusStatusRefreshed);
         QSignalSpy running(f.bridge.get(), &TaskFocusBridgeCoordinator::isPelkFocusRunningChanged);
         held->release();
         QVERIFY(refreshed.wait());
         QVERIFY(!f.bridge->isPelkFocusRunning());
-        QCOMPARE(running.count(), 0);
+        QCOMPARE(running.count(), restarted ? 1 : 0);
     }
 
     // ------------------------------------------------------------ hand-over

@@ -150,7 +150,9 @@ private Q_SLOTS:
         shell.viewModel().setActiveTab(TaskStudioTab::board);
         shell.launch();
         QTRY_VERIFY(!QFile::exists(shell.bus().commandFilePath(PelkSuiteApp::pelkTask)));
-        QCOMPARE(shell.viewModel().activeTabText(), QStringLiteral("today"));
+        // Taken off the window's thread: the command reaches the window a
+        // moment after its file is gone.
+        QTRY_COMPARE(shell.viewModel().activeTabText(), QStringLiteral("today"));
     }
 
     void reopenShowsTheStudioAndKeepsADockedTimer()

@@ -264,8 +264,6 @@ private Q_SLOTS:
         focus.hudOriginX = timer ? std::optional(timer->x()) : std::nullopt;
         focus.hudOriginY = timer ? std::optional(timer->y()) : std::nullopt;
         shell.studio().focusStorage().saveSettings(focus);
-        // The panel places itself by the settings the last refresh read.
-        shell.viewModel().refreshFocusAnalytics();
         shell.viewModel().updateSettings([&](TaskWorkspaceSettings &s) {
             s.miniPanelOriginX = saved ? std::optional(saved->x()) : std::nullopt;
             s.miniPanelOriginY = saved ? std::optional(saved->y()) : std::nullopt;

@@ -19,6 +19,7 @@
 #include "design/PelkProductPalette.h"
 #include "engine/TaskSmartFilterEngine.h"
 #include "foundation/PelkLaunchAtLogin.h"
+#include "localization/PelkSettingsWriter.h"
 #include "localization/PelkLocalizationStore.h"
 #include "util/CoreFormat.h"
 #include "views/PelkLanguagePickerState.h"
@@ -678,6 +679,7 @@ void ShutdownSettingsPresentersTest::languageChoice()
     const QString defaults = dir.filePath(QStringLiteral("language.ini"));
     PelkLanguage::setEnvironment({defaults, [] { return QStringList{QStringLiteral("de_DE")}; }});
     const auto stored = [&] {
+        PelkSettingsWriter::shared().flush();
         return QSettings(defaults, QSettings::IniFormat).value(QString::fromLatin1(PelkLanguage::defaultsKey)).toString();
     };
     StudioFixture f;

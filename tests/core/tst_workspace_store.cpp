@@ -1057,7 +1057,14 @@ void WorkspaceStoreTest::givenFolderHoldsTheFileDirectly()
     QTemporaryDir dir;
     SharedProductivityStore store(dir.filePath("nested/folder"));
     QCOMPARE(store.workspacePath(), dir.filePath("nested/folder/workspace.json"));
+    // Made by the first write, or when asked (the studio asks on the store's
+    // thread), never by the store being made on the window's thread.
+    QVERIFY(!QFileInfo::exists(dir.filePath("nested")));
+    QVERIFY(store.makeFolder());
     QVERIFY(QFileInfo(dir.filePath("nested/folder")).isDir());
+    SharedProductivityStore writer(dir.filePath("other/folder"));
+    writer.saveWorkspace(TaskWorkspaceSnapshot::empty(at("2020-05-05T05:05:05Z")), false);
+    QVERIFY(QFileInfo::exists(writer.workspacePath()));
     QVERIFY(SharedProductivityStore::standardDirectory().endsWith("/QuespoOn/SharedProductivity"));
 }
 

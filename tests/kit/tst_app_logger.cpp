@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <thread>
@@ -164,6 +165,7 @@ private Q_SLOTS:
         const auto logger = makeLogger();
         const QString message = QString::fromUtf8("GET https://example.com/a/b \"quoted\" back\\slash tab\t nl\n çağrı ✓");
         logger->warn(message, QStringLiteral("net/http"));
+        logger->flush();
         const QByteArray bytes = PelkTest::readFile(logger->currentLogFilePath());
         QVERIFY(bytes.endsWith("}\n"));
         QCOMPARE(bytes.count('\n'), 1);
@@ -279,6 +281,7 @@ private Q_SLOTS:
             PelkTest::writeFile(logger->rotatedLogFilePath(k), "rotated " + QByteArray::number(k));
 
         logger->info(QStringLiteral("new entry"), QStringLiteral("t"));
+        logger->flush();
 
         if (!rotates) {
             QVERIFY(PelkTest::readFile(logger->currentLogFilePath()).startsWith(QByteArray(old + "{")));
@@ -296,6 +299,7 @@ private Q_SLOTS:
         QCOMPARE(modeOf(logger->currentLogFilePath()), mode_t(0600));
         QCOMPARE(logger->recentEntries(10, PelkLogLevel::debug).size(), 1);
         logger->info(QStringLiteral("appended"), QStringLiteral("t"));
+        logger->flush();
         QCOMPARE(lines(logger->currentLogFilePath()).size(), 2);
     }
 
@@ -304,6 +308,7 @@ private Q_SLOTS:
         const auto logger = makeLogger(4096, 2);
         for (int i = 0; i < 300; ++i)
             logger->info(QStringLiteral("entry %1").arg(i), QStringLiteral("t"));
+        logger->flush();
         QCOMPARE(QDir(logDir()).entryList(QDir::Files | QDir::Hidden).size(), 3);
         const qint64 lineSize = PelkTest::readFile(logger->currentLogFilePath()).indexOf('\n') + 1;
         for (const QString &path : {logger->rotatedLogFilePath(1), logger->rotatedLogFilePath(2)}) {
@@ -321,6 +326,7 @@ private Q_SLOTS:
         const auto logger = makeLogger();
         logger->debug(QStringLiteral("d1"), QStringLiteral("c"));
         logger->warn(QStringLiteral("w1"), QStringLiteral("c"));
+        logger->flush();
         QByteArray garbage;
         garbage += "{\"build\":\"1\",\"category\":\"c\",\"id\":\"X\",\"level\":\"fatal\",\"message\":\"bad level\",\"timestamp\":\"t\",\"version\":\"v\"}\n";
         garbage += "{\"build\":\"1\",\"category\":\"c\",\"id\":\"X\",\"level\":\"error\",\"message\":\"no timestamp\",\"version\":\"v\"}\n";
@@ -335,6 +341,7 @@ private Q_SLOTS:
         }
         // A torn line whose cut split a multi-byte character.
         logger->error(QStringLiteral("e1"), QStringLiteral("c"));
+        logger->flush();
         {
             QFile f(logger->currentLogFilePath());
             QVERIFY(f.open(QIODevice::Append));
@@ -374,6 +381,7 @@ private Q_SLOTS:
         const auto small = makeLogger(4096, 3);
         for (int i = 0; i < 200; ++i)
             small->info(QStringLiteral("entry %1").arg(i), QStringLiteral("t"));
+        small->flush();
         QVERIFY(QFileInfo::exists(small->rotatedLogFilePath(3)));
         small->clear();
         QCOMPARE(QDir(logDir()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -385,6 +393,7 @@ private Q_SLOTS:
         const QString nested = m_dir->filePath(QStringLiteral("a/b/logs"));
         PelkAppLogger logger(QStringLiteral("PelkTask"), nested, 4096, 5, fixedVersion(), [](int, const QByteArray &) {});
         logger.info(QStringLiteral("hello"), QStringLiteral("t"));
+        logger.flush();
         QCOMPARE(modeOf(m_dir->filePath(QStringLiteral("a"))), mode_t(0700));
         QCOMPARE(modeOf(nested), mode_t(0700));
         QCOMPARE(modeOf(logger.currentLogFilePath()), mode_t(0600));
@@ -400,11 +409,13 @@ private Q_SLOTS:
         const QString nested = m_dir->filePath(QStringLiteral("logs"));
         PelkAppLogger logger(QStringLiteral("PelkTask"), nested, 4096, 5, fixedVersion(), [](int, const QByteArray &) {});
         logger.info(QStringLiteral("first"), QStringLiteral("t"));
+        logger.flush();
         const QString victim = m_dir->filePath(QStringLiteral("bashrc"));
         PelkTest::writeFile(victim, "export PATH\n");
         QVERIFY(QFile::remove(logger.currentLogFilePath()));
         QVERIFY(QFile::link(victim, logger.currentLogFilePath()));
         logger.info(QStringLiteral("second"), QStringLiteral("t"));
+        logger.flush();
         QCOMPARE(PelkTest::readFile(victim), QByteArray("export PATH\n"));
         QVERIFY(!QFileInfo(logger.currentLogFilePath()).isSymLink());
         QCOMPARE(modeOf(logger.currentLogFilePath()), mode_t(0600));
@@ -420,6 +431,7 @@ private Q_SLOTS:
         {
             StderrCapture capture;
             logger->error(QStringLiteral("lost"), QStringLiteral("t"));
+            logger->flush();
             reported = capture.text();
         }
         QVERIFY2(reported.startsWith("[PelkAppLogger:PelkTask] write failed: "), reported.constData());
@@ -455,10 +467,12 @@ private Q_SLOTS:
         {
             StderrCapture capture;
             logger->info(QStringLiteral("first"), QStringLiteral("t"));
+            logger->flush();
             PelkTest::appendRefused = !fatImage;
             const auto allowed = qScopeGuard([] { PelkTest::appendRefused = false; });
             for (const char *message : {"second", "third", "fourth"})
                 logger->info(QString::fromLatin1(message), QStringLiteral("t"));
+            logger->flush();
             reported = capture.text();
         }
         QCOMPARE(reported, QByteArray());
@@ -467,6 +481,43 @@ private Q_SLOTS:
             messages.prepend(e.message);
         QCOMPARE(messages, QStringList({"first", "second", "third", "fourth"}));
         QCOMPARE(lines(logger->currentLogFilePath()).size(), 4);
+    }
+
+    // A thread that logs never waits on the disk: here the log's place is
+    // a pipe nobody reads yet, so the write itself cannot finish. The line
+    // is written, in order after the earlier one, once the pipe is read.
+    void loggingThreadNeverWaitsOnTheDisk()
+    {
+        QDir().mkpath(logDir());
+        const auto logger = makeLogger();
+        const QByteArray pipe = QFile::encodeName(logger->currentLogFilePath());
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        std::atomic<bool> logged = false;
+        std::thread window([&] {
+            logger->info(QStringLiteral("first"), QStringLiteral("t"));
+            logger->warn(QStringLiteral("second"), QStringLiteral("t"));
+            logged = true;
+        });
+        const bool returned = QTest::qWaitFor([&] { return logged.load(); }, 5000);
+        // Opened for reading only now: the writer's open of the pipe, held
+        // until then, goes on. Opened for writing too, so the pipe never
+        // ends between the writer's lines.
+        const int reader = ::open(pipe.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        window.join();
+        QVERIFY2(returned, "logging waited for the log's file");
+        QByteArray read;
+        char buffer[4096];
+        while (read.count('\n') < 2) {
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            read.append(buffer, n);
+        }
+        logger->flush();
+        ::close(reader);
+        QVERIFY(read.indexOf("\"first\"") >= 0);
+        QVERIFY(read.indexOf("\"first\"") < read.indexOf("\"second\""));
     }
 
     void concurrentWritersNeverInterleave()
@@ -482,6 +533,7 @@ private Q_SLOTS:
             });
         for (auto &w : workers)
             w.join();
+        logger->flush();
         // Every line of every file is a whole entry, and none went missing.
         QSet<QString> ids;
         QStringList files = QDir(logDir()).entryList(QDir::Files | QDir::Hidden);

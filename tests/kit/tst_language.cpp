@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "localization/PelkLanguage.h"
 #include "localization/PelkLanguageNotifier.h"
+#include "localization/PelkSettingsWriter.h"
 #include "localization/PelkLanguageSelection.h"
 #include "localization/PelkLocalizationStore.h"
 
@@ -35,6 +36,8 @@ private:
     QString defaultsFile() const { return m_dir.filePath(QStringLiteral("defaults.conf")); }
     void store(const QVariant &value)
     {
+        // What the app gave its settings writer lands first, not after this.
+        PelkSettingsWriter::shared().flush();
         QSettings s(defaultsFile(), QSettings::IniFormat);
         if (value.isValid())
             s.setValue(QLatin1String(PelkLanguage::defaultsKey), value);
@@ -43,6 +46,7 @@ private:
     }
     QVariant stored() const
     {
+        PelkSettingsWriter::shared().flush();
         return QSettings(defaultsFile(), QSettings::IniFormat).value(QLatin1String(PelkLanguage::defaultsKey));
     }
 
@@ -274,6 +278,9 @@ void LanguageTest::standardDefaultsFile()
     // file in the suite's configuration folder.
     PelkLanguage::setEnvironment({QString(), [this] { return m_preferred; }});
     PelkLanguage::setCurrent(PelkLanguage::ko);
+    // Read back at once, before the settings writer has been to the disk.
+    QCOMPARE(PelkLanguage::current(), PelkLanguage::ko);
+    PelkSettingsWriter::shared().flush();
     const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/QuespoOn/") + QCoreApplication::applicationName() + QStringLiteral(".conf");
     QVERIFY2(QFile::exists(expected), qPrintable(expected));

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ThreadGate.h"
 #include "services/PelkDistributedNotification.h"
 #include "suite/PelkSuiteApp.h"
 #include "suite/PelkSuiteCommandBus.h"
@@ -7,8 +8,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,34 +96,16 @@ void settle(int ms = 300)
     QTest::qWait(ms);
 }
 
-// Holds the bus's command thread from the job it is waited on in until
-// opened, or ten seconds at most: a take done on the test's own thread
-// fails the test rather than hanging it.
-class Latch {
-public:
-    std::function<void()> waiter() const
-    {
-        return [state = m_state] {
-            std::unique_lock lock(state->mutex);
-            state->opened.wait_for(lock, std::chrono::seconds(10), [&] { return state->open; });
-        };
-    }
-    void open() const
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->open = true;
-        m_state->opened.notify_all();
-    }
-    ~Latch() { open(); }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
+// A job that holds the bus's command thread until the gate opens (ten
+// seconds at most: a take done on the test's own thread fails the test
+// rather than hanging it).
+std::shared_ptr<PelkTest::ThreadGate> holdCommandThread(PelkSuiteCommandBus &bus)
+{
+    auto gate = std::make_shared<PelkTest::ThreadGate>(std::chrono::seconds(10));
+    gate->close();
+    bus.runOnCommandThread([gate] { gate->pass(); });
+    return gate;
+}
 
 // Every take asked so far has ended and what it took has been handed over.
 bool takesEnded(PelkSuiteCommandBus &bus)
@@ -440,18 +421,17 @@ void SuiteBusTest::takesRunInOrderOffTheListenersThread()
     };
 
     // A notice, and a second one queued behind a job that holds the thread.
-    const Latch first, second;
-    bus.runOnCommandThread(first.waiter());
     const PelkSuiteCommandEnvelope a = envelopeFor(me, 1);
     QVERIFY(bus.enqueue(a));
+    const auto first = holdCommandThread(bus);
     take(&listener);
-    bus.runOnCommandThread(second.waiter());
+    const auto second = holdCommandThread(bus);
     take(&listener);
     // This thread went on; the file waits for the command thread.
     QVERIFY(QFile::exists(file));
     QVERIFY(got.isEmpty());
 
-    first.open();
+    first->open();
     QTRY_COMPARE_WITH_TIMEOUT(got.size(), 1, PelkTest::stateWaitMs);
     QCOMPARE(got[0], a);
     // Written while the second take waits: that take finds it, and the
@@ -459,19 +439,18 @@ void SuiteBusTest::takesRunInOrderOffTheListenersThread()
     const PelkSuiteCommandEnvelope b = envelopeFor(me, 0, PelkSuiteCommandKind::taskOpenMiniCompanion);
     QVERIFY(bus.enqueue(b));
     take(&listener);
-    second.open();
+    second->open();
     QVERIFY(takesEnded(bus));
     QCOMPARE(got, (QList<PelkSuiteCommandEnvelope>{a, b}));
     QVERIFY(!QFile::exists(file));
 
     // A listener gone before its take began takes nothing.
-    const Latch third;
-    bus.runOnCommandThread(third.waiter());
     QVERIFY(bus.enqueue(envelopeFor(me, 0)));
+    const auto third = holdCommandThread(bus);
     auto stopped = std::make_unique<QObject>();
     take(stopped.get());
     stopped.reset();
-    third.open();
+    third->open();
     QVERIFY(takesEnded(bus));
     QVERIFY(QFile::exists(file));
     QCOMPARE(got.size(), 2);

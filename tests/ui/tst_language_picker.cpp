@@ -4,6 +4,7 @@
 #include "PelkViewHarness.h"
 #include "TestSupport.h"
 #include "localization/PelkLanguage.h"
+#include "localization/PelkSettingsWriter.h"
 #include "localization/PelkLanguageNotifier.h"
 #include "views/PelkLanguagePickerState.h"
 #include "views/PelkLanguageRows.h"
@@ -26,6 +27,8 @@ private:
     QString defaultsFile() const { return m_dir.filePath(QStringLiteral("defaults.conf")); }
     void store(const QVariant &value)
     {
+        // What the app gave its settings writer lands first, not after this.
+        PelkSettingsWriter::shared().flush();
         QSettings s(defaultsFile(), QSettings::IniFormat);
         if (value.isValid())
             s.setValue(QLatin1String(PelkLanguage::defaultsKey), value);
@@ -34,6 +37,7 @@ private:
     }
     QString stored() const
     {
+        PelkSettingsWriter::shared().flush();
         return QSettings(defaultsFile(), QSettings::IniFormat).value(QLatin1String(PelkLanguage::defaultsKey)).toString();
     }
     static int rowOf(const PelkLanguagePickerState &state, PelkLanguage language)

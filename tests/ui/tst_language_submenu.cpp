@@ -2,6 +2,7 @@
 // a private defaults file and made-up system language lists.
 #include "appshell/PelkAppMenuController.h"
 #include "localization/PelkLanguageNotifier.h"
+#include "localization/PelkSettingsWriter.h"
 
 #include "PelkMenuDump.h"
 #include "PelkMenuFixture.h"
@@ -24,12 +25,15 @@ class LanguageSubmenuTest : public QObject {
 
     void store(const QString &code)
     {
+        // What the app gave its settings writer lands first, not after this.
+        PelkSettingsWriter::shared().flush();
         QSettings settings(defaultsFile(), QSettings::IniFormat);
         settings.setValue(QLatin1String(PelkLanguage::defaultsKey), code);
     }
 
     QString stored() const
     {
+        PelkSettingsWriter::shared().flush();
         return QSettings(defaultsFile(), QSettings::IniFormat).value(QLatin1String(PelkLanguage::defaultsKey)).toString();
     }
 

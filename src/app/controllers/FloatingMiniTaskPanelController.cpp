@@ -111,6 +111,9 @@ void FloatingMiniTaskPanelController::show()
         connectRoot();
     }
 
+    // The sibling may have moved its timer since the settings were last
+    // read: read again, away from the window, for the snaps that follow.
+    m_viewModel.refreshFocusAnalytics();
     const TaskScreenLayout layout = m_seams.screens();
     const TaskWorkspaceSettings &settings = m_viewModel.workspace().settings;
     const std::optional<QPointF> timer = focusTimerOrigin();

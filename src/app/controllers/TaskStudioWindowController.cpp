@@ -9,6 +9,7 @@
 #include "design/PelkUnifiedTitlebarMode.h"
 #include "design/PelkWindowChrome.h"
 #include "desktop/PelkX11WindowHints.h"
+#include "localization/PelkSettingsWriter.h"
 
 #include <QCloseEvent>
 #include <QDataStream>
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQmlError>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QWindow>
 
@@ -92,7 +94,7 @@ void TaskStudioWindowController::createWindow()
         self->windowWillClose();
     };
 
-    const QByteArray saved = openSettings()->value(frameSettingsKey()).toByteArray();
+    const QByteArray saved = savedFrameBytes();
     // Qt refuses a frame saved on a screen more than a quarter wider or
     // narrower than the one it now has (a large monitor, since unplugged,
     // and the laptop's own screen): that frame is still the one left, and
@@ -333,18 +335,48 @@ void TaskStudioWindowController::clearFrame()
     m_viewModel.updateLiveStudioWindowFrame(std::nullopt);
 }
 
-std::unique_ptr<QSettings> TaskStudioWindowController::openSettings() const
+namespace {
+
+// The settings the frame is kept in, named on the window's thread so the
+// writer's thread need not ask the application object.
+struct FrameSettingsPlace {
+    QString path;
+    QString organization;
+    QString application;
+
+    QString store() const { return path.isEmpty() ? QStringLiteral("app:") + organization + u'/' + application : path; }
+    std::unique_ptr<QSettings> open() const
+    {
+        if (path.isEmpty())
+            return std::make_unique<QSettings>(organization, application);
+        return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
+};
+
+FrameSettingsPlace frameSettingsPlace(const QString &path)
 {
-    if (m_seams.settingsPath.isEmpty())
-        return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(m_seams.settingsPath, QSettings::IniFormat);
+    return {path, QCoreApplication::organizationName(), QCoreApplication::applicationName()};
+}
+
+} // namespace
+
+QByteArray TaskStudioWindowController::savedFrameBytes() const
+{
+    const FrameSettingsPlace place = frameSettingsPlace(m_seams.settingsPath);
+    if (const std::optional<QVariant> waiting = PelkSettingsWriter::shared().pending(place.store(), frameSettingsKey()))
+        return waiting->toByteArray();
+    return place.open()->value(frameSettingsKey()).toByteArray();
 }
 
 void TaskStudioWindowController::saveGeometry()
 {
     if (!m_window)
         return;
-    openSettings()->setValue(frameSettingsKey(), m_window->saveGeometry());
+    // Every move and resize of the window ends here: written on the
+    // settings writer's thread, never on the window's.
+    const FrameSettingsPlace place = frameSettingsPlace(m_seams.settingsPath);
+    PelkSettingsWriter::shared().write(place.store(), [place] { return place.open(); }, frameSettingsKey(),
+                                       m_window->saveGeometry());
 }
 
 void TaskStudioWindowController::windowShouldClose()

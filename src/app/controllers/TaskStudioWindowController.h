@@ -116,7 +116,9 @@ private:
     void recordFrame();
     void clearFrame();
     void saveGeometry();
-    std::unique_ptr<QSettings> openSettings() const;
+    // The frame last saved: one given to the settings writer and not yet
+    // written, else the settings file's.
+    QByteArray savedFrameBytes() const;
     void windowShouldClose();
     void windowWillClose();
 

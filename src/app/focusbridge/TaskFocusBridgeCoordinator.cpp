@@ -3,6 +3,8 @@
 // the files beside this one.
 #include "TaskFocusBridgeCoordinator.h"
 
+#include <QCoreApplication>
+
 #include "TaskFocusProcessWatch.h"
 
 #include "support/WorkspaceStoreWorker.h"
@@ -191,13 +193,28 @@ void TaskFocusBridgeCoordinator::lookAtSibling(std::function<void()> then)
     m_statusWorker->post(
         this,
         [look, probe = m_environment.siblingProbe, bus = m_environment.telemetryBus, at = now()] {
+            // The owner first: a sibling that ends between the two answers
+            // then reads as an owner that ended, never as one running with
+            // no process to watch.
+            look->owner = probe->busOwnerPID();
             look->running = probe->isRunning();
-            look->owner = look->running ? probe->busOwnerPID() : std::nullopt;
             look->ownerEnded = look->owner && TaskFocusProcessWatch::hasEnded(*look->owner);
             look->status = bus->readFocusStatus(at, dockedStatusMaxAgeSeconds);
             look->installed = probe->isInstalled();
         },
         [this, look] { siblingLookArrived(*look); });
+}
+
+void TaskFocusBridgeCoordinator::settleWaitingSteps(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (m_lookInFlight && !(m_afterLook.isEmpty() && m_afterNextLook.isEmpty())) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero() || !m_statusWorker->waitUntilIdle(left))
+            return;
+        // The look's answer waits in this thread's queue: taken now.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 }
 
 void TaskFocusBridgeCoordinator::siblingLookArrived(const SiblingLook &look)
@@ -231,9 +248,12 @@ void TaskFocusBridgeCoordinator::applySiblingLook(const SiblingLook &look)
         siblingTerminated();
         return;
     }
+    if (look.running && !armTerminationWatch(look.owner)) {
+        m_endedPID = look.owner;
+        siblingTerminated();
+        return;
+    }
     setRunning(look.running);
-    if (m_isPelkFocusRunning)
-        armTerminationWatch(look.owner);
 
     // While docked the sibling may sit idle for hours with its timer in our
     // window; only then does an old status still count.
@@ -259,18 +279,20 @@ void TaskFocusBridgeCoordinator::applySiblingLook(const SiblingLook &look)
     }
 }
 
-void TaskFocusBridgeCoordinator::armTerminationWatch(std::optional<qint32> pid)
+bool TaskFocusBridgeCoordinator::armTerminationWatch(std::optional<qint32> pid)
 {
     // The pid comes from the bus daemon only: the live-status file is
     // writable by any process of the user, so a pid read there could point
     // the watch at any process.
     if (!pid) {
         m_terminationWatch->clear();
-        return;
+        return true;
     }
     if (m_terminationWatch->watchedPID() == pid)
-        return;
-    m_terminationWatch->watch(*pid);
+        return true;
+    // The look was taken a moment ago: the process may have ended since,
+    // and with nothing left to watch no end would ever be told.
+    return m_terminationWatch->watch(*pid) || !TaskFocusProcessWatch::hasEnded(*pid);
 }
 
 void TaskFocusBridgeCoordinator::siblingTerminated()

@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+
+#include <chrono>
 #include <QPointF>
 #include <QString>
 #include <QUuid>
@@ -112,6 +114,10 @@ public:
     bool hasLookedAtSibling() const { return m_hasLookedAtSibling; }
     // Whether a look is under way on the worker.
     bool isLookingAtSibling() const { return m_lookInFlight; }
+    // At quit: what waits for the look under way (a focus start asked for a
+    // moment before) is taken now, waiting at most `limit` for the look, so
+    // the quit sees the session it begins.
+    void settleWaitingSteps(std::chrono::milliseconds limit);
     // "studio" docks into the studio window; anything else into the mini panel.
     Q_INVOKABLE void dockPelkFocusInside(const QString &surface);
     // Sends the timer back out, to the screen point when one is given.
@@ -128,6 +134,11 @@ public:
                     std::optional<qint64> durationMinutesOverride, const TaskWorkspaceSettings &settings,
                     PelkLanguage language);
     Q_INVOKABLE void openPelkFocusMiniHUD();
+    // A look at the sibling, then `launcher` (absent: the sibling's desktop
+    // entry, unless it runs already), both on the bridge's worker, in that
+    // order: launching asks the bus and reads the desktop entry. Whether it
+    // started is not reported.
+    void launchPelkFocus(std::function<bool()> launcher = {});
     // Returns at once; the outcome arrives later through onFeedback.
     Q_INVOKABLE void toggleShieldInPelkFocus();
 
@@ -209,7 +220,8 @@ private:
     void setTimerRunning(bool value);
     void setAmbientPlaying(bool value);
 
-    void armTerminationWatch(std::optional<qint32> pid);
+    // False when the process named has already ended.
+    bool armTerminationWatch(std::optional<qint32> pid);
     void siblingTerminated();
     void deliverShieldResult(const PelkSuiteCommandResult &result);
 

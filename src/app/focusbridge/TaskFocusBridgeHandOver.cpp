@@ -2,6 +2,8 @@
 // its shield.
 #include "TaskFocusBridgeCoordinator.h"
 
+#include "support/WorkspaceStoreWorker.h"
+
 #include "rows/TaskDisplayText.h"
 
 #include "localization/PelkLocalizationStore.h"
@@ -95,6 +97,14 @@ void TaskFocusBridgeCoordinator::openPelkFocusMiniHUD()
                           QString::fromUtf8("PelkFocus kurulu değil — dahili PelkFocusCore sayacı kullanılıyor."),
                           PelkLanguage::current()),
                  false);
+}
+
+void TaskFocusBridgeCoordinator::launchPelkFocus(std::function<bool()> launcher)
+{
+    if (!launcher)
+        launcher = [] { return PelkSuiteApp(PelkSuiteApp::pelkFocus).launch(); };
+    refreshPelkFocusStatus();
+    m_statusWorker->post(this, [launcher = std::move(launcher)] { launcher(); }, {});
 }
 
 void TaskFocusBridgeCoordinator::toggleShieldInPelkFocus()

@@ -3,7 +3,6 @@
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
 #include "engine/TaskSmartFilterEngine.h"
-#include "suite/PelkSuiteApp.h"
 #include "util/CoreFormat.h"
 
 namespace {
@@ -274,6 +273,5 @@ void MainTaskStudioSidebarPresenter::openPelkFocus()
     TaskStudioViewModel *vm = viewModel();
     if (!vm)
         return;
-    vm->focusBridge()->refreshPelkFocusStatus();
-    PelkSuiteApp(PelkSuiteApp::pelkFocus).launch();
+    vm->focusBridge()->launchPelkFocus();
 }

@@ -372,9 +372,8 @@ void TaskSettingsAndBridgePresenter::openFullStudio()
     TaskStudioViewModel *vm = viewModel();
     if (!vm)
         return;
-    vm->focusBridge()->refreshPelkFocusStatus();
-    if (m_launchSibling)
-        m_launchSibling(); // whether it started is not reported
+    // Whether it started is not reported.
+    vm->focusBridge()->launchPelkFocus(m_launchSibling);
 }
 
 void TaskSettingsAndBridgePresenter::setLaunchAtLogin(bool on)

@@ -29,7 +29,13 @@
 #include <QSystemTrayIcon>
 #include <QUuid>
 
+#include <chrono>
+
 namespace {
+
+// Long enough for a look at the sibling on a busy bus, short enough that a
+// quit never seems to hang.
+constexpr std::chrono::milliseconds quitSettleFocusStart{3000};
 
 std::optional<QUuid> uuidPayload(const std::optional<QString> &payload)
 {
@@ -512,6 +518,9 @@ void PelkTaskAppDelegate::openQuickCapture()
 
 bool PelkTaskAppDelegate::applicationShouldTerminate()
 {
+    // A focus session asked for just before the quit begins once the bridge
+    // has looked at its sibling: waited for here, so it is asked about too.
+    m_viewModel.focusBridge()->settleWaitingSteps(quitSettleFocusStart);
     if (!m_viewModel.focusBridge()->isStandaloneTimerRunning()) {
         m_viewModel.prepareForShutdown();
         return true;

@@ -139,10 +139,17 @@ void StudioWorkspaceFile::windowActivated()
 void StudioWorkspaceFile::armWatch()
 {
     WorkspaceFileWatch *watch = m_watch.get();
+    const SharedProductivityStore *store = &m_store;
     auto armed = std::make_shared<bool>(false);
-    // The watch outlives the worker: jobs end before it goes.
+    // The watch outlives the worker: jobs end before it goes. A first start
+    // has no folder yet to watch; it is made here, off the window's thread,
+    // as the first writer would make it.
     m_worker->post(
-        m_context, [watch, armed] { *armed = watch->arm(); },
+        m_context,
+        [watch, store, armed] {
+            store->makeFolder();
+            *armed = watch->arm();
+        },
         [context = m_context, this, armed] {
             if (!context || *armed || std::exchange(m_loggedNoWatch, true))
                 return;

@@ -14,6 +14,7 @@
 #include "util/SystemErrorText.h"
 
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -70,7 +71,10 @@ void TaskStudioViewModel::refreshFocusAnalytics()
             read->historyError = storage.lastHistoryError();
             read->historyProblem = storage.lastHistoryProblem();
             read->sessionsWaiting = storage.pendingSessionCount();
-            const QList<ActivitySlice> history = storage.loadSlicesForLast(heatmapDays, at, cal);
+            // A quit does not wait for 84 days on a slow disk: the worker
+            // ending asks its thread to stop, and what is read is dropped.
+            const QList<ActivitySlice> history = storage.loadSlicesForLast(
+                heatmapDays, at, cal, [] { return QThread::currentThread()->isInterruptionRequested(); });
             read->summary = FocusReportExporter::summarize(read->todaySlices, read->settings);
             read->heatmap = FocusHeatmapEngine::buildSummary(history, read->sessions, at, cal);
         },

@@ -440,11 +440,13 @@ void TaskStudioViewModel::prepareForShutdown()
     }
     m_saveRetryTimer->stop();
     writeWaitingFocusSessions(storeWait);
-    // The live files the store's thread still has to write go before they
-    // are removed.
+    // The live files are removed on the store's thread too, after what it
+    // still has to write there; the quit waits for that, a moment at most.
+    m_file->worker().post(this, [bus = m_environment.telemetryBus] {
+        bus->clearStatus(PelkSuiteApp::pelkTask);
+        bus->clearLiveTile(PelkSuiteApp::pelkTask);
+    }, {});
     m_file->worker().waitUntilIdle(storeWait);
-    m_environment.telemetryBus->clearStatus(PelkSuiteApp::pelkTask);
-    m_environment.telemetryBus->clearLiveTile(PelkSuiteApp::pelkTask);
 }
 
 void TaskStudioViewModel::writeWaitingFocusSessions(std::chrono::milliseconds limit)

@@ -139,13 +139,14 @@ void FocusStorageService::saveSlices(const QList<ActivitySlice> &slices, const Q
 }
 
 QList<ActivitySlice> FocusStorageService::loadSlicesForLast(qint64 days, const QDateTime &referenceDate,
-                                                            const Calendar &calendar) const
+                                                            const Calendar &calendar,
+                                                            const std::function<bool()> &stopped) const
 {
     QList<ActivitySlice> out;
     if (days < 1)
         return out;
     const QDateTime start = calendar.startOfDay(referenceDate);
-    for (qint64 offset = -(days - 1); offset <= 0; ++offset) {
+    for (qint64 offset = -(days - 1); offset <= 0 && !(stopped && stopped()); ++offset) {
         const QDateTime day = calendar.addingDays(start, offset);
         if (!day.isValid())
             continue;

@@ -58,7 +58,10 @@ public:
     QList<ActivitySlice> loadSlices(const QString &dayKey) const;
     void saveSlices(const QList<ActivitySlice> &slices, const QString &dayKey);
     // The days from referenceDate − (days − 1) to referenceDate, oldest first.
-    QList<ActivitySlice> loadSlicesForLast(qint64 days, const QDateTime &referenceDate, const Calendar &calendar) const;
+    // Once `stopped` says so (a reader whose thread is ending), only the
+    // days read by then.
+    QList<ActivitySlice> loadSlicesForLast(qint64 days, const QDateTime &referenceDate, const Calendar &calendar,
+                                           const std::function<bool()> &stopped = {}) const;
     // The history as the file holds it, with the sessions still waiting to
     // be written after it; empty when the file cannot be read, as
     // lastHistoryState() then says.

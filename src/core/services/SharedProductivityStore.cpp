@@ -127,12 +127,16 @@ SharedProductivityStore::SharedProductivityStore(const std::optional<QString> &d
     , m_clock(std::move(clock))
     , m_calendar(std::move(calendar))
 {
-    QDir().mkpath(m_baseDirectory);
     m_workspacePath = m_baseDirectory + u'/' + workspaceFileName;
     m_lockPath = m_workspacePath + QStringLiteral(".lock");
 }
 
 SharedProductivityStore::~SharedProductivityStore() = default;
+
+bool SharedProductivityStore::makeFolder() const
+{
+    return QDir().mkpath(m_baseDirectory);
+}
 
 SharedProductivityStore &SharedProductivityStore::shared()
 {

@@ -119,7 +119,8 @@ public:
 
     // No directory: $XDG_DATA_HOME/QuespoOn/SharedProductivity. A given
     // directory is the folder itself. The clock and calendar default to the
-    // system's; tests pass their own.
+    // system's; tests pass their own. Touches nothing on disk: the folder is
+    // made by the first write, or by makeFolder().
     explicit SharedProductivityStore(const std::optional<QString> &directory = std::nullopt, Clock clock = {},
                                      CalendarSource calendar = {});
     ~SharedProductivityStore();
@@ -175,6 +176,9 @@ public:
 
     QString baseDirectory() const { return m_baseDirectory; }
     QString workspacePath() const { return m_workspacePath; }
+    // Makes the folder (and its parents) when it is missing, so it can be
+    // watched before anything is written there; false when it cannot be.
+    bool makeFolder() const;
 
     bool hasPersistedWorkspace() const;
     // The copies of unreadable files moved aside ("<name>.unreadable-<time>")

@@ -223,7 +223,56 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
     line.reserve(size_t(200 + redacted.size() + category.size()));
     entry.appendJsonLine(line);
 
-    std::lock_guard guard(m_lock);
+    std::lock_guard queued(m_queueLock);
+    if (m_stopping)
+        return;
+    m_queue.push_back(std::move(line));
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { writeQueuedLines(); });
+    m_queueChanged.notify_all();
+}
+
+PelkAppLogger::~PelkAppLogger()
+{
+    {
+        std::lock_guard queued(m_queueLock);
+        m_stopping = true;
+        m_queueChanged.notify_all();
+    }
+    // The writer empties the queue before it ends: nothing logged is dropped.
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void PelkAppLogger::writeQueuedLines()
+{
+    std::unique_lock queued(m_queueLock);
+    for (;;) {
+        m_queueChanged.wait(queued, [this] { return !m_queue.empty() || m_stopping; });
+        if (m_queue.empty())
+            return;
+        std::deque<std::string> lines;
+        lines.swap(m_queue);
+        m_writing = true;
+        queued.unlock();
+        for (const std::string &line : lines) {
+            std::lock_guard guard(m_lock);
+            writeLineLocked(line);
+        }
+        queued.lock();
+        m_writing = false;
+        m_queueChanged.notify_all();
+    }
+}
+
+void PelkAppLogger::flush() const
+{
+    std::unique_lock queued(m_queueLock);
+    m_queueChanged.wait(queued, [this] { return m_queue.empty() && !m_writing; });
+}
+
+void PelkAppLogger::writeLineLocked(const std::string &line)
+{
     // The folder check, the size test and the append share one open file:
     // the file's existence proves the folder's, and fstat on the descriptor
     // spares a second path lookup. This keeps a line at four system calls.
@@ -328,6 +377,7 @@ QList<PelkLogEntry> PelkAppLogger::recentEntries(int limit, PelkLogLevel minimum
     QList<PelkLogEntry> result;
     if (limit <= 0)
         return result;
+    flush();
     std::lock_guard guard(m_lock);
     QFile file(m_currentFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -356,6 +406,7 @@ QString PelkAppLogger::exportPlainText(int limit, PelkLogLevel minimumLevel) con
 
 void PelkAppLogger::clear()
 {
+    flush();
     std::lock_guard guard(m_lock);
     ::unlink(native(m_currentFile).constData());
     for (qint64 k = 1; k <= m_maxRotatedFiles; ++k)
@@ -364,6 +415,7 @@ void PelkAppLogger::clear()
 
 void PelkAppLogger::revealInFinder() const
 {
+    flush();
     makeOwnerOnlyPath(m_logDirectory);
     if (QFileInfo::exists(m_currentFile))
         m_fileViewer.revealFile(m_currentFile);

@@ -3,6 +3,11 @@
 // suite folder, rotated by size, every message redacted and mirrored to the
 // system log. Safe to share between threads; nothing here throws. Write
 // failures end in one line on standard error, read failures in empty results.
+//
+// A line is made on the thread that logs and written by the logger's own
+// thread, in the order logged: a window's thread that logs never waits on
+// the disk (a network home gone slow). The readers, clear() and the
+// destructor first wait for the lines logged before them to be written.
 
 #include "PelkAppVersion.h"
 #include "PelkFileViewer.h"
@@ -15,7 +20,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <optional>
 
 class PelkAppLogger final {
@@ -35,6 +44,7 @@ public:
     PelkAppLogger(QString appName, std::optional<QString> directory, quint64 maxFileBytes, qint64 maxRotatedFiles,
                   VersionProvider versionProvider, PelkSystemLog::Sink systemLogSink = {},
                   PelkFileViewer fileViewer = PelkFileViewer());
+    ~PelkAppLogger();
     PelkAppLogger(const PelkAppLogger &) = delete;
     PelkAppLogger &operator=(const PelkAppLogger &) = delete;
 
@@ -43,6 +53,10 @@ public:
     void info(const QString &message, const QString &category) { log(PelkLogLevel::info, category, message); }
     void warn(const QString &message, const QString &category) { log(PelkLogLevel::warn, category, message); }
     void error(const QString &message, const QString &category) { log(PelkLogLevel::error, category, message); }
+
+    // Returns once every line logged before the call is written (or its
+    // failure said).
+    void flush() const;
 
     // Bearer tokens, API-key-shaped tokens and key=value secrets replaced.
     static QString redactSecrets(const QString &text);
@@ -72,6 +86,8 @@ public:
     static QString defaultLogDirectory(const QString &appName);
 
 private:
+    void writeLineLocked(const std::string &line);
+    void writeQueuedLines();
     // Rotates when the open current file has reached the threshold; true
     // when the caller must open the current file again.
     bool rotateIfNeededLocked(int currentFd);
@@ -94,4 +110,13 @@ private:
     const PelkSystemLog m_systemLog;
     const VersionProvider m_versionProvider;
     const PelkFileViewer m_fileViewer;
+
+    // The lines logged and not yet written, and the thread writing them
+    // (started by the first line). Guarded by m_queueLock.
+    mutable std::mutex m_queueLock;
+    mutable std::condition_variable m_queueChanged;
+    std::deque<std::string> m_queue;
+    bool m_writing = false;
+    bool m_stopping = false;
+    std::thread m_writer;
 };

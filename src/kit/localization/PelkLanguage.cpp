@@ -3,6 +3,7 @@
 #include "localization/PelkLanguageNotifier.h"
 #include "localization/PelkLanguageSelection.h"
 #include "localization/PelkLocalizationStore.h"
+#include "localization/PelkSettingsWriter.h"
 #include "localization/PelkUserDefaults.h"
 
 #include <QCoreApplication>
@@ -100,18 +101,9 @@ PelkLanguage::Environment environment()
     return h.environment;
 }
 
-// A settings object per call: QSettings is not safe to share across threads,
-// and separate objects in one process see each other's writes.
-std::unique_ptr<QSettings> openDefaults()
-{
-    return PelkUserDefaults::open();
-}
-
 void storePreference(const QString &code)
 {
-    auto defaults = openDefaults();
-    defaults->setValue(QLatin1String(PelkLanguage::defaultsKey), code);
-    defaults->sync();
+    PelkUserDefaults::write(QLatin1String(PelkLanguage::defaultsKey), code);
 }
 
 std::optional<PelkLanguage> firstMatch(const QStringList &tags)
@@ -276,7 +268,7 @@ PelkLanguage PelkLanguage::systemResolved()
 
 QString PelkLanguage::storedPreferenceCode()
 {
-    const QVariant stored = openDefaults()->value(QLatin1String(defaultsKey));
+    const QVariant stored = PelkUserDefaults::value(QLatin1String(defaultsKey));
     const QString text = stored.isValid() ? stored.toString().trimmed() : QString();
     return text.isEmpty() ? QLatin1String(systemPreferenceCode) : text;
 }
@@ -380,10 +372,43 @@ PelkLanguageSelection PelkLanguageSelection::current()
 }
 
 // Here, beside the environment it reads.
-std::unique_ptr<QSettings> PelkUserDefaults::open()
+namespace {
+
+std::unique_ptr<QSettings> openDefaultsAt(const QString &file, const QString &application)
 {
-    const QString file = environment().defaultsFile;
     if (!file.isEmpty())
         return std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("QuespoOn"), QCoreApplication::applicationName());
+    return std::make_unique<QSettings>(QStringLiteral("QuespoOn"), application);
+}
+
+// What names the defaults' file for the writer's pending values.
+QString defaultsStore(const QString &file, const QString &application)
+{
+    return file.isEmpty() ? QStringLiteral("defaults:") + application : file;
+}
+
+} // namespace
+
+std::unique_ptr<QSettings> PelkUserDefaults::open()
+{
+    return openDefaultsAt(environment().defaultsFile, QCoreApplication::applicationName());
+}
+
+QVariant PelkUserDefaults::value(const QString &key)
+{
+    const QString file = environment().defaultsFile;
+    const QString application = QCoreApplication::applicationName();
+    if (std::optional<QVariant> waiting = PelkSettingsWriter::shared().pending(defaultsStore(file, application), key))
+        return *waiting;
+    return openDefaultsAt(file, application)->value(key);
+}
+
+void PelkUserDefaults::write(const QString &key, const QVariant &value)
+{
+    // Named now, on the caller's thread: the writer's thread reads neither
+    // the environment nor the application object.
+    const QString file = environment().defaultsFile;
+    const QString application = QCoreApplication::applicationName();
+    PelkSettingsWriter::shared().write(defaultsStore(file, application),
+                                       [file, application] { return openDefaultsAt(file, application); }, key, value);
 }

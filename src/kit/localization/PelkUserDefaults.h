@@ -5,11 +5,17 @@
 // process see each other's writes.
 
 #include <QSettings>
+#include <QVariant>
 
 #include <memory>
 
 namespace PelkUserDefaults {
 
 std::unique_ptr<QSettings> open();
+// The value at `key`: one given to write() and not yet on disk, else the
+// file's.
+QVariant value(const QString &key);
+// Written on the settings writer's thread (PelkSettingsWriter), in order.
+void write(const QString &key, const QVariant &value);
 
 } // namespace PelkUserDefaults

@@ -10,6 +10,8 @@
 #include "focusbridge/TaskFocusSiblingProbe.h"
 #include "support/TaskTimer.h"
 
+#include "ThreadGate.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QFuture>
@@ -18,7 +20,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -175,18 +176,18 @@ public:
     std::optional<qint32> ownerPID;
 };
 
-// Set answers that may change between looks, and a hold: while held, a look
-// waits in isInstalled (the bridge asks it last) until released. The wait
-// gives up after ten seconds, so a bridge that looks on the test's own
-// thread makes the test fail rather than hang.
+// Set answers that may change between looks, and a gate each look passes
+// in isInstalled (the bridge asks it last): closed, it holds the look there.
 class HeldSiblingProbe final : public TaskFocusSiblingProbe {
 public:
     bool isInstalled() const override
     {
-        std::unique_lock lock(m_mutex);
-        ++m_looks;
-        m_lookThreads.push_back(QThread::currentThread());
-        m_released.wait_for(lock, std::chrono::seconds(10), [this] { return !m_held; });
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_looks;
+            m_lookThreads.push_back(QThread::currentThread());
+        }
+        m_gate.pass();
         return installed;
     }
     bool isRunning() const override { return running; }
@@ -196,17 +197,8 @@ public:
         return running && pid > 0 ? std::optional<qint32>(pid) : std::nullopt;
     }
 
-    void hold()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = true;
-    }
-    void release()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = false;
-        m_released.notify_all();
-    }
+    void hold() { m_gate.close(); }
+    void release() { m_gate.open(); }
     // Looks begun so far, each reaching isInstalled.
     int looks() const
     {
@@ -224,9 +216,9 @@ public:
     std::atomic<qint32> ownerPID{0};
 
 private:
+    // A look held on the test's own thread fails the test in ten seconds.
+    mutable ThreadGate m_gate{std::chrono::seconds(10)};
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_released;
-    bool m_held = false;
     mutable int m_looks = 0;
     mutable std::vector<const QThread *> m_lookThreads;
 };

@@ -1,0 +1,93 @@
+// Settings given to the writer are written on its thread, in order, while
+// the thread that gave them goes on and reads them back at once.
+
+#include "localization/PelkSettingsWriter.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Holds the writer's thread inside a write until opened.
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard guard(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void pass()
+    {
+        m_reached = true;
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [this] { return m_open; });
+    }
+    bool reached() const { return m_reached; }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    std::atomic<bool> m_reached = false;
+};
+
+} // namespace
+
+class SettingsWriterTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesOffTheCallersThreadInOrder()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("app.conf"));
+        const QString store = file;
+        const auto open = [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
+        PelkSettingsWriter writer;
+        Gate gate;
+        // The first write is held on the writer's thread as a slow disk
+        // would hold it; the caller is not.
+        writer.write(store, [open, &gate] { gate.pass(); return open(); }, QStringLiteral("frame"), QByteArray("first"));
+        writer.write(store, open, QStringLiteral("frame"), QByteArray("second"));
+        writer.write(store, open, QStringLiteral("language"), QStringLiteral("tr"));
+        QTRY_VERIFY(gate.reached());
+        // Read back before anything reached the file: the newest value given.
+        QCOMPARE(writer.pending(store, QStringLiteral("frame"))->toByteArray(), QByteArray("second"));
+        QCOMPARE(writer.pending(store, QStringLiteral("language"))->toString(), QStringLiteral("tr"));
+        QVERIFY(!writer.pending(store, QStringLiteral("other")));
+        QVERIFY(!writer.pending(dir.filePath(QStringLiteral("elsewhere.conf")), QStringLiteral("frame")));
+        QVERIFY(!QFileInfo::exists(file));
+
+        gate.open();
+        writer.flush();
+        // Written in the order given, so the last value stands; nothing is
+        // pending once it is on disk, so the file answers from then on.
+        QSettings written(file, QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("frame")).toByteArray(), QByteArray("second"));
+        QCOMPARE(written.value(QStringLiteral("language")).toString(), QStringLiteral("tr"));
+        QVERIFY(!writer.pending(store, QStringLiteral("frame")));
+        QVERIFY(!writer.pending(store, QStringLiteral("language")));
+    }
+
+    void everyWriteGivenIsMadeBeforeTheWriterGoes()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("app.conf"));
+        {
+            PelkSettingsWriter writer;
+            for (int i = 0; i < 50; ++i)
+                writer.write(file, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); },
+                             QStringLiteral("count"), i);
+        }
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("count")).toInt(), 49);
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsWriterTest)
+#include "tst_settings_writer.moc"
