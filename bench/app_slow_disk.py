@@ -3,7 +3,7 @@
 on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
-    app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow]
+    app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow] [--export]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
@@ -13,13 +13,20 @@ live files stay on the local disk), starts the app with the GUI-thread
 stall probe preloaded and, once it has launched: a quick capture through
 the hot key, another program renaming a task in the file in place (through
 the slow file system, so the app's watch hears it), and a second capture;
-then it waits until SECONDS after the launch and ends the app with SIGTERM.
+with --export, the Markdown report exported (Ctrl+Shift+E, a name typed into
+the dialog, the replacement confirmed) to a link in the home that leads to
+an earlier report in a folder on the slow file system (a report kept in a
+synced folder); then it waits until SECONDS after the launch and ends the
+app with SIGTERM.
 Prints, as JSON: how long the start took and its longest GUI-thread stall,
 the longest GUI-thread stall after the launch (with the
 thread's time on a CPU and waiting for one in it, and the system call it
 was found blocked in), the stalls over 100 ms, the longest stall while each
 capture was typed and saved, whether both captures and the other program's
-edit reached the file, and how long the app took to quit.
+edit reached the file, and how long the app took to quit; with --export,
+the stall the window's thread was in when the report landed (0: none, it
+was answering while the file was written) and the longest from the
+confirmation until then.
 """
 import argparse
 import json
@@ -32,7 +39,7 @@ import tempfile
 import time
 
 import real_app
-from real_app import Capture, PrivateHome, wait_for
+from real_app import Capture, PrivateHome, wait_for, xdotool
 
 SLOW_FS = os.path.join(real_app.ROOT, "bench/slow_fs.py")
 EDIT = os.path.join(real_app.ROOT, "tests/support/tools/edit_workspace.py")
@@ -43,6 +50,65 @@ def capture(text):
     hot key to the panel gone, or None."""
     typed = Capture(text, 20)
     return typed.span() if typed.ok else None
+
+
+EXPORTED = "exports/report.md"
+EXPORT_LINK = "report-link.md"
+
+
+def waits_for_events(pid, seconds=1.0):
+    """Whether the window's thread was only in its event loop's poll or
+    running (the stall probe's ticks) for `seconds` on end, never in another
+    system call: nothing of the typing is left for it to do."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            with open("/proc/%d/task/%d/syscall" % (pid, pid)) as f:
+                call = f.read().split()[0]
+        except (OSError, IndexError):
+            return False
+        if call not in ("7", "271", "running"):  # poll, ppoll
+            return False
+        time.sleep(0.01)
+    return True
+
+
+def export_report(pid, home, mount, backing):
+    """The Markdown report exported through a link into a folder on the slow
+    file system: (replacement confirmed, report in place) on the monotonic
+    clock, or None."""
+    os.makedirs(os.path.join(backing, os.path.dirname(EXPORTED)), exist_ok=True)
+    with open(os.path.join(backing, EXPORTED), "w") as f:
+        f.write("an earlier report\n")
+    os.symlink(os.path.join(mount, EXPORTED), os.path.join(home, EXPORT_LINK))
+    studio = xdotool("search", "--onlyvisible", "--name", "^PelkTask — ").stdout.split()
+    if not studio:
+        return None
+    xdotool("windowfocus", "--sync", studio[0])
+    xdotool("key", "ctrl+shift+e")
+    if not wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^Export$").returncode == 0, 120):
+        return None
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "20", EXPORT_LINK)
+    # The dialog looks the typed name up (the toolkit's, on the window's
+    # thread): Return once that thread waits for events again.
+    if not wait_for(lambda: waits_for_events(pid), 300, step=0.1):
+        return None
+    xdotool("key", "Return")
+    # The dialog asks before the file there is replaced.
+    if not wait_for(lambda: len(xdotool("search", "--onlyvisible", "--name", "^Export$").stdout.split()) > 1, 300):
+        return None
+    if not wait_for(lambda: waits_for_events(pid), 300, step=0.1):
+        return None
+    pressed = time.monotonic()
+    xdotool("key", "alt+y")
+
+    def landed():
+        with open(os.path.join(backing, EXPORTED), "rb") as f:
+            return f.read(1) == b"#"
+    if not wait_for(landed, 300, step=0.005):
+        return None
+    return pressed, time.monotonic()
 
 
 def run(args):
@@ -74,6 +140,7 @@ def run(args):
                                "D0000003-0000-4000-8000-000000000003=Renamed on a slow disk"],
                               capture_output=True, text=True)
         spans.append(capture("Typed after the edit"))
+        exported = export_report(app.pid, home, mount, backing) if args.export else None
         remaining = launched + args.seconds - time.monotonic()
         if remaining > 0:
             time.sleep(remaining)
@@ -98,6 +165,18 @@ def run(args):
                 return None
             return max((g for g, end_ms, *_ in stalls if end_ms >= span[0] * 1000 and end_ms - g <= span[1] * 1000), default=0)
 
+        if args.export:
+            result["export_landed"] = exported is not None
+            if exported is not None:
+                pressed, landed = exported
+                # Every stall, those that ended only after the quit began
+                # too: a thread held by the write may be held that long.
+                every = [(gap, end_ms) for end_ms, gap, *_ in place.stalls()]
+                result["export_longest_stall_ms"] = max(
+                    (g for g, end_ms in every if end_ms >= pressed * 1000 and end_ms - g <= landed * 1000 + 500),
+                    default=0)
+                result["export_stall_at_landing_ms"] = max(
+                    (g for g, end_ms in every if end_ms - g <= landed * 1000 <= end_ms + 25), default=0)
         longest = max(stalls, default=(0, 0, 0, 0, -2))
         result.update({
             "launched_after_s": round(launched - spawned, 1),
@@ -136,6 +215,8 @@ def main():
     parser.add_argument("--delay", type=float, default=2.0)
     parser.add_argument("--seconds", type=float, default=40)
     parser.add_argument("--out")
+    parser.add_argument("--export", action="store_true",
+                        help="the Markdown report exported through a link onto the slow file system")
     parser.add_argument("--focus-slow", action="store_true",
                         help="the PelkFocus folder on the slow file system as well")
     run(parser.parse_args())

@@ -469,9 +469,9 @@ private Q_SLOTS:
         QVERIFY(!f.bridge->isStandaloneTimerRunning());
 
         held->release();
-        QTRY_COMPARE(f.sender->calls.size(), 1);
+        QTRY_COMPARE(f.feedback.size(), 1);
+        QCOMPARE(f.sender->calls.size(), 1);
         QCOMPARE(f.sender->calls[0].kind, PelkSuiteCommandKind(PelkSuiteCommandKind::focusStartTaskSession));
-        QCOMPARE(f.feedback.size(), 1);
         QVERIFY(!f.bridge->isStandaloneTimerRunning());
     }
 
@@ -493,6 +493,60 @@ private Q_SLOTS:
         held->release();
         QTRY_VERIFY(launchedOn.load());
         QVERIFY(launchedOn.load() != QThread::currentThread());
+    }
+
+    // The hand-over's command scans processes, asks the bus, writes a file
+    // and may launch: it goes out on the worker, so a send held there
+    // leaves the window's thread free, and what its answer decides (the
+    // toast, the built-in timer when it failed) comes once it is released.
+    void aHeldHandOverSendLeavesTheWindowsThreadFree_data()
+    {
+        QTest::addColumn<bool>("sendSucceeds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("handed over")
+            << true << QString::fromUtf8("Started \"Write the report\" (25m) in PelkFocus — HUD & Shield active!");
+        QTest::newRow("send fails") << false << QStringLiteral("Started built-in focus timer (25m) for \"Write the report\".");
+    }
+    void aHeldHandOverSendLeavesTheWindowsThreadFree()
+    {
+        QFETCH(bool, sendSucceeds);
+        QFETCH(QString, text);
+        auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
+        held->installed = true;
+        BridgeFixture f(held);
+        QTRY_VERIFY(f.bridge->hasLookedAtSibling());
+        f.sender->sendSucceeds = sendSucceeds;
+        f.sender->sendGate.close();
+        f.bridge->startFocus(PelkTest::makeTask(3, QStringLiteral("Write the report")), std::nullopt, 25,
+                             TaskWorkspaceSettings(), PelkLanguage::en);
+        QTRY_VERIFY(f.sender->sendGate.holding());
+        QVERIFY(f.sender->sendGate.heldThread() != QThread::currentThread());
+        QVERIFY(f.feedback.isEmpty());
+        QVERIFY(!f.bridge->isStandaloneTimerRunning());
+
+        f.sender->sendGate.open();
+        QTRY_COMPARE(f.feedback.size(), 1);
+        QCOMPARE(f.feedback[0], qMakePair(text, false));
+        QCOMPARE(f.bridge->isStandaloneTimerRunning(), !sendSucceeds);
+        QCOMPARE(f.sender->calls.size(), 1);
+        QVERIFY(!f.sender->everSentOn(QThread::currentThread()));
+    }
+
+    // A quit right after a focus start takes the look and then the send's
+    // answer, so it sees the built-in session a failed hand-over begins.
+    void settlingAtQuitTakesTheHandOversAnswer()
+    {
+        auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
+        held->installed = true;
+        BridgeFixture f(held);
+        QTRY_VERIFY(f.bridge->hasLookedAtSibling());
+        f.sender->sendSucceeds = false;
+        f.bridge->startFocus(PelkTest::makeTask(3, QStringLiteral("Write the report")), std::nullopt, 25,
+                             TaskWorkspaceSettings(), PelkLanguage::en);
+        f.bridge->settleWaitingSteps(std::chrono::milliseconds(PelkTest::stateWaitMs));
+        QVERIFY(f.bridge->isStandaloneTimerRunning());
+        QCOMPARE(f.feedback.size(), 1);
+        QCOMPARE(f.sender->calls.size(), 1);
     }
 
     // A look taken while the sibling still ran arrives after it ended and

@@ -644,7 +644,8 @@ void ShutdownSettingsPresentersTest::cliProbe()
     }
     Tab tab(f.viewModel(), home.path());
     TaskSettingsAndBridgePresenter &p = tab.presenter;
-    QCOMPARE(p.cliLinked(), linked);
+    // Looked at off the window's thread: the answer comes a moment later.
+    QTRY_COMPARE(p.cliLinked(), linked);
     QCOMPARE(p.cliBadgeText(), linked ? QStringLiteral("HAZIR") : QStringLiteral("BAĞLI DEĞİL"));
     QCOMPARE(p.cliBadgeColor(), linked ? PelkGlassTokens::success() : PelkGlassTokens::warning());
 }
@@ -665,12 +666,13 @@ void ShutdownSettingsPresentersTest::cliProbeRepeatsOnRefresh()
     // Any refresh of the card asks the file system again.
     vm.updateSettings([](TaskWorkspaceSettings &s) { s.wipLimitInProgress = 4; });
     tab.settle();
-    QVERIFY(tab.presenter.cliLinked());
+    QTRY_VERIFY(tab.presenter.cliLinked());
     QCOMPARE(tab.presenter.cliBadgeText(), QStringLiteral("LINKED"));
     QVERIFY(QFile::remove(path));
     vm.setLanguage(PelkLanguage::tr);
     tab.settle();
-    QVERIFY(!tab.presenter.cliLinked());
+    QTRY_VERIFY(!tab.presenter.cliLinked());
+    QCOMPARE(tab.presenter.cliBadgeText(), QStringLiteral("BAĞLI DEĞİL"));
 }
 
 void ShutdownSettingsPresentersTest::languageChoice()

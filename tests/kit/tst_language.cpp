@@ -6,6 +6,7 @@
 #include "localization/PelkLanguage.h"
 #include "localization/PelkLanguageNotifier.h"
 #include "localization/PelkSettingsWriter.h"
+#include "localization/PelkUserDefaults.h"
 #include "localization/PelkLanguageSelection.h"
 #include "localization/PelkLocalizationStore.h"
 
@@ -43,6 +44,7 @@ private:
             s.setValue(QLatin1String(PelkLanguage::defaultsKey), value);
         else
             s.remove(QLatin1String(PelkLanguage::defaultsKey));
+        PelkUserDefaults::forgetReadValues();
     }
     QVariant stored() const
     {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "localization/PelkLanguage.h"
 #include "localization/PelkSettingsWriter.h"
+#include "localization/PelkUserDefaults.h"
 #include "localization/PelkLanguageNotifier.h"
 #include "views/PelkLanguagePickerState.h"
 #include "views/PelkLanguageRows.h"
@@ -34,6 +35,7 @@ private:
             s.setValue(QLatin1String(PelkLanguage::defaultsKey), value);
         else
             s.remove(QLatin1String(PelkLanguage::defaultsKey));
+        PelkUserDefaults::forgetReadValues();
     }
     QString stored() const
     {

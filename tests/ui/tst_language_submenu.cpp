@@ -3,6 +3,7 @@
 #include "appshell/PelkAppMenuController.h"
 #include "localization/PelkLanguageNotifier.h"
 #include "localization/PelkSettingsWriter.h"
+#include "localization/PelkUserDefaults.h"
 
 #include "PelkMenuDump.h"
 #include "PelkMenuFixture.h"
@@ -29,6 +30,7 @@ class LanguageSubmenuTest : public QObject {
         PelkSettingsWriter::shared().flush();
         QSettings settings(defaultsFile(), QSettings::IniFormat);
         settings.setValue(QLatin1String(PelkLanguage::defaultsKey), code);
+        PelkUserDefaults::forgetReadValues();
     }
 
     QString stored() const

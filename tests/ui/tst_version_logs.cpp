@@ -18,6 +18,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 constexpr auto kApp = "PelkTask";
 
@@ -101,15 +108,16 @@ private Q_SLOTS:
         prepare(state, &clipboard);
         QAbstractItemModelTester tester(state.entries(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         state.reload();
+        // Read off the window's thread: the rows come a moment later.
+        QTRY_COMPARE(messages(state).size(), 120);
         const QStringList shown = messages(state);
-        QCOMPARE(shown.size(), 120);
         QCOMPARE(shown.first(), QStringLiteral("message 299"));
         QCOMPARE(shown.last(), QStringLiteral("message 180"));
 
         QSignalSpy copied(&state, &PelkVersionLogsViewState::copiedToastChanged);
         QCOMPARE(state.copyLabel(), QStringLiteral("Copy"));
         state.copy();
-        QCOMPARE(clipboard.size(), 1);
+        QTRY_COMPARE(clipboard.size(), 1);
         const QStringList lines = clipboard.first().split(u'\n');
         QCOMPARE(lines.size(), 250);
         QVERIFY2(lines.first().endsWith(QStringLiteral("[sync] message 50")), qPrintable(lines.first()));
@@ -118,6 +126,8 @@ private Q_SLOTS:
         // It sticks through further copies and filter changes; a new state starts afresh.
         state.copy();
         state.selectLevel(2);
+        QTRY_COMPARE(clipboard.size(), 2);
+        QTRY_COMPARE(messages(state).size(), 75);
         QCOMPARE(state.copyLabel(), QStringLiteral("Copied"));
         QCOMPARE(copied.size(), 1);
         PelkVersionLogsViewState reopened;
@@ -131,20 +141,22 @@ private Q_SLOTS:
         PelkVersionLogsViewState state;
         prepare(state, &clipboard);
         state.reload();
+        QTRY_COMPARE(messages(state).size(), 120);
         QSignalSpy level(&state, &PelkVersionLogsViewState::selectedLevelChanged);
         QSignalSpy hasEntries(&state, &PelkVersionLogsViewState::entriesChanged);
         state.selectLevel(3); // ERROR: the log has none
         QCOMPARE(state.selectedMinLevel(), PelkLogLevel::error);
-        QVERIFY(!state.hasEntries());
+        QTRY_VERIFY(!state.hasEntries());
         QCOMPARE(state.texts().value(QStringLiteral("logsEmpty")).toString(),
                  QStringLiteral("No runtime log entries match the filter yet."));
         state.copy();
+        QTRY_COMPARE(clipboard.size(), 1);
         QCOMPARE(clipboard.last(), QString());
         state.selectLevel(2); // WARN+: every fourth entry
+        QTRY_COMPARE(messages(state).size(), 75);
         QCOMPARE(messages(state).first(), QStringLiteral("message 298"));
-        QCOMPARE(messages(state).size(), 75);
-        state.selectLevel(0); // back to All, at once
-        QCOMPARE(messages(state).size(), 120);
+        state.selectLevel(0); // back to All
+        QTRY_COMPARE(messages(state).size(), 120);
         QCOMPARE(level.size(), 3);
         QVERIFY(hasEntries.size() >= 3);
         state.selectLevel(7); // no such position
@@ -153,18 +165,46 @@ private Q_SLOTS:
         QCOMPARE(PelkVersionLogsViewState::levelTitles(PelkLanguage::tr).first(), QStringLiteral("Tümü"));
     }
 
+    // The log lives in the home, which may hang (a network home gone
+    // stale): here it is a pipe no program writes yet, so reading it cannot
+    // finish. Showing the panel must not wait for it.
+    void readingTheLogNeverHoldsTheWindow()
+    {
+        QDir(logDir()).removeRecursively();
+        QVERIFY(QDir().mkpath(logDir()));
+        const QByteArray pipe = QFile::encodeName(m_logger->currentLogFilePath());
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        PelkVersionLogsViewState state;
+        prepare(state);
+        std::atomic<bool> returned = false;
+        std::atomic<bool> heldTheWindow = false;
+        // Lets the read go on after the window's call returned, or after a
+        // while if it never does (the old way: the call itself hung).
+        std::thread writer([&] {
+            heldTheWindow = !QTest::qWaitFor([&] { return returned.load(); }, 5000);
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_CLOEXEC);
+            ::close(fd);
+        });
+        state.reload();
+        returned = true;
+        writer.join();
+        QVERIFY2(!heldTheWindow, "the window waited for the log");
+        QTRY_VERIFY(!state.hasEntries());
+    }
+
     void clearThenRefresh()
     {
         PelkVersionLogsViewState state;
         prepare(state);
         state.reload();
+        QTRY_VERIFY(state.hasEntries());
         state.clear();
-        QVERIFY(!state.hasEntries());
+        QTRY_VERIFY(!state.hasEntries());
         QVERIFY(!QFile::exists(m_logger->currentLogFilePath()));
         m_logger->info(QStringLiteral("after the clear"), QStringLiteral("test"));
         QVERIFY(!state.hasEntries());
         state.refresh();
-        QCOMPARE(messages(state), QStringList{QStringLiteral("after the clear")});
+        QTRY_COMPARE(messages(state), QStringList{QStringLiteral("after the clear")});
     }
 
     void releaseHistory_data()

@@ -22,6 +22,7 @@
 namespace {
 
 const QString kBridgeCategory = QStringLiteral("bridge");
+constexpr std::chrono::milliseconds kLastSendsLimit{2000};
 
 } // namespace
 
@@ -67,6 +68,10 @@ TaskFocusBridgeCoordinator::~TaskFocusBridgeCoordinator()
     m_telemetryObserver.reset();
     m_hoverObserver.reset();
     m_terminationWatch.reset();
+    // A command asked for (the undock at quit) still goes out, within a
+    // limit: the worker drops the jobs it has not begun.
+    if (m_sendsQueued->load() > 0)
+        m_statusWorker->waitUntilIdle(kLastSendsLimit);
     // Waits for a look under way: it reads through the probe and the bus.
     m_statusWorker.reset();
     dropStandaloneTimer();
@@ -205,10 +210,37 @@ void TaskFocusBridgeCoordinator::lookAtSibling(std::function<void()> then)
         [this, look] { siblingLookArrived(*look); });
 }
 
+void TaskFocusBridgeCoordinator::sendToSibling(PelkSuiteCommandKind kind, std::optional<QString> targetName,
+                                               std::optional<QString> payload, bool launchIfNeeded,
+                                               std::function<void(bool sent)> answered)
+{
+    auto sent = std::make_shared<bool>(false);
+    std::function<void()> done;
+    if (answered) {
+        ++m_answersAwaited;
+        done = [this, sent, answered = std::move(answered)] {
+            --m_answersAwaited;
+            answered(*sent);
+        };
+    }
+    ++*m_sendsQueued;
+    m_statusWorker->post(
+        this,
+        [sent, queued = m_sendsQueued, sender = m_environment.commandSender, kind, targetName = std::move(targetName),
+         payload = std::move(payload), launchIfNeeded] {
+            *sent = sender->send(kind, PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt, targetName,
+                                 payload, launchIfNeeded, false);
+            --*queued;
+        },
+        std::move(done));
+}
+
 void TaskFocusBridgeCoordinator::settleWaitingSteps(std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (m_lookInFlight && !(m_afterLook.isEmpty() && m_afterNextLook.isEmpty())) {
+    // A step run here may send a command whose answer then decides the
+    // rest (the hand-over): that answer is waited for too.
+    while ((m_lookInFlight && !(m_afterLook.isEmpty() && m_afterNextLook.isEmpty())) || m_answersAwaited > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left <= std::chrono::milliseconds::zero() || !m_statusWorker->waitUntilIdle(left))
             return;
@@ -329,8 +361,7 @@ void TaskFocusBridgeCoordinator::undockPelkFocus(std::optional<QPointF> atScreen
     if (atScreenPoint)
         payload = CoreFormat::fixed(atScreenPoint->x(), 1) + u',' + CoreFormat::fixed(atScreenPoint->y(), 1);
     // Local state is undocked whether or not the sibling hears of it.
-    m_environment.commandSender->send(PelkSuiteCommandKind::focusUndockFromTask, PelkSuiteApp::pelkTask,
-                                      PelkSuiteApp::pelkFocus, std::nullopt, std::nullopt, payload, false, false);
+    sendToSibling(PelkSuiteCommandKind::focusUndockFromTask, std::nullopt, payload, false);
     log(u"Undocked PelkFocus from PelkTask (drop=" + payload.value_or(QStringLiteral("default")) + u')');
     dockStateChanged();
 }

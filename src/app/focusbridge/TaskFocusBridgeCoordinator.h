@@ -5,8 +5,9 @@
 // a task, and the built-in countdown (with ambient sound) that runs a session
 // when the sibling cannot. Main thread only; it knows nothing of the view
 // model, which listens through the three callbacks below. The look at the
-// sibling itself runs on a worker thread of the bridge's own, and its
-// outcome is applied here when it arrives.
+// sibling itself and the commands sent to it run on a worker thread of the
+// bridge's own, in the order asked for, and their outcome is applied here
+// when it arrives.
 
 #include "TaskFocusBridgeEnvironment.h"
 
@@ -24,6 +25,8 @@
 #include <QString>
 #include <QUuid>
 #include <QVariant>
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
@@ -115,8 +118,9 @@ public:
     // Whether a look is under way on the worker.
     bool isLookingAtSibling() const { return m_lookInFlight; }
     // At quit: what waits for the look under way (a focus start asked for a
-    // moment before) is taken now, waiting at most `limit` for the look, so
-    // the quit sees the session it begins.
+    // moment before) and for the answer of a command sent after it is taken
+    // now, waiting at most `limit` in all, so the quit sees the session it
+    // begins.
     void settleWaitingSteps(std::chrono::milliseconds limit);
     // "studio" docks into the studio window; anything else into the mini panel.
     Q_INVOKABLE void dockPelkFocusInside(const QString &surface);
@@ -188,6 +192,12 @@ private:
         std::optional<PelkFocusLiveStatus> status;
     };
     void lookAtSibling(std::function<void()> then);
+    // The command goes to the sibling on the bridge's worker, after the looks
+    // asked for before it (it scans processes, asks the bus, writes the
+    // command file, may launch); `answered`, when given, gets whether it was
+    // handed to a route, back on this thread.
+    void sendToSibling(PelkSuiteCommandKind kind, std::optional<QString> targetName, std::optional<QString> payload,
+                       bool launchIfNeeded, std::function<void(bool sent)> answered = {});
     void siblingLookArrived(const SiblingLook &look);
     void applySiblingLook(const SiblingLook &look);
     void handOverFocus(const PelkTaskItem &task, const std::optional<QString> &projectName,
@@ -260,6 +270,10 @@ private:
     // Run after the look under way, and after the one that follows it.
     QList<std::function<void()>> m_afterLook;
     QList<std::function<void()>> m_afterNextLook;
+    // Sends whose answer has not been taken here yet.
+    int m_answersAwaited = 0;
+    // Sends posted to the worker and not yet run there (counted on both).
+    std::shared_ptr<std::atomic<int>> m_sendsQueued = std::make_shared<std::atomic<int>>(0);
     QDateTime m_lastDockedAt;
     std::unique_ptr<TaskTimer> m_standaloneTimer;
     std::optional<QDateTime> m_standaloneStartedAt;

@@ -53,32 +53,36 @@ void TaskFocusBridgeCoordinator::handOverFocus(const PelkTaskItem &task, const s
                                       minimumHandOverMinutes, maximumHandOverMinutes);
     const QString minutesText = QString::number(minutes);
 
-    if (m_isPelkFocusInstalled && settings.autoLaunchPelkFocus) {
-        const std::optional<QString> payload = startPayload(task, projectName, minutes, settings).encodeToPayloadString();
-        const bool sent = m_environment.commandSender->send(PelkSuiteCommandKind::focusStartTaskSession,
-                                                            PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus,
-                                                            std::nullopt, task.title, payload, true, false);
-        if (sent) {
-            // The sibling runs the session now; a built-in one in progress
-            // is dropped unrecorded.
-            stopStandaloneTimer();
-            log(u"Dispatched task '" + TaskDisplayText::shown(task.title) + u"' (" + minutesText + u"m) to PelkFocus");
-            feedback(pelkText(u"Started " + quoted(TaskDisplayText::shown(task.title)) + u" (" + minutesText
-                                  + QString::fromUtf8("m) in PelkFocus — HUD & Shield active!"),
-                              quoted(TaskDisplayText::shown(task.title)) + u" (" + minutesText
-                                  + QString::fromUtf8(" dk) PelkFocus üzerinde başlatıldı — HUD & Kalkan aktif!"),
-                              language),
-                     false);
-            return;
-        }
+    const auto startBuiltIn = [this, task, minutes, minutesText, settings, language] {
+        startStandaloneTimer(task.id, task.title, minutes, settings);
+        feedback(pelkText(u"Started built-in focus timer (" + minutesText + u"m) for " + quoted(TaskDisplayText::shown(task.title)) + u'.',
+                          quoted(TaskDisplayText::shown(task.title)) + QString::fromUtf8(" için dahili odak sayacı (") + minutesText
+                              + QString::fromUtf8(" dk) başlatıldı."),
+                          language),
+                 false);
+    };
+    if (!(m_isPelkFocusInstalled && settings.autoLaunchPelkFocus)) {
+        startBuiltIn();
+        return;
     }
-
-    startStandaloneTimer(task.id, task.title, minutes, settings);
-    feedback(pelkText(u"Started built-in focus timer (" + minutesText + u"m) for " + quoted(TaskDisplayText::shown(task.title)) + u'.',
-                      quoted(TaskDisplayText::shown(task.title)) + QString::fromUtf8(" için dahili odak sayacı (") + minutesText
-                          + QString::fromUtf8(" dk) başlatıldı."),
-                      language),
-             false);
+    const std::optional<QString> payload = startPayload(task, projectName, minutes, settings).encodeToPayloadString();
+    sendToSibling(PelkSuiteCommandKind::focusStartTaskSession, task.title, payload, true,
+                  [this, title = task.title, minutesText, language, startBuiltIn](bool sent) {
+                      if (!sent) {
+                          startBuiltIn();
+                          return;
+                      }
+                      // The sibling runs the session now; a built-in one in
+                      // progress is dropped unrecorded.
+                      stopStandaloneTimer();
+                      log(u"Dispatched task '" + TaskDisplayText::shown(title) + u"' (" + minutesText + u"m) to PelkFocus");
+                      feedback(pelkText(u"Started " + quoted(TaskDisplayText::shown(title)) + u" (" + minutesText
+                                            + QString::fromUtf8("m) in PelkFocus — HUD & Shield active!"),
+                                        quoted(TaskDisplayText::shown(title)) + u" (" + minutesText
+                                            + QString::fromUtf8(" dk) PelkFocus üzerinde başlatıldı — HUD & Kalkan aktif!"),
+                                        language),
+                               false);
+                  });
 }
 
 void TaskFocusBridgeCoordinator::openPelkFocusMiniHUD()
@@ -89,14 +93,15 @@ void TaskFocusBridgeCoordinator::openPelkFocusMiniHUD()
         return;
     }
     refreshPelkFocusStatus();
-    const bool sent = m_environment.commandSender->send(PelkSuiteCommandKind::focusOpenMiniHUD, PelkSuiteApp::pelkTask,
-                                                        PelkSuiteApp::pelkFocus, std::nullopt, std::nullopt,
-                                                        std::nullopt, true, false);
-    if (!sent)
-        feedback(pelkText(QString::fromUtf8("PelkFocus is not installed — using built-in PelkFocusCore timer."),
-                          QString::fromUtf8("PelkFocus kurulu değil — dahili PelkFocusCore sayacı kullanılıyor."),
-                          PelkLanguage::current()),
-                 false);
+    // The message is in the language of the moment it was asked for.
+    sendToSibling(PelkSuiteCommandKind::focusOpenMiniHUD, std::nullopt, std::nullopt, true,
+                  [this, language = PelkLanguage::current()](bool sent) {
+                      if (!sent)
+                          feedback(pelkText(QString::fromUtf8("PelkFocus is not installed — using built-in PelkFocusCore timer."),
+                                            QString::fromUtf8("PelkFocus kurulu değil — dahili PelkFocusCore sayacı kullanılıyor."),
+                                            language),
+                                   false);
+                  });
 }
 
 void TaskFocusBridgeCoordinator::launchPelkFocus(std::function<bool()> launcher)
@@ -140,6 +145,5 @@ void TaskFocusBridgeCoordinator::sendProjectRulesSync()
 {
     // The sibling also finds the merged rules in its settings whenever it
     // next loads them, so the outcome of the send does not matter.
-    m_environment.commandSender->send(PelkSuiteCommandKind::focusSyncProjectRules, PelkSuiteApp::pelkTask,
-                                      PelkSuiteApp::pelkFocus, std::nullopt, std::nullopt, std::nullopt, false, false);
+    sendToSibling(PelkSuiteCommandKind::focusSyncProjectRules, std::nullopt, std::nullopt, false);
 }

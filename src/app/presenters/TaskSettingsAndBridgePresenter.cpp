@@ -7,6 +7,9 @@
 #include "suite/PelkSuiteApp.h"
 #include "util/CoreFormat.h"
 
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QDir>
 #include <QFile>
 
@@ -296,11 +299,39 @@ void TaskSettingsAndBridgePresenter::rebuild(TaskStudioViewModel &vm)
         break;
     }
 
-    // Command-line card: asked again on every rebuild.
+    // Command-line card: asked again on every rebuild, off the window's
+    // thread; the badge keeps the last answer until the new one comes.
     m_cliTitle = text(QStringLiteral("Companion Terminal CLI (pelktask)"), QStringLiteral("Eşlikçi Terminal CLI (pelktask)"));
-    m_cliLinked = isExecutableFile(cliPath(m_homeDirectory));
     m_cliBadgeText = m_cliLinked ? text(QStringLiteral("LINKED"), QStringLiteral("HAZIR"))
                                  : text(QStringLiteral("NOT LINKED"), QStringLiteral("BAĞLI DEĞİL"));
+    Q_EMIT cliLinkedChanged();
+    askWhetherCLILinked();
+}
+
+void TaskSettingsAndBridgePresenter::askWhetherCLILinked()
+{
+    const quint64 asked = ++m_cliAsked;
+    auto answer = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = answer->future();
+    answer->start();
+    QThreadPool::globalInstance()->start([answer, path = cliPath(m_homeDirectory)] {
+        answer->addResult(isExecutableFile(path));
+        answer->finish();
+    });
+    future.then(this, [this, asked](bool linked) {
+        if (asked == m_cliAsked)
+            setCLILinked(linked);
+    });
+}
+
+void TaskSettingsAndBridgePresenter::setCLILinked(bool linked)
+{
+    if (linked == m_cliLinked)
+        return;
+    m_cliLinked = linked;
+    m_cliBadgeText = m_cliLinked ? text(QStringLiteral("LINKED"), QStringLiteral("HAZIR"))
+                                 : text(QStringLiteral("NOT LINKED"), QStringLiteral("BAĞLI DEĞİL"));
+    Q_EMIT cliLinkedChanged();
 }
 
 // ---- Writing ---------------------------------------------------------------

@@ -64,10 +64,10 @@ class TaskSettingsAndBridgePresenter : public StudioPresenter {
     Q_PROPERTY(bool showsShortcutNote READ showsShortcutNote NOTIFY rebuilt)
     // Command-line card.
     Q_PROPERTY(QString cliTitle READ cliTitle NOTIFY rebuilt)
-    Q_PROPERTY(bool cliLinked READ cliLinked NOTIFY rebuilt)
-    Q_PROPERTY(QString cliBadgeText READ cliBadgeText NOTIFY rebuilt)
-    Q_PROPERTY(QColor cliBadgeColor READ cliBadgeColor NOTIFY rebuilt)
-    Q_PROPERTY(QColor cliBadgeFill READ cliBadgeFill NOTIFY rebuilt)
+    Q_PROPERTY(bool cliLinked READ cliLinked NOTIFY cliLinkedChanged)
+    Q_PROPERTY(QString cliBadgeText READ cliBadgeText NOTIFY cliLinkedChanged)
+    Q_PROPERTY(QColor cliBadgeColor READ cliBadgeColor NOTIFY cliLinkedChanged)
+    Q_PROPERTY(QColor cliBadgeFill READ cliBadgeFill NOTIFY cliLinkedChanged)
     Q_PROPERTY(QString cliExamples READ cliExamples CONSTANT)
     // Version and logs.
     Q_PROPERTY(QString appName READ appName CONSTANT)
@@ -184,6 +184,11 @@ public:
 
 Q_SIGNALS:
     void homeDirectoryChanged();
+    void cliLinkedChanged();
+
+private:
+    void askWhetherCLILinked();
+    void setCLILinked(bool linked);
 
 protected:
     void connectInputs(TaskStudioViewModel &viewModel) override;
@@ -202,6 +207,8 @@ private:
     bool m_launchAtLogin = false;
     bool m_siblingButtonsVisible = false;
     bool m_cliLinked = false;
+    // Asked on a pool thread (the home may be slow); the newest asking wins.
+    quint64 m_cliAsked = 0;
     QColor m_badgeColor;
     QColor m_badgeFill;
     QString m_language;

@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -394,13 +395,45 @@ std::unique_ptr<QSettings> PelkUserDefaults::open()
     return openDefaultsAt(environment().defaultsFile, QCoreApplication::applicationName());
 }
 
+namespace {
+
+struct ReadValues {
+    QMutex lock;
+    std::map<std::pair<QString, QString>, QVariant> values;
+
+    static ReadValues &shared()
+    {
+        static ReadValues read;
+        return read;
+    }
+};
+
+} // namespace
+
 QVariant PelkUserDefaults::value(const QString &key)
 {
     const QString file = environment().defaultsFile;
     const QString application = QCoreApplication::applicationName();
-    if (std::optional<QVariant> waiting = PelkSettingsWriter::shared().pending(defaultsStore(file, application), key))
+    const QString store = defaultsStore(file, application);
+    if (std::optional<QVariant> waiting = PelkSettingsWriter::shared().pending(store, key))
         return *waiting;
-    return openDefaultsAt(file, application)->value(key);
+    ReadValues &read = ReadValues::shared();
+    {
+        QMutexLocker locker(&read.lock);
+        if (const auto it = read.values.find({store, key}); it != read.values.end())
+            return it->second;
+    }
+    const QVariant fromFile = openDefaultsAt(file, application)->value(key);
+    QMutexLocker locker(&read.lock);
+    read.values[{store, key}] = fromFile;
+    return fromFile;
+}
+
+void PelkUserDefaults::forgetReadValues()
+{
+    ReadValues &read = ReadValues::shared();
+    QMutexLocker locker(&read.lock);
+    read.values.clear();
 }
 
 void PelkUserDefaults::write(const QString &key, const QVariant &value)
@@ -409,6 +442,11 @@ void PelkUserDefaults::write(const QString &key, const QVariant &value)
     // the environment nor the application object.
     const QString file = environment().defaultsFile;
     const QString application = QCoreApplication::applicationName();
+    {
+        ReadValues &read = ReadValues::shared();
+        QMutexLocker locker(&read.lock);
+        read.values[{defaultsStore(file, application), key}] = value;
+    }
     PelkSettingsWriter::shared().write(defaultsStore(file, application),
                                        [file, application] { return openDefaultsAt(file, application); }, key, value);
 }

@@ -6,8 +6,11 @@
 // handed to the target's command-line tool, or waits in the file for the
 // target that is being launched.
 //
-// `send`, `startListening`, `observeDataChanged` and the continuations of
-// `execute` run on the bus's thread (the main thread for the programs). A
+// `startListening`, `observeDataChanged` and the continuations of `execute`
+// run on the bus's thread (the main thread for the programs). `send` may be
+// called from any thread (it waits on the disk, the bus daemon and /proc, so
+// a window calls it from a worker), as long as the command-line route is not
+// being set at the same time. A
 // listener's commands are taken from their file on a thread of the bus's
 // own, one take at a time in the order asked, and handed back to the bus's
 // thread: the listener never waits on the disk.

@@ -8,6 +8,9 @@
 #include "views/PelkVersionBadgePresenter.h"
 
 #include <QClipboard>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -150,10 +153,43 @@ PelkAppLogger &PelkVersionLogsViewState::logger() const
         return PelkAppLogger::shared(m_appName);
     if (!m_ownLogger) {
         const PelkAppLogger &shared = PelkAppLogger::shared(m_appName);
-        m_ownLogger = std::make_unique<PelkAppLogger>(m_appName, m_logDirectory, shared.maxFileBytes(),
+        m_ownLogger = std::make_shared<PelkAppLogger>(m_appName, m_logDirectory, shared.maxFileBytes(),
                                                       shared.maxRotatedFiles(), PelkAppLogger::VersionProvider());
     }
     return *m_ownLogger;
+}
+
+std::shared_ptr<PelkAppLogger> PelkVersionLogsViewState::loggerForWork() const
+{
+    PelkAppLogger &used = logger();
+    if (m_ownLogger.get() == &used)
+        return m_ownLogger;
+    // The host's logger or the process's: they outlive the view.
+    return std::shared_ptr<PelkAppLogger>(std::shared_ptr<PelkAppLogger>(), &used);
+}
+
+template <typename Result>
+void PelkVersionLogsViewState::offThread(quint64 &serial, std::function<Result(PelkAppLogger &)> work,
+                                         std::function<void(Result)> then)
+{
+    const quint64 asked = ++serial;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    // One thread, so a clear and the reads around it run in the order asked.
+    static QThreadPool *const logWork = [] {
+        auto *pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    logWork->start([promise, work = std::move(work), logger = loggerForWork()] {
+        promise->addResult(work(*logger));
+        promise->finish();
+    });
+    future.then(this, [this, &serial, asked, then = std::move(then)](Result result) {
+        if (asked == serial)
+            then(std::move(result));
+    });
 }
 
 QString PelkVersionLogsViewState::resolve(const char *en, const char *tr) const
@@ -263,7 +299,14 @@ void PelkVersionLogsViewState::refresh()
 
 void PelkVersionLogsViewState::copy()
 {
-    const QString text = logger().exportPlainText(copiedEntryLimit, m_level);
+    const PelkLogLevel level = m_level;
+    offThread<QString>(
+        m_copiesMade, [level](PelkAppLogger &log) { return log.exportPlainText(copiedEntryLimit, level); },
+        [this](QString text) { putOnClipboard(text); });
+}
+
+void PelkVersionLogsViewState::putOnClipboard(const QString &text)
+{
     if (m_clipboard) {
         m_clipboard(text);
     } else if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -284,8 +327,15 @@ void PelkVersionLogsViewState::reveal()
 
 void PelkVersionLogsViewState::clear()
 {
-    logger().clear();
-    loadEntries();
+    // Cleared, then read again, on the pool thread in that order.
+    const PelkLogLevel level = m_level;
+    offThread<QList<PelkLogEntry>>(
+        m_entriesRead,
+        [level](PelkAppLogger &log) {
+            log.clear();
+            return log.recentEntries(shownEntryLimit, level);
+        },
+        [this](QList<PelkLogEntry> entries) { m_entries.setEntries(entries); });
 }
 
 void PelkVersionLogsViewState::close()
@@ -296,5 +346,8 @@ void PelkVersionLogsViewState::close()
 
 void PelkVersionLogsViewState::loadEntries()
 {
-    m_entries.setEntries(logger().recentEntries(shownEntryLimit, m_level));
+    const PelkLogLevel level = m_level;
+    offThread<QList<PelkLogEntry>>(
+        m_entriesRead, [level](PelkAppLogger &log) { return log.recentEntries(shownEntryLimit, level); },
+        [this](QList<PelkLogEntry> entries) { m_entries.setEntries(entries); });
 }

@@ -132,6 +132,13 @@ public:
     // The logger whose current file is read: the given one, one over
     // `logDirectory`, or the application's shared logger.
     PelkAppLogger &logger() const;
+    // The logger as the pool thread that reads it holds it.
+    std::shared_ptr<PelkAppLogger> loggerForWork() const;
+    // Runs `work` with the logger on a pool thread (the log lives in the
+    // home, which may be slow) and `then` with its result back here, unless
+    // a later run of the same kind began meanwhile.
+    template <typename Result>
+    void offThread(quint64 &serial, std::function<Result(PelkAppLogger &)> work, std::function<void(Result)> then);
 
     // Each showing: the release list (the bundle's records for this
     // application, else the fallback ones) and the log tail.
@@ -156,6 +163,7 @@ Q_SIGNALS:
 
 private:
     void loadEntries();
+    void putOnClipboard(const QString &text);
     QString resolve(const char *en, const char *tr) const;
 
     QString m_appName = QStringLiteral("PelkTask");
@@ -166,7 +174,8 @@ private:
     bool m_closable = false;
     QString m_logDirectory;
     PelkAppLogger *m_logger = nullptr;
-    mutable std::unique_ptr<PelkAppLogger> m_ownLogger;
+    // Shared with the reads under way, which may end after it is replaced.
+    mutable std::shared_ptr<PelkAppLogger> m_ownLogger;
     std::optional<PelkBundle> m_bundle;
     QList<PelkReleaseLogRecord> m_fallbackReleases;
     Clipboard m_clipboard;
@@ -175,5 +184,7 @@ private:
     PelkLogEntryModel m_entries;
     PelkReleaseRowModel m_releases;
     bool m_copied = false;
+    quint64 m_entriesRead = 0;
+    quint64 m_copiesMade = 0;
     QSize m_screenRoom;
 };

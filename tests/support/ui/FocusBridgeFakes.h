@@ -118,7 +118,10 @@ private:
 };
 
 // Records every command; `send` answers `sendSucceeds`, `execute` answers
-// `executeResult` at once (or a future the test finishes itself).
+// `executeResult` at once (or a future the test finishes itself). `send`
+// may come from the bridge's worker: it passes `sendGate` first (closed, it
+// holds the send there) and records the thread it ran on; read `calls`
+// once the send's outcome has arrived.
 class RecordingCommandSender final : public TaskFocusCommandSender {
 public:
     struct Call {
@@ -138,9 +141,17 @@ public:
               std::optional<QString> targetName, std::optional<QString> payload, bool launchIfNeeded,
               bool bringToFront) override
     {
+        sendGate.pass();
+        std::lock_guard lock(m_mutex);
+        m_sendThreads.push_back(QThread::currentThread());
         calls.append({kind, from, to, targetPID, std::move(targetName), std::move(payload), launchIfNeeded, bringToFront,
                       false, 0});
         return sendSucceeds;
+    }
+    bool everSentOn(const QThread *thread) const
+    {
+        std::lock_guard lock(m_mutex);
+        return std::find(m_sendThreads.begin(), m_sendThreads.end(), thread) != m_sendThreads.end();
     }
     QFuture<PelkSuiteCommandResult> execute(PelkSuiteCommandKind kind, PelkSuiteApp from, PelkSuiteApp to,
                                             std::optional<qint32> targetPID, std::optional<QString> targetName,
@@ -160,9 +171,15 @@ public:
         return out;
     }
 
-    bool sendSucceeds = true;
+    std::atomic<bool> sendSucceeds{true};
     PelkSuiteCommandResult executeResult{true, 0, {}, {}, PelkSuiteCommandTransport::none(), {}};
     QList<Call> calls;
+    // A send held on the test's own thread fails the test in ten seconds.
+    ThreadGate sendGate{std::chrono::seconds(10)};
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<const QThread *> m_sendThreads;
 };
 
 class FixedSiblingProbe final : public TaskFocusSiblingProbe {
