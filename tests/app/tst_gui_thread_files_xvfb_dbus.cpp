@@ -11,7 +11,7 @@
 // as the session ends the app (SIGTERM), the GUI thread must touch nothing
 // under the home but the toolkit's own look-ups (the allow-list below): a
 // slow or hung home (a network folder, a FUSE mount) must never freeze the
-// window. What the start (before the app says it launched) and the quit
+// window. What the start (until its studio is on screen) and the quit
 // record is listed apart from the session's.
 
 #include "AccessibilityBus.h"
@@ -159,13 +159,15 @@ private Q_SLOTS:
         const qint64 pid = m_app.process().processId();
         const PelkTest::PrivateHome home = m_app.home();
         QVERIFY2(waitFor([&] { return PelkTest::readFile(home.logPath()).contains("launched"); }), "the app never launched");
-        const qint64 launched = monotonicMs();
         quint32 studio = 0;
         QVERIFY2(waitFor([&] {
             studio = m_eyes.findWindow([](const QString &title) { return title == studioTitle; });
             return studio && m_eyes.isManaged(studio) && m_eyes.activeWindow() == studio;
         }),
                  "the studio did not come up active");
+        // The start ends with its first window on screen: the app says it
+        // launched just before it makes that window.
+        const qint64 launched = monotonicMs();
         const QString workspace = home.workspacePath();
         const auto fileSays = [&](const QString &expression) { return PelkTest::pythonJson(workspace, expression); };
 
