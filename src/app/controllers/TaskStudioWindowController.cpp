@@ -41,6 +41,7 @@ TaskStudioWindowController::TaskStudioWindowController(TaskStudioViewModel &view
     if (!m_seams.screens)
         m_seams.screens = &TaskScreenLayout::current;
     m_settleTimer = m_seams.timerFactory();
+    m_stateSettleTimer = m_seams.timerFactory();
 }
 
 TaskStudioWindowController::~TaskStudioWindowController()
@@ -272,11 +273,25 @@ bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scene && event->type() == QEvent::FocusOut && keepsSceneFocus(QGuiApplication::focusWindow()))
         return true;
     // Openbox drops the maximised state as it minimises the window, and
-    // says so before it says the window is minimised: a state read while the
-    // window manager hides the window is not the one it comes back in.
+    // says so before it says the window is minimised, at times in an update
+    // of its own: a state read while the window manager hides the window is
+    // not the one it comes back in. A state gained counts at once; one
+    // dropped only once the change has settled with the window still shown.
     if (watched == m_window && event->type() == QEvent::WindowStateChange && !m_window->isMinimized()
-        && !PelkX11WindowHints::isHiddenByWindowManager(m_window->windowHandle()))
-        m_statesWhenShown = m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        && !PelkX11WindowHints::isHiddenByWindowManager(m_window->windowHandle())) {
+        const Qt::WindowStates now = m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        if ((now & m_statesWhenShown) == m_statesWhenShown) {
+            m_statesWhenShown = now;
+        } else {
+            QPointer<TaskStudioWindowController> self(this);
+            m_stateSettleTimer->start(std::chrono::milliseconds(stateSettleMilliseconds), false, [self] {
+                if (self && self->m_window && !self->m_window->isMinimized()
+                    && !PelkX11WindowHints::isHiddenByWindowManager(self->m_window->windowHandle()))
+                    self->m_statesWhenShown
+                        = self->m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+            });
+        }
+    }
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         if (m_framePending && m_window->windowHandle() && !m_window->windowHandle()->frameMargins().isNull()) {
             m_framePending = false;

@@ -43,6 +43,9 @@ class TaskStudioWindowController final : public QObject {
     Q_OBJECT
 public:
     static constexpr int settleMilliseconds = 140;
+    // How long a dropped window state settles before it counts as the one
+    // the window is shown in (a window manager may say it in two updates).
+    static constexpr int stateSettleMilliseconds = 120;
     static constexpr int defaultWidth = 1320;
     static constexpr int defaultHeight = 820;
     // The designed minimum, in logical pixels. A 1366 x 768 laptop with
@@ -129,6 +132,7 @@ private:
     QPointer<QQuickView> m_scene;
     QPointer<QQuickItem> m_root;
     std::unique_ptr<TaskTimer> m_settleTimer;
+    std::unique_ptr<TaskTimer> m_stateSettleTimer;
     // Shown, and not yet placed with the frame the window manager drew.
     bool m_framePending = false;
     // Maximised or full screen when last hidden (Mini, the tray): a window
