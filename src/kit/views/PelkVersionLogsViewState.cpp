@@ -186,7 +186,7 @@ void PelkVersionLogsViewState::offThread(quint64 &serial, std::function<Result(P
         promise->addResult(work(*logger));
         promise->finish();
     });
-    future.then(this, [this, &serial, asked, then = std::move(then)](Result result) {
+    future.then(this, [&serial, asked, then = std::move(then)](Result result) {
         if (asked == serial)
             then(std::move(result));
     });

@@ -241,14 +241,17 @@ PELK_OPENING(__openat64_2, (int dirfd, const char *path, int flags), dirfd, (dir
 PELK_OPENING(creat, (const char *path, mode_t mode), AT_FDCWD, (path, mode))
 PELK_OPENING(creat64, (const char *path, mode_t mode), AT_FDCWD, (path, mode))
 
-// A call whose first argument is the path, passed on as it came.
-#define PELK_PATH_CALL(result, name, parameters, arguments)                                                 \
+// A call on `path` (relative to `directory`), recorded, then passed on as
+// it came.
+#define PELK_RECORDED_CALL(result, name, parameters, arguments, directory)                                  \
     result name parameters                                                                                  \
     {                                                                                                       \
         PELK_NEXT(name);                                                                                    \
-        record(#name, AT_FDCWD, path);                                                                      \
+        record(#name, directory, path);                                                                     \
         return real arguments;                                                                              \
     }
+// A call whose first argument is the path.
+#define PELK_PATH_CALL(result, name, parameters, arguments) PELK_RECORDED_CALL(result, name, parameters, arguments, AT_FDCWD)
 PELK_PATH_CALL(int, stat, (const char *path, struct stat *buffer), (path, buffer))
 PELK_PATH_CALL(int, stat64, (const char *path, struct stat64 *buffer), (path, buffer))
 PELK_PATH_CALL(int, lstat, (const char *path, struct stat *buffer), (path, buffer))
@@ -313,13 +316,7 @@ PELK_PATH_CALL(int, mkstemp64, (char *path), (path))
 PELK_PATH_CALL(char *, mkdtemp, (char *path), (path))
 
 // A call on a path relative to a directory descriptor.
-#define PELK_AT_CALL(result, name, parameters, arguments)                                                   \
-    result name parameters                                                                                  \
-    {                                                                                                       \
-        PELK_NEXT(name);                                                                                    \
-        record(#name, dirfd, path);                                                                         \
-        return real arguments;                                                                              \
-    }
+#define PELK_AT_CALL(result, name, parameters, arguments) PELK_RECORDED_CALL(result, name, parameters, arguments, dirfd)
 PELK_AT_CALL(int, fstatat, (int dirfd, const char *path, struct stat *buffer, int flags), (dirfd, path, buffer, flags))
 PELK_AT_CALL(int, fstatat64, (int dirfd, const char *path, struct stat64 *buffer, int flags), (dirfd, path, buffer, flags))
 PELK_AT_CALL(int, statx, (int dirfd, const char *path, int flags, unsigned int mask, struct statx *buffer),
