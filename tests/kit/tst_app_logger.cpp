@@ -532,8 +532,18 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
         constexpr int lines = 20;
         // The first is taken by the writer, held opening the pipe; the
-        // others wait in the queue.
-        for (int i = 0; i < lines; ++i)
+        // others wait in the queue behind it.
+        logger->info(QStringLiteral("queued 0"), QStringLiteral("t"));
+        const auto writerHeld = [] {
+            for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(task));
+                if (call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0).toLong() == SYS_openat)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor(writerHeld, PelkTest::stateWaitMs));
+        for (int i = 1; i < lines; ++i)
             logger->info(QStringLiteral("queued %1").arg(i), QStringLiteral("t"));
         std::atomic<pid_t> destroying = 0;
         std::thread destroyer([&] {

@@ -52,6 +52,11 @@ private Q_SLOTS:
         PelkSettingsWriter writer;
         Gate gate;
         Gate second;
+        // A failed check lets the writer go, so that it can end.
+        const auto letGo = qScopeGuard([&] {
+            gate.open();
+            second.open();
+        });
         // The first write is held on the writer's thread as a slow disk
         // would hold it; the caller is not.
         writer.write(store, [open, &gate] { gate.pass(); return open(); }, QStringLiteral("frame"), QByteArray("first"));
@@ -69,7 +74,9 @@ private Q_SLOTS:
         // value, so the newer one given must still answer.
         gate.open();
         QTRY_VERIFY(second.reached());
-        QCOMPARE(writer.pending(store, QStringLiteral("frame"))->toByteArray(), QByteArray("second"));
+        const std::optional<QVariant> newer = writer.pending(store, QStringLiteral("frame"));
+        QVERIFY(newer);
+        QCOMPARE(newer->toByteArray(), QByteArray("second"));
         QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("frame")).toByteArray(), QByteArray("first"));
 
         second.open();
