@@ -1,5 +1,6 @@
 #include "desktop/PelkX11WindowHints.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
@@ -291,6 +292,42 @@ private:
     QPointer<QWindow> m_window;
 };
 
+// The server time of the window manager's last change of the active window,
+// as the root's property notice carried it; CurrentTime until one is seen.
+std::atomic<quint32> lastActiveWindowChange{XCB_CURRENT_TIME};
+
+// Hears the root window's _NET_ACTIVE_WINDOW change (Qt listens to the
+// root's properties already) and tells its owner, on the window's thread.
+class ActiveWindowWatch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    ActiveWindowWatch(QObject *owner, xcb_atom_t activeWindow, std::function<void()> changed)
+        : QObject(owner), m_activeWindow(activeWindow), m_changed(std::move(changed))
+    {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~ActiveWindowWatch() override { qGuiApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        // After Qt's own handling of the events that came with it (the focus).
+        if (notify->atom == m_activeWindow) {
+            lastActiveWindowChange.store(notify->time, std::memory_order_relaxed);
+            QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    xcb_atom_t m_activeWindow;
+    std::function<void()> m_changed;
+};
+
 } // namespace
 
 bool isAvailable()
@@ -461,9 +498,67 @@ bool focusEmbeddedWindow(QWindow *embedded)
     xcb_connection_t *c = connection();
     if (!c || !embedded || !embedded->isVisible() || !embedded->handle())
         return false;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(embedded->winId()), XCB_CURRENT_TIME);
+    QWindow *topLevel = embedded;
+    while (topLevel->parent())
+        topLevel = topLevel->parent();
+    // A focus the server took at "now" would beat the window manager's own
+    // choice: a minimised studio, or one it kept behind the program the user
+    // types in, would get every key typed next.
+    if (!isShownAndActive(topLevel))
+        return true;
+    // As of the window manager's word that the top level is active, where it
+    // was heard: the server then drops this request when the focus moved on
+    // since (the user went back to another program a moment later), where
+    // "now" would take the keyboard back from it.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(embedded->winId()),
+                        lastActiveWindowChange.load(std::memory_order_relaxed));
     xcb_flush(c);
     return true;
+}
+
+bool isShownAndActive(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return true;
+    if (!window || !window->handle() || !window->isVisible())
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_window_attributes_reply_t *attributes
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable)
+        return false;
+    if (!screenSelectionOwned(c, "WM_S"))
+        return true;
+    if (isHiddenByWindowManager(window))
+        return false;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, rootOf(c, id), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool active = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+        && *static_cast<const xcb_window_t *>(xcb_get_property_value(reply)) == id;
+    std::free(reply);
+    return active;
+}
+
+void watchActiveWindow(QObject *context, std::function<void()> changed)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !context)
+        return;
+    new ActiveWindowWatch(context, atom(c, "_NET_ACTIVE_WINDOW"), std::move(changed));
+}
+
+void setStartupId(QWindow *window, const QString &startupId)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || startupId.isEmpty())
+        return;
+    const QByteArray id = startupId.toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom(c, "_NET_STARTUP_ID"),
+                        atom(c, "UTF8_STRING"), 8, quint32(id.size()), id.constData());
+    xcb_flush(c);
 }
 
 } // namespace PelkX11WindowHints

@@ -5,6 +5,10 @@
 #include <QColor>
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+class QString;
 class QWindow;
 
 namespace PelkX11WindowHints {
@@ -33,8 +37,26 @@ void startNormal(QWindow *window);
 // Gives the keyboard to a window embedded in another (a scene inside a main
 // window) once the window manager has focused its top level. Qt asks with the
 // last timestamp it saw, which the server refuses when the window manager
-// focused the frame later; this asks for "now". Answers whether it asked.
+// focused the frame later; this asks as of the window manager's last change
+// of the active window (watchActiveWindow hears it; else "now"). Only while
+// the window manager shows the top level and calls it active (see
+// isShownAndActive): keys never go to a window the user cannot see. Answers
+// false off X11 only, where Qt's own request is the way.
 bool focusEmbeddedWindow(QWindow *embedded);
+
+// Whether the window manager shows the top-level `window` and calls it the
+// active one (_NET_ACTIVE_WINDOW, not hidden, mapped); without a window
+// manager, whether it is on screen. True off X11.
+bool isShownAndActive(QWindow *window);
+
+// Calls `changed` on the window's thread whenever the window manager names
+// another active window, until `context` goes. Nothing off X11.
+void watchActiveWindow(QObject *context, std::function<void()> changed);
+
+// Hands the running window a start's startup id or activation token
+// (_NET_STARTUP_ID): a window manager that tracks startups (Mutter) then
+// activates it as of the launcher's press. Nothing off X11 or for an empty id.
+void setStartupId(QWindow *window, const QString &startupId);
 
 // The server time of the user's last key press that Qt never saw: a global
 // hot key is read on a connection of its own, so Qt's idea of "the user's
