@@ -45,6 +45,23 @@ xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
     return root;
 }
 
+// Whether the server sends keys to `window` or a window inside it.
+bool holdsKeyboard(xcb_connection_t *c, xcb_window_t window)
+{
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_window_t at = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(focus);
+    for (int depth = 0; at != XCB_WINDOW_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT && depth < 16; ++depth) {
+        if (at == window)
+            return true;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
+        const xcb_window_t parent = tree && tree->parent != tree->root ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        at = parent;
+    }
+    return false;
+}
+
 // Remembers which states a window asks for and writes them onto the still
 // unmapped window at every show; Qt merges its own states into the property
 // right after, before it maps the window.
@@ -174,6 +191,7 @@ std::atomic<quint32> lastUserInputTime{XCB_CURRENT_TIME};
 std::atomic<quint32> lastInAppInputTime{XCB_CURRENT_TIME};
 // When that press was handed to the app, on the monotonic clock.
 std::atomic<qint64> lastInAppInputAtMs{0};
+std::atomic<quint64> inAppPresses{0};
 
 qint64 monotonicMs()
 {
@@ -190,6 +208,7 @@ public:
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
+            inAppPresses.fetch_add(1, std::memory_order_relaxed);
             // On xcb an input event's timestamp is the server's time of it.
             if (const auto time = quint32(static_cast<QInputEvent *>(event)->timestamp())) {
                 lastInAppInputTime.store(time, std::memory_order_relaxed);
@@ -219,6 +238,8 @@ bool screenSelectionOwned(xcb_connection_t *c, const char *prefix)
     return owned;
 }
 
+void askAsPager(xcb_connection_t *c, xcb_window_t id);
+
 void activateMapped(QWindow *window)
 {
     xcb_connection_t *c = connection();
@@ -246,24 +267,29 @@ void activateMapped(QWindow *window)
         // user time is now the press that asked for it.
         const xcb_atom_t userTime = atom(c, "_NET_WM_USER_TIME");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = atom(c, "_NET_ACTIVE_WINDOW");
-        // Asked as a pager asks, for now: the user just pressed for this
-        // window. Metacity and Mutter weighed an application's request
-        // stamped with the press against their own idea of the user's last
-        // input and left the studio active in most fresh starts (quick
-        // capture from Ctrl+N: 2 to 3 of 4 under Metacity).
-        message.data.data32[0] = 2;
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
+        askAsPager(c, id);
     } else {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     }
     xcb_flush(c);
+}
+
+void askAsPager(xcb_connection_t *c, xcb_window_t id)
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom(c, "_NET_ACTIVE_WINDOW");
+    // Asked as a pager asks, for now: the user just pressed for this
+    // window. Metacity and Mutter weighed an application's request
+    // stamped with the press against their own idea of the user's last
+    // input and left the studio active in most fresh starts (quick
+    // capture from Ctrl+N: 2 to 3 of 4 under Metacity).
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
 }
 
 // Activates its window at the first expose after the show, then goes.
@@ -292,10 +318,6 @@ private:
     QPointer<QWindow> m_window;
 };
 
-// The server time of the window manager's last change of the active window,
-// as the root's property notice carried it; CurrentTime until one is seen.
-std::atomic<quint32> lastActiveWindowChange{XCB_CURRENT_TIME};
-
 // Hears the root window's _NET_ACTIVE_WINDOW change (Qt listens to the
 // root's properties already) and tells its owner, on the window's thread.
 class ActiveWindowWatch final : public QObject, public QAbstractNativeEventFilter {
@@ -316,10 +338,8 @@ public:
             return false;
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         // After Qt's own handling of the events that came with it (the focus).
-        if (notify->atom == m_activeWindow) {
-            lastActiveWindowChange.store(notify->time, std::memory_order_relaxed);
+        if (notify->atom == m_activeWindow)
             QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
-        }
         return false;
     }
 
@@ -453,6 +473,24 @@ void activateForUserInput(QWindow *window)
     new ExposeWaiter(window);
 }
 
+quint64 inAppPressCount()
+{
+    return inAppPresses.load(std::memory_order_relaxed);
+}
+
+void reclaimActivation(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || !window->isExposed())
+        return;
+    const auto id = xcb_window_t(window->winId());
+    if (screenSelectionOwned(c, "WM_S"))
+        askAsPager(c, id);
+    else
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 void activateForPress(QWindow *window, quint32 time)
 {
     if (time == XCB_CURRENT_TIME)
@@ -506,12 +544,12 @@ bool focusEmbeddedWindow(QWindow *embedded)
     // types in, would get every key typed next.
     if (!isShownAndActive(topLevel))
         return true;
-    // As of the window manager's word that the top level is active, where it
-    // was heard: the server then drops this request when the focus moved on
-    // since (the user went back to another program a moment later), where
-    // "now" would take the keyboard back from it.
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(embedded->winId()),
-                        lastActiveWindowChange.load(std::memory_order_relaxed));
+    // Moved on inside the top level only: where the server has the keyboard
+    // elsewhere (the user went back to another program a moment ago, before
+    // the window manager said so), "now" would take it back from there.
+    if (!holdsKeyboard(c, xcb_window_t(topLevel->winId())))
+        return true;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(embedded->winId()), XCB_CURRENT_TIME);
     xcb_flush(c);
     return true;
 }

@@ -37,11 +37,11 @@ void startNormal(QWindow *window);
 // Gives the keyboard to a window embedded in another (a scene inside a main
 // window) once the window manager has focused its top level. Qt asks with the
 // last timestamp it saw, which the server refuses when the window manager
-// focused the frame later; this asks as of the window manager's last change
-// of the active window (watchActiveWindow hears it; else "now"). Only while
-// the window manager shows the top level and calls it active (see
-// isShownAndActive): keys never go to a window the user cannot see. Answers
-// false off X11 only, where Qt's own request is the way.
+// focused the frame later; this asks for "now". Only while the window
+// manager shows the top level and calls it active (see isShownAndActive) and
+// the server has the keyboard in the top level: keys never go to a window
+// the user cannot see, nor are taken back from where the user went since.
+// Answers false off X11 only, where Qt's own request is the way.
 bool focusEmbeddedWindow(QWindow *embedded);
 
 // Whether the window manager shows the top-level `window` and calls it the
@@ -84,6 +84,16 @@ void forgetInAppInput();
 // that set it); this asks as of the key press through the window manager, or
 // for "now" when no window manager runs, as the press was the user's request.
 void activateForUserInput(QWindow *window);
+
+// How many key or button presses the app's windows were handed so far (see
+// watchInputTimes): a panel tells the user's own move elsewhere from the
+// window manager's by it. 0 off X11.
+quint64 inAppPressCount();
+
+// Asks the window manager once more, as a pager asks, to activate `window`
+// (mapped): for a panel the user's press opened that lost the keyboard to
+// another window of the app with no input of the user's since.
+void reclaimActivation(QWindow *window);
 
 // activateForUserInput for a press made at `time` outside the app: a
 // launcher's, whose startup id a later start of the app passed on.
