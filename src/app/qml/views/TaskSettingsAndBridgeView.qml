@@ -335,7 +335,7 @@ Item {
                         T.Slider {
                             id: volumeSlider
                             objectName: "volumeSlider"
-                            Accessible.name: tab.controlName("volume")
+                            Accessible.name: tab.controlNames.volume
                             Layout.fillWidth: true
                             from: tab.volumeMinimum
                             to: tab.volumeMaximum

@@ -151,7 +151,7 @@ Item {
                             }
                             PlanningMoveMenuButton {
                                 objectName: "hourPicker"
-                                Accessible.name: timebox.pickerAccessibleName(timebox.controlName("startHour"), timebox.selectedHourLabel)
+                                Accessible.name: timebox.pickerAccessibleName(timebox.controlNames.startHour, timebox.selectedHourLabel)
                                 Layout.preferredWidth: 90
                                 leftPadding: 9
                                 rightPadding: 9
