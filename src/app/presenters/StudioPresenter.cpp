@@ -1,6 +1,7 @@
 #include "StudioPresenter.h"
 
 #include "rows/TaskDisplayText.h"
+#include "StudioNoticeText.h"
 
 #include "design/PelkProductPalette.h"
 #include "util/CoreFormat.h"
@@ -56,6 +57,13 @@ void StudioPresenter::rebuildNow()
 QString StudioPresenter::text(const QString &en, const QString &tr) const
 {
     return m_viewModel ? m_viewModel->text(en, tr) : en;
+}
+
+QString StudioPresenter::emptyListText(const QString &en, const QString &tr) const
+{
+    if (m_viewModel && !m_viewModel->workspaceLoaded())
+        return text(StudioNoticeText::readingWorkspace(), StudioNoticeText::readingWorkspace(StudioNoticeText::Language::turkish));
+    return text(en, tr);
 }
 
 QString StudioPresenter::taskAccessibleName(const QString &taskId) const

@@ -89,6 +89,10 @@ protected:
     }
     // The English or Turkish text in the view model's language.
     QString text(const QString &en, const QString &tr) const;
+    // What a list with no rows says: its own words once the workspace has
+    // been read, and until then that it is being read (a list that is only
+    // not read yet is never told as clear).
+    QString emptyListText(const QString &en, const QString &tr) const;
     // A count of minutes as the compact texts of board cards, matrix rows
     // and timebox rows and blocks show it: "25m" in every language, like the
     // priority codes beside it.

@@ -199,7 +199,7 @@ void TaskTodayCommandPresenter::rebuild(TaskStudioViewModel &vm)
                    + num(queue.size()) + QStringLiteral(")");
     m_shutdownLabel = text(QStringLiteral("Daily Shutdown"), QStringLiteral("Gün Sonu Kapanışı"));
     m_autoTimeboxLabel = text(QStringLiteral("Auto-Timebox Day"), QStringLiteral("Günü Otomatik Planla"));
-    m_emptyMessage = text(
+    m_emptyMessage = emptyListText(
         QStringLiteral("Your Today queue is clear! Type a natural-language task above (e.g. \"Ship feature #Work !1 ~50m today\") or launch a workflow template."),
         QStringLiteral("Bugünkü görev kuyruğunuz tertemiz! Yukarıya doğal dille ilk görevinizi yazın (örn. \"Özelliği bitir #Proje !1 ~50dk bugün\") veya bir şablon başlatın."));
     m_quickCaptureLabel = PelkShortcutLabel::rewrite(

@@ -409,6 +409,7 @@ void TaskStudioViewModel::prepareForShutdown()
                                                m_workspace.settings.standaloneAmbientVolume);
     m_toastTimer->stop();
     m_midnightTimer->stop();
+    m_vanishedGraceTimer->stop();
 
     // Only changes the file lacks are written (a view may have put one in
     // memory through setWorkspace): a quit never puts what it holds over a
