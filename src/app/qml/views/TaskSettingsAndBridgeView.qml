@@ -320,6 +320,8 @@ Item {
                                 objectName: "profile-" + key
                                 text: label
                                 isActive: active
+                                // The reader hears the chosen sound as selected (PelkAccessibility).
+                                readonly property bool selected: active
                                 onClicked: tab.chooseProfile(key)
                             }
                         }

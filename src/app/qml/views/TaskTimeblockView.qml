@@ -75,6 +75,8 @@ Item {
                             objectName: "dayPill-" + model.key
                             text: model.label
                             isActive: model.active
+                            // The reader hears the chosen day as selected (PelkAccessibility).
+                            readonly property bool selected: model.active
                             onClicked: timebox.selectDay(model.key)
                         }
                     }
