@@ -177,7 +177,7 @@ Item {
             required property string modelData
             objectName: "pickerEntry:" + index
             Accessible.name: entry.modelData
-            readonly property bool selected: entry.index === picker.shownIndex
+            hoverEnabled: pickerPointer.follows
             width: ListView.view ? ListView.view.width : 0
             implicitHeight: 26
             leftPadding: 8
@@ -209,6 +209,10 @@ Item {
         }
         popup: T.Popup {
             id: pickerList
+            PelkPointerFollow {
+                id: pickerPointer
+                popup: pickerList
+            }
             readonly property PelkPopupPlace place: PelkPopupPlace {
                 popup: pickerList
                 anchor: picker
@@ -610,6 +614,7 @@ Item {
                                 leftPadding: 8
                                 rightPadding: 8
                                 focusPolicy: Qt.NoFocus
+                                hoverEnabled: linkMenu.pointerFollows
                                 text: model.title
                                 Accessible.name: candidateItem.text
                                 onHoveredChanged: if (candidateItem.hovered) ListView.view.currentIndex = candidateItem.index
