@@ -320,6 +320,7 @@ Item {
                         text = inspector.title
                 }
                 Component.onCompleted: syncFromPresenter()
+                onActiveFocusChanged: inspector.setTyping("title", activeFocus)
                 readOnly: !inspector.titleEditable
                 onTextEdited: inspector.editTitle(text)
                 Connections {
@@ -731,6 +732,7 @@ Item {
                         syncing = false
                     }
                     Component.onCompleted: syncFromPresenter()
+                    onActiveFocusChanged: inspector.setTyping("notes", activeFocus)
                     onTextChanged: {
                         if (!syncing)
                             inspector.editNotes(text)
