@@ -166,7 +166,17 @@ int pelkTaskMain(int argc, char **argv)
     // A quit that could keep the unsaved changes nowhere says so by its
     // status too, for a session manager or script that only looks at that.
     const bool lost = viewModel->shutdownLostChanges();
+    const int exitStatus = lost && status == 0 ? 1 : status;
+    if (viewModel->leftWorkUnderWay()) {
+        // A disk that never answered holds a job of ours: what the user did
+        // is kept already (the quit saw to it), and tearing down what that
+        // job still uses would only crash under it, or wait for ever.
+        viewModel->flushLogBriefly();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(exitStatus);
+    }
     delegate.reset();
     viewModel.reset();
-    return lost && status == 0 ? 1 : status;
+    return exitStatus;
 }
