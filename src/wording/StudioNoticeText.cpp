@@ -144,6 +144,7 @@ constexpr NoticeWords kBackupImported{u"Imported {1} tasks and {2} projects.{3}"
 constexpr NoticeWords kKeptBeforeImport{u" The workspace as it was is kept beside it as {1}.",
                                   u" Çalışma alanının önceki hâli yanında {1} olarak saklanıyor."};
 constexpr NoticeWords kExportFailed{u"Could not export to {1}: {2}", u"Dışa aktarılamadı: {1}: {2}"};
+constexpr NoticeWords kReadingWorkspace{u"Reading your tasks…", u"Görevleriniz okunuyor…"};
 
 } // namespace
 
@@ -273,6 +274,11 @@ QString exportFailed(const QString &path, int error, Language language)
     return fillNumbered(kExportFailed, language, {path, WorkspaceFailureText::systemError(error, language)});
 }
 
+QString readingWorkspace(Language language)
+{
+    return kReadingWorkspace.in(language).toString();
+}
+
 QList<Sentence> sentences()
 {
     const std::pair<const char *, const NoticeWords *> named[] = {
@@ -296,6 +302,7 @@ QList<Sentence> sentences()
         {"backup imported", &kBackupImported},
         {"kept before import", &kKeptBeforeImport},
         {"export failed", &kExportFailed},
+        {"reading workspace", &kReadingWorkspace},
     };
     QList<Sentence> all;
     for (const auto &[name, words] : named)

@@ -75,6 +75,12 @@ QString backupImported(qsizetype tasks, qsizetype projects, const QString &keptN
 // An export the file system refused (errno).
 QString exportFailed(const QString &path, int error, Language language = Language::english);
 
+// ---- Start --------------------------------------------------------------
+
+// What a list says in place of its empty text until the first read of the
+// workspace came back (a slow or network disk can take seconds).
+QString readingWorkspace(Language language = Language::english);
+
 // Every sentence of the table above, for the test that checks their parts:
 // what it is, the English and the Turkish. Parts are numbered ("{1}"), and
 // both languages name the same ones.

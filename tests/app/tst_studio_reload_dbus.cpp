@@ -5,7 +5,10 @@
 // copy renamed over the file, the file written in place, a burst of writes
 // (read once, or heard write by write and read far fewer times), with the
 // store on the test's thread and on its own; the app's own write, heard
-// too, is never loaded back.
+// too, is never loaded back. A workspace that is a link into another folder
+// (a synced one) is followed to the file it leads to: what another program
+// writes there shows, the link pointed at another file is followed too, and
+// the link stays a link.
 #include "StudioFixture.h"
 
 #include "services/PelkDistributedNotification.h"
@@ -24,6 +27,8 @@ private Q_SLOTS:
     void commandLineAddReloadsOnce();
     void silentWriteIsShown_data();
     void silentWriteIsShown();
+    void linkedFileIsFollowed_data();
+    void linkedFileIsFollowed();
 };
 
 namespace {
@@ -40,6 +45,11 @@ void writeAsAnotherProgram(const QString &path, const TaskWorkspaceSnapshot &wor
     file.close();
     if (!inPlace)
         QCOMPARE(std::rename(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+bool isSymLink(const QString &path)
+{
+    return QFileInfo(path).isSymLink();
 }
 
 } // namespace
@@ -144,6 +154,75 @@ void StudioReloadTest::commandLineAddReloadsOnce()
     QVERIFY(vm.canRedo() && !vm.canUndo());
     // The new task counts in the lists at once.
     QCOMPARE(vm.countForLens(TaskSmartLens::allActive), 29);
+}
+
+void StudioReloadTest::linkedFileIsFollowed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("storeThread");
+    QTest::addColumn<bool>("chain"); // a link to a link to the file
+    QTest::newRow("a copy renamed over the target") << QStringLiteral("renamed") << false << false;
+    QTest::newRow("the target written in place") << QStringLiteral("in place") << false << false;
+    QTest::newRow("renamed over the target, store on its thread") << QStringLiteral("renamed") << true << false;
+    QTest::newRow("through two links, in place") << QStringLiteral("in place") << true << true;
+    QTest::newRow("the link pointed at another file") << QStringLiteral("relinked") << true << false;
+}
+
+void StudioReloadTest::linkedFileIsFollowed()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, storeThread);
+    QFETCH(bool, chain);
+    StudioFixture fixture({.createViewModel = false, .storeOnCallerThread = !storeThread});
+    // The file lives in a synced folder; the workspace's name is a link to it
+    // (relative, as a dotfile set-up makes it), maybe by way of another link.
+    const QString synced = fixture.home() + QStringLiteral("/Sync");
+    const QString target = synced + QStringLiteral("/workspace.json");
+    QVERIFY(QDir().mkpath(synced + QStringLiteral("/links")));
+    QVERIFY(QFile::rename(fixture.workspacePath(), target));
+    const QString viaLink = synced + QStringLiteral("/links/current.json");
+    QVERIFY(QFile::link(QStringLiteral("../workspace.json"), viaLink));
+    QVERIFY(QFile::link(chain ? viaLink : target, fixture.workspacePath()));
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    const auto idle = [&] { return !vm.storeBusy(); };
+    QTRY_VERIFY_WITH_TIMEOUT(idle() && vm.workspace().tasks.size() == 30, PelkTest::stateWaitMs);
+    vm.updateTask(PelkTest::demoTaskID(2), [](PelkTaskItem &t) { t.title = QStringLiteral("Typed in the app"); });
+    QTRY_VERIFY_WITH_TIMEOUT(idle() && !vm.hasUnsavedChanges(), PelkTest::stateWaitMs);
+    QVERIFY(isSymLink(fixture.workspacePath()));
+    const TaskWorkspaceSnapshot written = SharedProductivityStore(fixture.workspaceDirectory()).loadWorkspace(false);
+    QCOMPARE(written.tasks[1].title, QStringLiteral("Typed in the app"));
+
+    TaskWorkspaceSnapshot theirs = written;
+    theirs.tasks[0].title = QStringLiteral("Edited in the synced folder");
+    QString holder = target;
+    if (how == u"relinked") {
+        // Pointed at another copy, as `ln -sf` does it: a new link renamed
+        // over the old one.
+        holder = synced + QStringLiteral("/other.json");
+        writeAsAnotherProgram(holder, theirs, true);
+        QVERIFY(QFile::link(holder, fixture.workspacePath() + QStringLiteral(".new")));
+        QCOMPARE(std::rename(QFile::encodeName(fixture.workspacePath() + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(fixture.workspacePath()).constData()),
+                 0);
+    } else {
+        writeAsAnotherProgram(target, theirs, how == u"in place");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(vm.workspace().tasks[0].title, theirs.tasks[0].title, PelkTest::stateWaitMs);
+    QVERIFY(!vm.hasUnsavedChanges());
+    QCOMPARE(PelkTest::readFile(holder), theirs.encode());
+
+    // Followed from then on: a second change where it leads now shows too,
+    // and the app's own save goes there, through the link, which stays one.
+    theirs.tasks[3].title = QStringLiteral("Second edit in the synced folder");
+    writeAsAnotherProgram(holder, theirs, false);
+    QTRY_COMPARE_WITH_TIMEOUT(vm.workspace().tasks[3].title, theirs.tasks[3].title, PelkTest::stateWaitMs);
+    vm.updateTask(PelkTest::demoTaskID(5), [](PelkTaskItem &t) { t.title = QStringLiteral("Typed again"); });
+    QTRY_VERIFY_WITH_TIMEOUT(idle() && !vm.hasUnsavedChanges(), PelkTest::stateWaitMs);
+    QVERIFY(isSymLink(fixture.workspacePath()));
+    const TaskWorkspaceSnapshot kept = SharedProductivityStore(fixture.workspaceDirectory()).loadWorkspace(false);
+    QCOMPARE(kept.tasks[3].title, theirs.tasks[3].title);
+    QCOMPARE(kept.tasks[4].title, QStringLiteral("Typed again"));
+    QVERIFY(PelkTest::readFile(holder).contains("Typed again"));
 }
 
 QTEST_MAIN(StudioReloadTest)

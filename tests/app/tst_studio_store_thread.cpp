@@ -7,6 +7,9 @@
 #include "HeldRead.h"
 #include "StudioFixture.h"
 
+#include "presenters/MenuBarTaskPopoverPresenter.h"
+#include "presenters/TaskTodayCommandPresenter.h"
+
 #include "engine/TaskAnalyticsEngine.h"
 #include "engine/TaskSchedulingEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
@@ -87,6 +90,8 @@ class StudioStoreThreadTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void changeIsUnsavedUntilItsWriteComesBack();
+    void slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile_data();
+    void slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile();
     void changesMadeWhileAWriteWaitsAreAllKept();
     void readOfAnotherWritersChangeIsMergedWithOursMadeMeanwhile();
     void otherWritersFieldOfATaskWeEditWhileTheWriteWaitsIsKept();
@@ -116,6 +121,61 @@ void StudioStoreThreadTest::changeIsUnsavedUntilItsWriteComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
     QCOMPARE(unsaved.count(), 2);
     QCOMPARE(fixture.store().loadWorkspace(false).tasks.first().title, QStringLiteral("Written away from the window"));
+    QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
+}
+
+// A first read a slow disk holds: every list says it is reading (never that
+// the day is clear), and a capture made meanwhile is shown at once and, once
+// the file is read, on top of all it holds, before the capture's own save is
+// back.
+void StudioStoreThreadTest::slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Reading your tasks…");
+    QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("Görevleriniz okunuyor…");
+}
+
+void StudioStoreThreadTest::slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, reading);
+    StudioFixture::Options options = onItsOwnThread();
+    options.createViewModel = false;
+    options.language = *PelkLanguage::fromRaw(language);
+    StudioFixture fixture(options);
+    fixture.storeGate->close();
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    TaskTodayCommandPresenter today;
+    today.setViewModel(&vm);
+    MenuBarTaskPopoverPresenter popover;
+    popover.setViewModel(&vm);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QVERIFY(!vm.workspaceLoaded());
+    QTRY_COMPARE_WITH_TIMEOUT(today.emptyMessage(), reading, PelkTest::stateWaitMs);
+    QCOMPARE(popover.emptyText(), reading);
+
+    QVERIFY(vm.quickAddTask(QStringLiteral("Captured before the read #Errands"), TaskStatus::todo, true));
+    QCOMPARE(vm.workspace().tasks.size(), 1);
+    QVERIFY(vm.hasUnsavedChanges());
+    qsizetype tasksWhenLoaded = -1;
+    connect(&vm, &TaskStudioViewModel::workspaceLoadedChanged, this,
+            [&] { tasksWhenLoaded = vm.workspace().tasks.size(); });
+    QSignalSpy loaded(&vm, &TaskStudioViewModel::workspaceLoadedChanged);
+    fixture.storeGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(vm.workspaceLoaded(), PelkTest::stateWaitMs);
+    QCOMPARE(loaded.count(), 1);
+    // Shown as the read came back: the file's 30 tasks, its projects and the
+    // capture on top, still waiting for its save.
+    QCOMPARE(tasksWhenLoaded, 31);
+    QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Captured before the read"));
+    QVERIFY(vm.workspace().projects.size() > 1);
+    QTRY_VERIFY_WITH_TIMEOUT(today.emptyMessage() != reading, PelkTest::stateWaitMs);
+    QVERIFY(popover.emptyText() != reading);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    const TaskWorkspaceSnapshot file = fixture.store().loadWorkspace(false);
+    QCOMPARE(file.tasks.size(), 31);
+    QCOMPARE(titles(file), titles(vm.workspace()));
     QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
 }
 

@@ -146,6 +146,8 @@ private Q_SLOTS:
     void lockHeldByAnotherWriterIsNeverWaitedFor();
     void takenAwayFileIsWrittenBackWhenTheWatchSeesIt_data();
     void takenAwayFileIsWrittenBackWhenTheWatchSeesIt();
+    void replacementWithinTheGraceIsReadNotWrittenOver_data();
+    void replacementWithinTheGraceIsReadNotWrittenOver();
     void newFileInItsPlaceKeepsTheirsAndOurs_data();
     void newFileInItsPlaceKeepsTheirsAndOurs();
     void newStartIsToldByWhatItHoldsNotByTheWatch_data();
@@ -577,9 +579,11 @@ void StudioWritePathTest::fileTakenAwayIsWrittenBackWhole()
     const QString away = fixture.workspaceDirectory() + QStringLiteral("/workspace-old.json");
     QVERIFY(renamed ? QFile::rename(fixture.workspacePath(), away) : QFile::remove(fixture.workspacePath()));
 
-    if (reloadFirst)
+    if (reloadFirst) {
         vm.reloadAfterExternalChange();
-    else
+        // Nothing comes in its place within the grace.
+        fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::vanishedFileGraceMilliseconds));
+    } else
         QVERIFY(vm.quickAddTask(QStringLiteral("After it went"), TaskStatus::todo, false));
     QCOMPARE(vm.toastMessageText(), toast);
     QVERIFY(!vm.toastIsError());
@@ -1149,7 +1153,13 @@ void StudioWritePathTest::takenAwayFileIsWrittenBackWhenTheWatchSeesIt()
         QVERIFY(QDir(folder).removeRecursively());
     else
         QVERIFY(QDir().rename(folder, folder + QStringLiteral("-away")));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.workspacePath()), 5000);
+    // The watch hears it on a turn of the event loop of its own; the grace
+    // for a replacement then runs on the view model's clock.
+    const auto writtenBack = [&] {
+        fixture.timers().advance(100ms);
+        return QFile::exists(fixture.workspacePath());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writtenBack(), 5000);
     QCOMPARE(titles(fixture.store().loadWorkspace(false)), held);
     QVERIFY(!vm.hasUnsavedChanges());
     QCOMPARE(vm.toastMessageText(),
@@ -1158,8 +1168,66 @@ void StudioWritePathTest::takenAwayFileIsWrittenBackWhenTheWatchSeesIt()
     // Watched again where it is now: a second loss is seen too.
     fixture.timers().advance(3s);
     QVERIFY(QFile::remove(fixture.workspacePath()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.workspacePath()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(writtenBack(), 5000);
     QCOMPARE(titles(fixture.store().loadWorkspace(false)), held);
+}
+
+// An editor that moves the old file aside before it writes the new one, or a
+// sync tool that deletes and then creates: the app writes nothing into the
+// gap, reads what comes, and says nothing of a missing file.
+void StudioWritePathTest::replacementWithinTheGraceIsReadNotWrittenOver_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("storeThread");
+    QTest::newRow("moved aside, then written") << QStringLiteral("moved aside") << false;
+    QTest::newRow("deleted, then made anew") << QStringLiteral("deleted") << false;
+    QTest::newRow("deleted, then made anew, store on its thread") << QStringLiteral("deleted") << true;
+    QTest::newRow("deleted, a read asked meanwhile") << QStringLiteral("deleted, read") << true;
+}
+
+void StudioWritePathTest::replacementWithinTheGraceIsReadNotWrittenOver()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, storeThread);
+    StudioFixture fixture({.storeOnCallerThread = !storeThread});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && vm.workspace().tasks.size() == 30, PelkTest::stateWaitMs);
+    const QString path = fixture.workspacePath();
+    TaskWorkspaceSnapshot theirs = vm.workspace();
+    theirs.tasks[0].title = QStringLiteral("Saved by the editor");
+    const QByteArray replacement = theirs.encode();
+    QVERIFY(how == u"moved aside" ? QFile::rename(path, path + QStringLiteral("~")) : QFile::remove(path));
+    // The watch hears the loss, and a read (a notice on the bus) finds the
+    // file missing: neither writes into the gap while the grace lasts.
+    if (how.endsWith(u"read"))
+        vm.reloadWorkspace();
+    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    QVERIFY2(!QFile::exists(path), "the app wrote into the gap");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(replacement), replacement.size());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(vm.workspace().tasks[0].title, theirs.tasks[0].title, PelkTest::stateWaitMs);
+    // The grace ends with the replacement read, nothing written, nothing said.
+    fixture.timers().advance(2s);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    QCOMPARE(PelkTest::readFile(path), replacement);
+    QVERIFY(!vm.hasUnsavedChanges());
+    QVERIFY(!vm.toastMessageText().contains(QStringLiteral("missing")));
+
+    // A loss nothing replaces is still written back once the grace is over,
+    // and only then.
+    QVERIFY(QFile::remove(path));
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(path));
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::vanishedFileGraceMilliseconds));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), PelkTest::stateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.hasUnsavedChanges(), PelkTest::stateWaitMs);
+    QCOMPARE(fixture.store().loadWorkspace(false).tasks[0].title, theirs.tasks[0].title);
+    QCOMPARE(vm.toastMessageText(),
+             QStringLiteral("The workspace file was missing; it was written again with the 30 tasks the app holds."));
 }
 
 // The file goes and another writer starts a new one in its place before the
@@ -1298,7 +1366,8 @@ void StudioWritePathTest::replacementUnderAnotherWritersLockIsWaitedForAndMerged
     // The tool's file is whole, and the lock let go.
     QVERIFY(AtomicFile::write(fixture.workspacePath(), theirBytes, 0600));
     held.release();
-    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::lockRetryMilliseconds));
+    // Read at the latest when the grace for a replacement ends.
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::vanishedFileGraceMilliseconds));
     QCOMPARE(unsaved.count(), 0);
     QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
     QCOMPARE(taskWithID(vm.workspace(), edited)->title, QStringLiteral("Edited by the tool"));

@@ -245,6 +245,11 @@ void TaskFocusBridgeCoordinator::sendToSibling(PelkSuiteCommandKind kind, std::o
         std::move(done));
 }
 
+void TaskFocusBridgeCoordinator::sendSessionControl(PelkSuiteCommandKind kind, bool launchIfNeeded)
+{
+    sendToSibling(kind, std::nullopt, std::nullopt, launchIfNeeded, [](bool) {});
+}
+
 void TaskFocusBridgeCoordinator::settleWaitingSteps(std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;

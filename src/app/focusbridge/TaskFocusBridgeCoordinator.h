@@ -132,9 +132,11 @@ public:
     void undockPelkFocus(std::optional<QPointF> atScreenPoint);
     Q_INVOKABLE void undockPelkFocus() { undockPelkFocus(std::nullopt); }
 
-    // The route to the sibling that the companion surfaces send their
-    // session controls on; never null once constructed.
-    TaskFocusCommandSender *commandBus() const { return m_environment.commandSender.get(); }
+    // A session control from a companion surface (pause, +5, ambient,
+    // complete, the HUD): sent on the bridge's worker, as it looks up the
+    // bus, writes the command file and may launch; fire and forget, though
+    // the quit's settling waits for it.
+    void sendSessionControl(PelkSuiteCommandKind kind, bool launchIfNeeded);
 
     // Hand-over and commands to the sibling. The hand-over is decided on a
     // fresh look at the sibling, so it happens once that look has arrived.

@@ -364,7 +364,14 @@ void PelkTaskAppDelegate::reopenForLaunch(const QString &startupId)
         applicationShouldHandleReopen(true);
         return;
     }
-    showStudio(PelkTaskActivationService::launchTime(startupId));
+    // The id itself first: a window manager that tracks startups activates
+    // the studio as of the launcher's press when it learns it.
+    if (m_studio->window())
+        PelkX11WindowHints::setStartupId(m_studio->window()->windowHandle(), startupId);
+    const quint32 pressed = PelkTaskActivationService::launchTime(startupId);
+    showStudio(pressed);
+    if (!pressed)
+        m_studio->askForAttention();
     PelkX11WindowHints::completeStartup(m_studio->window()->windowHandle(), startupId);
 }
 

@@ -65,6 +65,7 @@ int pelkTaskMain(int argc, char **argv)
     // Qt takes the launcher's startup id out of the environment as it starts;
     // a start that only hands its request on passes it along.
     const QString startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkTask"));
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
@@ -81,7 +82,8 @@ int pelkTaskMain(int argc, char **argv)
     // without touching its files. Without a session bus there is no guard.
     if (!PelkSuiteApp(PelkSuiteApp::pelkTask).claimBusName() && QDBusConnection::sessionBus().isConnected()) {
         if (PelkTaskActivationService::activateRunningInstance(
-                quickCapture ? PelkTaskActivationService::quickCaptureAction() : QString(), startupId))
+                quickCapture ? PelkTaskActivationService::quickCaptureAction() : QString(), startupId,
+                activationToken))
             return 0;
         std::fprintf(stderr, "PelkTask is already running but did not answer.\n");
         return 1;

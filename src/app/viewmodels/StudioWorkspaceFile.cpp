@@ -82,10 +82,14 @@ void StudioWorkspaceFile::requestRead(bool ifChanged)
     };
     auto read = std::make_shared<Read>();
     SharedProductivityStore *store = &m_store;
+    WorkspaceFileWatch *watch = m_watch.get();
     const quint64 sentAt = m_callbacks.revision();
     m_worker->post(
         m_context,
-        [store, read, held = m_callbacks.held(), ifChanged] {
+        [store, watch, read, held = m_callbacks.held(), ifChanged] {
+            // A link pointed elsewhere since the last read is watched where
+            // it leads now, before the file there is read.
+            watch->followLinks();
             // The app's own write, or one that left the file as last read:
             // nothing to read again.
             if (ifChanged && store->fileHoldsKeptDocument()) {

@@ -63,6 +63,7 @@ class TaskStudioViewModel final : public QObject {
 
     // Bumped on every replacement of the in-memory workspace.
     Q_PROPERTY(int workspaceRevision READ workspaceRevision NOTIFY workspaceChanged)
+    Q_PROPERTY(bool workspaceLoaded READ workspaceLoaded NOTIFY workspaceLoadedChanged)
     Q_PROPERTY(QString activeTab READ activeTabText WRITE setActiveTabText NOTIFY activeTabChanged)
     // Upper-case identifier; "" while nothing is selected.
     Q_PROPERTY(QString selectedTaskID READ selectedTaskIDText WRITE setSelectedTaskIDText NOTIFY selectedTaskIDChanged)
@@ -118,6 +119,11 @@ public:
     // the lock this many tries, quietly and with nothing unsaved, then reads
     // what that writer made.
     static constexpr int writeBackLockRetries = 40;
+    // A file that vanishes is given this long for a replacement before what
+    // the app holds is written back: an editor that moves the old file aside
+    // before it writes the new one, a sync tool that deletes and then
+    // creates, would otherwise find the app's copy in the gap.
+    static constexpr int vanishedFileGraceMilliseconds = 1000;
     // The save at quit may wait this long for another writer's lock; the
     // UI thread never waits for it while the app runs.
     static constexpr int shutdownLockWaitMilliseconds = 1500;
@@ -141,6 +147,9 @@ public:
 
     // ---- Published state --------------------------------------------------
     const TaskWorkspaceSnapshot &workspace() const { return m_workspace; }
+    // False until the first read of the file came back: what is held until
+    // then is no workspace of the user's, and the views say they are reading.
+    bool workspaceLoaded() const { return m_loadedOnce; }
     int workspaceRevision() const { return int(m_workspaceRevision); }
     // Replaces the in-memory workspace with one the store returned (the
     // views' subtask check boxes write through the store themselves); the
@@ -375,6 +384,9 @@ public:
     const QList<PelkTaskItem> &overdueTasks() const;
     const std::optional<PelkTaskItem> &nextBestTask() const;
     qint64 inProgressCount() const;
+    // Today's open tasks of the whole workspace: what the suite and the
+    // status item are told, whatever the studio's search and filters show.
+    qint64 openTodayCount() const;
     std::optional<PelkTaskItem> selectedTask() const;
     const QList<TaskProject> &activeProjects() const;
     std::optional<TaskProject> project(const std::optional<QUuid> &id) const;
@@ -412,6 +424,7 @@ public:
 
 Q_SIGNALS:
     void workspaceChanged();
+    void workspaceLoadedChanged();
     void activeTabChanged();
     void selectedTaskIDChanged();
     void selectedLensChanged();
@@ -476,6 +489,9 @@ private:
     bool reportWriteOutcome(bool quietFailure = false);
     void setUnsaved(bool unsaved);
     void workspaceFileTakenAway();
+    // True while a vanished file is still given its grace (started here when
+    // it was not yet); false once the grace is over and it is still gone.
+    bool waitForReplacementOfVanishedFile();
     bool saveUnsavedChanges(bool quietFailure);
     // Writes what the app holds back to a file taken away; not a change of
     // the user's, so never shown as unsaved while another writer holds the lock.
@@ -573,6 +589,7 @@ private:
         quint64 analytics = 0;
         QList<PelkTaskItem> filteredTasks;
         QList<PelkTaskItem> todayOfFiltered;
+        qint64 openTodayCount = 0;
         std::optional<PelkTaskItem> nextBestTask;
         qint64 inProgressCount = 0;
         CombinedProductivityMetrics metrics;
@@ -648,6 +665,8 @@ private:
     // The damaged-text warning last shown, so one bad string is told once.
     QString m_shownReadWarning;
     std::unique_ptr<TaskTimer> m_saveRetryTimer;
+    std::unique_ptr<TaskTimer> m_vanishedGraceTimer;
+    bool m_vanishedGraceOver = false;
     QString m_recoveryFilePath;
     // The workspace revision the recovery copy holds.
     std::optional<quint64> m_recoveryCopyRevision;
@@ -692,6 +711,7 @@ private:
     mutable Cached<QList<PelkTaskItem>> m_overdueTasks;
     mutable Cached<std::optional<PelkTaskItem>> m_nextBestTask;
     mutable Cached<qint64> m_inProgressCount;
+    mutable Cached<qint64> m_openTodayCount;
     mutable Cached<QList<TaskProject>> m_activeProjects;
     mutable Cached<DailyShutdownSummary> m_dailyShutdown;
     mutable Cached<QList<CompletedFocusSession>> m_sessionsForSelectedDay;

@@ -410,6 +410,7 @@ void TaskStudioViewModel::prepareForShutdown()
                                                m_workspace.settings.standaloneAmbientVolume);
     m_toastTimer->stop();
     m_midnightTimer->stop();
+    m_vanishedGraceTimer->stop();
     m_saveRetryTimer->stop();
 
     // Only changes the file lacks are written (a view may have put one in

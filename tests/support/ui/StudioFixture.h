@@ -107,7 +107,15 @@ public:
             copyTree(testFixture(QStringLiteral("app/SharedProductivity")), workspaceDirectory());
         if (m_options.focus)
             copyTree(testFixture(QStringLiteral("app/PelkFocus")), focusDirectory());
-        m_store = std::make_unique<SharedProductivityStore>(workspaceDirectory(), m_timers.clock(), calendarSource());
+        // Every clock reading of the store passes a gate too: a test holds
+        // the store's thread as a slow disk would, reads included.
+        m_store = std::make_unique<SharedProductivityStore>(
+            workspaceDirectory(),
+            [gate = storeGate, clock = m_timers.clock()] {
+                gate->pass();
+                return clock();
+            },
+            calendarSource());
         // Every clock reading of the focus storage passes the gate: a test
         // holds the thread that reads the sibling's files there.
         m_focusStorage = std::make_unique<FocusStorageService>(
@@ -197,6 +205,7 @@ public:
     // Seams a test may steer before (or after) the view model is made.
     // Open unless a test closes it; see the focus storage above.
     std::shared_ptr<ThreadGate> focusFilesGate = std::make_shared<ThreadGate>();
+    std::shared_ptr<ThreadGate> storeGate = std::make_shared<ThreadGate>();
     std::shared_ptr<RecordingCommandSender> commandSender = std::make_shared<RecordingCommandSender>();
     std::shared_ptr<FixedSiblingProbe> siblingProbe = std::make_shared<FixedSiblingProbe>();
     std::shared_ptr<CountingChime> chime = std::make_shared<CountingChime>();
