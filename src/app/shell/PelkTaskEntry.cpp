@@ -14,6 +14,8 @@
 #include "design/PelkI18nState.h"
 #include "desktop/PelkX11WindowHints.h"
 #include "foundation/PelkBundle.h"
+#include "foundation/PelkOrderedWorker.h"
+#include "localization/PelkSettingsWriter.h"
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteApp.h"
@@ -172,6 +174,10 @@ int pelkTaskMain(int argc, char **argv)
         // is kept already (the quit saw to it), and tearing down what that
         // job still uses would only crash under it, or wait for ever.
         viewModel->flushLogBriefly();
+        // The settings given last (the window's frame, the language) are
+        // written too, a moment at most: the end skips their usual flush.
+        PelkOrderedWorker::runBounded([] { PelkSettingsWriter::shared().flush(); },
+                                      PelkOrderedWorker::Clock::now() + std::chrono::milliseconds(500));
         std::fflush(stdout);
         std::fflush(stderr);
         ::_exit(exitStatus);
