@@ -503,6 +503,8 @@ Item {
                         implicitHeight: disclosureRow.implicitHeight
                         onClicked: today.toggleCompletedList()
                         Accessible.name: today.completedTitle
+                        // The reader hears whether the list is open (PelkAccessibility).
+                        readonly property bool expanded: today.ui.showCompletedToday
                         contentItem: RowLayout {
                             id: disclosureRow
                             spacing: 6
