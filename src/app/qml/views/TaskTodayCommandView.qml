@@ -288,6 +288,7 @@ Item {
                             textFormat: Text.PlainText
                         }
                         PelkGlassButton {
+                            objectName: "rescheduleButton"
                             isActive: true
                             text: today.rescheduleLabel
                             onClicked: today.rescheduleOverdue()
