@@ -526,6 +526,50 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(control + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
     }
 
+    // After an action by Enter the focus stays on the control pressed, or
+    // goes to what took its place in the same page: never to nothing, the
+    // window or the sidebar.
+    void focusStaysWhereTheActionWas_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Reschedule to Today") << QStringLiteral("today") << QStringLiteral("rescheduleButton");
+        QTest::newRow("Auto-Timebox Day") << QStringLiteral("timebox") << QStringLiteral("autoTimeboxButton");
+    }
+    void focusStaysWhereTheActionWas()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, control);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        vm.setActiveTab(*TaskStudioTab::fromRaw(tab));
+        QStringList problems;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QQuickItem *target = shownNamed(root, control);
+            if (!target) {
+                problems << QStringLiteral("not shown");
+                return;
+            }
+            scrollIntoView(target);
+            drawTwice(window);
+            target->forceActiveFocus(Qt::TabFocusReason);
+            const QByteArray before = PelkTest::readFile(fixture.workspacePath());
+            press(window, Qt::Key_Return);
+            (void)QTest::qWaitFor([&] { return PelkTest::readFile(fixture.workspacePath()) != before; }, settleMs);
+            drawTwice(window);
+            QQuickItem *now = window->activeFocusItem();
+            bool inSidebar = false;
+            for (QQuickItem *up = now; up; up = up->parentItem())
+                inSidebar = inSidebar || up->objectName().startsWith(u"sidebar");
+            if (!now || now == window->contentItem() || inSidebar || !now->isVisible())
+                problems << QStringLiteral("the focus went to ") + describe(now);
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(control + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+    }
+
     // Tab from Today's quick-add field goes down the page as it reads: the
     // queue's rows before "Completed Today" below them, at the page's height
     // and at one that shows the queue only in part.

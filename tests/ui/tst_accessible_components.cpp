@@ -98,6 +98,11 @@ Item {
             Accessible.name: "Overdue"
             property bool selected: true
         }
+        T.AbstractButton {
+            objectName: "section"; width: 40; height: 20
+            Accessible.name: "Completed Today"
+            property bool expanded: false
+        }
         PelkGlassTextField { objectName: "field"; width: 120; placeholderText: "Search tasks" }
         PelkText { objectName: "label"; text: "Today at a Glance" }
         PelkSymbol { objectName: "symbol"; name: "checkmark" }
@@ -213,6 +218,19 @@ private Q_SLOTS:
         // Not a list item: a button that is chosen among its kind stays a button.
         QCOMPARE(int(accessible(QStringLiteral("chip"))->role()), int(QAccessible::Button));
         chip->setProperty("selected", true);
+    }
+
+    // A control that declares `expanded` reads as expandable, and expanded
+    // while it holds.
+    void declaredExpandedIsTold()
+    {
+        QQuickItem *section = namedItem(root(), QStringLiteral("section"));
+        QAccessible::State state = accessible(QStringLiteral("section"))->state();
+        QVERIFY(state.expandable && !state.expanded);
+        section->setProperty("expanded", true);
+        state = accessible(QStringLiteral("section"))->state();
+        QVERIFY(state.expandable && state.expanded);
+        QVERIFY(!accessible(QStringLiteral("glass"))->state().expandable);
     }
 
     // A symbol is a drawing: never read out, whereas a text is.

@@ -37,11 +37,16 @@ QQuickItem *rowFocusOf(const QObject *item)
 // colour) declares `selected`; the reader hears it as selectable, and
 // selected while it holds.
 constexpr char selectedProperty[] = "selected";
-bool declaresSelected(const QObject *item)
+// A control that opens and closes what it heads (a section's disclosure)
+// declares `expanded`; the reader hears it as expandable, and expanded
+// while it holds.
+constexpr char expandedProperty[] = "expanded";
+bool declaresBool(const QObject *item, const char *name)
 {
-    const int index = item ? item->metaObject()->indexOfProperty(selectedProperty) : -1;
+    const int index = item ? item->metaObject()->indexOfProperty(name) : -1;
     return index >= 0 && item->metaObject()->property(index).typeId() == QMetaType::Bool;
 }
+bool declaresSelected(const QObject *item) { return declaresBool(item, selectedProperty); }
 
 } // namespace
 
@@ -199,6 +204,10 @@ public:
         if (declaresSelected(item()) && role() != QAccessible::RadioButton && role() != QAccessible::CheckBox) {
             state.selectable = true;
             state.selected = item()->property(selectedProperty).toBool();
+        }
+        if (declaresBool(item(), expandedProperty)) {
+            state.expandable = true;
+            state.expanded = item()->property(expandedProperty).toBool();
         }
         if (isHighlightedEntry(item())) {
             state.selectable = state.selected = true;

@@ -15,6 +15,8 @@
 // - a control that declares `property bool selected` (a tab, a filter chip,
 //   a colour, a picker's value) is read as selectable, and selected while it
 //   holds; each change is told. A view hands the value, not the state.
+// - a control that declares `property bool expanded` (a section's
+//   disclosure) is read as expandable, and expanded while it holds.
 // - the highlighted entry of an open picker's list, or the current entry of
 //   a popup list worked by its keys (PelkPopupList), says it is selected and
 //   focused, and each move of the highlight is told as a focus change (the

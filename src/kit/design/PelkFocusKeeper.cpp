@@ -50,7 +50,9 @@ void PelkFocusKeeper::setItem(QQuickItem *item)
 
 bool PelkFocusKeeper::hasFallen(const QQuickItem *current, const QQuickItem *windowRoot)
 {
-    if (!current || current == windowRoot)
+    // A control hidden with the focus on it (a banner gone once its action
+    // is done) leaves the reader and the keyboard with nothing.
+    if (!current || current == windowRoot || !current->isVisible())
         return true;
     // An overlay (the palette, the shutdown sheet) holds the keyboard on its
     // card, a scope of its own.
@@ -112,6 +114,13 @@ void PelkFocusKeeper::focusMoved()
             m_history.removeFirst();
     }
     m_current = now;
+    // Qt leaves the focus on a control that is hidden: it has gone as much
+    // as a control deleted.
+    disconnect(m_hidden);
+    m_hidden = connect(now, &QQuickItem::visibleChanged, this, [this] {
+        if (m_window && m_current && m_window->activeFocusItem() == m_current && !m_current->isVisible())
+            QMetaObject::invokeMethod(this, &PelkFocusKeeper::restore, Qt::QueuedConnection);
+    });
     m_reason = focusReasonOf(now);
     m_area = scrollAreaOf(now);
     m_list = PelkListKeys::owning(now);

@@ -49,6 +49,7 @@ private:
     QMetaObject::Connection m_focus;
     // The control that has the focus, how it took it, and what lay around it then.
     QPointer<QQuickItem> m_current;
+    QMetaObject::Connection m_hidden;
     int m_reason = Qt::OtherFocusReason;
     QPointer<QQuickItem> m_area;
     QList<QPointer<QQuickItem>> m_following;

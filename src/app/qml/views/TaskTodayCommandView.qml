@@ -288,6 +288,7 @@ Item {
                             textFormat: Text.PlainText
                         }
                         PelkGlassButton {
+                            objectName: "rescheduleButton"
                             isActive: true
                             text: today.rescheduleLabel
                             onClicked: today.rescheduleOverdue()
@@ -504,6 +505,8 @@ Item {
                         implicitHeight: disclosureRow.implicitHeight
                         onClicked: today.toggleCompletedList()
                         Accessible.name: today.completedTitle
+                        // The reader hears whether the list is open (PelkAccessibility).
+                        readonly property bool expanded: today.ui.showCompletedToday
                         contentItem: RowLayout {
                             id: disclosureRow
                             spacing: 6
