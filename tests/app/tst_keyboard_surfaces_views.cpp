@@ -16,7 +16,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QAccessible>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 using namespace PelkTest;
 
@@ -102,6 +109,14 @@ QString todayRowOf(const QQuickItem *item)
             return up->objectName();
     }
     return {};
+}
+
+// What the reader was told has the focus, in order.
+QList<QPointer<QObject>> toldFocus;
+void recordFocus(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus)
+        toldFocus << event->object();
 }
 
 } // namespace
@@ -437,6 +452,125 @@ private Q_SLOTS:
                 problems << QStringLiteral("the inspector is still open");
             if (todayRowOf(window->activeFocusItem()) != rows.at(1))
                 problems << QStringLiteral("after closing the inspector the focus is on ") + describe(window->activeFocusItem());
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Each list's rows are read as list items that tell their place among
+    // the list's rows, in the order they are drawn: the second row says
+    // it is the second, of as many rows as its list holds.
+    void rowsTellTheirPlace_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("Today's queue") << QStringLiteral("today") << QStringLiteral("todayRow-");
+        QTest::newRow("sidebar") << QStringLiteral("today") << QStringLiteral("sidebarTab-");
+        QTest::newRow("board column") << QStringLiteral("board") << QStringLiteral("card-");
+        QTest::newRow("timebox's tasks") << QStringLiteral("timebox") << QStringLiteral("sidebarRow-");
+    }
+    void rowsTellTheirPlace()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, prefix);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        vm.setActiveTab(*TaskStudioTab::fromRaw(tab));
+        QStringList problems;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+            // The rows of that kind by the list they line up in (a board's
+            // columns side by side); the leftmost list of two rows or more.
+            QMap<int, QList<QQuickItem *>> lists;
+            for (QQuickItem *named : namedLike(root, prefix).values()) {
+                QQuickItem *row = named->property("listRow").toBool()
+                    ? named
+                    : findItem(named, [](QQuickItem *item) { return item->property("listRow").toBool(); });
+                if (row && row->isVisible())
+                    lists[qRound(sceneRect(row).left())] << row;
+            }
+            QList<QQuickItem *> rows;
+            for (const QList<QQuickItem *> &list : std::as_const(lists))
+                if (rows.size() < 2)
+                    rows = list;
+            std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return sceneRect(a).top() < sceneRect(b).top(); });
+            if (rows.size() < 2) {
+                problems << QStringLiteral("fewer than two rows");
+                return;
+            }
+            static const QRegularExpression place(QStringLiteral("(?:^|, )(\\d+) of (\\d+)$"));
+            for (int i = 0; i < 2; ++i) {
+                QAccessibleInterface *told = QAccessible::queryAccessibleInterface(rows.at(i));
+                const QString description = told ? told->text(QAccessible::Description) : QString();
+                const QRegularExpressionMatch match = place.match(description);
+                if (!told || told->role() != QAccessible::ListItem)
+                    problems << rows.at(i)->objectName() + QStringLiteral(" is not a list item");
+                if (!match.hasMatch() || match.captured(1).toInt() != i + 1 || match.captured(2).toInt() < rows.size())
+                    problems << QStringLiteral("row %1 tells “%2”").arg(i + 1).arg(description);
+            }
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Enter on a row opens the inspector beside it: with a screen reader
+    // running, the inspector's first control takes the focus, and the reader
+    // is told of it, so the user hears that it opened; without one the focus
+    // stays on the row for the keyboard's next row.
+    void openingTheInspectorIsTold_data()
+    {
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("with a screen reader") << true;
+        QTest::newRow("without a screen reader") << false;
+    }
+    void openingTheInspectorIsTold()
+    {
+        QFETCH(bool, reader);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(reader);
+        toldFocus.clear();
+        const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordFocus);
+        const auto restore = qScopeGuard([&] {
+            QAccessible::installUpdateHandler(before);
+            platform->setActive(false);
+        });
+        QStringList problems;
+        ViewRequest request = studioRequest(vm);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            const QStringList rows = todayRowsInOrder(root);
+            auto *row = rows.size() >= 2 ? qobject_cast<QQuickItem *>(findNamed(root, rows.at(1))) : nullptr;
+            QQuickItem *card = row ? findItem(row, [](QQuickItem *item) { return item->property("listRow").toBool(); }) : nullptr;
+            auto *drawer = qobject_cast<QQuickItem *>(findNamed(root, QStringLiteral("inspectorDrawer")));
+            if (!card || !drawer) {
+                problems << QStringLiteral("no second row or no inspector");
+                return;
+            }
+            card->forceActiveFocus(Qt::TabFocusReason);
+            toldFocus.clear();
+            press(window, Qt::Key_Return);
+            (void)QTest::qWaitFor([&] { return !vm.selectedTaskIDText().isEmpty() && drawer->isVisible(); }, settleMs);
+            if (vm.selectedTaskIDText().isEmpty() || !drawer->isVisible()) {
+                problems << QStringLiteral("Enter on the row opened no inspector");
+                return;
+            }
+            drawTwice(window);
+            QQuickItem *focused = window->activeFocusItem();
+            if (reader) {
+                if (!isWithin(focused, drawer))
+                    problems << QStringLiteral("the focus stayed on ") + describe(focused);
+                const bool told = std::any_of(toldFocus.cbegin(), toldFocus.cend(), [&](const QPointer<QObject> &object) {
+                    return isWithin(qobject_cast<QQuickItem *>(object.data()), drawer);
+                });
+                if (!told)
+                    problems << QStringLiteral("the reader was told of no focus inside the inspector");
+            } else if (todayRowOf(focused) != rows.at(1)) {
+                problems << QStringLiteral("without a reader the focus went to ") + describe(focused);
+            }
         };
         const QList<ViewShot> shots = showView(request);
         QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));

@@ -6,6 +6,7 @@
 
 #include "QuickItemLookup.h"
 #include "design/PelkEngineSetup.h"
+#include "design/PelkI18nState.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <QtGui/private/qguiapplication_p.h>
@@ -106,6 +108,37 @@ Item {
         PelkGlassTextField { objectName: "field"; width: 120; placeholderText: "Search tasks" }
         PelkText { objectName: "label"; text: "Today at a Glance" }
         PelkSymbol { objectName: "symbol"; name: "checkmark" }
+        // Lists worked by their keys: rows drawn as buttons (a sidebar's tabs,
+        // one with a badge), and a list view's rows drawn as cards.
+        Column {
+            id: tabList
+            PelkListKeys { view: tabList }
+            Repeater {
+                model: ["Inbox", "Today", "Board"]
+                T.AbstractButton {
+                    required property string modelData
+                    required property int index
+                    readonly property bool listRow: true
+                    objectName: "tabRow" + index; width: 40; height: 10
+                    Accessible.name: modelData
+                    Accessible.description: index === 2 ? "3 tasks" : ""
+                }
+            }
+        }
+        ListView {
+            id: cardList
+            width: 120; height: 60
+            model: 2
+            PelkListKeys { view: cardList }
+            delegate: Item {
+                required property int index
+                readonly property bool listRow: true
+                readonly property Item rowFocus: listCardButton
+                objectName: "listCard" + index; width: 120; height: 30
+                Accessible.name: "Card " + index
+                PelkRowButton { id: listCardButton; objectName: "listCardButton" + index; Accessible.name: parent.Accessible.name }
+            }
+        }
     }
 }
 )";
@@ -194,6 +227,39 @@ private Q_SLOTS:
             QVERIFY2(offered.contains(action), qPrintable(control + u": no " + action + u" in " + offered.join(u',')));
         if (actions.isEmpty())
             QVERIFY2(!offered.contains(QAccessibleActionInterface::pressAction()), qPrintable(offered.join(u',')));
+    }
+
+    // A row of a list is read as a list item with its place among the rows,
+    // in the interface's language, whatever draws it; a control outside any
+    // list has no place to tell.
+    void rowsTellTheirPlace_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("button row") << "en" << "tabRow0" << int(QAccessible::ListItem) << "1 of 3";
+        QTest::newRow("button row with its own description") << "en" << "tabRow2" << int(QAccessible::ListItem) << "3 tasks, 3 of 3";
+        QTest::newRow("card row") << "en" << "listCard1" << int(QAccessible::ListItem) << "2 of 2";
+        QTest::newRow("card row's focus") << "en" << "listCardButton0" << int(QAccessible::ListItem) << "1 of 2";
+        QTest::newRow("button row in Turkish") << "tr" << "tabRow1" << int(QAccessible::ListItem) << "2. sıra, toplam 3";
+        QTest::newRow("card row's focus in Turkish") << "tr" << "listCardButton1" << int(QAccessible::ListItem) << "2. sıra, toplam 2";
+        QTest::newRow("outside a list") << "en" << "plain" << int(QAccessible::Button) << "";
+    }
+    void rowsTellTheirPlace()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, description);
+        PelkI18nState *i18n = PelkEngineSetup::i18n(m_engine);
+        QVERIFY(i18n);
+        i18n->setLanguage(language);
+        const auto english = qScopeGuard([i18n] { i18n->setLanguage(QStringLiteral("en")); });
+        QAccessibleInterface *iface = accessible(control);
+        QVERIFY(iface);
+        QCOMPARE(int(iface->role()), role);
+        QCOMPARE(iface->text(QAccessible::Description), description);
     }
 
     // A view's own states stay: a tab says it is the selected one.

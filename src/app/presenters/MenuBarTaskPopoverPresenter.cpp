@@ -95,6 +95,11 @@ QString MenuBarTaskPopoverPresenter::quitTitle() const
     return text(QStringLiteral("Quit"), QStringLiteral("Çıkış"));
 }
 
+QString MenuBarTaskPopoverPresenter::focusHUDName() const
+{
+    return text(QStringLiteral("Focus HUD"), QStringLiteral("Odak HUD'u"));
+}
+
 QString MenuBarTaskPopoverPresenter::focusTooltip() const
 {
     return text(QStringLiteral("Start Focus"), QStringLiteral("Odaklan"));

@@ -26,6 +26,9 @@ class MenuBarTaskPopoverPresenter : public StudioPresenter {
     Q_PROPERTY(QString studioTitle READ studioTitle NOTIFY textsChanged)
     Q_PROPERTY(QString quitTitle READ quitTitle NOTIFY textsChanged)
     Q_PROPERTY(QString focusTooltip READ focusTooltip NOTIFY textsChanged)
+    // "Focus HUD" shows the same in every language; a screen reader says it
+    // in the interface's.
+    Q_PROPERTY(QString focusHUDName READ focusHUDName NOTIFY textsChanged)
     Q_PROPERTY(bool showFocusHUD READ showFocusHUD NOTIFY textsChanged)
     Q_PROPERTY(QString quickAddText READ quickAddText WRITE setQuickAddText NOTIFY quickAddTextChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY quickAddTextChanged)
@@ -47,6 +50,7 @@ public:
     QString studioTitle() const;
     QString quitTitle() const;
     QString focusTooltip() const;
+    QString focusHUDName() const;
     bool showFocusHUD() const;
     QString quickAddText() const { return m_quickAddText; }
     void setQuickAddText(const QString &text);

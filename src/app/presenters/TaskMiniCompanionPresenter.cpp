@@ -211,6 +211,9 @@ void TaskMiniCompanionPresenter::refresh()
                                                  QStringLiteral("PelkFocus Mini HUD altına manyetik hizala"))},
             {QStringLiteral("focusTooltip"),
              text(QStringLiteral("Show PelkFocus Mini HUD"), QStringLiteral("PelkFocus Mini HUD'unu Aç"))},
+            // The capsule shows "Focus" in every language; a screen reader
+            // says it in the interface's.
+            {QStringLiteral("focusName"), text(QStringLiteral("Focus"), QStringLiteral("Odak"))},
             {QStringLiteral("collapseTooltip"),
              text(QStringLiteral("Collapse to compact pill"), QStringLiteral("Kompakt çubuğa küçült"))},
             {QStringLiteral("studioTooltip"), text(QStringLiteral("Expand full PelkTask Studio"),

@@ -1,10 +1,16 @@
 #include "design/PelkAccessibility.h"
+#include "design/PelkEngineSetup.h"
+#include "design/PelkI18nState.h"
+#include "design/PelkListKeys.h"
+#include "localization/PelkLanguage.h"
+#include "localization/PelkLocalizationStore.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -178,6 +184,23 @@ QString popupName(QQuickItem *popupItem)
     return named ? named->text(QAccessible::Name) : QString();
 }
 
+// Where a row of a list worked by its keys stands ("2 of 9"): told after its
+// name, as a reader tells a desktop list's position. Qt 6.4's bridge hands
+// out no position of its own, and a row's place among the items of its
+// view is not its place among the list's rows.
+QString positionText(const QQuickItem *item)
+{
+    const std::optional<PelkListKeys::Position> at = PelkListKeys::positionOf(item);
+    if (!at)
+        return {};
+    const QString en = QStringLiteral("%1 of %2");
+    const QString tr = QStringLiteral("%1. sıra, toplam %2");
+    // In the language the item's views show.
+    const PelkI18nState *i18n = PelkEngineSetup::knownI18n(qmlEngine(item));
+    const QString pattern = i18n ? i18n->resolve(i18n->language(), en, tr) : pelkText(en, tr, PelkLanguage::current());
+    return pattern.arg(at->index + 1).arg(at->count);
+}
+
 class PelkAccessibleItem : public QAccessibleQuickItem {
 public:
     using QAccessibleQuickItem::QAccessibleQuickItem;
@@ -187,6 +210,9 @@ public:
         QString said = QAccessibleQuickItem::text(which);
         if (which == QAccessible::Name && said.isEmpty())
             said = popupName(item());
+        if (which == QAccessible::Description)
+            if (const QString place = positionText(item()); !place.isEmpty())
+                said = said.isEmpty() ? place : said + QStringLiteral(", ") + place;
         return said;
     }
 
@@ -194,7 +220,9 @@ public:
 
     QAccessible::Role role() const override
     {
-        return rowFocusOf(item()) ? QAccessible::ListItem : QAccessibleQuickItem::role();
+        // A row of a list is one of its list's items, though a button
+        // draws it (a task row, a sidebar tab).
+        return rowFocusOf(item()) || PelkListKeys::positionOf(item()) ? QAccessible::ListItem : QAccessibleQuickItem::role();
     }
 
     QAccessible::State state() const override
@@ -392,5 +420,37 @@ void announceFocus(QObject *object)
 }
 
 } // namespace PelkAccessibility
+
+void PelkReaderEntry::setSurface(QQuickItem *surface)
+{
+    if (m_surface == surface)
+        return;
+    m_surface = surface;
+    Q_EMIT surfaceChanged();
+}
+
+void PelkReaderEntry::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+    if (shown && m_surface && QAccessible::isActive())
+        enter(m_surface);
+}
+
+bool PelkReaderEntry::enter(QQuickItem *surface)
+{
+    QQuickWindow *window = surface ? surface->window() : nullptr;
+    if (!window || !surface->isVisible())
+        return false;
+    if (QQuickItem *focused = window->activeFocusItem(); focused && surface->isAncestorOf(focused))
+        return true;
+    QQuickItem *first = surface->nextItemInFocusChain(true);
+    if (!first || first == surface || !surface->isAncestorOf(first))
+        return false;
+    first->forceActiveFocus(Qt::OtherFocusReason);
+    return first->hasActiveFocus();
+}
 
 #include "PelkAccessibility.moc"

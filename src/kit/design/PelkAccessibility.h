@@ -21,6 +21,11 @@
 //   a popup list worked by its keys (PelkPopupList), says it is selected and
 //   focused, and each move of the highlight is told as a focus change (the
 //   keyboard stays with the picker or the list's view).
+// - a row of a list worked by its keys (PelkListKeys), drawn as a button or
+//   as a card, is read as a list item, and its description tells its place
+//   among the list's rows ("2 of 9") after any of its own: Qt 6.4's bridge
+//   hands out no position, and a row's index among its view's items is not
+//   its place in the list.
 // - a popup is named after the control that opened it.
 // - positions are on the screen's own pixels: Qt 6.4's AT-SPI bridge hands
 //   out the scene's device-independent ones, so at 125 % or 144 dpi a
@@ -32,12 +37,17 @@
 //   interfaces for them deleted, nothing more told of them): an item
 //   dropped with deleteLater as its deletion comes, every window's at the
 //   quit. A listening reader otherwise hears of items half destroyed.
+// - a surface that opens beside the user's place (an inspector opened from
+//   a row) takes the focus on its first control while a screen reader runs
+//   (PelkReaderEntry), so the reader tells that it opened.
 // Installed by PelkEngineSetup::prepare for every engine of the suite.
 
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
-class QObject;
-class QQuickItem;
 class QWindow;
 
 namespace PelkAccessibility {
@@ -51,3 +61,37 @@ bool activate(QQuickItem *item);
 // Tells the reader that `item` (or the control it belongs to) has the focus.
 void announceFocus(QObject *item);
 } // namespace PelkAccessibility
+
+// A surface shown beside the keyboard's focus, not over it (a drawer opened
+// from a list's row): a screen reader hears nothing of it, the focus staying
+// on the row. While one runs, the surface's first control takes the focus as
+// it shows (not from the keyboard: no ring), which the reader tells; Escape
+// and closing give the focus back as the surface has it. Without a reader
+// the focus stays where the user was.
+//   PelkReaderEntry { surface: drawer; shown: drawer.visible }
+class PelkReaderEntry : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem *surface READ surface WRITE setSurface NOTIFY surfaceChanged)
+    Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
+
+public:
+    explicit PelkReaderEntry(QObject *parent = nullptr) : QObject(parent) {}
+
+    QQuickItem *surface() const { return m_surface; }
+    void setSurface(QQuickItem *surface);
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+
+    // Gives the focus to the first control inside `surface` unless the focus
+    // is already there; false when nothing in it takes the focus.
+    static bool enter(QQuickItem *surface);
+
+Q_SIGNALS:
+    void surfaceChanged();
+    void shownChanged();
+
+private:
+    QPointer<QQuickItem> m_surface;
+    bool m_shown = false;
+};

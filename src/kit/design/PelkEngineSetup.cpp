@@ -80,15 +80,29 @@ void PelkEngineSetup::prepare(QQmlEngine &engine)
     PelkButtonKeys::install();
 }
 
+namespace {
+constexpr char i18nProperty[] = "_pelkI18n";
+} // namespace
+
+PelkI18nState *PelkEngineSetup::knownI18n(const QQmlEngine *engine)
+{
+    return engine ? qobject_cast<PelkI18nState *>(engine->property(i18nProperty).value<QObject *>()) : nullptr;
+}
+
 PelkI18nState *PelkEngineSetup::i18n(QQmlEngine &engine)
 {
+    if (PelkI18nState *known = knownI18n(&engine))
+        return known;
     // A QML singleton is only reachable through the engine once its module
     // has been imported, so ask for it the way a view would.
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport PelkKit.UI\nQtObject { readonly property QtObject i18n: PelkI18n }\n",
                       QUrl(QStringLiteral("qrc:/PelkKit/UI/EngineSetupProbe.qml")));
     std::unique_ptr<QObject> probe(component.create());
-    if (!probe)
-        return nullptr;
-    return qobject_cast<PelkI18nState *>(probe->property("i18n").value<QObject *>());
+    auto *state = probe ? qobject_cast<PelkI18nState *>(probe->property("i18n").value<QObject *>()) : nullptr;
+    // Kept on the engine for C++ that speaks for its items (a row's place
+    // told to a screen reader) in the language its views show.
+    if (state)
+        engine.setProperty(i18nProperty, QVariant::fromValue<QObject *>(state));
+    return state;
 }

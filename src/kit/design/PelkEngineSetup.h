@@ -17,6 +17,8 @@ public:
     // The engine's PelkI18n singleton, so a host can set the language its
     // views show; null when the module cannot be loaded.
     static PelkI18nState *i18n(QQmlEngine &engine);
+    // The engine's PelkI18n once i18n() found it; null before.
+    static PelkI18nState *knownI18n(const QQmlEngine *engine);
 
     // The packaged font files the kit draws with: Inter from regular to black,
     // JetBrains Mono for figures that must line up, the icon font.

@@ -226,6 +226,23 @@ PelkListKeys *PelkListKeys::owning(const QQuickItem *item)
     return levels.isEmpty() ? nullptr : levels.first().list;
 }
 
+std::optional<PelkListKeys::Position> PelkListKeys::positionOf(const QQuickItem *item)
+{
+    const QList<Level> levels = levelsOf(item);
+    if (levels.isEmpty())
+        return std::nullopt;
+    const Level &level = levels.first();
+    if (item != level.row && item != level.row->property("rowFocus").value<QQuickItem *>())
+        return std::nullopt;
+    if (listOf(level.row))
+        return std::nullopt;
+    const int index = level.list->indexOfRow(level.row);
+    const int rows = level.list->count();
+    if (index < 0 || index >= rows)
+        return std::nullopt;
+    return Position{index, rows};
+}
+
 QQuickItem *PelkListKeys::tabStop(const QQuickItem *from, QQuickItem *candidate)
 {
     const QList<Level> to = levelsOf(candidate);

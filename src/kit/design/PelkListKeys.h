@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class QAbstractItemModel;
@@ -77,6 +78,14 @@ public:
     static PelkListKeys *owning(const QQuickItem *item);
     // Whether `item` is `outer` or lies inside it.
     static bool isWithin(const QQuickItem *item, const QQuickItem *outer);
+    struct Position {
+        int index;
+        int count;
+    };
+    // Where the row `item` (or the control a row drawn as a card takes its
+    // focus on) stands among its list's rows; none for anything else, a row
+    // that is a list of its own included.
+    static std::optional<Position> positionOf(const QQuickItem *item);
 
     // The control that stands for the list in the Tab order, made and
     // scrolled into view; null for a list with no row.

@@ -48,6 +48,9 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.text !== ""
             text: control.text
+            // The capsule's own name says it (in the interface's language
+            // where the text is the same in every language).
+            Accessible.ignored: true
             color: control.foreground
             font: PelkTypography.sized(control.textSize, control.weight,
                                        control.monospaced ? PelkTypography.Monospaced : PelkTypography.Standard)

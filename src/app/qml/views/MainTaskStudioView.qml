@@ -341,6 +341,11 @@ Item {
                         focusAccent: presenter.focusAccent
                     }
                 }
+                // Opened from a row, the inspector is told to a screen reader.
+                PelkReaderEntry {
+                    surface: drawerLoader
+                    shown: drawerLoader.visible && drawerLoader.status === Loader.Ready
+                }
             }
         }
     }

@@ -201,6 +201,7 @@ FocusScope {
                 objectName: "popoverFocusHUDButton"
                 visible: popover.showFocusHUD
                 text: "Focus HUD"
+                Accessible.name: popover.focusHUDName
                 onClicked: popover.openFocusHUD()
             }
             Item { Layout.fillWidth: true }

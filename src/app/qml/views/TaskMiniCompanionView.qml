@@ -178,6 +178,7 @@ Item {
                 visible: companion.showSnapAndFocus
                 symbol: "timer"
                 text: "Focus"
+                Accessible.name: companion.texts.focusName ?? ""
                 horizontalInset: 6.5
                 verticalInset: 3.5
                 fill: PelkGlassTokens.faded(companion.focusAccent, 0.24)
