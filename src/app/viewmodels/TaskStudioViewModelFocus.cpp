@@ -10,6 +10,7 @@
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
 #include "support/TurkishFailureText.h"
+#include "StudioNoticeText.h"
 #include "support/WorkspaceStoreWorker.h"
 #include "util/SystemErrorText.h"
 
@@ -174,11 +175,9 @@ void TaskStudioViewModel::creditStandaloneSession(const std::optional<QUuid> &ta
     refreshFocusAnalytics();
     if (!clean)
         return;
-    const QString m = QString::number(qint64(std::max(0.0, seconds) / 60.0));
-    showToast(text(QStringLiteral("Focus session complete! Credited ") + m +
-                       QStringLiteral("m to your task & 84-day heatmap."),
-                   QStringLiteral("Odak oturumu tamamlandı! ") + m +
-                       QStringLiteral(" dk görevinize ve 84 günlük ısı haritasına eklendi.")),
+    const qint64 minutes = qint64(std::max(0.0, seconds) / 60.0);
+    showToast(text(StudioNoticeText::focusSessionCredited(minutes),
+                   StudioNoticeText::focusSessionCredited(minutes, StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -212,9 +211,7 @@ void TaskStudioViewModel::startFocusOnNextBestTask()
 {
     const std::optional<PelkTaskItem> task = nextBestTask();
     if (!task) {
-        showToast(text(QStringLiteral("No unblocked tasks available. Add a task first!"),
-                       QStringLiteral("Odaklanılacak açık görev yok. Önce yeni bir görev ekleyin!")),
-                  true);
+        showToast(text(StudioNoticeText::noTaskToFocus(), StudioNoticeText::noTaskToFocus(StudioNoticeText::Language::turkish)), true);
         return;
     }
     startFocusOnTask(*task, std::nullopt, true);
