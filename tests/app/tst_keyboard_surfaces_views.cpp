@@ -170,9 +170,14 @@ private Q_SLOTS:
             const auto highlighted = [&] { return list->property("currentIndex").toInt(); };
             for (const auto &[key, wanted, name] : {std::tuple{Qt::Key_End, count - 1, "End"}, std::tuple{Qt::Key_Home, 0, "Home"},
                                                     std::tuple{Qt::Key_Down, 1, "Down"}, std::tuple{Qt::Key_Up, 0, "Up"}}) {
+                // One move, told once: not a pass over every entry on the way.
+                QSignalSpy moves(list, SIGNAL(currentIndexChanged()));
+                const int from = highlighted();
                 press(window, key);
                 if (highlighted() != wanted)
                     problems << QStringLiteral("%1 highlights entry %2, not %3").arg(QString::fromLatin1(name)).arg(highlighted()).arg(wanted);
+                if (moves.count() != (from == wanted ? 0 : 1))
+                    problems << QStringLiteral("%1 moved the highlight %2 times").arg(QString::fromLatin1(name)).arg(moves.count());
                 // A screen reader hears the highlighted entry as focused and selected.
                 // The list scrolls to the entry in its own time: it is made once in view.
                 QQuickItem *entry = nullptr;
@@ -185,6 +190,20 @@ private Q_SLOTS:
                     problems << QStringLiteral("after %1 the highlighted entry %2 is not told as focused and selected (%3%4)")
                                     .arg(QString::fromLatin1(name), describe(entry))
                                     .arg(told && told->state().focused ? "focused" : "-", told && told->state().selected ? " selected" : " -");
+                drawTwice(window);
+                if (entry && !sceneRect(list).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(entry)))
+                    problems << QStringLiteral("after %1 the highlighted entry is out of the list's view").arg(QString::fromLatin1(name));
+                // The highlighted entry is the one selected entry.
+                int selected = 0;
+                walkItems(list, [&](QQuickItem *item) {
+                    if (item->parentItem() != list->property("contentItem").value<QQuickItem *>())
+                        return true;
+                    QAccessibleInterface *each = QAccessible::queryAccessibleInterface(item);
+                    selected += each && item->isVisible() && each->state().selected ? 1 : 0;
+                    return false;
+                });
+                if (selected != 1)
+                    problems << QStringLiteral("after %1 %2 entries say they are selected").arg(QString::fromLatin1(name)).arg(selected);
             }
             press(window, Qt::Key_Escape);
             if (!openPopups(window).isEmpty())
@@ -363,11 +382,23 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
-    // The inspector opened from a row by Enter and closed from its own
-    // button after Tab took the focus elsewhere: the focus goes back to the
-    // row that opened it.
+    // The inspector opened from a row by Enter and closed, after Tab took the
+    // focus elsewhere, by its own button or by Escape from wherever the focus
+    // is inside it: the focus goes back to the row that opened it.
+    void closingTheInspectorReturnsToItsRow_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::newRow("its close button by Space") << QStringLiteral("closeButton") << int(Qt::Key_Space);
+        QTest::newRow("Escape on its close button") << QStringLiteral("closeButton") << int(Qt::Key_Escape);
+        QTest::newRow("Escape in its title") << QStringLiteral("titleField") << int(Qt::Key_Escape);
+        QTest::newRow("Escape in its notes") << QStringLiteral("notesEditor") << int(Qt::Key_Escape);
+        QTest::newRow("Escape on its delete button") << QStringLiteral("deleteButton") << int(Qt::Key_Escape);
+    }
     void closingTheInspectorReturnsToItsRow()
     {
+        QFETCH(QString, from);
+        QFETCH(int, key);
         StudioFixture fixture({.language = PelkLanguage::en});
         TaskStudioViewModel &vm = fixture.viewModel();
         QStringList problems;
@@ -394,8 +425,16 @@ private Q_SLOTS:
                 close->forceActiveFocus(Qt::TabFocusReason);
                 problems << QStringLiteral("Tab never reached the inspector's close button");
             }
-            press(window, Qt::Key_Space);
+            if (QQuickItem *inside = shownNamed(root, from); inside && from != QLatin1String("closeButton"))
+                inside->forceActiveFocus(Qt::TabFocusReason);
+            if (!shownNamed(root, from) || !isWithin(window->activeFocusItem(), shownNamed(root, from))) {
+                problems << QStringLiteral("no focus on the inspector's ") + from;
+                return;
+            }
+            press(window, Qt::Key(key));
             (void)QTest::qWaitFor([&] { return todayRowOf(window->activeFocusItem()) == rows.at(1); }, settleMs);
+            if (!vm.selectedTaskIDText().isEmpty())
+                problems << QStringLiteral("the inspector is still open");
             if (todayRowOf(window->activeFocusItem()) != rows.at(1))
                 problems << QStringLiteral("after closing the inspector the focus is on ") + describe(window->activeFocusItem());
         };
@@ -406,19 +445,26 @@ private Q_SLOTS:
 
     // Enter presses a focused button or row as Space does, whatever kind of
     // button it is; on a row it opens the inspector, and the Focus button
-    // keeps the focus.
+    // keeps the focus. The keypad's Enter comes with the keypad's modifier,
+    // as a real keypad sends it.
     void enterPressesEveryButton_data()
     {
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
-        for (const auto &[name, key] : {std::pair{"Enter", int(Qt::Key_Return)}, std::pair{"keypad Enter", int(Qt::Key_Enter)},
-                                        std::pair{"Space", int(Qt::Key_Space)}}) {
-            QTest::addRow("version badge, %s", name) << QStringLiteral("today") << QStringLiteral("versionBadgeButton") << key;
-            QTest::addRow("today row, %s", name) << QStringLiteral("today") << QStringLiteral("row") << key;
-            QTest::addRow("row's Focus, %s", name) << QStringLiteral("today") << QStringLiteral("focusButton") << key;
-            QTest::addRow("timebox schedule, %s", name) << QStringLiteral("timebox") << QStringLiteral("scheduleButton") << key;
-            QTest::addRow("board card, %s", name) << QStringLiteral("board") << QStringLiteral("card") << key;
+        QTest::addColumn<int>("modifiers");
+        struct Key {
+            const char *name;
+            int key;
+            int modifiers;
+        };
+        for (const Key &k : {Key{"Enter", Qt::Key_Return, Qt::NoModifier}, Key{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                             Key{"Space", Qt::Key_Space, Qt::NoModifier}}) {
+            QTest::addRow("version badge, %s", k.name) << QStringLiteral("today") << QStringLiteral("versionBadgeButton") << k.key << k.modifiers;
+            QTest::addRow("today row, %s", k.name) << QStringLiteral("today") << QStringLiteral("row") << k.key << k.modifiers;
+            QTest::addRow("row's Focus, %s", k.name) << QStringLiteral("today") << QStringLiteral("focusButton") << k.key << k.modifiers;
+            QTest::addRow("timebox schedule, %s", k.name) << QStringLiteral("timebox") << QStringLiteral("scheduleButton") << k.key << k.modifiers;
+            QTest::addRow("board card, %s", k.name) << QStringLiteral("board") << QStringLiteral("card") << k.key << k.modifiers;
         }
     }
     void enterPressesEveryButton()
@@ -426,6 +472,7 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         QFETCH(QString, control);
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         StudioFixture fixture({.language = PelkLanguage::en});
         TaskStudioViewModel &vm = fixture.viewModel();
         vm.setActiveTab(*TaskStudioTab::fromRaw(tab));
@@ -462,7 +509,7 @@ private Q_SLOTS:
                 return parts.join(u'/');
             };
             const QString before = state();
-            press(window, Qt::Key(key));
+            press(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
             (void)QTest::qWaitFor([&] { return state() != before; }, settleMs);
             if (state() == before)
                 problems << QStringLiteral("the key did nothing");
@@ -477,6 +524,47 @@ private Q_SLOTS:
         const QList<ViewShot> shots = showView(request);
         QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
         QVERIFY2(problems.isEmpty(), qPrintable(control + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+    }
+
+    // Tab from Today's quick-add field goes down the page as it reads: the
+    // queue's rows before "Completed Today" below them, at the page's height
+    // and at one that shows the queue only in part.
+    void todayTabsInReadingOrder_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default") << QSize(1320, 820);
+        QTest::newRow("short") << QSize(1060, 560);
+    }
+    void todayTabsInReadingOrder()
+    {
+        QFETCH(QSize, size);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        vm.setActiveTab(TaskStudioTab::today);
+        QStringList order;
+        ViewRequest request = studioRequest(vm, size);
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            QQuickItem *field = shownNamed(root, QStringLiteral("quickAddField"));
+            QQuickItem *page = shownNamed(root, QStringLiteral("todayPage"));
+            QQuickItem *completed = shownNamed(root, QStringLiteral("completedCard"));
+            if (!field || !page || !completed) {
+                order << QStringLiteral("not shown");
+                return;
+            }
+            field->forceActiveFocus(Qt::TabFocusReason);
+            for (int step = 0; step < 40 && isWithin(window->activeFocusItem(), page); ++step) {
+                const QQuickItem *now = window->activeFocusItem();
+                const QString part = isWithin(now, completed) ? QStringLiteral("completed")
+                    : !todayRowOf(now).isEmpty()              ? QStringLiteral("queue")
+                                                              : QStringLiteral("header");
+                if (order.isEmpty() || order.last() != part)
+                    order << part;
+                press(window, Qt::Key_Tab);
+            }
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QCOMPARE(order, (QStringList{QStringLiteral("header"), QStringLiteral("queue"), QStringLiteral("completed")}));
     }
 
     // A list, a board column, the timebox's list and the sidebar are each

@@ -438,6 +438,15 @@ void PlanningPresentersTest::boardWipAndChips()
     QCOMPARE(column(board.presenter.chips(), "label"),
         (QStringList { language == QStringLiteral("tr") ? QStringLiteral("Tümü") : QStringLiteral("All"), QStringLiteral("P1"),
             QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4") }));
+    // A reader hears what each chip filters, never a bare code.
+    QCOMPARE(column(board.presenter.chips(), "accessibleName"),
+        language == QStringLiteral("tr")
+            ? (QStringList { QStringLiteral("Tüm öncelikler"), QStringLiteral("Yalnızca Acil öncelik (P1)"),
+                QStringLiteral("Yalnızca Yüksek öncelik (P2)"), QStringLiteral("Yalnızca Orta öncelik (P3)"),
+                QStringLiteral("Yalnızca Düşük öncelik (P4)") })
+            : (QStringList { QStringLiteral("All priorities"), QStringLiteral("Only Urgent priority (P1)"),
+                QStringLiteral("Only High priority (P2)"), QStringLiteral("Only Medium priority (P3)"),
+                QStringLiteral("Only Low priority (P4)") }));
     QSignalSpy filter(&vm, &TaskStudioViewModel::selectedPriorityFilterChanged);
     board.presenter.selectChip(chip);
     QCOMPARE(filter.count(), 0);
@@ -599,10 +608,10 @@ void PlanningPresentersTest::timeboxLayoutByRoom_data()
     QTest::newRow("list at its widest, just") << 656.0 << 300.0 << 346.0 << 200.0 << true;
     QTest::newRow("title beside the buttons, just") << 632.0 << 276.0 << 300.0 << 154.0 << true;
     QTest::newRow("smallest window") << 581.0 << 225.0 << 300.0 << 154.0 << false;
-    QTest::newRow("list at its narrowest, just") << 576.0 << 220.0 << 236.0 << 90.0 << false;
-    QTest::newRow("one pixel short") << 575.0 << 0.0 << 236.0 << 90.0 << false;
-    QTest::newRow("smallest window, inspector open") << 418.0 << 0.0 << 232.0 << 90.0 << false;
-    QTest::newRow("a body shorter than both need") << 418.0 << 0.0 << 120.0 << 90.0 << false;
+    QTest::newRow("list at its narrowest, just") << 576.0 << 220.0 << 236.0 << 127.0 << false;
+    QTest::newRow("one pixel short") << 575.0 << 0.0 << 236.0 << 127.0 << false;
+    QTest::newRow("smallest window, inspector open") << 418.0 << 0.0 << 232.0 << 127.0 << false;
+    QTest::newRow("a body shorter than both need") << 418.0 << 0.0 << 120.0 << 127.0 << false;
 }
 
 void PlanningPresentersTest::timeboxLayoutByRoom()
@@ -620,6 +629,11 @@ void PlanningPresentersTest::timeboxLayoutByRoom()
     if (bodyHeight >= TaskTimeboxPresenter::kStackedListLeast + TaskTimeboxPresenter::kRowSpacing + TaskTimeboxPresenter::kGridLeast)
         QVERIFY(bodyHeight - stackedHeight - TaskTimeboxPresenter::kRowSpacing >= TaskTimeboxPresenter::kGridLeast);
     QCOMPARE(TaskTimeboxPresenter::titleBesideButtons(bodyWidth, 360), titleBeside);
+    // A stacked page too short for its whole header, the list's first task
+    // and the grid's first hour is compact; one beside the grid never is.
+    const qreal pageHeight = bodyHeight + TaskTimeboxPresenter::kWholeHeader + TaskTimeboxPresenter::kRowSpacing + TaskTimeboxPresenter::kPageBottom;
+    QCOMPARE(TaskTimeboxPresenter::pageCompact(bodyWidth, pageHeight),
+             listWidth <= 0 && bodyHeight < TaskTimeboxPresenter::kStackedListLeast + TaskTimeboxPresenter::kRowSpacing + TaskTimeboxPresenter::kGridLeast);
 }
 
 void PlanningPresentersTest::timeboxBlockButtonLine_data()

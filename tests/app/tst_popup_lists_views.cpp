@@ -1,12 +1,16 @@
 // Every popup list of the studio opened by a real click, at the smallest
 // window and the default one, in English and Turkish: the list lies inside
 // the window and clear of the control that opened it, and nothing is
-// printed while it opens. And a prerequisite linked by clicks.
+// printed while it opens. Each opened from the keyboard under a mouse
+// pointer resting where it opens: it opens on its current value, the
+// pointer leads only once it moves, and a key takes the lead back. And a
+// prerequisite linked by clicks.
 
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
 #include "SceneControls.h"
 #include "StudioFixture.h"
+#include "StudioViewLookup.h"
 
 #include "viewmodels/TaskStudioTab.h"
 
@@ -95,6 +99,142 @@ private Q_SLOTS:
         }
     }
 
+    void aRestingPointerLeavesTheKeyboardsHighlight_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("inspecting");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("status") << int(TaskStudioTab::today) << true << QStringLiteral("statusPicker");
+        QTest::newRow("priority") << int(TaskStudioTab::today) << true << QStringLiteral("priorityPicker");
+        QTest::newRow("link") << int(TaskStudioTab::today) << true << QStringLiteral("linkButton");
+        QTest::newRow("language") << int(TaskStudioTab::settings) << false << QStringLiteral("languagePicker");
+        QTest::newRow("category") << int(TaskStudioTab::projects) << false << QStringLiteral("projectCategoryPicker");
+        QTest::newRow("hour") << int(TaskStudioTab::timebox) << false << QStringLiteral("hourPicker");
+        QTest::newRow("board move") << int(TaskStudioTab::board) << false << QStringLiteral("moveMenu");
+        QTest::newRow("matrix move") << int(TaskStudioTab::matrix) << false << QStringLiteral("moveMenu");
+    }
+    // The list opened by Space once, on the control's value (for a Move
+    // menu, where the task is now), to learn where another entry shows; the pointer moved there while the list is closed;
+    // opened by Space again, then drawn (Qt Quick tells the entry under a
+    // resting pointer it is hovered): the current value is still the
+    // highlighted one. A small move of the pointer takes the highlight to
+    // the entry under it; Down takes it on from there and keeps it.
+    void aRestingPointerLeavesTheKeyboardsHighlight()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, inspecting);
+        QFETCH(QString, name);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        vm.setActiveTab(TaskStudioTab::Case(tab));
+        if (inspecting)
+            vm.setSelectedTaskID(vm.workspace().tasks.first().id);
+        QString problem;
+        ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            // The value each control shows, as an index of its list: a
+            // picker's current entry, a Move menu's target now, else the first.
+            const auto valueIndex = [](QQuickItem *opener) {
+                if (auto *targets = opener->property("targets").value<QObject *>()) {
+                    int index = -1;
+                    QMetaObject::invokeMethod(targets, "indexOfKey", Q_RETURN_ARG(int, index), Q_ARG(QVariant, opener->property("currentKey")));
+                    return index;
+                }
+                const QVariant current = opener->property("currentIndex");
+                return current.isValid() ? current.toInt() : 0;
+            };
+            // Of several controls of that name (a card's Move), one whose
+            // value is not its list's first entry where there is one.
+            QQuickItem *control = nullptr;
+            walkItems(root, [&](QQuickItem *item) {
+                if (item->objectName() == name && item->isVisible() && (!control || valueIndex(control) == 0))
+                    control = item;
+                return true;
+            });
+            if (!control) {
+                problem = QStringLiteral("not shown");
+                return;
+            }
+            // A control wrapping its picker (the language's): the picker.
+            if (!control->activeFocusOnTab())
+                control = findItem(control, [](QQuickItem *item) { return item->activeFocusOnTab(); });
+            if (!control) {
+                problem = QStringLiteral("takes no focus");
+                return;
+            }
+            const int value = valueIndex(control);
+            scrollIntoView(control);
+            drawTwice(window);
+            // The open list's entries, once it has drawn.
+            const auto openedByKeys = [&]() -> QQuickItem * {
+                control->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(window, Qt::Key_Space);
+                QList<QQuickItem *> popups;
+                if (!QTest::qWaitFor([&] { return !(popups = openPopups(window)).isEmpty(); }, 2000))
+                    return nullptr;
+                drawTwice(window);
+                return findItem(popups.last(), [](QQuickItem *item) { return inheritsClass(item, "QQuickListView"); });
+            };
+            const auto highlighted = [](QQuickItem *list) { return list->property("currentIndex").toInt(); };
+            const auto entryAt = [](QQuickItem *list, int index) {
+                QQuickItem *entry = nullptr;
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+                return entry;
+            };
+            QQuickItem *list = openedByKeys();
+            if (!list) {
+                problem = QStringLiteral("Space opened no list");
+                return;
+            }
+            const int current = highlighted(list);
+            const int count = list->property("count").toInt();
+            if (current != value) {
+                problem = QStringLiteral("opened on entry %1, not on its value %2").arg(current).arg(value);
+                return;
+            }
+            const int other = current + 1 < count ? current + 1 : current - 1;
+            QQuickItem *otherEntry = entryAt(list, other);
+            if (current < 0 || !otherEntry) {
+                problem = QStringLiteral("the list opened on %1 of %2 entries").arg(current).arg(count);
+                return;
+            }
+            const QPoint where = sceneRect(otherEntry).center().toPoint();
+            QTest::keyClick(window, Qt::Key_Escape);
+            if (!QTest::qWaitFor([&] { return openPopups(window).isEmpty(); }, 2000)) {
+                problem = QStringLiteral("Escape left the list open");
+                return;
+            }
+            QTest::mouseMove(window, where);
+            drawTwice(window);
+
+            if (!(list = openedByKeys())) {
+                problem = QStringLiteral("Space opened no list the second time");
+                return;
+            }
+            drawTwice(window);
+            if (highlighted(list) != current) {
+                problem = QStringLiteral("opened under a resting pointer on entry %1, not on the current %2").arg(highlighted(list)).arg(current);
+                return;
+            }
+            QTest::mouseMove(window, where + QPoint(3, 1));
+            drawTwice(window);
+            if (highlighted(list) != other) {
+                problem = QStringLiteral("the pointer moved onto entry %1 and the highlight stayed on %2").arg(other).arg(highlighted(list));
+                return;
+            }
+            const int next = other + 1 < count ? other + 1 : other - 1;
+            QTest::keyClick(window, next > other ? Qt::Key_Down : Qt::Key_Up);
+            drawTwice(window);
+            drawTwice(window);
+            if (highlighted(list) != next)
+                problem = QStringLiteral("after a key with the pointer at rest the highlight is on %1, not %2").arg(highlighted(list)).arg(next);
+            QTest::keyClick(window, Qt::Key_Escape);
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(problem.isEmpty(), qPrintable(name + QStringLiteral(": ") + problem));
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(name + QStringLiteral(": ") + shots.first().problems.join(u'\n')));
+    }
+
     // "+ Link" and a click on a candidate: the task is linked, the
     // inspector lists it at once, and the handler prints nothing (a
     // handler that loses its context on the way throws, and the harness
@@ -107,11 +247,7 @@ private Q_SLOTS:
         vm.setSelectedTaskID(selected);
         QString candidate;
         bool listed = false;
-        ViewRequest request;
-        request.url = QUrl(QStringLiteral("qrc:/PelkTask/Views/MainTaskStudioView.qml"));
-        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
-        request.size = QSize(1320, 820);
-        request.languages = {QStringLiteral("en")};
+        ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
         request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
             auto *link = qobject_cast<QQuickItem *>(findNamed(root, QStringLiteral("linkButton")));
             QVERIFY(link);

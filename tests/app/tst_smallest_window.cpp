@@ -7,7 +7,8 @@
 // scrolls, inside a scroll area), no two items of one row or column lie
 // over each other, and no text of the app's own is cut short (a task's or a
 // project's name may end in an ellipsis), and the timebox shows an hour of
-// its grid whole in the first view. Also: a sidebar with twelve
+// its grid whole in the first view, and a task of its list whole with its
+// "+". Also: a sidebar with twelve
 // projects and thirty tags has every row and chip reachable, by scrolling over it,
 // and never under the focus card below it.
 
@@ -172,19 +173,23 @@ QStringList layoutProblems(QQuickItem *root, QQuickWindow *window, const QSet<QS
 }
 
 // Whether the timebox's grid shows at least one hour row whole, without scrolling.
-bool wholeHourShown(QQuickItem *root)
+// Whether the list `listName` shows a row (an item named beginning with
+// `rowPrefix`) whole in its first view, with the control `partName` of that
+// row when one is named.
+bool wholeRowShown(QQuickItem *root, const QString &listName, const QString &rowPrefix, const QString &partName = {})
 {
-    auto *grid = namedPart<QQuickItem>(root, QStringLiteral("hourList"));
-    if (!grid)
+    auto *list = namedPart<QQuickItem>(root, listName);
+    if (!list)
         return false;
-    const QRectF viewport = sceneRect(grid);
+    const QRectF viewport = sceneRect(list).adjusted(-0.5, -0.5, 0.5, 0.5);
     bool whole = false;
-    walkItems(grid, [&](QQuickItem *item) {
+    walkItems(list, [&](QQuickItem *item) {
         if (!item->isVisible())
             return false;
-        if (item->objectName().startsWith(QLatin1String("hour-"))) {
+        if (item->objectName().startsWith(rowPrefix)) {
             const QRectF row = sceneRect(item);
-            whole = whole || (row.height() > 0 && viewport.adjusted(-0.5, -0.5, 0.5, 0.5).contains(row));
+            const auto *part = partName.isEmpty() ? nullptr : namedPart<QQuickItem>(item, partName);
+            whole = whole || (row.height() > 0 && viewport.contains(row) && (partName.isEmpty() || (part && viewport.contains(sceneRect(part)))));
             return false;
         }
         return true;
@@ -282,8 +287,12 @@ void SmallestWindowTest::everyTabFits()
             QVERIFY(drawTwice(window));
         }
         problems = layoutProblems(root, window, userTexts(vm));
-        if (tab == TaskStudioTab(TaskStudioTab::timebox).rawValue() && !wholeHourShown(root))
-            problems << QStringLiteral("no hour of the grid shows whole in the first view");
+        if (tab == TaskStudioTab(TaskStudioTab::timebox).rawValue()) {
+            if (!wholeRowShown(root, QStringLiteral("hourList"), QStringLiteral("hour-")))
+                problems << QStringLiteral("no hour of the grid shows whole in the first view");
+            if (!wholeRowShown(root, QStringLiteral("unscheduledList"), QStringLiteral("sidebarRow-"), QStringLiteral("scheduleButton")))
+                problems << QStringLiteral("no task of the list shows whole with its + in the first view");
+        }
     };
     PELK_VERIFY_VIEW(request);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));

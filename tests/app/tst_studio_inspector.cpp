@@ -89,6 +89,8 @@ private Q_SLOTS:
     void cycleIsRefusedWithToast_data();
     void cycleIsRefusedWithToast();
     void externalChangeRepublishesOnlyWhatChanged();
+    void fieldBeingTypedInKeepsTheUsersText_data();
+    void fieldBeingTypedInKeepsTheUsersText();
 };
 
 // ---- Shown values ------------------------------------------------------------
@@ -642,6 +644,69 @@ void StudioInspectorTest::externalChangeRepublishesOnlyWhatChanged()
     QCOMPARE(in.presenter.notes(), QStringLiteral("New"));
     QCOMPARE(title.count() + heading.count() + metadata.count(), 0);
     QCOMPARE(in.presenter.rebuildCount(), rebuilds + 2);
+}
+
+void StudioInspectorTest::fieldBeingTypedInKeepsTheUsersText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("typesAfter");
+    for (const char *field : {"title", "notes"})
+        for (const bool typesAfter : {false, true})
+            QTest::addRow("%s-%s", field, typesAfter ? "types after" : "lets go") << QString::fromLatin1(field) << typesAfter;
+}
+
+// Another program changes the field the user is typing in: the field keeps
+// the user's text until it lets go, then shows the other program's, unless
+// the user typed after it: that later edit is what the file keeps. The
+// other field, and another task, follow at once all the while.
+void StudioInspectorTest::fieldBeingTypedInKeepsTheUsersText()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, typesAfter);
+    Inspector in;
+    const QUuid id = demoTaskID(1);
+    in.select(id);
+    const bool title = field == QStringLiteral("title");
+    const QString other = title ? QStringLiteral("notes") : QStringLiteral("title");
+    const auto shown = [&](const QString &which) { return which == QStringLiteral("title") ? in.presenter.title() : in.presenter.notes(); };
+    const auto type = [&](const QString &text) { title ? in.presenter.editTitle(text) : in.presenter.editNotes(text); };
+    const auto outside = [&](const QString &which, const QString &text) {
+        in.fixture.store().mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) {
+            for (PelkTaskItem &t : w.tasks)
+                if (t.id == id)
+                    (which == QStringLiteral("title") ? t.title : t.notes) = text;
+        });
+        in.vm().reloadAfterExternalChange();
+    };
+    const auto storedField = [&](const QString &which) {
+        const PelkTaskItem t = in.stored(id);
+        return which == QStringLiteral("title") ? t.title : t.notes;
+    };
+
+    in.presenter.setTyping(field, true);
+    type(QStringLiteral("Typed"));
+    QSignalSpy changed(&in.presenter, title ? &TaskInspectorDrawerPresenter::titleChanged : &TaskInspectorDrawerPresenter::notesChanged);
+    outside(field, QStringLiteral("Outside"));
+    QCOMPARE(shown(field), QStringLiteral("Typed"));
+    QCOMPARE(changed.count(), 0);
+    // The other field is not being typed in: it follows.
+    outside(other, QStringLiteral("Other outside"));
+    QCOMPARE(shown(other), QStringLiteral("Other outside"));
+    QCOMPARE(shown(field), QStringLiteral("Typed"));
+
+    if (typesAfter) {
+        type(QStringLiteral("Typed more"));
+        QCOMPARE(storedField(field), QStringLiteral("Typed more"));
+    }
+    in.presenter.setTyping(field, false);
+    const QString kept = typesAfter ? QStringLiteral("Typed more") : QStringLiteral("Outside");
+    QCOMPARE(shown(field), kept);
+    QCOMPARE(storedField(field), kept);
+
+    // Typing again, and another task chosen: it shows at once.
+    in.presenter.setTyping(field, true);
+    in.select(demoTaskID(2));
+    QCOMPARE(shown(field), title ? in.stored(demoTaskID(2)).title : TaskDisplayText::shown(in.stored(demoTaskID(2)).notes, TaskDisplayText::noteLimit));
 }
 
 // A title or note too long to show whole is shown cut, on a character

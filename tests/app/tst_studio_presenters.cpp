@@ -100,6 +100,7 @@ private Q_SLOTS:
     void submitCapturesPinnedAndClears();
     void capacityCard_data();
     void capacityCard();
+    void controlNamesFollowTheLanguage();
     void kpiTextsInTurkish();
     void heroPomodoros_data();
     void heroPomodoros();
@@ -937,6 +938,27 @@ void StudioPresentersTest::capacityCard()
     const QString unit = tr ? QStringLiteral(" dk") : QStringLiteral("m");
     QCOMPARE(card.value("value").toString(),
              QString::number(planned) + unit + QStringLiteral(" / ") + QString::number(planned + capacityDelta) + unit);
+}
+
+// A view makes its presenter before it hands it the view model: the names
+// of its wordless controls are in English until then, and follow the view
+// model's language once it is set, and each later change of it.
+void StudioPresentersTest::controlNamesFollowTheLanguage()
+{
+    StudioFixture f({.language = PelkLanguage::tr});
+    TaskTodayCommandPresenter today;
+    QCOMPARE(today.controlNames().value("volume").toString(), QStringLiteral("Soundscape volume"));
+    QSignalSpy rebuilt(&today, &StudioPresenter::rebuilt);
+    today.setViewModel(&f.viewModel());
+    QVERIFY(!rebuilt.isEmpty());
+    const QVariantMap names = today.controlNames();
+    for (const char *key : {"addTask", "close", "archive", "delete", "link", "colour", "category", "startHour", "volume"})
+        QCOMPARE(names.value(QLatin1String(key)).toString(), today.controlName(QLatin1String(key)));
+    QCOMPARE(names.value("startHour").toString(), QStringLiteral("Başlangıç saati"));
+    QCOMPARE(names.value("close").toString(), QStringLiteral("Kapat"));
+    QCOMPARE(names.value("addTask").toString(), QStringLiteral("Görevi ekle"));
+    f.viewModel().setLanguage(PelkLanguage::en);
+    QTRY_COMPARE(today.controlNames().value("volume").toString(), QStringLiteral("Soundscape volume"));
 }
 
 void StudioPresentersTest::kpiTextsInTurkish()

@@ -3,13 +3,16 @@
 // and keeps its undo history; its own writes never reload it. Another
 // program that says nothing on the bus is heard through the file watch: a
 // copy renamed over the file, the file written in place, a burst of writes
-// (read once), with the store on the test's thread and on its own. A
-// workspace that is a link into another folder (a synced one) is followed
-// to the file it leads to: what another program writes there shows, the
-// link pointed at another file is followed too, and the link stays a link.
+// (read once, or heard write by write and read far fewer times), with the
+// store on the test's thread and on its own; the app's own write, heard
+// too, is never loaded back. A workspace that is a link into another folder
+// (a synced one) is followed to the file it leads to: what another program
+// writes there shows, the link pointed at another file is followed too, and
+// the link stays a link.
 #include "StudioFixture.h"
 
 #include "services/PelkDistributedNotification.h"
+#include "support/WorkspaceFileWatch.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -56,11 +59,15 @@ void StudioReloadTest::silentWriteIsShown_data()
     QTest::addColumn<bool>("inPlace");
     QTest::addColumn<int>("writes");
     QTest::addColumn<bool>("storeThread");
-    QTest::newRow("a copy renamed over it") << false << 1 << false;
-    QTest::newRow("written in place") << true << 1 << false;
-    QTest::newRow("a burst of 20 in place") << true << 20 << false;
-    QTest::newRow("renamed over it, store on its thread") << false << 1 << true;
-    QTest::newRow("a burst of 20 renames, store on its thread") << false << 20 << true;
+    // A turn of the event loop after each write: the watch hears each one
+    // apart, and only its settling makes the burst one read.
+    QTest::addColumn<bool>("turnsBetween");
+    QTest::newRow("a copy renamed over it") << false << 1 << false << false;
+    QTest::newRow("written in place") << true << 1 << false << false;
+    QTest::newRow("a burst of 20 in place") << true << 20 << false << false;
+    QTest::newRow("a burst of 20 in place, heard one by one") << true << 20 << false << true;
+    QTest::newRow("renamed over it, store on its thread") << false << 1 << true << false;
+    QTest::newRow("a burst of 20 renames, store on its thread") << false << 20 << true << false;
 }
 
 void StudioReloadTest::silentWriteIsShown()
@@ -68,26 +75,39 @@ void StudioReloadTest::silentWriteIsShown()
     QFETCH(bool, inPlace);
     QFETCH(int, writes);
     QFETCH(bool, storeThread);
+    QFETCH(bool, turnsBetween);
     StudioFixture fixture({.storeOnCallerThread = !storeThread});
     TaskStudioViewModel &vm = fixture.viewModel();
     const auto idle = [&] { return !vm.storeBusy(); };
     QTRY_VERIFY_WITH_TIMEOUT(idle(), PelkTest::stateWaitMs);
     // A change of the app's own, written: the other program's file holds it.
+    const quint64 loadsBefore = fixture.store().loadCount();
     vm.updateTask(PelkTest::demoTaskID(2), [](PelkTaskItem &t) { t.title = QStringLiteral("Typed in the app"); });
     QTRY_VERIFY_WITH_TIMEOUT(idle() && !vm.hasUnsavedChanges(), PelkTest::stateWaitMs);
+    // The watch hears that write too, and tells it once settled: the app
+    // knows it by what the file holds and never loads it back.
+    QTest::qWait(WorkspaceFileWatch::burstMilliseconds + WorkspaceFileWatch::settleMilliseconds);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), PelkTest::stateWaitMs);
+    QCOMPARE(fixture.store().loadCount(), loadsBefore);
     const TaskWorkspaceSnapshot written = SharedProductivityStore(fixture.workspaceDirectory()).loadWorkspace(false);
     QSignalSpy shown(&vm, &TaskStudioViewModel::workspaceChanged);
 
-    // Written without a turn of the event loop between: the watch hears
-    // them all at once.
     TaskWorkspaceSnapshot theirs = written;
     for (int i = 1; i <= writes; ++i) {
         theirs.tasks[0].title = QStringLiteral("Edit %1 by another program").arg(i);
         writeAsAnotherProgram(fixture.workspacePath(), theirs, inPlace);
+        if (turnsBetween)
+            QCoreApplication::processEvents();
     }
     const QString last = theirs.tasks[0].title;
     QTRY_COMPARE_WITH_TIMEOUT(vm.workspace().tasks[0].title, last, PelkTest::stateWaitMs);
-    QCOMPARE(shown.count(), 1);
+    // Read once when nothing ran between the writes; heard one by one,
+    // the burst is still read far fewer times than it was written (a busy
+    // machine may part it once or twice).
+    if (turnsBetween)
+        QVERIFY2(shown.count() <= writes / 4, qPrintable(QString::number(shown.count())));
+    else
+        QCOMPARE(shown.count(), 1);
     QCOMPARE(vm.workspace().tasks[1].title, QStringLiteral("Typed in the app"));
     QVERIFY(!vm.hasUnsavedChanges());
     // What the app shows is what the file holds, and the app wrote nothing for it.

@@ -4,6 +4,7 @@
 // on top of what other writers wrote; the quit saves what is still away.
 // The sibling focus app's files are read and written on a thread of their
 // own, in the order they were asked for.
+#include "HeldRead.h"
 #include "StudioFixture.h"
 
 #include "presenters/MenuBarTaskPopoverPresenter.h"
@@ -12,6 +13,7 @@
 #include "engine/TaskAnalyticsEngine.h"
 #include "engine/TaskSchedulingEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
+#include "services/RecoveryCopyFolders.h"
 #include "util/FileLock.h"
 
 #include <QSignalSpy>
@@ -99,6 +101,8 @@ private Q_SLOTS:
     void siblingsFilesAreReadAndWrittenAwayFromTheWindow();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory_data();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory();
+    void aSessionQueuedBehindAHeldReadOutlivesTheQuit();
+    void theQuitStopsTheHeatmapsRead();
 };
 
 void StudioStoreThreadTest::changeIsUnsavedUntilItsWriteComesBack()
@@ -377,9 +381,11 @@ void StudioStoreThreadTest::aSessionTheBuiltInTimerFinishesReachesTheHistory()
             QVERIFY(identity() == before);
             bool said = false;
             for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
-                said = said || entry.message == QStringLiteral("1 finished focus session(s) could not be written to ")
-                                                    + fixture.focusDirectory()
-                                                    + QStringLiteral("/completed-sessions.json: Input/output error");
+                said = said
+                       || entry.message.startsWith(QStringLiteral("1 finished focus session(s) could not be written to ")
+                                                   + fixture.focusDirectory()
+                                                   + QStringLiteral("/completed-sessions.json: Input/output error; "
+                                                                    "they are kept in "));
             QVERIFY(said);
             return;
         }
@@ -395,6 +401,76 @@ void StudioStoreThreadTest::aSessionTheBuiltInTimerFinishesReachesTheHistory()
     QCOMPARE(inFile.last().durationSeconds, 60.0);
     vm.prepareForShutdown();
     QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored + 1);
+}
+
+// A session the built-in timer finishes while a read of the sibling's files
+// is held (a slow or hung PelkFocus folder), then the quit: its write waits
+// behind that read past the quit's bound. It is never dropped: the quit
+// keeps it on a local disk and says where, and the next start adds it to
+// the history, once, and removes the copy.
+void StudioStoreThreadTest::aSessionQueuedBehindAHeldReadOutlivesTheQuit()
+{
+    StudioFixture fixture(onItsOwnThread());
+    const QString keptIn = RecoveryCopyFolders::fallbacks().first();
+    QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
+    const QStringList keptName{QStringLiteral("completed-sessions.json.recovered-*")};
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    const qsizetype stored = FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size();
+    vm.focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Finished behind a held read"), 1,
+                                           TaskWorkspaceSettings());
+    fixture.focusFilesGate->close();
+    vm.refreshFocusAnalytics();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.focusFilesGate->holding(), PelkTest::stateWaitMs);
+    fixture.timers().advanceSeconds(60);
+    QVERIFY(!vm.focusBridge()->isStandaloneTimerRunning());
+
+    vm.prepareForShutdown();
+    QThread *held = fixture.focusFilesGate->heldThread();
+    fixture.focusFilesGate->open();
+    // The read let go ends its thread; nothing waited for it.
+    QVERIFY(held->wait(PelkTest::stateWaitMs));
+    QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored);
+    const QStringList kept = QDir(keptIn).entryList(keptName, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString copy = keptIn + u'/' + kept.first();
+    bool said = false;
+    for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
+        said = said || (entry.message.startsWith(QStringLiteral("1 finished focus session(s) could not be written"))
+                        && entry.message.contains(copy));
+    QVERIFY(said);
+
+    TaskStudioViewModel &next = fixture.createViewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!next.storeBusy() && !next.focusFilesBusy(), PelkTest::stateWaitMs);
+    const QList<CompletedFocusSession> history = FocusStorageService(fixture.focusDirectory()).loadCompletedSessions();
+    QCOMPARE(history.size(), stored + 1);
+    QCOMPARE(history.last().goalText, QStringLiteral("Finished behind a held read"));
+    QVERIFY(!QFile::exists(copy));
+}
+
+// The heat map reads 84 days of the sibling's files, one after another,
+// after the rest of a refresh: a quit while that refresh is held (a slow
+// folder) stops it before the days it has not read yet.
+void StudioStoreThreadTest::theQuitStopsTheHeatmapsRead()
+{
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    // The day before today, read by the heat map alone; it tells whether
+    // anything opened it.
+    const QString yesterday = fixture.focusDirectory() + QStringLiteral("/activity-2025-03-11.json");
+    const QByteArray bytes = PelkTest::readFile(yesterday);
+    QVERIFY(QFile::remove(yesterday));
+    PelkTest::HeldRead day(yesterday, bytes);
+    day.release();
+
+    fixture.focusFilesGate->close();
+    vm.refreshFocusAnalytics();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.focusFilesGate->holding(), PelkTest::stateWaitMs);
+    vm.prepareForShutdown();
+    fixture.focusFilesGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    QVERIFY(!day.wasOpened());
 }
 
 QTEST_MAIN(StudioStoreThreadTest)

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void unreadableFileAtStartKeepsItsNoticeAndChangesGoToACopy();
     void earlierCopiesAreNamedUntilRemoved_data();
     void earlierCopiesAreNamedUntilRemoved();
+    void earlierCopiesAreComparedWithTheFile();
     void failedSaveIsToldInTheAppsLanguage_data();
     void failedSaveIsToldInTheAppsLanguage();
     void damagedTextCostsOnlyItself_data();
@@ -896,7 +899,10 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
     const QString beside = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-changes-20250311T080000Z");
     // Set aside by the CLI or an earlier run, which found it unreadable.
     const QString unreadable = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.unreadable-20250312T080000Z");
-    PelkTest::writeFile(outlasting, PelkTest::readFile(fixture.workspacePath()));
+    // Unsaved changes: what the file lacks.
+    TaskWorkspaceSnapshot unsaved = fixture.store().loadWorkspace(false);
+    unsaved.tasks.first().title = QStringLiteral("Renamed and never saved");
+    PelkTest::writeFile(outlasting, unsaved.encode());
     PelkTest::writeFile(beside, PelkTest::readFile(fixture.workspacePath()));
     PelkTest::writeFile(unreadable, "{\"tasks\": [");
     // "nobody": owns nothing the test makes.
@@ -924,6 +930,49 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
     QVERIFY(QFile::remove(unreadable));
     const QString after = fixture.createViewModel().storeNotice();
     QVERIFY2(!after.contains(beside) && !after.contains(outlasting) && !after.contains(unreadable), qPrintable(after));
+}
+
+// A start compares each whole copy an earlier quit kept with the file: one
+// the file holds whole (the save landed after the quit gave up on it) is
+// removed and the log says so; one newer than the file is the one to move
+// over it; one the file changed after is never advised to be moved over it.
+void StudioWritePathTest::earlierCopiesAreComparedWithTheFile()
+{
+    StudioFixture fixture({.createViewModel = false});
+    const QString folder = fixture.workspaceDirectory();
+    TaskWorkspaceSnapshot held = fixture.store().loadWorkspace(false);
+    // Written at another moment, with the same records: the file holds it all.
+    TaskWorkspaceSnapshot landed = held;
+    landed.updatedAt = landed.updatedAt.addSecs(-3600);
+    const QString heldByFile = folder + QStringLiteral("/workspace.json.recovered-20250312T060000Z");
+    PelkTest::writeFile(heldByFile, landed.encode());
+    held.tasks.first().title = QStringLiteral("Renamed before a quit the disk did not answer");
+    const QString newer = folder + QStringLiteral("/workspace.json.recovered-20250312T070000Z");
+    const QString older = folder + QStringLiteral("/workspace.json.recovered-20250311T070000Z");
+    PelkTest::writeFile(newer, held.encode());
+    PelkTest::writeFile(older, held.encode());
+    // The file written between the two copies: after the older, before the newer.
+    const auto setTime = [](const QString &path, qint64 secondsAgo) {
+        const timespec at = {::time(nullptr) - secondsAgo, 0};
+        const timespec times[2] = {at, at};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    QVERIFY(setTime(older, 300) && setTime(fixture.workspacePath(), 200) && setTime(newer, 100));
+
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    const QString notice = vm.storeNotice();
+    QVERIFY2(!QFile::exists(heldByFile) && !notice.contains(heldByFile), qPrintable(notice));
+    QVERIFY(QFile::exists(newer) && QFile::exists(older));
+    QVERIFY2(notice.contains(newer + QStringLiteral(". The copy is newer than workspace.json: to go back to it, quit "
+                                                   "the app and move it over workspace.json")),
+             qPrintable(notice));
+    QVERIFY2(notice.contains(older + QStringLiteral(", but workspace.json was changed after that copy was kept: never "
+                                                   "move the copy over it")),
+             qPrintable(notice));
+    bool logged = false;
+    for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
+        logged = logged || (entry.message.contains(QStringLiteral("holds everything in the copy")) && entry.message.contains(heldByFile));
+    QVERIFY(logged);
 }
 
 void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage_data()

@@ -1,6 +1,7 @@
 // A list is one Tab stop worked by its keys (PelkListKeys): which row each
 // key goes to, how many rows a page holds, which row takes the focus when
-// the focused one goes away, and which part of a window F6 goes to. Then a
+// the focused one goes away, and which part of a window F6 goes to and
+// where in it. Then a
 // list of a thousand rows, a row of two lists and a page around them in a
 // real scene: Tab in and out, the arrows, Page Down and End scrolling the
 // row into view, a removed row, a row moved to the other list.
@@ -76,6 +77,57 @@ Item {
     TextInput { objectName: "after"; y: 350; width: 100; height: 20; activeFocusOnTab: true }
 }
 )";
+
+// Two parts of a window, each with two controls that are not rows of a list.
+const char *const parts = R"(
+import QtQuick
+import QtQuick.Templates as T
+import PelkKit.UI
+Item {
+    width: 400; height: 200
+    property alias regions: regions
+    Item {
+        id: left
+        width: 200; height: 200
+        T.AbstractButton { objectName: "left-first"; width: 50; height: 20 }
+        T.AbstractButton { objectName: "left-second"; y: 30; width: 50; height: 20 }
+    }
+    Item {
+        id: right
+        x: 200; width: 200; height: 200
+        TextInput { objectName: "right-first"; width: 100; height: 20; activeFocusOnTab: true }
+        TextInput { objectName: "right-second"; y: 30; width: 100; height: 20; activeFocusOnTab: true }
+    }
+    PelkFocusRegions { id: regions; regions: [left, right] }
+}
+)";
+
+// A QML scene made with `properties` and shown, active, in a window of its own.
+struct ShownScene {
+    QQmlEngine engine;
+    std::unique_ptr<QObject> object;
+    QQuickWindow window;
+    QString problem;
+    QQuickItem *root() const { return qobject_cast<QQuickItem *>(object.get()); }
+
+    ShownScene(const char *qml, const QVariantMap &properties, QSize size)
+    {
+        PelkEngineSetup::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl());
+        object.reset(component.isReady() ? component.createWithInitialProperties(properties) : nullptr);
+        if (!root()) {
+            problem = component.errorString();
+            return;
+        }
+        window.resize(size);
+        root()->setParentItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        if (!QTest::qWaitForWindowActive(&window))
+            problem = QStringLiteral("the window did not become active");
+    }
+};
 
 QStandardItemModel *rowsModel(const QString &prefix, int count, QObject *parent)
 {
@@ -189,6 +241,27 @@ private Q_SLOTS:
         QCOMPARE(PelkFocusRegions::nextRegion(current, shown, forward), expected);
     }
 
+    // F6 enters a part where the user last was in it, a field or a button
+    // as well as a row; a part never entered, on its first stop.
+    void f6ReturnsToTheLastControlOfAPart()
+    {
+        ShownScene shown(parts, {}, QSize(400, 200));
+        QVERIFY2(shown.problem.isEmpty(), qPrintable(shown.problem));
+        QQuickItem *root = shown.root();
+        QQuickWindow &window = shown.window;
+        auto *regions = root->property("regions").value<PelkFocusRegions *>();
+        QVERIFY(regions);
+
+        PelkTest::namedItem(root, QStringLiteral("right-second"))->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(regions->next(true));
+        QCOMPARE(focusedName(window), QStringLiteral("left-first"));
+        PelkTest::namedItem(root, QStringLiteral("left-second"))->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(regions->next(true));
+        QCOMPARE(focusedName(window), QStringLiteral("right-second"));
+        QVERIFY(regions->next(false));
+        QCOMPARE(focusedName(window), QStringLiteral("left-second"));
+    }
+
     // A panel shown for the app's own press a moment ago takes the keyboard
     // through the window manager; an older press is not the reason for it.
     void onlyAFreshPressActivatesAPanel()
@@ -206,26 +279,17 @@ private Q_SLOTS:
     // the other list of its group keeps it.
     void aListIsOneStopWorkedByKeys()
     {
-        QQmlEngine engine;
-        PelkEngineSetup::prepare(engine);
-        QQmlComponent component(&engine);
-        component.setData(scene, QUrl());
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QStandardItemModel *rows = rowsModel(QStringLiteral("r"), 1000, this);
         QStandardItemModel *left = rowsModel(QStringLiteral("L"), 3, this);
         QStandardItemModel *right = rowsModel(QStringLiteral("R"), 2, this);
-        std::unique_ptr<QObject> object(component.createWithInitialProperties(
-            {{QStringLiteral("rows"), QVariant::fromValue<QObject *>(rows)},
-             {QStringLiteral("leftRows"), QVariant::fromValue<QObject *>(left)},
-             {QStringLiteral("rightRows"), QVariant::fromValue<QObject *>(right)}}));
-        QVERIFY2(object, qPrintable(component.errorString()));
-        auto *root = qobject_cast<QQuickItem *>(object.get());
-        QQuickWindow window;
-        window.resize(600, 400);
-        root->setParentItem(window.contentItem());
-        window.show();
-        window.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ShownScene shown(scene,
+                         {{QStringLiteral("rows"), QVariant::fromValue<QObject *>(rows)},
+                          {QStringLiteral("leftRows"), QVariant::fromValue<QObject *>(left)},
+                          {QStringLiteral("rightRows"), QVariant::fromValue<QObject *>(right)}},
+                         QSize(600, 400));
+        QVERIFY2(shown.problem.isEmpty(), qPrintable(shown.problem));
+        QQuickItem *root = shown.root();
+        QQuickWindow &window = shown.window;
         QQuickItem *list = PelkTest::namedItem(root, QStringLiteral("list"));
         const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
             QTest::keyClick(&window, key, modifiers);

@@ -384,6 +384,20 @@ private Q_SLOTS:
             panel.requestActivate();
             PelkX11WindowHints::activateForUserInput(&panel);
         };
+        // Asked for once the user's last click in the app has grown older
+        // than a press that answers a show (time has to pass for that): that
+        // click is not the reason for it.
+        QTest::qWait(int(PelkX11WindowHints::pressAnswersForMs) + 200);
+        QWindow late;
+        showPanel(late, QPoint(80, 420));
+        QVERIFY(QTest::qWaitForWindowExposed(&late, PelkTest::stateWaitMs));
+        QCoreApplication::processEvents();
+        SETTLED_VERIFY(m_x->isViewable(xid(&late)));
+        QVERIFY2(!m_x->activationRequestsFor(xid(&late)).contains(2),
+                 "a panel shown long after the app's last click was activated as the user's request");
+        late.hide();
+        SETTLED_VERIFY(!m_x->isViewable(xid(&late)));
+
         // Asked for by another program: Qt's request only.
         PelkX11WindowHints::forgetInAppInput();
         QWindow asked;

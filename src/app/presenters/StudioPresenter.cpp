@@ -139,6 +139,14 @@ QString StudioPresenter::controlName(const QString &key) const
                                           : text(QString::fromUtf8(found->first), QString::fromUtf8(found->second));
 }
 
+QVariantMap StudioPresenter::controlNames() const
+{
+    QVariantMap names;
+    for (auto it = controlWording.cbegin(); it != controlWording.cend(); ++it)
+        names.insert(it.key(), text(QString::fromUtf8(it->first), QString::fromUtf8(it->second)));
+    return names;
+}
+
 QString StudioPresenter::pickerAccessibleName(const QString &label, const QString &value) const
 {
     return value.isEmpty() ? label : label + QStringLiteral(": ") + value;

@@ -6,6 +6,7 @@
 #include "models/TaskProject.h"
 #include "util/CoreFormat.h"
 
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -150,16 +151,19 @@ void TaskInspectorDrawerPresenter::rebuild(TaskStudioViewModel &vm)
 
     const bool hadTask = !m_taskId.isEmpty();
     const QString id = task ? CoreFormat::uuidText(task->id) : QString();
+    const bool sameTask = id == m_taskId;
     if (assign(m_taskId, id))
         Q_EMIT taskIdChanged();
     if (hadTask != bool(task))
         Q_EMIT hasTaskChanged();
 
     // Text too long to show whole is shown cut, and cannot be edited here:
-    // an edit would write the cut form over the whole text.
-    if (assign(m_title, task ? TaskDisplayText::shown(task->title) : QString()))
+    // an edit would write the cut form over the whole text. A field being
+    // typed in keeps what the user typed.
+    if ((!m_typingTitle || !sameTask || m_ownEdit) && assign(m_title, task ? TaskDisplayText::shown(task->title) : QString()))
         Q_EMIT titleChanged();
-    if (assign(m_notes, task ? TaskDisplayText::shown(task->notes, TaskDisplayText::noteLimit) : QString()))
+    if ((!m_typingNotes || !sameTask || m_ownEdit)
+        && assign(m_notes, task ? TaskDisplayText::shown(task->notes, TaskDisplayText::noteLimit) : QString()))
         Q_EMIT notesChanged();
     const bool titleEditable = !task || !TaskDisplayText::isCut(task->title);
     const bool notesEditable = !task || !TaskDisplayText::isCut(task->notes, TaskDisplayText::noteLimit);
@@ -339,8 +343,10 @@ void TaskInspectorDrawerPresenter::setPinnedToday(bool pinned)
 
 void TaskInspectorDrawerPresenter::editTitle(const QString &text)
 {
-    if (m_task && m_titleEditable && m_task->title != text)
+    if (m_task && m_titleEditable && m_task->title != text) {
+        const QScopedValueRollback own(m_ownEdit, true);
         updateTask([&text](PelkTaskItem &t) { t.title = text; });
+    }
 }
 
 void TaskInspectorDrawerPresenter::startFocus()
@@ -460,6 +466,19 @@ void TaskInspectorDrawerPresenter::removePrerequisite(const QString &taskID)
 
 void TaskInspectorDrawerPresenter::editNotes(const QString &text)
 {
-    if (m_task && m_notesEditable && m_task->notes != text)
+    if (m_task && m_notesEditable && m_task->notes != text) {
+        const QScopedValueRollback own(m_ownEdit, true);
         updateTask([&text](PelkTaskItem &t) { t.notes = text; });
+    }
+}
+
+void TaskInspectorDrawerPresenter::setTyping(const QString &field, bool typing)
+{
+    bool *flag = field == QLatin1String("title") ? &m_typingTitle : field == QLatin1String("notes") ? &m_typingNotes : nullptr;
+    if (!flag || *flag == typing)
+        return;
+    *flag = typing;
+    // Let go: what the workspace holds now shows.
+    if (!typing)
+        refreshNow();
 }

@@ -7,6 +7,11 @@
 // a keystroke in the title touches the title and nothing else; a text field
 // that is re-assigned the text it already shows would lose its cursor.
 //
+// The title and the notes are the user's while their field has the focus:
+// another program's change to that field of the shown task waits until the
+// field lets go, and is dropped if the user types after it (their later edit
+// is the one stored). Every other field and another task follow at once.
+//
 // Pickers offer fixed entries; a stored value that is not among them
 // (an archived status, a custom repeat, an archived project) shows no entry
 // (index -1, empty display) and stays stored until another entry is chosen.
@@ -149,6 +154,8 @@ public:
     Q_INVOKABLE void linkPrerequisite(const QString &taskID);
     Q_INVOKABLE void removePrerequisite(const QString &taskID);
     Q_INVOKABLE void editNotes(const QString &text);
+    // The view says whether the field "title" or "notes" has the focus.
+    Q_INVOKABLE void setTyping(const QString &field, bool typing);
 
 Q_SIGNALS:
     void editableChanged();
@@ -196,6 +203,9 @@ private:
     QVariantMap m_labels;
     QString m_title;
     QString m_notes;
+    bool m_typingTitle = false;
+    bool m_typingNotes = false;
+    bool m_ownEdit = false; // the shown text is the one being stored
     bool m_titleEditable = true;
     bool m_notesEditable = true;
     bool m_isPinnedToday = false;

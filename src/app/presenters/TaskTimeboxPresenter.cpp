@@ -82,6 +82,11 @@ qreal TaskTimeboxPresenter::stackedListHeight(qreal bodyHeight)
     return std::clamp(bodyHeight - kRowSpacing - kGridLeast, kStackedListLeast, kStackedListTallest);
 }
 
+bool TaskTimeboxPresenter::pageCompact(qreal bodyWidth, qreal pageHeight)
+{
+    return listWidthBeside(bodyWidth) <= 0 && pageHeight < kStackedPageLeast;
+}
+
 bool TaskTimeboxPresenter::blockButtonBelow(qreal lineWidth, qreal timesWidth, qreal buttonWidth)
 {
     // The times' width holds the spacing before the project.

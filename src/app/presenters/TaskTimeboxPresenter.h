@@ -105,7 +105,10 @@ public:
     // list of tasks to schedule stands beside the hour grid, from its
     // narrowest to its widest, while the grid keeps the width its blocks
     // need; otherwise (0) above it, never so tall that the grid loses its
-    // first hour out of view.
+    // first hour out of view, nor so short that it loses its first task.
+    // Stacked on a page too short for both with the whole header and the
+    // sessions' banner (the smallest window with the inspector open), the
+    // page drops the subtitle and the banner.
     static constexpr qreal kTitleNarrowest = 260;
     static constexpr qreal kHeaderSpacing = 12;
     static constexpr qreal kListNarrowest = 220;
@@ -114,13 +117,21 @@ public:
     static constexpr qreal kColumnSpacing = 16;
     static constexpr qreal kRowSpacing = 14;
     static constexpr qreal kStackedListTallest = 200;
-    static constexpr qreal kStackedListLeast = 90;
+    // The list's card padding, its heading, the rule with its spacing and
+    // one task whole with its "+".
+    static constexpr qreal kStackedListLeast = 2 * 14 + 26 + 2 * 10 + 1 + 52;
     // The grid's card padding, the sessions' banner and a whole hour with
     // a block in it.
     static constexpr qreal kGridLeast = 2 * 14 + 40 + 64;
+    // The page's top margin and its header on three lines (the title, two of
+    // subtitle, the day's buttons below), the bottom margin.
+    static constexpr qreal kWholeHeader = 16 + 20 + 2 + 30 + 10 + 30;
+    static constexpr qreal kPageBottom = 20;
+    static constexpr qreal kStackedPageLeast = kWholeHeader + kRowSpacing + kStackedListLeast + kRowSpacing + kGridLeast + kPageBottom;
     Q_INVOKABLE static bool titleBesideButtons(qreal headerWidth, qreal buttonsWidth);
     Q_INVOKABLE static qreal listWidthBeside(qreal bodyWidth);
     Q_INVOKABLE static qreal stackedListHeight(qreal bodyHeight);
+    Q_INVOKABLE static bool pageCompact(qreal bodyWidth, qreal pageHeight);
     // A block's second line: its time, length and project beside the focus
     // button while the project keeps a readable width there, the button on
     // a line of its own otherwise. `timesWidth`: the time and the length

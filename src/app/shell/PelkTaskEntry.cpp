@@ -14,6 +14,8 @@
 #include "design/PelkI18nState.h"
 #include "desktop/PelkX11WindowHints.h"
 #include "foundation/PelkBundle.h"
+#include "foundation/PelkOrderedWorker.h"
+#include "localization/PelkSettingsWriter.h"
 #include "services/FocusStorageService.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteApp.h"
@@ -166,7 +168,21 @@ int pelkTaskMain(int argc, char **argv)
     // A quit that could keep the unsaved changes nowhere says so by its
     // status too, for a session manager or script that only looks at that.
     const bool lost = viewModel->shutdownLostChanges();
+    const int exitStatus = lost && status == 0 ? 1 : status;
+    if (viewModel->leftWorkUnderWay()) {
+        // A disk that never answered holds a job of ours: what the user did
+        // is kept already (the quit saw to it), and tearing down what that
+        // job still uses would only crash under it, or wait for ever.
+        viewModel->flushLogBriefly();
+        // The settings given last (the window's frame, the language) are
+        // written too, a moment at most: the end skips their usual flush.
+        PelkOrderedWorker::runBounded([] { PelkSettingsWriter::shared().flush(); },
+                                      PelkOrderedWorker::Clock::now() + std::chrono::milliseconds(500));
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(exitStatus);
+    }
     delegate.reset();
     viewModel.reset();
-    return lost && status == 0 ? 1 : status;
+    return exitStatus;
 }

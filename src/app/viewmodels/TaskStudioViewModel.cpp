@@ -11,7 +11,7 @@
 #include "services/FocusStorageService.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 #include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
@@ -74,9 +74,9 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     fileCallbacks.takenAway = [this] { workspaceFileTakenAway(); };
     m_file = std::make_unique<StudioWorkspaceFile>(*m_environment.store, m_environment.storeOnCallerThread, this,
                                                    *m_logger, std::move(fileCallbacks));
-    m_focusWorker = std::make_unique<WorkspaceStoreWorker>(m_environment.storeOnCallerThread
-                                                               ? WorkspaceStoreWorker::Mode::callerThread
-                                                               : WorkspaceStoreWorker::Mode::ownThread,
+    m_focusWorker = std::make_unique<PelkOrderedWorker>(m_environment.storeOnCallerThread
+                                                               ? PelkOrderedWorker::Mode::callerThread
+                                                               : PelkOrderedWorker::Mode::ownThread,
                                                            QStringLiteral("focus files"));
 
     // Start from the workspace as the file holds it, so the first metrics and

@@ -127,11 +127,14 @@ public:
     // The save at quit may wait this long for another writer's lock; the
     // UI thread never waits for it while the app runs.
     static constexpr int shutdownLockWaitMilliseconds = 1500;
-    // Beyond that wait, how long the quit waits for the store's thread to
-    // end what it is doing (a read of a file another program is writing
-    // waits for it to settle); what is not saved by then is kept in a
-    // recovery copy.
-    static constexpr int shutdownStoreMarginMilliseconds = 3000;
+    // A quit with changes the file lacks keeps them on a local disk first
+    // when the store's thread has not answered within this long (a network
+    // home, a disk that hangs): a logout may end the app any moment after.
+    static constexpr int shutdownLocalCopyMilliseconds = 1000;
+    // Every wait of the quit ends this long after it began, whatever the
+    // disk does: what the store's and the focus files' threads have not
+    // done by then is kept and named, never waited for.
+    static constexpr int shutdownBoundMilliseconds = 4000;
     // On its own thread, a write waits this long for another writer's lock
     // before it counts as refused: the window goes on answering meanwhile.
     static constexpr int storeThreadLockWaitMilliseconds = 1000;
@@ -282,6 +285,13 @@ public:
     // A quit whose save failed could keep no recovery copy anywhere: the
     // unsaved changes are lost, and the program says so by its exit status.
     bool shutdownLostChanges() const { return m_shutdownLostChanges; }
+    // A job of the store's, the focus files' or the focus bridge's thread
+    // was still under way when the quit's bound ran out: what it uses must
+    // stay, so the process ends without tearing anything down.
+    bool leftWorkUnderWay() const;
+    // Waits for the log's lines to be written, a moment at most: the log
+    // may lie on the very disk that does not answer.
+    void flushLogBriefly() const;
     QString storeNotice() const;
 
     // ---- Write path, undo and toasts --------------------------------------
@@ -458,11 +468,9 @@ private:
     void importDecodedWorkspace(TaskWorkspaceSnapshot decoded);
     void takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,
                           const TaskWorkspaceSnapshot &decoded);
-    // The write of what is held: on the store's thread, or (`wait`) with the
-    // caller waiting at most `limit` for it; false when it was not written
-    // (or, waiting, not in time).
-    bool sendHeldWorkspace(bool quietFailure, bool wait = false,
-                           std::chrono::milliseconds limit = std::chrono::milliseconds(0));
+    // The write of what is held, on the store's thread; false when it was
+    // not written (yet).
+    bool sendHeldWorkspace(bool quietFailure);
     void takeTurnResult(TurnResult result, const HeldForTurn &held, quint64 sentAt, bool quietFailure);
     // `ifChanged`: only when the file no longer holds what the store last
     // read or wrote (a write heard of may be the app's own).
@@ -500,6 +508,14 @@ private:
     bool tookRecoveryCopy(const RecoveryCopyRequest &request, const RecoveryCopyKept &kept, bool atQuit);
     // At quit: the copy is the last word on what the app holds.
     bool keepRecoveryCopy();
+    // The quit's copy on a local disk, off the workspace's folder; its path,
+    // or empty when none could be written by `deadline`.
+    QString keepLocalQuitCopy(std::chrono::steady_clock::time_point deadline);
+    // The quit's save: the turn sent, a local copy kept when the store has
+    // not answered by `localCopyBy`, and nothing waited for past `deadline`.
+    void saveAtQuit(bool storeAnswered, std::chrono::steady_clock::time_point localCopyBy,
+                    std::chrono::steady_clock::time_point deadline);
+    void stopWorkers(std::chrono::steady_clock::time_point deadline);
     // A failed save told in the log and a toast.
     void reportFailedSave(const WorkspaceWriteOutcome &outcome, bool quietFailure, bool first);
     // Copies earlier sessions left, found on the store's thread.
@@ -520,14 +536,24 @@ private:
     // to be written, what its last read found): it is touched on the focus
     // files' thread only, by `job`, after every job posted before it; `done`
     // then runs on this thread.
-    void postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done);
+    // `keep`: what the quit does with the job's work when it never began
+    // (see PelkOrderedWorker::stop).
+    void postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done,
+                      std::function<void()> keep = {});
+    // Finished sessions sent to the history and not yet known written there,
+    // by the serial of the job that sent them; a job that found nothing
+    // left waiting confirms every session sent before it.
+    void confirmSessionsUpTo(quint64 serial);
+    // The quit's copy of sessions the history never got, on a local disk,
+    // where the next start's first refresh finds them; its path or empty.
+    QString keepUnwrittenSessions(std::chrono::steady_clock::time_point deadline);
     struct FocusAnalyticsRead;
     void takeFocusAnalytics(FocusAnalyticsRead read);
     // A session the built-in timer finished, appended to the history there.
     void recordFinishedSession(const CompletedFocusSession &session);
     // At quit: sessions still waiting for the history get a last try, waited
     // for at most `limit`; what still is not written is said.
-    void writeWaitingFocusSessions(std::chrono::milliseconds limit);
+    void writeWaitingFocusSessions(std::chrono::steady_clock::time_point deadline);
     // Writes `content` to a file the user chooses, on the store's thread; the
     // toast tells the outcome once the write is back.
     void exportToChosenFile(const QString &proposedName, const QString &nameFilter,
@@ -608,6 +634,10 @@ private:
     bool m_focusRefreshInFlight = false;
     bool m_focusRefreshAgain = false;
     int m_focusJobsInFlight = 0;
+    quint64 m_focusJobSerial = 0;
+    QList<std::pair<quint64, CompletedFocusSession>> m_sessionsNotConfirmed;
+    // Sessions an earlier quit kept aside are looked for by the first refresh.
+    bool m_keptSessionsLookedFor = false;
     // Sessions the focus storage held back, as its last answer said.
     qsizetype m_focusSessionsWaiting = 0;
     bool m_canUndo = false;
@@ -664,7 +694,7 @@ private:
     // The sibling focus app's files are read and written on a thread of
     // their own: a slow folder of theirs never holds a save of the
     // workspace, nor a slow workspace their reads.
-    std::unique_ptr<WorkspaceStoreWorker> m_focusWorker;
+    std::unique_ptr<PelkOrderedWorker> m_focusWorker;
     int m_publishesInFlight = 0;
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.

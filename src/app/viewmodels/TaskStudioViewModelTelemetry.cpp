@@ -10,7 +10,7 @@
 #include "engine/TaskSchedulingEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
 #include "suite/PelkSuiteTelemetryBus.h"
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 
 #include <QPointer>
 

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QKeyEvent>
 
+#include <QtQuick/private/qquickitemview_p.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -81,14 +83,38 @@ void PelkListKeys::setView(QQuickItem *view)
         views().remove(m_view);
         disconnect(m_view, nullptr, this, nullptr);
     }
+    disconnect(m_rowsMade);
     m_view = view;
     if (m_view) {
         views().insert(m_view, this);
         connect(m_view, &QQuickItem::windowChanged, this, &PelkListKeys::attachWindow);
         connect(m_view, &QObject::destroyed, this, [item = m_view.data()] { views().remove(item); });
+        if (auto *list = qobject_cast<QQuickItemView *>(m_view.data())) {
+            connect(list, &QQuickItemView::footerItemChanged, this, &PelkListKeys::keepFooterLast);
+            m_rowsMade = connect(list->contentItem(), &QQuickItem::childrenChanged, this, &PelkListKeys::keepFooterLast);
+        }
     }
     attachWindow(m_view ? m_view->window() : nullptr);
     Q_EMIT viewChanged();
+}
+
+void PelkListKeys::keepFooterLast()
+{
+    // Once the rows of this turn are made, and never while the list goes:
+    // its rows are let go of one by one then, the footer among them.
+    if (m_footerCheckPending)
+        return;
+    m_footerCheckPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_footerCheckPending = false;
+        auto *list = qobject_cast<QQuickItemView *>(m_view.data());
+        QQuickItem *footer = list ? list->footerItem() : nullptr;
+        if (!footer || footer->parentItem() != list->contentItem())
+            return;
+        const QList<QQuickItem *> made = list->contentItem()->childItems();
+        if (made.last() != footer)
+            footer->stackAfter(made.last());
+    }, Qt::QueuedConnection);
 }
 
 void PelkListKeys::setOrientation(Qt::Orientation orientation)

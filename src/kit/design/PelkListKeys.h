@@ -15,7 +15,9 @@
 // found inside it in their order. A row drawn as a card names the control
 // that takes its focus as `property Item rowFocus` (see PelkRowButton); a
 // row that stands for a list of its own (a board's column) names that list
-// as `property PelkListKeys listKeys`.
+// as `property PelkListKeys listKeys`. A ListView's footer stays after its
+// rows in the Tab order, as it sits below them (rows are made as they
+// scroll into view, after the footer made with the list).
 //   ListView { id: cards; delegate: Card { readonly property bool listRow: true } }
 //   PelkListKeys { view: cards; keyRole: "taskId"; group: boardKeys }
 
@@ -122,8 +124,11 @@ private:
     void focusMoved();
     bool handleKey(QKeyEvent *key);
     void setCurrent(int index);
+    void keepFooterLast();
 
     QPointer<QQuickItem> m_view;
+    QMetaObject::Connection m_rowsMade;
+    bool m_footerCheckPending = false;
     Qt::Orientation m_orientation = Qt::Vertical;
     QString m_keyRole;
     QPointer<PelkListKeys> m_group;

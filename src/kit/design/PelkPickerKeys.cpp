@@ -1,6 +1,9 @@
 #include "PelkPickerKeys.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include <QtQuick/private/qquickitemview_p.h>
 
 namespace {
 
@@ -54,16 +57,36 @@ bool PelkPickerKeys::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && listShown()) {
-        // The picker moves its highlight one step at a time, and only so.
-        const bool up = key->key() == Qt::Key_Home;
-        const int count = m_picker->property("count").toInt();
-        for (int step = 0; step < count; ++step) {
-            const int before = m_picker->property("highlightedIndex").toInt();
-            QMetaObject::invokeMethod(m_picker, up ? "decrementCurrentIndex" : "incrementCurrentIndex");
-            if (m_picker->property("highlightedIndex").toInt() == before)
-                break;
-        }
+        jumpTo(key->key() == Qt::Key_Home ? 0 : m_picker->property("count").toInt() - 1);
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void PelkPickerKeys::jumpTo(int target)
+{
+    const int from = m_picker->property("highlightedIndex").toInt();
+    if (target < 0 || target == from)
+        return;
+    // The picker moves its highlight one step at a time, and only so: the
+    // steps are taken unheard, so the list, its entries and the reader learn
+    // of the one move to the end, not of every entry passed on the way.
+    {
+        const QSignalBlocker unheard(m_picker);
+        const char *step = target < from ? "decrementCurrentIndex" : "incrementCurrentIndex";
+        for (int before = from; before != target; before = m_picker->property("highlightedIndex").toInt()) {
+            QMetaObject::invokeMethod(m_picker, step);
+            if (m_picker->property("highlightedIndex").toInt() == before)
+                break;
+        }
+    }
+    const int now = m_picker->property("highlightedIndex").toInt();
+    if (now == from)
+        return;
+    // In view before it is told.
+    auto *popup = m_picker->property("popup").value<QObject *>();
+    if (auto *list = qobject_cast<QQuickItemView *>(popup ? popup->property("contentItem").value<QObject *>() : nullptr))
+        list->positionViewAtIndex(now, QQuickItemView::Contain);
+    QMetaObject::invokeMethod(m_picker, "highlightedIndexChanged");
+    QMetaObject::invokeMethod(m_picker, "highlighted", Q_ARG(int, now));
 }

@@ -2,8 +2,8 @@
 // The keyboard of a picker (a ComboBox) as a desktop's: Enter opens its
 // list as Space does, and the same press never chooses too (a ComboBox
 // chooses the highlighted entry on the release of Enter); in the open
-// list Home and End go to the first and the last entry, beside Up, Down,
-// Enter and Escape, which the picker takes itself.
+// list Home and End go to the first and the last entry in one move, brought
+// into view, beside Up, Down, Enter and Escape, which the picker takes itself.
 //   T.ComboBox { id: picker; PelkPickerKeys { picker: picker } }
 
 #include <QObject>
@@ -30,6 +30,8 @@ Q_SIGNALS:
 
 private:
     bool listShown() const;
+    // Home and End: the highlight to `target` in one move.
+    void jumpTo(int target);
 
     QPointer<QQuickItem> m_picker;
     // Enter opened the list: its release is the same keystroke.

@@ -98,6 +98,11 @@ public:
         if (!m_home.isValid())
             qFatal("no temporary folder");
         QDir().mkpath(dataHome());
+        // Copies a quit keeps off the workspace's disk stay in this home:
+        // the next fixture's start would take them up as its own.
+        QDir().mkpath(persistentTmp());
+        m_savedPersistentTmp = qgetenv("PELKTASK_PERSISTENT_TMPDIR");
+        qputenv("PELKTASK_PERSISTENT_TMPDIR", QFile::encodeName(persistentTmp()));
         if (m_options.workspace)
             copyTree(testFixture(QStringLiteral("app/SharedProductivity")), workspaceDirectory());
         if (m_options.focus)
@@ -127,6 +132,14 @@ public:
         if (m_options.createViewModel)
             createViewModel();
     }
+
+    ~StudioFixture()
+    {
+        m_viewModel.reset();
+        qputenv("PELKTASK_PERSISTENT_TMPDIR", m_savedPersistentTmp);
+    }
+    StudioFixture(const StudioFixture &) = delete;
+    StudioFixture &operator=(const StudioFixture &) = delete;
 
     // A fresh view model over the same folders (the previous one is gone first).
     TaskStudioViewModel &createViewModel()
@@ -185,6 +198,9 @@ public:
     QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
     QString focusDirectory() const { return dataHome() + QStringLiteral("/PelkFocus"); }
     QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
+    // The stand-in for /var/tmp, where a quit keeps what the workspace's
+    // or the sibling's folder did not take in time.
+    QString persistentTmp() const { return m_home.path() + QStringLiteral("/var-tmp"); }
     QString liveStatusPath() const { return *m_telemetry->statusFilePath(PelkSuiteApp::pelkTask); }
     QString liveTilePath() const { return m_telemetry->liveTilePath(PelkSuiteApp::pelkTask); }
 
@@ -212,6 +228,7 @@ private:
 
     Options m_options;
     QTemporaryDir m_home;
+    QByteArray m_savedPersistentTmp;
     ManualTimers m_timers;
     std::unique_ptr<SharedProductivityStore> m_store;
     std::unique_ptr<FocusStorageService> m_focusStorage;

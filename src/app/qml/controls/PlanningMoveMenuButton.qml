@@ -77,7 +77,7 @@ T.AbstractButton {
                 Accessible.name: entry.model.label
                 width: ListView.view.width
                 implicitHeight: 26
-                hoverEnabled: true
+                hoverEnabled: menu.pointerFollows
                 focusPolicy: Qt.NoFocus
                 leftPadding: 10
                 rightPadding: 10

@@ -21,6 +21,9 @@ Item {
 
     implicitWidth: 340
     implicitHeight: 820
+    // Escape closes it from wherever the focus is inside (an open list takes
+    // its own Escape first); the focus goes back to the row, as by ✕.
+    Keys.onEscapePressed: inspector.close()
 
     TaskInspectorDrawerPresenter {
         id: inspector
@@ -177,7 +180,7 @@ Item {
             required property string modelData
             objectName: "pickerEntry:" + index
             Accessible.name: entry.modelData
-            readonly property bool selected: entry.index === picker.shownIndex
+            hoverEnabled: pickerPointer.follows
             width: ListView.view ? ListView.view.width : 0
             implicitHeight: 26
             leftPadding: 8
@@ -209,6 +212,10 @@ Item {
         }
         popup: T.Popup {
             id: pickerList
+            PelkPointerFollow {
+                id: pickerPointer
+                popup: pickerList
+            }
             readonly property PelkPopupPlace place: PelkPopupPlace {
                 popup: pickerList
                 anchor: picker
@@ -316,6 +323,7 @@ Item {
                         text = inspector.title
                 }
                 Component.onCompleted: syncFromPresenter()
+                onActiveFocusChanged: inspector.setTyping("title", activeFocus)
                 readOnly: !inspector.titleEditable
                 onTextEdited: inspector.editTitle(text)
                 Connections {
@@ -610,6 +618,7 @@ Item {
                                 leftPadding: 8
                                 rightPadding: 8
                                 focusPolicy: Qt.NoFocus
+                                hoverEnabled: linkMenu.pointerFollows
                                 text: model.title
                                 Accessible.name: candidateItem.text
                                 onHoveredChanged: if (candidateItem.hovered) ListView.view.currentIndex = candidateItem.index
@@ -726,6 +735,7 @@ Item {
                         syncing = false
                     }
                     Component.onCompleted: syncFromPresenter()
+                    onActiveFocusChanged: inspector.setTyping("notes", activeFocus)
                     onTextChanged: {
                         if (!syncing)
                             inspector.editNotes(text)

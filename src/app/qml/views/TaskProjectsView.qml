@@ -162,7 +162,7 @@ Item {
                                 id: category
                                 objectName: "projectCategoryPicker"
                                 PelkPickerKeys { picker: category }
-                                Accessible.name: projects.pickerAccessibleName(projects.controlName("category"), displayText)
+                                Accessible.name: projects.pickerAccessibleName(projects.controlNames.category, displayText)
                                 Layout.preferredWidth: 145
                                 Layout.minimumWidth: 60
                                 implicitHeight: 30
@@ -209,7 +209,7 @@ Item {
                                     leftPadding: 10
                                     highlighted: category.highlightedIndex === index
                                     Accessible.name: model.label
-                                    readonly property bool selected: index === category.currentIndex
+                                    hoverEnabled: categoryPointer.follows
                                     contentItem: PelkText {
                                         text: model.label
                                         color: PelkGlassTokens.textPrimary
@@ -225,6 +225,10 @@ Item {
                                 }
                                 popup: T.Popup {
                                     id: categoryList
+                                    PelkPointerFollow {
+                                        id: categoryPointer
+                                        popup: categoryList
+                                    }
                                     readonly property PelkPopupPlace place: PelkPopupPlace {
                                         popup: categoryList
                                         anchor: category

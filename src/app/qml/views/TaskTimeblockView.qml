@@ -10,6 +10,7 @@ import PelkTask.Views
 // such a drop. Layout only; the presenter holds every text, colour and list.
 Item {
     id: root
+    readonly property bool compact: timebox.pageCompact(body.width, root.height)
     required property TaskStudioViewModel viewModel
     property color accent
     property color focusAccent
@@ -54,6 +55,7 @@ Item {
                 }
                 PelkText {
                     width: parent.width
+                    visible: !root.compact
                     text: timebox.subtitle
                     color: PelkGlassTokens.textSecondary
                     font: PelkTypography.sized(11.5)
@@ -75,6 +77,8 @@ Item {
                             objectName: "dayPill-" + model.key
                             text: model.label
                             isActive: model.active
+                            // The reader hears the chosen day as selected (PelkAccessibility).
+                            readonly property bool selected: model.active
                             onClicked: timebox.selectDay(model.key)
                         }
                     }
@@ -151,7 +155,7 @@ Item {
                             }
                             PlanningMoveMenuButton {
                                 objectName: "hourPicker"
-                                Accessible.name: timebox.pickerAccessibleName(timebox.controlName("startHour"), timebox.selectedHourLabel)
+                                Accessible.name: timebox.pickerAccessibleName(timebox.controlNames.startHour, timebox.selectedHourLabel)
                                 Layout.preferredWidth: 90
                                 leftPadding: 9
                                 rightPadding: 9
@@ -223,7 +227,7 @@ Item {
                     PelkRoundedBox {
                         objectName: "sessionBanner"
                         Layout.fillWidth: true
-                        visible: timebox.bannerVisible
+                        visible: timebox.bannerVisible && !root.compact
                         implicitHeight: bannerText.implicitHeight + 12
                         radius: 8
                         color: timebox.bannerFill

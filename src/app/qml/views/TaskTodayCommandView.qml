@@ -489,6 +489,7 @@ Item {
             // the page's height, scrolling inside the card beyond that.
             PelkGlassCard {
                 id: completedCard
+                objectName: "completedCard"
                 x: 20
                 y: page.queuePadding + page.cardSpacing
                 width: page.width - 40

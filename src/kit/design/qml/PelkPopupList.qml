@@ -8,8 +8,12 @@ import PelkKit.UI
 // Home and End move the highlight, Enter or Space presses the highlighted
 // entry, Escape closes; the focus then goes back to the control that opened
 // it. It closes when that control goes away. Each entry is a button
-// (`clicked` chooses) that shows `ListView.isCurrentItem` as its highlight.
-//   PelkPopupList { opener: button; model: entries; delegate: T.ItemDelegate { … } }
+// (`clicked` chooses) that shows `ListView.isCurrentItem` as its highlight
+// and takes the highlight on hover only while `pointerFollows` holds, so a
+// pointer resting where the list opens never chooses for the keyboard.
+//   PelkPopupList { id: list; opener: button; model: entries
+//       delegate: T.ItemDelegate { hoverEnabled: list.pointerFollows
+//           onHoveredChanged: if (hovered) ListView.view.currentIndex = index … } }
 T.Popup {
     id: list
     // The control that opened the list: the focus goes back to it.
@@ -22,6 +26,14 @@ T.Popup {
     property string listName
     readonly property alias entries: entries
     readonly property alias highlightedIndex: entries.currentIndex
+    // The pointer has moved since the list opened or a key last moved the
+    // highlight: hover may move it.
+    readonly property alias pointerFollows: pointer.follows
+
+    PelkPointerFollow {
+        id: pointer
+        popup: list
+    }
 
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside

@@ -87,9 +87,14 @@ T.Control {
             delegate: PelkLanguageRowDelegate {
                 width: ListView.view ? ListView.view.width : 0
                 highlighted: combo.highlightedIndex === model.index
+                hoverEnabled: languagePointer.follows
             }
             popup: T.Popup {
                 id: languageList
+                PelkPointerFollow {
+                    id: languagePointer
+                    popup: languageList
+                }
                 readonly property PelkPopupPlace place: PelkPopupPlace {
                     popup: languageList
                     anchor: combo
