@@ -65,21 +65,6 @@ def large_workspace(count):
     return doc
 
 
-def start_window_manager(name, env):
-    """The window manager, holding the screen (the root's
-    _NET_SUPPORTING_WM_CHECK set) before the app maps anything."""
-    wm_env = dict(env, XDG_DATA_DIRS="/usr/local/share:/usr/share", XDG_CONFIG_DIRS="/etc/xdg")
-    process = subprocess.Popen([name], env=wm_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def holds():
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
-        return "window id" in out
-
-    if not wait_for(holds, 30):
-        raise SystemExit(name + " did not take the screen")
-    return process
-
-
 def dbus_opener():
     return subprocess.run(["gdbus", "call", "--session", "--dest", "com.quespoon.pelktask", "--object-path",
                            "/com/quespoon/pelktask", "--method", "org.freedesktop.Application.ActivateAction",
@@ -95,7 +80,7 @@ def run(args):
     wm = writer = app = None
     try:
         if args.wm != "none":
-            wm = start_window_manager(args.wm, home.env)
+            wm = real_app.start_window_manager([args.wm], home.env)
         if args.cold:
             subprocess.run(["sync"])
             with open("/proc/sys/vm/drop_caches", "w") as f:

@@ -4,6 +4,7 @@ on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
     app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow] [--export]
+                     [--logout S]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
@@ -17,7 +18,8 @@ with --export, the Markdown report exported (Ctrl+Shift+E, a name typed into
 the dialog, the replacement confirmed) to a link in the home that leads to
 an earlier report in a folder on the slow file system (a report kept in a
 synced folder); then it waits until SECONDS after the launch and ends the
-app with SIGTERM.
+app with SIGTERM (with --logout, S seconds after the captures, and SIGKILL
+20 s after that when it has not ended, as a session manager does).
 Prints, as JSON: how long the start took and its longest GUI-thread stall,
 the longest GUI-thread stall after the launch (with the
 thread's time on a CPU and waiting for one in it, and the system call it
@@ -26,7 +28,9 @@ capture was typed and saved, whether both captures and the other program's
 edit reached the file, and how long the app took to quit; with --export,
 the stall the window's thread was in when the report landed (0: none, it
 was answering while the file was written) and the longest from the
-confirmation until then.
+confirmation until then; and whether it was killed, the captures found in
+the file or any recovery copy, the copies kept, and the failed saves said
+while the file held both captures (false ones).
 """
 import argparse
 import json
@@ -141,17 +145,45 @@ def run(args):
                               capture_output=True, text=True)
         spans.append(capture("Typed after the edit"))
         exported = export_report(app.pid, home, mount, backing) if args.export else None
-        remaining = launched + args.seconds - time.monotonic()
-        if remaining > 0:
-            time.sleep(remaining)
+        if args.logout:
+            # A session manager's logout: SIGTERM a while after the last
+            # capture, SIGKILL 20 s after that.
+            time.sleep(args.logout)
+        else:
+            remaining = launched + args.seconds - time.monotonic()
+            if remaining > 0:
+                time.sleep(remaining)
         quit_begun = time.monotonic()
         app.send_signal(signal.SIGTERM)
+        killed = False
         try:
-            app.wait(120)
+            app.wait(20 if args.logout else 120)
             quit_s = round(time.monotonic() - quit_begun, 1)
         except subprocess.TimeoutExpired:
-            quit_s = None  # still quitting after two minutes: killed below
+            quit_s = None  # still quitting: killed here
+            if args.logout:
+                app.kill()
+                app.wait()
+                killed = True
         final = real_app.titles(backed) or []
+        # Every copy the quit kept, wherever it went (beside the file, the
+        # home's stand-in for /var/tmp).
+        copies = []
+        for folder, _, names in os.walk(home):
+            if os.path.realpath(folder).startswith(os.path.realpath(mount)):
+                continue
+            copies += [os.path.join(folder, n) for n in names if ".recovered-" in n and n.startswith("workspace.json")]
+        kept = set(final)
+        for copy in copies:
+            kept.update(real_app.titles(copy) or [])
+        with open(place.stderr, "rb") as f:
+            said = f.read().decode("utf-8", "replace")
+        result["killed"] = killed
+        result["captures_kept_anywhere"] = sum(1 for t in ("Typed on a slow disk", "Typed after the edit") if t in kept)
+        result["copies_kept"] = len(copies)
+        # A failure said while the file holds both captures is a false one.
+        result["false_failure_messages"] = said.count("could not be saved") if all(
+            t in final for t in ("Typed on a slow disk", "Typed after the edit")) else 0
         stalls = []
         start_stalls = []
         for end_ms, gap, running, waiting, call in place.stalls():
@@ -217,6 +249,8 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--export", action="store_true",
                         help="the Markdown report exported through a link onto the slow file system")
+    parser.add_argument("--logout", type=float, default=0,
+                        help="SIGTERM this many seconds after the captures, SIGKILL 20 s later (a session manager's logout)")
     parser.add_argument("--focus-slow", action="store_true",
                         help="the PelkFocus folder on the slow file system as well")
     run(parser.parse_args())

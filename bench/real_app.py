@@ -54,6 +54,21 @@ def panel_has_keyboard():
     return panels.returncode == 0 and focused.returncode == 0 and focused.stdout.strip() in panels.stdout.split()
 
 
+def start_window_manager(command, env):
+    """The window manager `command` (a list), holding the screen (the
+    root's _NET_SUPPORTING_WM_CHECK set) before the app maps anything."""
+    wm_env = dict(env, XDG_DATA_DIRS="/usr/local/share:/usr/share", XDG_CONFIG_DIRS="/etc/xdg")
+    process = subprocess.Popen(command, env=wm_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def holds():
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True).stdout
+        return "window id" in out
+
+    if not wait_for(holds, 30):
+        raise SystemExit(command[0] + " did not take the screen")
+    return process
+
+
 def titles(path):
     """The task titles in the workspace file at `path`; None while it cannot
     be read whole (missing, or another program half-way through it)."""
@@ -68,8 +83,11 @@ class Capture:
     """One quick capture through the hot key (or `opener`), typed and saved
     with Return through XTEST, with the monotonic times of its steps:
     `begun` (the key), `shown` (the panel has the keyboard), `enter` (just
-    before Return), `gone` (the panel unmapped). `ok` is False when the
-    panel never came with the keyboard within the patience given."""
+    before Return), `gone` (the panel unmapped). One press, as a person
+    makes it: `ok` is False when the panel did not come with the keyboard
+    within the patience given, and the press is never made again (a miss is
+    counted, not hidden). A panel left shown without the keyboard is closed
+    by the same key so that the next capture starts as this one did."""
 
     def __init__(self, text, patience, opener=None):
         self.text = text
@@ -80,21 +98,14 @@ class Capture:
 
     def _run(self, patience):
         self.begun = time.monotonic()
-        end = self.begun + patience
-        while time.monotonic() < end:
-            if not panel_visible():
-                self._open()
-                if not wait_for(panel_visible, 5):
-                    continue
-            if wait_for(panel_has_keyboard, 5):
-                self.shown = time.monotonic()
-                xdotool("type", "--delay", "15", self.text)
-                self.enter = time.monotonic()
-                xdotool("key", "Return")
-                self.ok = wait_for(lambda: not panel_visible(), 10)
-                self.gone = time.monotonic()
-                return
-            # Shown without the keyboard: closed and asked for again.
+        self._open()
+        if wait_for(panel_has_keyboard, patience):
+            self.shown = time.monotonic()
+            xdotool("type", "--delay", "15", self.text)
+            self.enter = time.monotonic()
+            xdotool("key", "Return")
+            self.ok = wait_for(lambda: not panel_visible(), 10)
+        elif panel_visible():
             xdotool("key", CAPTURE_KEYS)
             wait_for(lambda: not panel_visible(), 5)
         self.gone = time.monotonic()

@@ -9,7 +9,12 @@ struct CopiesSentence {
 };
 
 struct Column {
+    // A whole workspace kept after the file was last written: moving it over
+    // the file loses nothing.
     CopiesSentence whole;
+    // One the file changed after: moving it over the file would lose that
+    // change, so it is never advised.
+    CopiesSentence olderThanFile;
     // Never an invitation to put it in the file's place: the file it could
     // not read holds more.
     CopiesSentence changesOnly;
@@ -21,8 +26,11 @@ struct Column {
 
 const Column kEnglish{
     {u"Unsaved changes of an earlier session are kept in ",
-     u". To go back to such a copy, quit the app and move it over workspace.json; once you no longer need it, delete "
-     u"it and this notice goes."},
+     u". The copy is newer than workspace.json: to go back to it, quit the app and move it over workspace.json; once you "
+     u"no longer need it, delete it and this notice goes."},
+    {u"Unsaved changes of an earlier session are kept in ",
+     u", but workspace.json was changed after that copy was kept: never move the copy over it, which would lose those "
+     u"later changes. Open the copy in a text editor, add back what you need, then delete it and this notice goes."},
     {u"Only the changes made in an earlier session, not the whole workspace, are kept in ",
      u"; never move it over workspace.json, which holds more: add what you need from it again, then delete it and this "
      u"notice goes."},
@@ -36,8 +44,12 @@ const Column kEnglish{
 
 const Column kTurkish{
     {u"Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ",
-     u". Bu kopyaya dönmek için uygulamadan çıkıp kopyayı workspace.json'un üzerine taşıyın; artık gerekmediğinde "
-     u"silin, bu uyarı da kalkar."},
+     u". Kopya workspace.json'dan daha yeni: ona dönmek için uygulamadan çıkıp kopyayı workspace.json'un üzerine "
+     u"taşıyın; artık gerekmediğinde silin, bu uyarı da kalkar."},
+    {u"Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ",
+     u"; ancak workspace.json bu kopya saklandıktan sonra değişti: kopyayı asla onun üzerine taşımayın, sonraki "
+     u"değişiklikler kaybolur. Kopyayı bir metin düzenleyicide açın, gerekenleri yeniden ekleyin, sonra silin, bu uyarı "
+     u"da kalkar."},
     {u"Önceki bir oturumda yapılan değişiklikler (yalnızca onlar, çalışma alanının tamamı değil) şurada saklanıyor: ",
      u"; bu dosyayı asla workspace.json'un üzerine taşımayın, o daha fazlasını içeriyor: gerekenleri ondan yeniden "
      u"ekleyin, sonra silin, bu uyarı da kalkar."},
@@ -132,14 +144,15 @@ constexpr NoticeWords kBackupImported{u"Imported {1} tasks and {2} projects.{3}"
 constexpr NoticeWords kKeptBeforeImport{u" The workspace as it was is kept beside it as {1}.",
                                   u" Çalışma alanının önceki hâli yanında {1} olarak saklanıyor."};
 constexpr NoticeWords kExportFailed{u"Could not export to {1}: {2}", u"Dışa aktarılamadı: {1}: {2}"};
+constexpr NoticeWords kReadingWorkspace{u"Reading your tasks…", u"Görevleriniz okunuyor…"};
 
 } // namespace
 
 namespace StudioNoticeText
 {
 
-QString earlierCopies(const QStringList &whole, const QStringList &changesOnly, const QStringList &aside,
-                      Language language)
+QString earlierCopies(const QStringList &whole, const QStringList &olderThanFile, const QStringList &changesOnly,
+                      const QStringList &aside, Language language)
 {
     const Column &column = language == Language::turkish ? kTurkish : kEnglish;
     QString text;
@@ -151,6 +164,7 @@ QString earlierCopies(const QStringList &whole, const QStringList &changesOnly, 
         text += QString::fromUtf16(sentence.before) + copies.join(QStringLiteral(", ")) + QString::fromUtf16(sentence.after);
     };
     say(column.whole, whole);
+    say(column.olderThanFile, olderThanFile);
     say(column.changesOnly, changesOnly);
     say(aside.size() == 1 ? column.asideOne : column.asideMany, aside);
     return text;
@@ -260,6 +274,11 @@ QString exportFailed(const QString &path, int error, Language language)
     return fillNumbered(kExportFailed, language, {path, WorkspaceFailureText::systemError(error, language)});
 }
 
+QString readingWorkspace(Language language)
+{
+    return kReadingWorkspace.in(language).toString();
+}
+
 QList<Sentence> sentences()
 {
     const std::pair<const char *, const NoticeWords *> named[] = {
@@ -283,6 +302,7 @@ QList<Sentence> sentences()
         {"backup imported", &kBackupImported},
         {"kept before import", &kKeptBeforeImport},
         {"export failed", &kExportFailed},
+        {"reading workspace", &kReadingWorkspace},
     };
     QList<Sentence> all;
     for (const auto &[name, words] : named)

@@ -19,10 +19,12 @@ namespace StudioNoticeText
 using Language = WorkspaceFailureText::Language;
 
 // The copies earlier sessions left behind, each list named in full: whole
-// workspaces kept unsaved, only the changes made while the file could not
-// be read, and unreadable files moved aside. Empty when all three are.
-QString earlierCopies(const QStringList &whole, const QStringList &changesOnly, const QStringList &aside,
-                      Language language = Language::english);
+// workspaces kept unsaved (newer than the file, or older: the file changed
+// after them, and a move over it would lose that), only the changes made
+// while the file could not be read, and unreadable files moved aside.
+// Empty when all are.
+QString earlierCopies(const QStringList &whole, const QStringList &olderThanFile, const QStringList &changesOnly,
+                      const QStringList &aside, Language language = Language::english);
 
 // ---- The workspace file, as the studio tells of it ----------------------
 
@@ -72,6 +74,12 @@ QString backupImported(qsizetype tasks, qsizetype projects, const QString &keptN
                        Language language = Language::english);
 // An export the file system refused (errno).
 QString exportFailed(const QString &path, int error, Language language = Language::english);
+
+// ---- Start --------------------------------------------------------------
+
+// What a list says in place of its empty text until the first read of the
+// workspace came back (a slow or network disk can take seconds).
+QString readingWorkspace(Language language = Language::english);
 
 // Every sentence of the table above, for the test that checks their parts:
 // what it is, the English and the Turkish. Parts are numbered ("{1}"), and

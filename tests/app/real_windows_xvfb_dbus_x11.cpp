@@ -228,6 +228,55 @@ void X11Eyes::removeWindow(quint32 window) const
     xcb_flush(m_connection);
 }
 
+quint32 X11Eyes::addOtherProgram(const QString &title) const
+{
+    if (!m_connection)
+        return 0;
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 120, 120, 480, 320, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const QByteArray name = title.toUtf8();
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        quint32(name.size()), name.constData());
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                        quint32(name.size()), name.constData());
+    // WM_HINTS: it takes the keyboard when given it (input), as a terminal does.
+    const quint32 hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    mapWindow(window);
+    return window;
+}
+
+void X11Eyes::markUsedNow(quint32 client) const
+{
+    if (!m_connection)
+        return;
+    const quint32 now = serverTime();
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, client, atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1,
+                        &now);
+    xcb_flush(m_connection);
+}
+
+bool X11Eyes::hasKeyboard(quint32 client) const
+{
+    if (!m_connection)
+        return false;
+    auto focus = reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    quint32 window = focus ? focus->focus : XCB_WINDOW_NONE;
+    for (int depth = 0; window != XCB_WINDOW_NONE && window != m_root && depth < 16; ++depth) {
+        if (window == client)
+            return true;
+        auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        window = tree ? tree->parent : XCB_WINDOW_NONE;
+    }
+    return false;
+}
+
+bool X11Eyes::demandsAttention(quint32 client) const
+{
+    return values(client, "_NET_WM_STATE").contains(atom("_NET_WM_STATE_DEMANDS_ATTENTION"));
+}
+
 QList<quint32> X11Eyes::values(quint32 window, const char *name) const
 {
     QList<quint32> result;

@@ -82,6 +82,17 @@ public:
     // Asks for `window` to be shown (the window manager's to grant).
     void mapWindow(quint32 window) const;
     void removeWindow(quint32 window) const;
+    // Another program's normal window titled `title`, framed by the window
+    // manager; shown, not yet activated (see activate and markUsedNow).
+    quint32 addOtherProgram(const QString &title) const;
+    // The user's last input in `client` is now (_NET_WM_USER_TIME), as a
+    // terminal says with every key typed into it: a window manager that
+    // prevents focus stealing keeps the focus there against older requests.
+    void markUsedNow(quint32 client) const;
+    // Whether the X server sends key presses to `client` or a window inside it.
+    bool hasKeyboard(quint32 client) const;
+    // Whether `client` asks for the user's attention (_NET_WM_STATE).
+    bool demandsAttention(quint32 client) const;
 
 private:
     // Viewable children of `window` in stacking order; only those the window

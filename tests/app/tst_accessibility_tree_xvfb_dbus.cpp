@@ -9,6 +9,8 @@
 // shows the reader which of its controls has the focus; the reader's Press acts on
 // every kind of button as a click does, and opens a picker; an inspector
 // switch toggled through its accessible action is saved as a click saves it.
+// A reader that listens to every focus and state change and asks of each
+// event's source keeps the app alive through every tab, surface and the quit.
 // Every wait is on the tree the reader reads.
 
 #include "AccessibilityBus.h"
@@ -38,6 +40,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
 #include <numeric>
 
 using PelkTest::waitFor;
@@ -266,6 +270,133 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("what a screen reader is told wrongly:\n") + faults.join(u'\n')));
+    }
+
+    // A reader that listens, as every screen reader does: it hears each
+    // focus, selection and state change and at once asks the event's
+    // source for its role, name, states and extents
+    // (tests/support/tools/atspi_listen.py). Every tab is switched by its
+    // key, from the first focus, a sidebar tab by Space, from a queue row
+    // and from the inspector opened on it; the palette, the shutdown sheet,
+    // quick capture and the mini companion open and close; then the session
+    // ends the app (SIGTERM). The app lives through all of it and quits
+    // cleanly, and the reader heard the focus move.
+    void listeningReaderKeepsTheAppAlive_data() { everyShowingControlIsNamed_data(); }
+    void listeningReaderKeepsTheAppAlive()
+    {
+        QFETCH(QString, language);
+        const qint64 pid = startApp(language);
+        QVERIFY2(pid, "the studio did not come up active on the accessibility bus");
+        PelkTest::StudioFixture fixture({.language = *PelkLanguage::fromRaw(language)});
+        const QStringList titles = tabTitles(fixture);
+
+        QProcess listener;
+        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        listener.start(PelkTest::systemPython(), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_listen.py"), QString::number(pid)});
+        const auto stopListening = qScopeGuard([&] {
+            listener.terminate();
+            listener.waitForFinished();
+        });
+        QList<QJsonObject> heard;
+        const auto listen = [&] {
+            while (listener.canReadLine())
+                if (const QJsonObject o = QJsonDocument::fromJson(listener.readLine()).object(); !o.isEmpty())
+                    heard << o;
+        };
+        const auto heardFocus = [&] {
+            listen();
+            return std::any_of(heard.cbegin(), heard.cend(), [](const QJsonObject &o) {
+                return o.value(QStringLiteral("event")).toString().startsWith(u"object:state-changed:focused") && !o.contains(QStringLiteral("gone"));
+            });
+        };
+        QVERIFY2(waitFor([&] { return listen(), !heard.isEmpty(); }), "the reader did not start listening");
+        const auto alive = [&] { return m_app.process().state() == QProcess::Running; };
+        // The app follows the reader's registration on its own time: Tab
+        // until the reader hears a focus change.
+        QVERIFY2(waitFor([&] { return heardFocus() || (press(QStringLiteral("Tab")) && heardFocus()) || !alive(); }) && alive(),
+                 "the listening reader never heard the focus move");
+
+        QList<Node> tree = m_reader.walk();
+        // Each step waits for the tree to settle on its effect, or the app to go.
+        const auto step = [&](const QString &what, const std::function<bool(const QList<Node> &)> &done) -> QString {
+            QList<Node> last, now;
+            waitFor([&] {
+                if (!alive())
+                    return true;
+                now = m_reader.walk();
+                const bool settled = !now.isEmpty() && now == last && done(now);
+                last = now;
+                return settled;
+            });
+            listen();
+            if (!alive())
+                return QStringLiteral("%1: the app %2 at %3")
+                    .arg(language, m_app.process().exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("quit"), what);
+            tree = now;
+            return {};
+        };
+        const auto selected = [&](int tab) { return [&, tab](const QList<Node> &n) { return tabSelected(n, titles[tab]); }; };
+        const auto changed = [&] { const QList<Node> before = tree; return [before](const QList<Node> &n) { return n != before; }; };
+        QString failed;
+
+        // Every tab by its key, from the first focus.
+        const QStringList tabKeys{QStringLiteral("ctrl+2"), QStringLiteral("ctrl+3"), QStringLiteral("ctrl+4"),
+                                  QStringLiteral("ctrl+5"), QStringLiteral("ctrl+6"), QStringLiteral("ctrl+comma")};
+        for (int tab = 1; tab <= tabKeys.size(); ++tab) {
+            QVERIFY(press(tabKeys[tab - 1]));
+            QVERIFY2((failed = step(tabKeys[tab - 1], selected(tab))).isEmpty(), qPrintable(failed));
+        }
+        QVERIFY(press(QStringLiteral("ctrl+1")));
+        QVERIFY2((failed = step(QStringLiteral("ctrl+1"), selected(0))).isEmpty(), qPrintable(failed));
+
+        // A sidebar tab by Space, and back.
+        QVERIFY2(PelkTest::focusControl(pid, titles[1]), qPrintable(QStringLiteral("no sidebar tab \"%1\" to focus").arg(titles[1])));
+        QVERIFY(press(QStringLiteral("space")));
+        QVERIFY2((failed = step(QStringLiteral("Space on a sidebar tab"), selected(1))).isEmpty(), qPrintable(failed));
+        QVERIFY(press(QStringLiteral("ctrl+1")));
+        QVERIFY2((failed = step(QStringLiteral("ctrl+1"), selected(0))).isEmpty(), qPrintable(failed));
+
+        // From a queue row, then from the inspector opened on it by Enter.
+        const QString first = fixture.viewModel().todayTasksOfFiltered().first().title;
+        const Node *row = findNode(tree, [&](const Node &n) { return isControl(n) && n.name.startsWith(first + u','); });
+        QVERIFY2(row, qPrintable(QStringLiteral("no row reads \"%1\" on Today").arg(first)));
+        QVERIFY(PelkTest::focusControl(pid, row->name));
+        QVERIFY(press(QStringLiteral("ctrl+3")));
+        QVERIFY2((failed = step(QStringLiteral("ctrl+3 from a queue row"), selected(2))).isEmpty(), qPrintable(failed));
+        QVERIFY(press(QStringLiteral("ctrl+1")));
+        QVERIFY2((failed = step(QStringLiteral("ctrl+1"), selected(0))).isEmpty(), qPrintable(failed));
+        row = findNode(tree, [&](const Node &n) { return isControl(n) && n.name.startsWith(first + u','); });
+        QVERIFY(row && PelkTest::focusControl(pid, row->name));
+        const int before = int(tree.size());
+        QVERIFY(press(QStringLiteral("Return")));
+        QVERIFY2((failed = step(QStringLiteral("Enter on a queue row"), [&](const QList<Node> &n) { return n.size() > before; })).isEmpty(), qPrintable(failed));
+        QVERIFY(press(QStringLiteral("ctrl+4")));
+        QVERIFY2((failed = step(QStringLiteral("ctrl+4 from the inspector"), selected(3))).isEmpty(), qPrintable(failed));
+        QVERIFY(press(QStringLiteral("ctrl+1")));
+        QVERIFY2((failed = step(QStringLiteral("ctrl+1"), selected(0))).isEmpty(), qPrintable(failed));
+
+        // Each overlay and window the keyboard opens, opened and closed.
+        for (const auto &[open, close] : {std::pair{QStringLiteral("ctrl+k"), QStringLiteral("Escape")},
+                                          std::pair{QStringLiteral("ctrl+shift+d"), QStringLiteral("Escape")},
+                                          std::pair{QStringLiteral("ctrl+n"), QStringLiteral("Escape")},
+                                          std::pair{QStringLiteral("ctrl+shift+m"), QStringLiteral("ctrl+shift+m")}}) {
+            QVERIFY(press(open));
+            QVERIFY2((failed = step(open, changed())).isEmpty(), qPrintable(failed));
+            QVERIFY(press(close));
+            QVERIFY2((failed = step(close + QStringLiteral(" after ") + open, changed())).isEmpty(), qPrintable(failed));
+        }
+        QVERIFY(press(QStringLiteral("ctrl+2")));
+        QVERIFY2((failed = step(QStringLiteral("ctrl+2 after the overlays"), selected(1))).isEmpty(), qPrintable(failed));
+
+        // The session ends the app: it quits cleanly.
+        ::kill(pid_t(pid), SIGTERM);
+        QVERIFY2(m_app.process().waitForFinished(PelkTest::stateWaitMs), "still running a minute after SIGTERM");
+        QVERIFY2(m_app.process().exitStatus() == QProcess::NormalExit && m_app.process().exitCode() == 0,
+                 qPrintable(QStringLiteral("%1: the quit by SIGTERM ended with %2 (%3)")
+                                .arg(language).arg(m_app.process().exitCode())
+                                .arg(m_app.process().exitStatus() == QProcess::CrashExit ? QStringLiteral("a crash") : QStringLiteral("an exit"))));
+        listen();
+        qInfo("%s | %lld events heard", qPrintable(language), qint64(heard.size()));
     }
 
     // The reader's Press on every kind of button does what a click does,

@@ -86,9 +86,12 @@ void arrangeFocus(StudioFixture &f, const std::optional<Live> &live, bool builti
 // The session controls a surface sent, in this order, each from the task app
 // to the focus app with no target or payload and never raising it; only the
 // `launching` kinds may start it.
-void verifySessionControls(const RecordingCommandSender &sender, const QList<Kind> &expected,
-                           const QList<Kind> &launching = {})
+void verifySessionControls(StudioFixture &f, const QList<Kind> &expected, const QList<Kind> &launching = {})
 {
+    // Sent through the bridge's worker (each looks up the bus, writes a
+    // command file, may launch): read once their answers are in.
+    f.viewModel().focusBridge()->settleWaitingSteps(std::chrono::milliseconds(PelkTest::stateWaitMs));
+    const RecordingCommandSender &sender = *f.commandSender;
     QCOMPARE(sentKinds(sender), expected);
     for (const auto &call : sender.calls) {
         QCOMPARE(call.from, PelkSuiteApp(PelkSuiteApp::pelkTask));
@@ -298,7 +301,7 @@ void CompanionSurfacesTest::bannerSiblingControlsSendExactly()
     p.addFiveMinutes();
     p.toggleFloatingHUD();
     // Only the floating-HUD button may start the sibling.
-    verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleHUD},
+    verifySessionControls(f, {Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleHUD},
                           {Kind::focusToggleHUD});
     if (QTest::currentTestFailed())
         return;
@@ -366,7 +369,7 @@ void CompanionSurfacesTest::bannerBuiltInControls()
     p.playPause();
     QVERIFY(bridge.isStandaloneTimerRunning());
     // The built-in card sends nothing to the sibling.
-    QVERIFY(f.commandSender->calls.isEmpty());
+    verifySessionControls(f, {});
 }
 
 void CompanionSurfacesTest::bannerReadyStrip_data()
@@ -786,7 +789,7 @@ void CompanionSurfacesTest::miniControlsSendExactly()
     p.session()->playPause();
     p.session()->addFiveMinutes();
     p.session()->toggleAmbient();
-    verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleAmbient});
+    verifySessionControls(f, {Kind::focusTogglePause, Kind::focusAddFiveMinutes, Kind::focusToggleAmbient});
     if (QTest::currentTestFailed())
         return;
     f.commandSender->calls.clear();
@@ -1074,7 +1077,7 @@ void CompanionSurfacesTest::dockedCardChecklistAndControls()
     p.session()->toggleAmbient();
     p.completeSession();
     p.session()->addFiveMinutes();
-    verifySessionControls(*f.commandSender, {Kind::focusTogglePause, Kind::focusToggleAmbient, Kind::focusCompleteSession,
+    verifySessionControls(f, {Kind::focusTogglePause, Kind::focusToggleAmbient, Kind::focusCompleteSession,
                                              Kind::focusAddFiveMinutes});
     if (QTest::currentTestFailed())
         return;

@@ -201,39 +201,50 @@ private Q_SLOTS:
 
     // The notice about copies earlier sessions left: each kind present is
     // one sentence in each language, naming every copy of its kind once,
-    // and one aside copy is spoken of as one.
+    // and one aside copy is spoken of as one. A whole copy older than the
+    // file is never advised to be moved over it.
     void earlierCopiesAreEachNamedOnce_data()
     {
         QTest::addColumn<QStringList>("whole");
+        QTest::addColumn<QStringList>("older");
         QTest::addColumn<QStringList>("changesOnly");
         QTest::addColumn<QStringList>("aside");
         const QStringList none;
         const QStringList kept{QStringLiteral("/d/workspace.json.recovered-20250312T070000Z")};
+        const QStringList stale{QStringLiteral("/d/workspace.json.recovered-20250311T070000Z")};
         const QStringList changes{QStringLiteral("/d/workspace.json.recovered-changes-20250312T070000Z")};
         const QStringList one{QStringLiteral("/d/workspace.json.unreadable-20250312T070000Z")};
         const QStringList two = one + QStringList{QStringLiteral("/d/workspace.json.unreadable-20250313T070000Z")};
-        QTest::newRow("nothing left") << none << none << none;
-        QTest::newRow("a whole workspace") << kept << none << none;
-        QTest::newRow("changes only") << none << changes << none;
-        QTest::newRow("one set aside") << none << none << one;
-        QTest::newRow("all three kinds, two set aside") << kept << changes << two;
+        QTest::newRow("nothing left") << none << none << none << none;
+        QTest::newRow("a whole workspace newer than the file") << kept << none << none << none;
+        QTest::newRow("a whole workspace older than the file") << none << stale << none << none;
+        QTest::newRow("changes only") << none << none << changes << none;
+        QTest::newRow("one set aside") << none << none << none << one;
+        QTest::newRow("every kind, two set aside") << kept << stale << changes << two;
     }
     void earlierCopiesAreEachNamedOnce()
     {
         QFETCH(QStringList, whole);
+        QFETCH(QStringList, older);
         QFETCH(QStringList, changesOnly);
         QFETCH(QStringList, aside);
-        const QString en = StudioNoticeText::earlierCopies(whole, changesOnly, aside);
-        const QString tr = StudioNoticeText::earlierCopies(whole, changesOnly, aside, StudioNoticeText::Language::turkish);
-        const int kinds = int(!whole.isEmpty()) + int(!changesOnly.isEmpty()) + int(!aside.isEmpty());
+        const QString en = StudioNoticeText::earlierCopies(whole, older, changesOnly, aside);
+        const QString tr =
+            StudioNoticeText::earlierCopies(whole, older, changesOnly, aside, StudioNoticeText::Language::turkish);
+        const int kinds = int(!whole.isEmpty()) + int(!older.isEmpty()) + int(!changesOnly.isEmpty()) + int(!aside.isEmpty());
         for (const QString &notice : {en, tr}) {
             QCOMPARE(notice.isEmpty(), kinds == 0);
             QCOMPARE(notice.count(QStringLiteral("bu uyarı da kalkar")) + notice.count(QStringLiteral("this notice goes")), kinds);
-            for (const QString &copy : whole + changesOnly + aside)
+            for (const QString &copy : whole + older + changesOnly + aside)
                 QCOMPARE(notice.count(copy), 1);
         }
         QCOMPARE(en.contains(QStringLiteral("A workspace file that could not be read")), aside.size() == 1);
         QCOMPARE(tr.contains(QStringLiteral("Okunamayan bir çalışma alanı dosyası")), aside.size() == 1);
+        // Only a copy newer than the file is one to move over it.
+        QCOMPARE(en.contains(QStringLiteral("quit the app and move it over workspace.json")), !whole.isEmpty());
+        QCOMPARE(tr.contains(QStringLiteral("üzerine taşıyın")), !whole.isEmpty());
+        QCOMPARE(en.contains(QStringLiteral("never move the copy over it")), !older.isEmpty());
+        QCOMPARE(tr.contains(QStringLiteral("asla onun üzerine taşımayın")), !older.isEmpty());
     }
 
     // What the studio tells of its file and its backups, whole, in both

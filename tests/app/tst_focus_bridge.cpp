@@ -532,6 +532,30 @@ private Q_SLOTS:
         QVERIFY(!f.sender->everSentOn(QThread::currentThread()));
     }
 
+    // A companion surface's session controls (pause, the HUD) go out on the
+    // bridge's worker in the order pressed, the window's thread free while
+    // one is held there; the quit's settling waits for them.
+    void sessionControlsLeaveTheWindowsThreadFree()
+    {
+        auto held = std::make_shared<PelkTest::HeldSiblingProbe>();
+        held->installed = true;
+        BridgeFixture f(held);
+        QTRY_VERIFY(f.bridge->hasLookedAtSibling());
+        f.sender->sendGate.close();
+        f.bridge->sendSessionControl(PelkSuiteCommandKind::focusTogglePause, false);
+        f.bridge->sendSessionControl(PelkSuiteCommandKind::focusToggleHUD, true);
+        QTRY_VERIFY(f.sender->sendGate.holding());
+        QVERIFY(f.sender->sendGate.heldThread() != QThread::currentThread());
+        f.sender->sendGate.open();
+        f.bridge->settleWaitingSteps(std::chrono::milliseconds(PelkTest::stateWaitMs));
+        QCOMPARE(f.sender->calls.size(), 2);
+        QCOMPARE(f.sender->calls[0].kind, PelkSuiteCommandKind(PelkSuiteCommandKind::focusTogglePause));
+        QVERIFY(!f.sender->calls[0].launchIfNeeded);
+        QCOMPARE(f.sender->calls[1].kind, PelkSuiteCommandKind(PelkSuiteCommandKind::focusToggleHUD));
+        QVERIFY(f.sender->calls[1].launchIfNeeded);
+        QVERIFY(!f.sender->everSentOn(QThread::currentThread()));
+    }
+
     // A quit right after a focus start takes the look and then the send's
     // answer, so it sees the built-in session a failed hand-over begins.
     void settlingAtQuitTakesTheHandOversAnswer()

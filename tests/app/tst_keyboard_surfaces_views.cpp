@@ -382,11 +382,23 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
-    // The inspector opened from a row by Enter and closed from its own
-    // button after Tab took the focus elsewhere: the focus goes back to the
-    // row that opened it.
+    // The inspector opened from a row by Enter and closed, after Tab took the
+    // focus elsewhere, by its own button or by Escape from wherever the focus
+    // is inside it: the focus goes back to the row that opened it.
+    void closingTheInspectorReturnsToItsRow_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::newRow("its close button by Space") << QStringLiteral("closeButton") << int(Qt::Key_Space);
+        QTest::newRow("Escape on its close button") << QStringLiteral("closeButton") << int(Qt::Key_Escape);
+        QTest::newRow("Escape in its title") << QStringLiteral("titleField") << int(Qt::Key_Escape);
+        QTest::newRow("Escape in its notes") << QStringLiteral("notesEditor") << int(Qt::Key_Escape);
+        QTest::newRow("Escape on its delete button") << QStringLiteral("deleteButton") << int(Qt::Key_Escape);
+    }
     void closingTheInspectorReturnsToItsRow()
     {
+        QFETCH(QString, from);
+        QFETCH(int, key);
         StudioFixture fixture({.language = PelkLanguage::en});
         TaskStudioViewModel &vm = fixture.viewModel();
         QStringList problems;
@@ -413,8 +425,16 @@ private Q_SLOTS:
                 close->forceActiveFocus(Qt::TabFocusReason);
                 problems << QStringLiteral("Tab never reached the inspector's close button");
             }
-            press(window, Qt::Key_Space);
+            if (QQuickItem *inside = shownNamed(root, from); inside && from != QLatin1String("closeButton"))
+                inside->forceActiveFocus(Qt::TabFocusReason);
+            if (!shownNamed(root, from) || !isWithin(window->activeFocusItem(), shownNamed(root, from))) {
+                problems << QStringLiteral("no focus on the inspector's ") + from;
+                return;
+            }
+            press(window, Qt::Key(key));
             (void)QTest::qWaitFor([&] { return todayRowOf(window->activeFocusItem()) == rows.at(1); }, settleMs);
+            if (!vm.selectedTaskIDText().isEmpty())
+                problems << QStringLiteral("the inspector is still open");
             if (todayRowOf(window->activeFocusItem()) != rows.at(1))
                 problems << QStringLiteral("after closing the inspector the focus is on ") + describe(window->activeFocusItem());
         };

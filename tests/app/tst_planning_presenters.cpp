@@ -438,6 +438,15 @@ void PlanningPresentersTest::boardWipAndChips()
     QCOMPARE(column(board.presenter.chips(), "label"),
         (QStringList { language == QStringLiteral("tr") ? QStringLiteral("Tümü") : QStringLiteral("All"), QStringLiteral("P1"),
             QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4") }));
+    // A reader hears what each chip filters, never a bare code.
+    QCOMPARE(column(board.presenter.chips(), "accessibleName"),
+        language == QStringLiteral("tr")
+            ? (QStringList { QStringLiteral("Tüm öncelikler"), QStringLiteral("Yalnızca Acil öncelik (P1)"),
+                QStringLiteral("Yalnızca Yüksek öncelik (P2)"), QStringLiteral("Yalnızca Orta öncelik (P3)"),
+                QStringLiteral("Yalnızca Düşük öncelik (P4)") })
+            : (QStringList { QStringLiteral("All priorities"), QStringLiteral("Only Urgent priority (P1)"),
+                QStringLiteral("Only High priority (P2)"), QStringLiteral("Only Medium priority (P3)"),
+                QStringLiteral("Only Low priority (P4)") }));
     QSignalSpy filter(&vm, &TaskStudioViewModel::selectedPriorityFilterChanged);
     board.presenter.selectChip(chip);
     QCOMPARE(filter.count(), 0);

@@ -4,8 +4,8 @@
 // capture panel (keeping one already open as it is), any other action only
 // brings the studio forward, and a caller running as another user is
 // refused without anything happening. The startup id a launcher gave the
-// later start reaches the shell with each call, and the press time in it is
-// read as a launcher writes it.
+// later start, else the activation token it was handed, reaches the shell
+// with each call, and the press time in it is read as a launcher writes it.
 
 #include "ShellFixture.h"
 
@@ -123,6 +123,40 @@ private Q_SLOTS:
         QCOMPARE(app.studioShown(), studio);
         QCOMPARE(app.captureShown(), capture);
         QCOMPARE(app.startupIds, QStringList{launcherId});
+    }
+
+    // What a later start hands on: a launcher's startup id, else the
+    // activation token the program that started it passed on.
+    void theLaterStartsIdReachesTheShell_data()
+    {
+        QTest::addColumn<QString>("startupId");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("reaching");
+        QTest::newRow("a startup id") << launcherId << QString() << launcherId;
+        QTest::newRow("an activation token") << QString() << "token_TIME77" << "token_TIME77";
+        QTest::newRow("both: the launcher's id") << launcherId << "token_TIME77" << launcherId;
+        QTest::newRow("neither") << QString() << QString() << QString();
+    }
+    void theLaterStartsIdReachesTheShell()
+    {
+        QFETCH(QString, startupId);
+        QFETCH(QString, token);
+        QFETCH(QString, reaching);
+        PublishedShell app;
+        QVERIFY(app.service.publish());
+        QVariantMap platformData;
+        if (!startupId.isEmpty())
+            platformData.insert(QStringLiteral("desktop-startup-id"), startupId);
+        if (!token.isEmpty())
+            platformData.insert(QStringLiteral("activation-token"), token);
+        QDBusMessage call = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
+                                                           PelkTaskActivationService::objectPath(),
+                                                           PelkTaskActivationService::interfaceName(),
+                                                           QStringLiteral("Activate"));
+        call << platformData;
+        QCOMPARE(callFromAnotherConnection(call).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(app.startupIds, QStringList{reaching});
+        QVERIFY(app.studioShown());
     }
 
     void aStartupIdGivesTheLaunchersPressTime_data()

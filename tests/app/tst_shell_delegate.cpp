@@ -208,6 +208,7 @@ private Q_SLOTS:
         shell.alertAnswer = answer;
         const QString statusPath = shell.studio().liveStatusPath();
         QVERIFY(QFile::exists(statusPath));
+        const quint64 loads = shell.studio().store().loadCount();
 
         shell.delegate().requestQuit();
 
@@ -226,6 +227,9 @@ private Q_SLOTS:
                                   "Mini Pencerede Devam Et", "Kaydet ve Çık", "Vazgeç"}));
         QCOMPARE(shell.exits, terminates ? 1 : 0);
         QCOMPARE(shell.delegate().hasTerminated(), terminates);
+        // The quit's work runs once: with nothing unsaved, its one look at
+        // whether the file is still ours.
+        QCOMPARE(shell.studio().store().loadCount(), loads + (terminates ? 1 : 0));
         QCOMPARE(QFile::exists(statusPath), !terminates);
         QCOMPARE(studioShown(shell), studioAfter);
         QCOMPARE(miniShown(shell), miniAfter);

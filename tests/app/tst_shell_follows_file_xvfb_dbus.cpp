@@ -8,7 +8,9 @@
 // status (what the suite and the tray read from it) shows the completion
 // and the new title. How long after the write settled is printed: the app
 // aims at well under a second; the wait here is the shared state wait, so
-// a busy machine does not fail it. With no file watch (the user's watch
+// a busy machine does not fail it. The same with workspace.json a link into
+// a synced folder, the other program writing the file the link leads to
+// there: followed as a plain file is, and the link stays one. With no file watch (the user's watch
 // limit used up, made so by a preload) the app says so once in its log and
 // shows the change when one of its windows is activated.
 
@@ -73,18 +75,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("locking");
-        QTest::newRow("a copy renamed over it") << QStringLiteral("rename") << false;
-        QTest::newRow("written in place") << QStringLiteral("in-place") << false;
-        QTest::newRow("in place under the lock") << QStringLiteral("in-place") << true;
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("a copy renamed over it") << QStringLiteral("rename") << false << false;
+        QTest::newRow("written in place") << QStringLiteral("in-place") << false << false;
+        QTest::newRow("in place under the lock") << QStringLiteral("in-place") << true << false;
+        QTest::newRow("linked: a copy renamed over the target") << QStringLiteral("rename") << false << true;
+        QTest::newRow("linked: the target written in place") << QStringLiteral("in-place") << false << true;
     }
     void anotherProgramsWriteIsShown()
     {
         QFETCH(QString, way);
         QFETCH(bool, locking);
-        startStudio();
+        QFETCH(bool, linked);
+        startStudio({}, linked);
         const QJsonObject before = liveStatus(statusPath());
         const QString renamed = QStringLiteral("Renamed by another program (%1)").arg(QString::fromLatin1(QTest::currentDataTag()));
-        const qint64 settled = edit(way, locking, before, renamed);
+        const qint64 settled =
+            edit(way, locking, before, renamed, linked ? m_app.linkedWorkspacePath() : m_app.home().workspacePath());
         QVERIFY(settled > 0);
 
         // Polled finely: the time it took is part of what is said.
@@ -101,6 +108,17 @@ private Q_SLOTS:
         qInfo("%s: shown %.0f ms after the write settled", QTest::currentDataTag(), double(shownAt - settled) / 1e6);
         // Read once, and the app wrote nothing of its own for it.
         QVERIFY(!readLog().contains("Could not save"));
+        if (linked) {
+            // The app's own change goes through the link, which stays one.
+            QVERIFY(PelkTest::pressKeys(QStringLiteral("ctrl+n")));
+            QVERIFY2(waitFor(&PelkTest::capturePanelHasKeyboard), "Ctrl+N gave quick capture no keyboard");
+            QVERIFY(PelkTest::typeText(QStringLiteral("Captured through the link")));
+            QVERIFY(PelkTest::pressKeys(QStringLiteral("Return")));
+            QVERIFY2(waitFor([this] { return PelkTest::readFile(m_app.linkedWorkspacePath()).contains("Captured through the link"); }),
+                     "the capture never reached the file the link leads to");
+            QVERIFY(QFileInfo(m_app.home().workspacePath()).isSymLink());
+            QVERIFY(PelkTest::readFile(m_app.linkedWorkspacePath()).contains(renamed.toUtf8()));
+        }
     }
 
     // No file watch: said once in the log; the change is shown once the
@@ -129,9 +147,10 @@ private Q_SLOTS:
     }
 
 private:
-    void startStudio(const QStringList &environment = {})
+    void startStudio(const QStringList &environment = {}, bool linked = false)
     {
-        QVERIFY(m_app.start({.environment = environment, .channels = QProcess::ForwardedErrorChannel}));
+        QVERIFY(m_app.start(
+            {.environment = environment, .workspaceLinked = linked, .channels = QProcess::ForwardedErrorChannel}));
         QVERIFY2(waitFor([&] {
             m_studio = m_eyes.findWindow([](const QString &title) { return title == studioTitle; });
             return m_studio && m_eyes.isManaged(m_studio) && m_eyes.activeWindow() == m_studio;
@@ -154,14 +173,19 @@ private:
     // clock (0 when it failed).
     qint64 edit(const QString &way, bool locking, const QJsonObject &before, const QString &renamed)
     {
+        return edit(way, locking, before, renamed, m_app.home().workspacePath());
+    }
+    // The same on the file at `workspace` (where a link leads).
+    qint64 edit(const QString &way, bool locking, const QJsonObject &before, const QString &renamed,
+                const QString &workspace)
+    {
         const QString next = before.value(QStringLiteral("nextBestTaskID")).toString();
-        const QString workspace = m_app.home().workspacePath();
         const QString other = PelkTest::pythonJson(
             workspace, QStringLiteral("[t['id'] for t in d['tasks'] if t['status'] in ('todo', 'inbox') and t['id'] != '%1'][0]").arg(next));
         QStringList arguments{editScript(), workspace, way, QStringLiteral("--complete"), other,
                               QStringLiteral("--at"), completedAt, QStringLiteral("--rename"), next + u'=' + renamed};
         if (locking)
-            arguments << QStringLiteral("--lock") << workspace + QStringLiteral(".lock");
+            arguments << QStringLiteral("--lock") << m_app.home().workspacePath() + QStringLiteral(".lock");
         const PelkTest::ProcessResult run = PelkTest::runProcess(QStringLiteral("python3"), arguments);
         if (run.exitCode != 0)
             qWarning("%s", run.err.constData());

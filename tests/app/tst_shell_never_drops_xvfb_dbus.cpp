@@ -4,10 +4,11 @@
 // new file in its place (with no file watch too: the user's watch limit used
 // up, made so by a preload), another program held in the middle of
 // rewriting the file (in place, as a sync tool, in pieces, under the lock),
-// a lock another process never lets go, a full disk at quit, and a title of
-// 200 MB. Tasks are typed into quick capture through XTEST; what happened is
-// read back from the files (python3's json), the other writer's own count,
-// the log, standard error and the exit status.
+// a lock another process never lets go, a full disk at quit, a logout while
+// the workspace's folder does not answer, and a title of 200 MB. Tasks are
+// typed into quick capture through XTEST; what happened is read back from
+// the files (python3's json), the other writer's own count, the log,
+// standard error and the exit status.
 
 #include "AppProcessRun.h"
 #include "OtherWriter.h"
@@ -386,6 +387,73 @@ private Q_SLOTS:
         QVERIFY2(!m_stderr.contains("earlier session"), m_stderr.constData());
     }
 
+    // A logout while the workspace's folder does not answer (a network home
+    // gone stale, a disk that takes seconds a call): the user captures, the
+    // session manager sends SIGTERM and, its patience over, SIGKILL. Whatever
+    // the disk does, the app ends by itself before that, with the capture
+    // kept on a local disk (the test's stand-in for /var/tmp), and the next
+    // start, the folder answering again, names the copy that holds it.
+    void logoutWhileTheFolderHangs_data()
+    {
+        QTest::addColumn<QString>("secondsACall"); // empty: never, until the folder answers again
+        QTest::newRow("a folder that never answers") << QString();
+        QTest::newRow("a folder that answers after 2 s a call") << QStringLiteral("2");
+    }
+    void logoutWhileTheFolderHangs()
+    {
+        QFETCH(QString, secondsACall);
+        const QString hanging = m_home->path() + QStringLiteral("/folder-hangs");
+        m_environment << QStringLiteral("LD_PRELOAD=" PELK_HANGING_FOLDER_PATH)
+                      << QStringLiteral("PELK_HANGING_FOLDER=") + workspaceDirectory()
+                      << QStringLiteral("PELK_HANGING_FOLDER_WHILE=") + hanging;
+        if (!secondsACall.isEmpty())
+            m_environment << QStringLiteral("PELK_HANGING_FOLDER_SECONDS=") + secondsACall;
+        startApp();
+        const QByteArray before = readFile(workspacePath());
+        writeFile(hanging, "");
+
+        capture(QStringLiteral("Typed before the logout"));
+        ::kill(pid_t(m_app.processId()), SIGTERM);
+        // What a session manager gives a program that does not end: a
+        // generous moment, then SIGKILL.
+        constexpr int patienceMs = 20000;
+        const bool endedByItself = m_app.waitForFinished(patienceMs);
+        if (!endedByItself) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+        const QByteArray err = m_app.readAllStandardError();
+        QVERIFY(QFile::remove(hanging));
+        // Nothing but the kept copy holds the capture: the file was never
+        // reached.
+        QCOMPARE(readFile(workspacePath()), before);
+        QStringList holding;
+        for (const QString &copy : setAside(m_home->path()))
+            if (titles(copy).contains(QStringLiteral("Typed before the logout")))
+                holding << copy;
+        QVERIFY2(holding.size() == 1, err.constData());
+        QVERIFY2(holding.first().startsWith(m_home->path() + QStringLiteral("/PelkTask-")), qPrintable(holding.first()));
+        QCOMPARE(taskCount(holding.first()), 31);
+        QVERIFY2(endedByItself, err.constData());
+        QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_app.exitCode(), 0);
+        QVERIFY2(err.contains(holding.first().toUtf8()), err.constData());
+        // Nothing says the save failed: whether it landed is for the next
+        // start to tell.
+        QVERIFY2(!err.contains("could not be saved"), err.constData());
+
+        // The next start, the folder answering again, names the copy, newer
+        // than the file: the one to move over it.
+        startApp();
+        QByteArray said;
+        QVERIFY2(waitFor([&] {
+            said += m_app.readAllStandardError();
+            return said.contains(holding.first().toUtf8());
+        }), said.constData());
+        QVERIFY2(said.contains("The copy is newer than workspace.json"), said.constData());
+        stopApp();
+    }
+
     // One task's title is 200 MB. The app starts with the studio open (the
     // title cut in every view, where laid out whole it took minutes or all
     // memory), takes a capture, and writes the title back whole with it.
@@ -426,6 +494,10 @@ private Q_SLOTS:
                                         QStringLiteral("Beside the huge one")}).exitCode, 0);
         QCOMPARE(runProcess(xdotool(), {QStringLiteral("key"), QStringLiteral("Return")}).exitCode, 0);
         QVERIFY(waitFor([] { return !capturePanelVisible(); }));
+        // Saved while the app runs: a quit gives the disk a few seconds at
+        // most, and a loaded machine may take longer to write 200 MB (what
+        // the quit then keeps is another test's).
+        QVERIFY(waitFor([this] { return holdsRunOnce(workspacePath(), "\"Beside the huge one", 'x', 0, "\""); }));
         stopApp();
         QVERIFY(holdsRunOnce(workspacePath(), "HUGE<", 'x', size, ">END\""));
         QVERIFY(holdsRunOnce(workspacePath(), "\"Beside the huge one", 'x', 0, "\""));

@@ -14,6 +14,8 @@
 #include "SavedWindowFrame.h"
 
 #include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QMainWindow>
 #include <QPainter>
 #include <QMenu>
@@ -114,6 +116,33 @@ private Q_SLOTS:
         QFile status(shell.studio().liveStatusPath());
         QVERIFY(status.open(QIODevice::ReadOnly));
         QVERIFY(status.readAll().contains("\"studioWindowFrame\""));
+    }
+
+    // Keys with Super held are the desktop's: where the app holds no
+    // quick-capture key (a Wayland session, a refused grab) Alt+Super+T
+    // reaches the studio, and its letter must not land in the search field.
+    void superChordsTypeNothing_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Alt+Super+T") << int(Qt::AltModifier | Qt::MetaModifier) << QString();
+        QTest::newRow("Super+T") << int(Qt::MetaModifier) << QString();
+        QTest::newRow("Shift+Super+T") << int(Qt::ShiftModifier | Qt::MetaModifier) << QString();
+        QTest::newRow("T alone") << int(Qt::NoModifier) << QStringLiteral("t");
+    }
+
+    void superChordsTypeNothing()
+    {
+        QFETCH(int, modifiers);
+        ShellFixture shell;
+        shell.launch();
+        TaskStudioWindowController *studio = shell.delegate().studioWindowController();
+        QQuickItem *search = studio->root()->findChild<QQuickItem *>(QStringLiteral("searchField"));
+        QVERIFY(search);
+        search->forceActiveFocus();
+        QVERIFY(search->hasActiveFocus());
+        QTest::keyClick(studio->scene(), Qt::Key_T, Qt::KeyboardModifiers(modifiers));
+        QTEST(search->property("text").toString(), "typed");
     }
 
     void studioComesBackWhereItWasLeft()

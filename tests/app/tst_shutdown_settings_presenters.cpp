@@ -397,23 +397,30 @@ void ShutdownSettingsPresentersTest::bridgeBadge()
 
 void ShutdownSettingsPresentersTest::valueTexts_data()
 {
+    QTest::addColumn<PelkLanguage>("language");
     QTest::addColumn<qint64>("capacity");
     QTest::addColumn<double>("volume");
     QTest::addColumn<QString>("capacityText");
+    QTest::addColumn<QString>("pomodoroText");
     QTest::addColumn<QString>("volumeText");
-    QTest::newRow("90, 0.05") << qint64(90) << 0.05 << "1h 30m" << "5%";
-    QTest::newRow("60, 1") << qint64(60) << 1.0 << "1h 0m" << "100%";
-    QTest::newRow("720, half rounds away") << qint64(720) << 0.355 << "12h 0m" << "36%";
-    QTest::newRow("900 from another program") << qint64(900) << 0.35 << "15h 0m" << "35%";
+    const PelkLanguage en = PelkLanguage::en, tr = PelkLanguage::tr;
+    QTest::newRow("90, 0.05") << en << qint64(90) << 0.05 << "1h 30m" << "25m" << "5%";
+    QTest::newRow("60, 1") << en << qint64(60) << 1.0 << "1h 0m" << "25m" << "100%";
+    QTest::newRow("720, half rounds away") << en << qint64(720) << 0.355 << "12h 0m" << "25m" << "36%";
+    QTest::newRow("900 from another program") << en << qint64(900) << 0.35 << "15h 0m" << "25m" << "35%";
+    // Turkish units, never the English letters.
+    QTest::newRow("tr 360") << tr << qint64(360) << 0.5 << "6 sa 0 dk" << "25 dk" << "50%";
 }
 
 void ShutdownSettingsPresentersTest::valueTexts()
 {
+    QFETCH(PelkLanguage, language);
     QFETCH(qint64, capacity);
     QFETCH(double, volume);
     QFETCH(QString, capacityText);
+    QFETCH(QString, pomodoroText);
     QFETCH(QString, volumeText);
-    StudioFixture f;
+    StudioFixture f({.language = language});
     TaskStudioViewModel &vm = f.viewModel();
     vm.updateSettings([&](TaskWorkspaceSettings &s) {
         s.dailyCapacityMinutes = capacity;
@@ -425,10 +432,12 @@ void ShutdownSettingsPresentersTest::valueTexts()
     TaskSettingsAndBridgePresenter &p = tab.presenter;
     QCOMPARE(column(*p.steppers(), "key"),
              (QStringList{"dailyCapacityMinutes", "defaultPomodoroMinutes", "wipLimitInProgress"}));
-    QCOMPARE(column(*p.steppers(), "valueText"), (QStringList{capacityText, "25m", "3"}));
+    QCOMPARE(column(*p.steppers(), "valueText"), (QStringList{capacityText, pomodoroText, "3"}));
     // The − and + buttons are read by what they change.
-    QCOMPARE(column(*p.steppers(), "decreaseName").first(), QStringLiteral("Decrease Daily Focus Capacity"));
-    QCOMPARE(column(*p.steppers(), "increaseName").last(), QStringLiteral("Increase Kanban In-Progress WIP Limit"));
+    if (language == PelkLanguage::en) {
+        QCOMPARE(column(*p.steppers(), "decreaseName").first(), QStringLiteral("Decrease Daily Focus Capacity"));
+        QCOMPARE(column(*p.steppers(), "increaseName").last(), QStringLiteral("Increase Kanban In-Progress WIP Limit"));
+    }
     QCOMPARE(p.volumeText(), volumeText);
     QCOMPARE(p.volume(), volume);
 }

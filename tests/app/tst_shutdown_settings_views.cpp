@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <functional>
+
 using namespace PelkTest;
 
 namespace {
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void everyWayOutLeavesTheFileAlone();
     void stepperAndRefusedSwitch();
     void volumeDragWritesOnEveryMove();
+    void chosenSoundscapeSaysSelected();
 };
 
 void ShutdownSettingsViewsTest::screenshots_data()
@@ -229,4 +232,37 @@ void ShutdownSettingsViewsTest::volumeDragWritesOnEveryMove()
 }
 
 QTEST_MAIN(ShutdownSettingsViewsTest)
+// The soundscape's choices: the chosen one alone says it is selected (what a
+// screen reader is told, through PelkAccessibility), and a click moves it.
+void ShutdownSettingsViewsTest::chosenSoundscapeSaysSelected()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setActiveTab(TaskStudioTab::settings);
+    ViewRequest request = studioViewRequest(vm, QStringLiteral("en"), QSize(1320, 1700));
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        QList<QQuickItem *> profiles;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName().startsWith(QLatin1String("profile-")))
+                profiles << item;
+            for (QQuickItem *each : item->childItems())
+                collect(each);
+        };
+        collect(root);
+        QVERIFY(profiles.size() > 1);
+        const auto chosen = [&] {
+            QList<QQuickItem *> out;
+            for (QQuickItem *each : std::as_const(profiles))
+                if (each->property("selected").toBool())
+                    out << each;
+            return out;
+        };
+        QCOMPARE(chosen().size(), 1);
+        QQuickItem *other = profiles.first() == chosen().first() ? profiles.last() : profiles.first();
+        QTest::mouseClick(window, Qt::LeftButton, {}, sceneCentre(other));
+        QTRY_COMPARE(chosen(), QList<QQuickItem *>{other});
+    };
+    PELK_VERIFY_VIEW(request);
+}
+
 #include "tst_shutdown_settings_views.moc"

@@ -12,6 +12,7 @@
 #include "presenters/MainTaskStudioSidebarPresenter.h"
 #include "rows/TaskRowCard.h"
 #include "presenters/TaskTodayCommandPresenter.h"
+#include "presenters/TaskQuickCapturePresenter.h"
 
 #include "design/PelkGlassTokens.h"
 #include "util/CoreFormat.h"
@@ -62,6 +63,8 @@ class StudioPresentersTest : public QObject {
 private Q_SLOTS:
     void headerTexts_data();
     void headerTexts();
+    void hotKeyNamedOnlyWhereHeld_data();
+    void hotKeyNamedOnlyWhereHeld();
     void accessibleNames_data();
     void accessibleNames();
     void undoRedoStates();
@@ -97,6 +100,7 @@ private Q_SLOTS:
     void submitCapturesPinnedAndClears();
     void capacityCard_data();
     void capacityCard();
+    void controlNamesFollowTheLanguage();
     void kpiTextsInTurkish();
     void heroPomodoros_data();
     void heroPomodoros();
@@ -184,6 +188,65 @@ void StudioPresentersTest::headerTexts()
     vm.focusBridge()->refreshPelkFocusStatus();
     settle();
     QCOMPARE(p.focusLabel() == vm.text(QStringLiteral("Focus Next"), QStringLiteral("Sıradakine Odaklan")), !installed);
+}
+
+// Every place that names the quick-capture hot key names the one in force:
+// the key where the app holds it, else none and the command to bind. The
+// desktop's answer comes after the views are up (the delegate registers the
+// key once the studio stands), so the names follow a change too.
+void StudioPresentersTest::hotKeyNamedOnlyWhereHeld_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("hotKey");
+    QTest::addColumn<QString>("panelHint");
+    QTest::addColumn<QString>("todayButton");
+    QTest::addColumn<QString>("addTooltip");
+    const int held = int(TaskDesktopSupport::HotKey::registered);
+    const int wayland = int(TaskDesktopSupport::HotKey::unavailableOnWayland);
+    const int refused = int(TaskDesktopSupport::HotKey::refused);
+    QTest::newRow("en, held") << "en" << held << "Alt+Super+T" << "Quick Capture (Alt+Super+T)"
+                              << "Quick Capture Task (Alt+Super+T)";
+    QTest::newRow("en, Wayland session")
+        << "en" << wayland << "No hot key: bind PelkTask --quick-capture" << "Quick Capture"
+        << "Quick Capture Task (no hot key: bind PelkTask --quick-capture to a key in the desktop's settings)";
+    QTest::newRow("en, grab refused")
+        << "en" << refused << "No hot key: bind PelkTask --quick-capture" << "Quick Capture"
+        << "Quick Capture Task (no hot key: bind PelkTask --quick-capture to a key in the desktop's settings)";
+    QTest::newRow("tr, held") << "tr" << held << "Alt+Super+T" << "Hızlı Yakala (Alt+Super+T)"
+                              << "Hızlı Görev Yakala (Alt+Super+T)";
+    QTest::newRow("tr, grab refused")
+        << "tr" << refused << "Kısayol yok: PelkTask --quick-capture komutunu bağlayın" << "Hızlı Yakala"
+        << "Hızlı Görev Yakala (kısayol yok: PelkTask --quick-capture komutunu masaüstü ayarlarında bir tuşa bağlayın)";
+}
+
+void StudioPresentersTest::hotKeyNamedOnlyWhereHeld()
+{
+    QFETCH(QString, language);
+    QFETCH(int, hotKey);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    vm.setLanguageCode(language);
+    Presenters p(vm);
+    TaskQuickCapturePresenter capture;
+    capture.setViewModel(&vm);
+    const auto names = [&] {
+        return QStringList{capture.hotKeyHint(), p.today.quickCaptureLabel(), p.main.addTooltip()};
+    };
+    // Held at first, as the view model starts.
+    const QString key = QStringLiteral("Alt+Super+T");
+    for (const QString &name : names())
+        QVERIFY2(name.contains(key), qPrintable(name));
+
+    vm.setDesktopSupport({true, TaskDesktopSupport::HotKey(hotKey)});
+    settle();
+    QTEST(capture.hotKeyHint(), "panelHint");
+    QTEST(p.today.quickCaptureLabel(), "todayButton");
+    QTEST(p.main.addTooltip(), "addTooltip");
+    // Given up later (a desktop that takes the key back): the names follow.
+    vm.setDesktopSupport({true, TaskDesktopSupport::HotKey::refused});
+    settle();
+    for (const QString &name : names())
+        QVERIFY2(!name.contains(key) && !name.contains(QStringLiteral("Super")), qPrintable(name));
 }
 
 void StudioPresentersTest::undoRedoStates()
@@ -875,6 +938,27 @@ void StudioPresentersTest::capacityCard()
     const QString unit = tr ? QStringLiteral(" dk") : QStringLiteral("m");
     QCOMPARE(card.value("value").toString(),
              QString::number(planned) + unit + QStringLiteral(" / ") + QString::number(planned + capacityDelta) + unit);
+}
+
+// A view makes its presenter before it hands it the view model: the names
+// of its wordless controls are in English until then, and follow the view
+// model's language once it is set, and each later change of it.
+void StudioPresentersTest::controlNamesFollowTheLanguage()
+{
+    StudioFixture f({.language = PelkLanguage::tr});
+    TaskTodayCommandPresenter today;
+    QCOMPARE(today.controlNames().value("volume").toString(), QStringLiteral("Soundscape volume"));
+    QSignalSpy rebuilt(&today, &StudioPresenter::rebuilt);
+    today.setViewModel(&f.viewModel());
+    QVERIFY(!rebuilt.isEmpty());
+    const QVariantMap names = today.controlNames();
+    for (const char *key : {"addTask", "close", "archive", "delete", "link", "colour", "category", "startHour", "volume"})
+        QCOMPARE(names.value(QLatin1String(key)).toString(), today.controlName(QLatin1String(key)));
+    QCOMPARE(names.value("startHour").toString(), QStringLiteral("Başlangıç saati"));
+    QCOMPARE(names.value("close").toString(), QStringLiteral("Kapat"));
+    QCOMPARE(names.value("addTask").toString(), QStringLiteral("Görevi ekle"));
+    f.viewModel().setLanguage(PelkLanguage::en);
+    QTRY_COMPARE(today.controlNames().value("volume").toString(), QStringLiteral("Soundscape volume"));
 }
 
 void StudioPresentersTest::kpiTextsInTurkish()

@@ -4,11 +4,16 @@
 // on top of what other writers wrote; the quit saves what is still away.
 // The sibling focus app's files are read and written on a thread of their
 // own, in the order they were asked for.
+#include "HeldRead.h"
 #include "StudioFixture.h"
+
+#include "presenters/MenuBarTaskPopoverPresenter.h"
+#include "presenters/TaskTodayCommandPresenter.h"
 
 #include "engine/TaskAnalyticsEngine.h"
 #include "engine/TaskSchedulingEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
+#include "services/RecoveryCopyFolders.h"
 #include "util/FileLock.h"
 
 #include <QSignalSpy>
@@ -85,6 +90,8 @@ class StudioStoreThreadTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void changeIsUnsavedUntilItsWriteComesBack();
+    void slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile_data();
+    void slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile();
     void changesMadeWhileAWriteWaitsAreAllKept();
     void readOfAnotherWritersChangeIsMergedWithOursMadeMeanwhile();
     void otherWritersFieldOfATaskWeEditWhileTheWriteWaitsIsKept();
@@ -94,6 +101,8 @@ private Q_SLOTS:
     void siblingsFilesAreReadAndWrittenAwayFromTheWindow();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory_data();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory();
+    void aSessionQueuedBehindAHeldReadOutlivesTheQuit();
+    void theQuitStopsTheHeatmapsRead();
 };
 
 void StudioStoreThreadTest::changeIsUnsavedUntilItsWriteComesBack()
@@ -112,6 +121,61 @@ void StudioStoreThreadTest::changeIsUnsavedUntilItsWriteComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
     QCOMPARE(unsaved.count(), 2);
     QCOMPARE(fixture.store().loadWorkspace(false).tasks.first().title, QStringLiteral("Written away from the window"));
+    QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
+}
+
+// A first read a slow disk holds: every list says it is reading (never that
+// the day is clear), and a capture made meanwhile is shown at once and, once
+// the file is read, on top of all it holds, before the capture's own save is
+// back.
+void StudioStoreThreadTest::slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Reading your tasks…");
+    QTest::newRow("tr") << QStringLiteral("tr") << QStringLiteral("Görevleriniz okunuyor…");
+}
+
+void StudioStoreThreadTest::slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, reading);
+    StudioFixture::Options options = onItsOwnThread();
+    options.createViewModel = false;
+    options.language = *PelkLanguage::fromRaw(language);
+    StudioFixture fixture(options);
+    fixture.storeGate->close();
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    TaskTodayCommandPresenter today;
+    today.setViewModel(&vm);
+    MenuBarTaskPopoverPresenter popover;
+    popover.setViewModel(&vm);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QVERIFY(!vm.workspaceLoaded());
+    QTRY_COMPARE_WITH_TIMEOUT(today.emptyMessage(), reading, PelkTest::stateWaitMs);
+    QCOMPARE(popover.emptyText(), reading);
+
+    QVERIFY(vm.quickAddTask(QStringLiteral("Captured before the read #Errands"), TaskStatus::todo, true));
+    QCOMPARE(vm.workspace().tasks.size(), 1);
+    QVERIFY(vm.hasUnsavedChanges());
+    qsizetype tasksWhenLoaded = -1;
+    connect(&vm, &TaskStudioViewModel::workspaceLoadedChanged, this,
+            [&] { tasksWhenLoaded = vm.workspace().tasks.size(); });
+    QSignalSpy loaded(&vm, &TaskStudioViewModel::workspaceLoadedChanged);
+    fixture.storeGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(vm.workspaceLoaded(), PelkTest::stateWaitMs);
+    QCOMPARE(loaded.count(), 1);
+    // Shown as the read came back: the file's 30 tasks, its projects and the
+    // capture on top, still waiting for its save.
+    QCOMPARE(tasksWhenLoaded, 31);
+    QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Captured before the read"));
+    QVERIFY(vm.workspace().projects.size() > 1);
+    QTRY_VERIFY_WITH_TIMEOUT(today.emptyMessage() != reading, PelkTest::stateWaitMs);
+    QVERIFY(popover.emptyText() != reading);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    const TaskWorkspaceSnapshot file = fixture.store().loadWorkspace(false);
+    QCOMPARE(file.tasks.size(), 31);
+    QCOMPARE(titles(file), titles(vm.workspace()));
     QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
 }
 
@@ -317,9 +381,11 @@ void StudioStoreThreadTest::aSessionTheBuiltInTimerFinishesReachesTheHistory()
             QVERIFY(identity() == before);
             bool said = false;
             for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
-                said = said || entry.message == QStringLiteral("1 finished focus session(s) could not be written to ")
-                                                    + fixture.focusDirectory()
-                                                    + QStringLiteral("/completed-sessions.json: Input/output error");
+                said = said
+                       || entry.message.startsWith(QStringLiteral("1 finished focus session(s) could not be written to ")
+                                                   + fixture.focusDirectory()
+                                                   + QStringLiteral("/completed-sessions.json: Input/output error; "
+                                                                    "they are kept in "));
             QVERIFY(said);
             return;
         }
@@ -335,6 +401,76 @@ void StudioStoreThreadTest::aSessionTheBuiltInTimerFinishesReachesTheHistory()
     QCOMPARE(inFile.last().durationSeconds, 60.0);
     vm.prepareForShutdown();
     QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored + 1);
+}
+
+// A session the built-in timer finishes while a read of the sibling's files
+// is held (a slow or hung PelkFocus folder), then the quit: its write waits
+// behind that read past the quit's bound. It is never dropped: the quit
+// keeps it on a local disk and says where, and the next start adds it to
+// the history, once, and removes the copy.
+void StudioStoreThreadTest::aSessionQueuedBehindAHeldReadOutlivesTheQuit()
+{
+    StudioFixture fixture(onItsOwnThread());
+    const QString keptIn = RecoveryCopyFolders::fallbacks().first();
+    QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
+    const QStringList keptName{QStringLiteral("completed-sessions.json.recovered-*")};
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    const qsizetype stored = FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size();
+    vm.focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Finished behind a held read"), 1,
+                                           TaskWorkspaceSettings());
+    fixture.focusFilesGate->close();
+    vm.refreshFocusAnalytics();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.focusFilesGate->holding(), PelkTest::stateWaitMs);
+    fixture.timers().advanceSeconds(60);
+    QVERIFY(!vm.focusBridge()->isStandaloneTimerRunning());
+
+    vm.prepareForShutdown();
+    QThread *held = fixture.focusFilesGate->heldThread();
+    fixture.focusFilesGate->open();
+    // The read let go ends its thread; nothing waited for it.
+    QVERIFY(held->wait(PelkTest::stateWaitMs));
+    QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored);
+    const QStringList kept = QDir(keptIn).entryList(keptName, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString copy = keptIn + u'/' + kept.first();
+    bool said = false;
+    for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
+        said = said || (entry.message.startsWith(QStringLiteral("1 finished focus session(s) could not be written"))
+                        && entry.message.contains(copy));
+    QVERIFY(said);
+
+    TaskStudioViewModel &next = fixture.createViewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!next.storeBusy() && !next.focusFilesBusy(), PelkTest::stateWaitMs);
+    const QList<CompletedFocusSession> history = FocusStorageService(fixture.focusDirectory()).loadCompletedSessions();
+    QCOMPARE(history.size(), stored + 1);
+    QCOMPARE(history.last().goalText, QStringLiteral("Finished behind a held read"));
+    QVERIFY(!QFile::exists(copy));
+}
+
+// The heat map reads 84 days of the sibling's files, one after another,
+// after the rest of a refresh: a quit while that refresh is held (a slow
+// folder) stops it before the days it has not read yet.
+void StudioStoreThreadTest::theQuitStopsTheHeatmapsRead()
+{
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    // The day before today, read by the heat map alone; it tells whether
+    // anything opened it.
+    const QString yesterday = fixture.focusDirectory() + QStringLiteral("/activity-2025-03-11.json");
+    const QByteArray bytes = PelkTest::readFile(yesterday);
+    QVERIFY(QFile::remove(yesterday));
+    PelkTest::HeldRead day(yesterday, bytes);
+    day.release();
+
+    fixture.focusFilesGate->close();
+    vm.refreshFocusAnalytics();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.focusFilesGate->holding(), PelkTest::stateWaitMs);
+    vm.prepareForShutdown();
+    fixture.focusFilesGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.focusFilesBusy(), PelkTest::stateWaitMs);
+    QVERIFY(!day.wasOpened());
 }
 
 QTEST_MAIN(StudioStoreThreadTest)

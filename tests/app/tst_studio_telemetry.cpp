@@ -33,7 +33,8 @@ class StudioTelemetryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void statusAndTileOfTheDemo();
-    void searchLowersOnlyTodaysCount();
+    void filtersLeaveWhatIsPublishedAlone_data();
+    void filtersLeaveWhatIsPublishedAlone();
     void framesAreWrittenAndRepublishedOnChange();
     void badgePrecedence();
     void badgeFollowsEveryInput();
@@ -74,26 +75,54 @@ void StudioTelemetryTest::statusAndTileOfTheDemo()
     QCOMPARE(vm.menuBarBadgeTitle(), QString::number(today.size()));
 }
 
-void StudioTelemetryTest::searchLowersOnlyTodaysCount()
+// The suite and the status item are told the workspace's day, whatever the
+// studio's search, lens or filters narrow its own lists to: a search left in
+// the field must not tell the focus app that nothing is left today.
+void StudioTelemetryTest::filtersLeaveWhatIsPublishedAlone_data()
 {
+    QTest::addColumn<QString>("narrowing");
+    QTest::newRow("a search that finds nothing") << QStringLiteral("search");
+    QTest::newRow("the Inbox lens") << QStringLiteral("lens");
+    QTest::newRow("a priority filter") << QStringLiteral("priority");
+    QTest::newRow("a project filter") << QStringLiteral("project");
+}
+
+void StudioTelemetryTest::filtersLeaveWhatIsPublishedAlone()
+{
+    QFETCH(QString, narrowing);
     StudioFixture fixture;
     TaskStudioViewModel &vm = fixture.viewModel();
-    const PelkTaskLiveStatus before = vm.buildLiveStatus();
-    QVERIFY(before.openTodayCount > 0);
-    QSignalSpy badge(&vm, &TaskStudioViewModel::menuBarBadgeTitleChanged);
-    vm.setSearchQuery(QStringLiteral("qqxqqz"));
-    QCOMPARE(badge.count(), 1);
+    const auto published = [&] { return fixture.telemetryBus().readTaskStatus(fixture.timers().now(), 60); };
+    const auto before = published();
+    QVERIFY(before && before->openTodayCount > 0);
+    const PelkLiveActivityTile tileBefore = vm.buildLiveTile();
+    const QString badgeBefore = vm.menuBarBadgeTitle();
+    QCOMPARE(badgeBefore, QString::number(before->openTodayCount));
+
+    const qsizetype shownBefore = vm.todayTasksOfFiltered().size();
+    if (narrowing == u"search")
+        vm.setSearchQuery(QStringLiteral("qqxqqz"));
+    else if (narrowing == u"lens")
+        vm.setSelectedLens(TaskSmartLens::inbox);
+    else if (narrowing == u"priority")
+        vm.setSelectedPriorityFilter(TaskPriority::low);
+    else
+        vm.setSelectedProjectFilterID(vm.workspace().projects.last().id);
+    // The studio's own list is narrowed ...
+    QVERIFY(vm.todayTasksOfFiltered().size() < shownBefore);
+    // ... what is published, by the store's thread as after every change,
+    // and the status item are not.
+    QFile::remove(fixture.liveStatusPath());
     vm.publishTaskTelemetry();
-    const auto after = fixture.telemetryBus().readTaskStatus(fixture.timers().now(), 60);
-    QCOMPARE(after->openTodayCount, 0);
-    QCOMPARE(vm.menuBarBadgeTitle(), QStringLiteral("0"));
-    QCOMPARE(after->completedTodayCount, before.completedTodayCount);
-    QCOMPARE(after->overdueCount, before.overdueCount);
-    QCOMPARE(after->inProgressCount, before.inProgressCount);
-    QCOMPARE(after->nextBestTaskID, before.nextBestTaskID);
-    const PelkLiveActivityTile tile = vm.buildLiveTile();
-    QCOMPARE(tile.primaryMetric, QStringLiteral("2/2"));
-    QCOMPARE(tile.progress.value_or(-1), 1.0);
+    QTRY_VERIFY_WITH_TIMEOUT(published().has_value(), PelkTest::stateWaitMs);
+    const auto after = published();
+    QCOMPARE(after->openTodayCount, before->openTodayCount);
+    QCOMPARE(after->completedTodayCount, before->completedTodayCount);
+    QCOMPARE(after->overdueCount, before->overdueCount);
+    QCOMPARE(after->nextBestTaskID, before->nextBestTaskID);
+    QCOMPARE(vm.buildLiveStatus().openTodayCount, before->openTodayCount);
+    QCOMPARE(vm.buildLiveTile().primaryMetric, tileBefore.primaryMetric);
+    QCOMPARE(vm.menuBarBadgeTitle(), badgeBefore);
 }
 
 void StudioTelemetryTest::framesAreWrittenAndRepublishedOnChange()

@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void unreadableFileAtStartKeepsItsNoticeAndChangesGoToACopy();
     void earlierCopiesAreNamedUntilRemoved_data();
     void earlierCopiesAreNamedUntilRemoved();
+    void earlierCopiesAreComparedWithTheFile();
     void failedSaveIsToldInTheAppsLanguage_data();
     void failedSaveIsToldInTheAppsLanguage();
     void damagedTextCostsOnlyItself_data();
@@ -143,6 +146,8 @@ private Q_SLOTS:
     void lockHeldByAnotherWriterIsNeverWaitedFor();
     void takenAwayFileIsWrittenBackWhenTheWatchSeesIt_data();
     void takenAwayFileIsWrittenBackWhenTheWatchSeesIt();
+    void replacementWithinTheGraceIsReadNotWrittenOver_data();
+    void replacementWithinTheGraceIsReadNotWrittenOver();
     void newFileInItsPlaceKeepsTheirsAndOurs_data();
     void newFileInItsPlaceKeepsTheirsAndOurs();
     void newStartIsToldByWhatItHoldsNotByTheWatch_data();
@@ -574,9 +579,11 @@ void StudioWritePathTest::fileTakenAwayIsWrittenBackWhole()
     const QString away = fixture.workspaceDirectory() + QStringLiteral("/workspace-old.json");
     QVERIFY(renamed ? QFile::rename(fixture.workspacePath(), away) : QFile::remove(fixture.workspacePath()));
 
-    if (reloadFirst)
+    if (reloadFirst) {
         vm.reloadAfterExternalChange();
-    else
+        // Nothing comes in its place within the grace.
+        fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::vanishedFileGraceMilliseconds));
+    } else
         QVERIFY(vm.quickAddTask(QStringLiteral("After it went"), TaskStatus::todo, false));
     QCOMPARE(vm.toastMessageText(), toast);
     QVERIFY(!vm.toastIsError());
@@ -892,7 +899,10 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
     const QString beside = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.recovered-changes-20250311T080000Z");
     // Set aside by the CLI or an earlier run, which found it unreadable.
     const QString unreadable = fixture.workspaceDirectory() + QStringLiteral("/workspace.json.unreadable-20250312T080000Z");
-    PelkTest::writeFile(outlasting, PelkTest::readFile(fixture.workspacePath()));
+    // Unsaved changes: what the file lacks.
+    TaskWorkspaceSnapshot unsaved = fixture.store().loadWorkspace(false);
+    unsaved.tasks.first().title = QStringLiteral("Renamed and never saved");
+    PelkTest::writeFile(outlasting, unsaved.encode());
     PelkTest::writeFile(beside, PelkTest::readFile(fixture.workspacePath()));
     PelkTest::writeFile(unreadable, "{\"tasks\": [");
     // "nobody": owns nothing the test makes.
@@ -920,6 +930,49 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
     QVERIFY(QFile::remove(unreadable));
     const QString after = fixture.createViewModel().storeNotice();
     QVERIFY2(!after.contains(beside) && !after.contains(outlasting) && !after.contains(unreadable), qPrintable(after));
+}
+
+// A start compares each whole copy an earlier quit kept with the file: one
+// the file holds whole (the save landed after the quit gave up on it) is
+// removed and the log says so; one newer than the file is the one to move
+// over it; one the file changed after is never advised to be moved over it.
+void StudioWritePathTest::earlierCopiesAreComparedWithTheFile()
+{
+    StudioFixture fixture({.createViewModel = false});
+    const QString folder = fixture.workspaceDirectory();
+    TaskWorkspaceSnapshot held = fixture.store().loadWorkspace(false);
+    // Written at another moment, with the same records: the file holds it all.
+    TaskWorkspaceSnapshot landed = held;
+    landed.updatedAt = landed.updatedAt.addSecs(-3600);
+    const QString heldByFile = folder + QStringLiteral("/workspace.json.recovered-20250312T060000Z");
+    PelkTest::writeFile(heldByFile, landed.encode());
+    held.tasks.first().title = QStringLiteral("Renamed before a quit the disk did not answer");
+    const QString newer = folder + QStringLiteral("/workspace.json.recovered-20250312T070000Z");
+    const QString older = folder + QStringLiteral("/workspace.json.recovered-20250311T070000Z");
+    PelkTest::writeFile(newer, held.encode());
+    PelkTest::writeFile(older, held.encode());
+    // The file written between the two copies: after the older, before the newer.
+    const auto setTime = [](const QString &path, qint64 secondsAgo) {
+        const timespec at = {::time(nullptr) - secondsAgo, 0};
+        const timespec times[2] = {at, at};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    QVERIFY(setTime(older, 300) && setTime(fixture.workspacePath(), 200) && setTime(newer, 100));
+
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    const QString notice = vm.storeNotice();
+    QVERIFY2(!QFile::exists(heldByFile) && !notice.contains(heldByFile), qPrintable(notice));
+    QVERIFY(QFile::exists(newer) && QFile::exists(older));
+    QVERIFY2(notice.contains(newer + QStringLiteral(". The copy is newer than workspace.json: to go back to it, quit "
+                                                   "the app and move it over workspace.json")),
+             qPrintable(notice));
+    QVERIFY2(notice.contains(older + QStringLiteral(", but workspace.json was changed after that copy was kept: never "
+                                                   "move the copy over it")),
+             qPrintable(notice));
+    bool logged = false;
+    for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
+        logged = logged || (entry.message.contains(QStringLiteral("holds everything in the copy")) && entry.message.contains(heldByFile));
+    QVERIFY(logged);
 }
 
 void StudioWritePathTest::failedSaveIsToldInTheAppsLanguage_data()
@@ -1100,7 +1153,13 @@ void StudioWritePathTest::takenAwayFileIsWrittenBackWhenTheWatchSeesIt()
         QVERIFY(QDir(folder).removeRecursively());
     else
         QVERIFY(QDir().rename(folder, folder + QStringLiteral("-away")));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.workspacePath()), 5000);
+    // The watch hears it on a turn of the event loop of its own; the grace
+    // for a replacement then runs on the view model's clock.
+    const auto writtenBack = [&] {
+        fixture.timers().advance(100ms);
+        return QFile::exists(fixture.workspacePath());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writtenBack(), 5000);
     QCOMPARE(titles(fixture.store().loadWorkspace(false)), held);
     QVERIFY(!vm.hasUnsavedChanges());
     QCOMPARE(vm.toastMessageText(),
@@ -1109,8 +1168,66 @@ void StudioWritePathTest::takenAwayFileIsWrittenBackWhenTheWatchSeesIt()
     // Watched again where it is now: a second loss is seen too.
     fixture.timers().advance(3s);
     QVERIFY(QFile::remove(fixture.workspacePath()));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.workspacePath()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(writtenBack(), 5000);
     QCOMPARE(titles(fixture.store().loadWorkspace(false)), held);
+}
+
+// An editor that moves the old file aside before it writes the new one, or a
+// sync tool that deletes and then creates: the app writes nothing into the
+// gap, reads what comes, and says nothing of a missing file.
+void StudioWritePathTest::replacementWithinTheGraceIsReadNotWrittenOver_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("storeThread");
+    QTest::newRow("moved aside, then written") << QStringLiteral("moved aside") << false;
+    QTest::newRow("deleted, then made anew") << QStringLiteral("deleted") << false;
+    QTest::newRow("deleted, then made anew, store on its thread") << QStringLiteral("deleted") << true;
+    QTest::newRow("deleted, a read asked meanwhile") << QStringLiteral("deleted, read") << true;
+}
+
+void StudioWritePathTest::replacementWithinTheGraceIsReadNotWrittenOver()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, storeThread);
+    StudioFixture fixture({.storeOnCallerThread = !storeThread});
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && vm.workspace().tasks.size() == 30, PelkTest::stateWaitMs);
+    const QString path = fixture.workspacePath();
+    TaskWorkspaceSnapshot theirs = vm.workspace();
+    theirs.tasks[0].title = QStringLiteral("Saved by the editor");
+    const QByteArray replacement = theirs.encode();
+    QVERIFY(how == u"moved aside" ? QFile::rename(path, path + QStringLiteral("~")) : QFile::remove(path));
+    // The watch hears the loss, and a read (a notice on the bus) finds the
+    // file missing: neither writes into the gap while the grace lasts.
+    if (how.endsWith(u"read"))
+        vm.reloadWorkspace();
+    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    QVERIFY2(!QFile::exists(path), "the app wrote into the gap");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(replacement), replacement.size());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(vm.workspace().tasks[0].title, theirs.tasks[0].title, PelkTest::stateWaitMs);
+    // The grace ends with the replacement read, nothing written, nothing said.
+    fixture.timers().advance(2s);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    QCOMPARE(PelkTest::readFile(path), replacement);
+    QVERIFY(!vm.hasUnsavedChanges());
+    QVERIFY(!vm.toastMessageText().contains(QStringLiteral("missing")));
+
+    // A loss nothing replaces is still written back once the grace is over,
+    // and only then.
+    QVERIFY(QFile::remove(path));
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(path));
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::vanishedFileGraceMilliseconds));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), PelkTest::stateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.hasUnsavedChanges(), PelkTest::stateWaitMs);
+    QCOMPARE(fixture.store().loadWorkspace(false).tasks[0].title, theirs.tasks[0].title);
+    QCOMPARE(vm.toastMessageText(),
+             QStringLiteral("The workspace file was missing; it was written again with the 30 tasks the app holds."));
 }
 
 // The file goes and another writer starts a new one in its place before the
@@ -1249,7 +1366,8 @@ void StudioWritePathTest::replacementUnderAnotherWritersLockIsWaitedForAndMerged
     // The tool's file is whole, and the lock let go.
     QVERIFY(AtomicFile::write(fixture.workspacePath(), theirBytes, 0600));
     held.release();
-    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::lockRetryMilliseconds));
+    // Read at the latest when the grace for a replacement ends.
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::vanishedFileGraceMilliseconds));
     QCOMPARE(unsaved.count(), 0);
     QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
     QCOMPARE(taskWithID(vm.workspace(), edited)->title, QStringLiteral("Edited by the tool"));

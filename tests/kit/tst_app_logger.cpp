@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <syslog.h>
 #include <thread>
 #include <unistd.h>
@@ -518,6 +519,56 @@ private Q_SLOTS:
         ::close(reader);
         QVERIFY(read.indexOf("\"first\"") >= 0);
         QVERIFY(read.indexOf("\"first\"") < read.indexOf("\"second\""));
+    }
+
+    // The logger goes (the app quitting) while its writer is held by the
+    // disk with lines still queued behind: every line is written before it
+    // is gone, with no flush asked for.
+    void linesQueuedWhenTheLoggerGoesAreAllWritten()
+    {
+        QDir().mkpath(logDir());
+        auto logger = makeLogger();
+        const QByteArray pipe = QFile::encodeName(logger->currentLogFilePath());
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        constexpr int lines = 20;
+        // The first is taken by the writer, held opening the pipe; the
+        // others wait in the queue behind it.
+        logger->info(QStringLiteral("queued 0"), QStringLiteral("t"));
+        const auto writerHeld = [] {
+            for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(task));
+                if (call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0).toLong() == SYS_openat)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor(writerHeld, PelkTest::stateWaitMs));
+        for (int i = 1; i < lines; ++i)
+            logger->info(QStringLiteral("queued %1").arg(i), QStringLiteral("t"));
+        std::atomic<pid_t> destroying = 0;
+        std::thread destroyer([&] {
+            destroying = pid_t(::syscall(SYS_gettid));
+            logger.reset();
+        });
+        // The pipe is opened once the logger waits for its writer to end.
+        const auto waitsForWriter = [&destroying] {
+            if (destroying == 0)
+                return false;
+            QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(destroying.load()));
+            return call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0).toLong() == SYS_futex;
+        };
+        const bool waited = QTest::qWaitFor(waitsForWriter, PelkTest::stateWaitMs);
+        const int reader = ::open(pipe.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        destroyer.join();
+        QVERIFY(waited);
+        QByteArray read;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+            read.append(buffer, n);
+        ::close(reader);
+        for (int i = 0; i < lines; ++i)
+            QVERIFY2(read.contains(QStringLiteral("\"queued %1\"").arg(i).toUtf8()), read.constData());
     }
 
     void concurrentWritersNeverInterleave()

@@ -51,10 +51,16 @@ private Q_SLOTS:
         const auto open = [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
         PelkSettingsWriter writer;
         Gate gate;
+        Gate second;
+        // A failed check lets the writer go, so that it can end.
+        const auto letGo = qScopeGuard([&] {
+            gate.open();
+            second.open();
+        });
         // The first write is held on the writer's thread as a slow disk
         // would hold it; the caller is not.
         writer.write(store, [open, &gate] { gate.pass(); return open(); }, QStringLiteral("frame"), QByteArray("first"));
-        writer.write(store, open, QStringLiteral("frame"), QByteArray("second"));
+        writer.write(store, [open, &second] { second.pass(); return open(); }, QStringLiteral("frame"), QByteArray("second"));
         writer.write(store, open, QStringLiteral("language"), QStringLiteral("tr"));
         QTRY_VERIFY(gate.reached());
         // Read back before anything reached the file: the newest value given.
@@ -64,7 +70,16 @@ private Q_SLOTS:
         QVERIFY(!writer.pending(dir.filePath(QStringLiteral("elsewhere.conf")), QStringLiteral("frame")));
         QVERIFY(!QFileInfo::exists(file));
 
+        // The first write made, the second held: the file holds the older
+        // value, so the newer one given must still answer.
         gate.open();
+        QTRY_VERIFY(second.reached());
+        const std::optional<QVariant> newer = writer.pending(store, QStringLiteral("frame"));
+        QVERIFY(newer);
+        QCOMPARE(newer->toByteArray(), QByteArray("second"));
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("frame")).toByteArray(), QByteArray("first"));
+
+        second.open();
         writer.flush();
         // Written in the order given, so the last value stands; nothing is
         // pending once it is on disk, so the file answers from then on.

@@ -113,6 +113,9 @@ struct WindowedAppStart {
     bool focusHistory = false;               // the focus app's demo history beside the workspace
     QVariantMap settings;                    // the app's stored settings, as a run before left them
     QStringList environment;                 // further "NAME=value" entries (a scale, a font size)
+    // workspace.json a symbolic link to the file, which lies in the home's
+    // "Sync" folder (as a synced folder a user links the workspace into).
+    bool workspaceLinked = false;
     // The app's standard error: kept for a test's messages, or passed on.
     QProcess::ProcessChannelMode channels = QProcess::SeparateChannels;
 };
@@ -134,6 +137,12 @@ public:
             return false;
         const PrivateHome place = home();
         copyTree(testFixture(QStringLiteral("app/SharedProductivity")), place.workspaceDirectory());
+        if (how.workspaceLinked) {
+            const QString synced = linkedWorkspacePath();
+            if (!QDir().mkpath(QFileInfo(synced).path()) || !QFile::rename(place.workspacePath(), synced)
+                || !QFile::link(synced, place.workspacePath()))
+                return false;
+        }
         if (how.focusHistory)
             copyTree(testFixture(QStringLiteral("app/PelkFocus")), place.data() + QStringLiteral("/PelkFocus"));
         if (!how.settings.isEmpty()) {
@@ -174,6 +183,8 @@ public:
     QString standardError() { return QString::fromUtf8(m_process.readAllStandardError()); }
     // Only while a start's home is there.
     PrivateHome home() const { return {m_home->path()}; }
+    // Where the workspace lies when the start linked it.
+    QString linkedWorkspacePath() const { return m_home->path() + QStringLiteral("/Sync/workspace.json"); }
 
 private:
     QProcess m_process;

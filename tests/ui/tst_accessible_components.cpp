@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QtTest>
 
 #include <QtGui/private/qguiapplication_p.h>
@@ -106,15 +107,26 @@ Item {
 
 using PelkTest::namedItem;
 
-// The objects the reader was told have the focus, and whose state changed, in order.
+// The objects the reader was told have the focus, whose state changed, and
+// that showed or hid, in order.
 QList<QObject *> focusEvents;
 QList<QObject *> stateChanges;
+QList<QObject *> shownOrHidden;
 void recordUpdate(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::Focus)
         focusEvents << event->object();
     if (event->type() == QAccessible::StateChanged)
         stateChanges << event->object();
+    if (event->type() == QAccessible::ObjectShow || event->type() == QAccessible::ObjectHide)
+        shownOrHidden << event->object();
+}
+
+void itemsOf(QQuickItem *item, QSet<QObject *> &items)
+{
+    items.insert(item);
+    for (QQuickItem *child : item->childItems())
+        itemsOf(child, items);
 }
 
 } // namespace
@@ -375,6 +387,83 @@ FocusScope {
         QVERIFY(std::abs(shown.width() - button->width() * 1.25) <= 1);
         const QRect window = QAccessible::queryAccessibleInterface(&m_window)->rect();
         QVERIFY(std::abs(window.width() - m_window.width() * 1.25) <= 1);
+    }
+
+    // A view torn down tells the reader nothing more of its items as they
+    // are destroyed, whichever way it goes: a tab's Loader letting go of its
+    // list (whose rows, let go of by their list in its destructor, would
+    // otherwise show again half destroyed), or a window at the quit. A
+    // listening reader asks each item it is told of what it is, and a
+    // half-destroyed item answers from freed memory. Last: the quit forgets
+    // every window's items.
+    void teardownTellsNothingOfItsItems_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("a tab switched") << false;
+        QTest::newRow("the quit") << true;
+    }
+    void teardownTellsNothingOfItsItems()
+    {
+        QFETCH(bool, quit);
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import QtQuick.Templates as T
+Window {
+    width: 200; height: 200
+    property bool board: false
+    Loader {
+        objectName: "tab"
+        anchors.fill: parent
+        sourceComponent: board ? boardView : queueView
+    }
+    Component {
+        id: queueView
+        ListView {
+            model: 4
+            delegate: T.AbstractButton {
+                required property int index
+                width: 100; height: 20
+                Accessible.name: "Row " + index
+                readonly property bool selected: ListView.isCurrentItem
+            }
+        }
+    }
+    Component { id: boardView; Item {} }
+}
+)",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *surface = qobject_cast<QQuickWindow *>(object.get());
+        surface->show();
+        QVERIFY(QTest::qWaitForWindowExposed(surface));
+        auto *tab = namedItem(surface->contentItem(), QStringLiteral("tab"));
+        QQuickItem *queue = tab->property("item").value<QQuickItem *>();
+        QTRY_VERIFY(queue && queue->property("count").toInt() == 4);
+        QSet<QObject *> old;
+        itemsOf(queue, old);
+        // The reader asked of each row, as it does of what it hears.
+        for (QObject *item : std::as_const(old))
+            if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item))
+                iface->state();
+        // The Loader hides the old view as it lets it go (told, the items
+        // whole); what follows is their destruction.
+        if (quit)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+        else
+            object->setProperty("board", true);
+        shownOrHidden.clear();
+        if (quit)
+            object.reset();
+        else
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList told;
+        for (QObject *item : std::as_const(shownOrHidden))
+            if (old.contains(item))
+                told << QString::number(quintptr(item), 16);
+        shownOrHidden.clear();
+        QVERIFY2(told.isEmpty(), qPrintable(QStringLiteral("%1 of the old view's items were told as they went").arg(told.size())));
     }
 
     void cleanupTestCase()

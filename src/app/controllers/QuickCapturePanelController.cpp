@@ -7,7 +7,9 @@
 #include "desktop/PelkX11WindowHints.h"
 
 #include <QQmlEngine>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QTimer>
 
 QuickCapturePanelController::QuickCapturePanelController(TaskStudioViewModel &viewModel, Seams seams, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_seams(std::move(seams))
@@ -32,8 +34,24 @@ PelkDraggableFloatingPanel *QuickCapturePanelController::ensurePanel()
         if (m_panel->isActive()) {
             m_wasActive = true;
         } else if (m_wasActive && m_panel->isVisible()) {
-            // A click elsewhere dismisses quick capture.
-            hide();
+            // Looked at once the events already queued are handled: the
+            // click that moved the focus comes after the focus change.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_panel || m_panel->isActive() || !m_panel->isVisible())
+                    return;
+                // The window manager finishing an activation of the studio
+                // asked for a moment before the press (its frame focused
+                // again): no input of the user's since the panel showed, the
+                // keyboard still with the app. Asked back once.
+                if (!m_reclaimed && QGuiApplication::focusWindow()
+                    && PelkX11WindowHints::inAppPressCount() == m_pressesAtShow) {
+                    m_reclaimed = true;
+                    PelkX11WindowHints::reclaimActivation(m_panel.get());
+                    return;
+                }
+                // A click elsewhere dismisses quick capture.
+                hide();
+            });
         }
     });
     return m_panel.get();
@@ -66,6 +84,8 @@ void QuickCapturePanelController::show()
     if (const auto origin = TaskPanelPlacement::quickCaptureOrigin(m_seams.screens(), QSizeF(panelWidth, panelHeight)))
         panel->setPosition(origin->toPoint());
     m_wasActive = false;
+    m_reclaimed = false;
+    m_pressesAtShow = PelkX11WindowHints::inAppPressCount();
     panel->show();
     panel->raise();
     panel->requestActivate();

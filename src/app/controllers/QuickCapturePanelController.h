@@ -56,4 +56,8 @@ private:
     std::unique_ptr<PelkDraggableFloatingPanel> m_panel;
     QPointer<QQuickItem> m_root;
     bool m_wasActive = false;
+    // Whether the panel asked for the keyboard back since it was shown, and
+    // how many presses the app had been handed when it was shown.
+    bool m_reclaimed = false;
+    quint64 m_pressesAtShow = 0;
 };

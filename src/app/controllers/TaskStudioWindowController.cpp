@@ -12,6 +12,7 @@
 #include "localization/PelkSettingsWriter.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDataStream>
 #include <QTimer>
 #include <QGuiApplication>
@@ -139,6 +140,12 @@ void TaskStudioWindowController::createWindow()
                 giveSceneTheKeyboard();
         });
     });
+    // The scene is given the keyboard only once the window manager calls the
+    // studio active, which it may say after the studio's frame had the focus.
+    PelkX11WindowHints::watchActiveWindow(this, [this] {
+        if (m_window && QGuiApplication::focusWindow() == m_window->windowHandle())
+            giveSceneTheKeyboard();
+    });
 }
 
 std::optional<TaskStudioWindowController::SavedFrame> TaskStudioWindowController::readSavedFrame(const QByteArray &saved)
@@ -238,6 +245,14 @@ void TaskStudioWindowController::show(quint32 pressTime)
     recordFrame();
 }
 
+void TaskStudioWindowController::askForAttention()
+{
+    // Qt drops the mark once the window manager activates the studio.
+    if (QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+        handle && !PelkX11WindowHints::isShownAndActive(handle))
+        handle->alert(0);
+}
+
 void TaskStudioWindowController::hide()
 {
     if (m_window) {
@@ -272,6 +287,14 @@ bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
         return true; // see createWindow: the scene's focus follows the window system's
     if (watched == m_scene && event->type() == QEvent::FocusOut && keepsSceneFocus(QGuiApplication::focusWindow()))
         return true;
+    // A chord with the Super key held is the desktop's, never text: a field
+    // would take its letter (Alt+Super+T typed a "t" into the search field
+    // where the desktop left the quick-capture key to the focused window).
+    if (watched == m_scene && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (key->modifiers().testFlag(Qt::MetaModifier) && !key->text().isEmpty())
+            return true;
+    }
     // Openbox drops the maximised state as it minimises the window, and
     // says so before it says the window is minimised, at times in an update
     // of its own: a state read while the window manager hides the window is

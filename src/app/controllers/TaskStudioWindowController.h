@@ -76,6 +76,10 @@ public:
     // activates it, and records its frame. With `pressTime`, activated as of
     // that press, which the app never saw (a launcher's).
     void show(quint32 pressTime = 0);
+    // For a show no press of the user's asked for (another program's
+    // request): unless the window manager made the studio active after all,
+    // it asks for the user's attention instead of taking the keyboard.
+    void askForAttention();
     // Hides the window without the closing callbacks and clears the live frame.
     void hide();
     bool isVisible() const;

@@ -7,7 +7,7 @@
 
 #include "TaskFocusProcessWatch.h"
 
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 
 #include "desktop/AmbientAudioSynthesizer.h"
 #include "foundation/PelkAppLogger.h"
@@ -43,9 +43,9 @@ TaskFocusBridgeCoordinator::TaskFocusBridgeCoordinator(TaskFocusBridgeEnvironmen
         m_endedPID = pid;
         siblingTerminated();
     });
-    m_statusWorker = std::make_unique<WorkspaceStoreWorker>(m_environment.statusOnCallerThread
-                                                                ? WorkspaceStoreWorker::Mode::callerThread
-                                                                : WorkspaceStoreWorker::Mode::ownThread,
+    m_statusWorker = std::make_unique<PelkOrderedWorker>(m_environment.statusOnCallerThread
+                                                                ? PelkOrderedWorker::Mode::callerThread
+                                                                : PelkOrderedWorker::Mode::ownThread,
                                                             QStringLiteral("focus bridge"));
 
     refreshPelkFocusStatus();
@@ -61,6 +61,16 @@ TaskFocusBridgeCoordinator::TaskFocusBridgeCoordinator(TaskFocusBridgeEnvironmen
         if (self)
             self->setHoverTarget(target);
     });
+}
+
+void TaskFocusBridgeCoordinator::stopWork(std::chrono::steady_clock::time_point deadline)
+{
+    m_statusWorker->stop(deadline);
+}
+
+bool TaskFocusBridgeCoordinator::leftWorkUnderWay() const
+{
+    return m_statusWorker->leftJobUnderWay();
 }
 
 TaskFocusBridgeCoordinator::~TaskFocusBridgeCoordinator()
@@ -233,6 +243,11 @@ void TaskFocusBridgeCoordinator::sendToSibling(PelkSuiteCommandKind kind, std::o
             --*queued;
         },
         std::move(done));
+}
+
+void TaskFocusBridgeCoordinator::sendSessionControl(PelkSuiteCommandKind kind, bool launchIfNeeded)
+{
+    sendToSibling(kind, std::nullopt, std::nullopt, launchIfNeeded, [](bool) {});
 }
 
 void TaskFocusBridgeCoordinator::settleWaitingSteps(std::chrono::milliseconds limit)

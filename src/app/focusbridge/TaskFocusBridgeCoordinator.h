@@ -34,7 +34,7 @@
 
 class PelkDistributedNotification;
 class TaskFocusProcessWatch;
-class WorkspaceStoreWorker;
+class PelkOrderedWorker;
 
 class TaskFocusBridgeCoordinator final : public QObject {
     Q_OBJECT
@@ -74,6 +74,10 @@ public:
     // telemetry and dock-hover notifications.
     explicit TaskFocusBridgeCoordinator(TaskFocusBridgeEnvironment environment, QObject *parent = nullptr);
     ~TaskFocusBridgeCoordinator() override;
+    // The quit's one stop rule for the bridge's own thread: what was asked
+    // of it runs until `deadline`, no longer (see PelkOrderedWorker).
+    void stopWork(std::chrono::steady_clock::time_point deadline);
+    bool leftWorkUnderWay() const;
 
     // Published state.
     bool isPelkFocusInstalled() const { return m_isPelkFocusInstalled; }
@@ -128,9 +132,11 @@ public:
     void undockPelkFocus(std::optional<QPointF> atScreenPoint);
     Q_INVOKABLE void undockPelkFocus() { undockPelkFocus(std::nullopt); }
 
-    // The route to the sibling that the companion surfaces send their
-    // session controls on; never null once constructed.
-    TaskFocusCommandSender *commandBus() const { return m_environment.commandSender.get(); }
+    // A session control from a companion surface (pause, +5, ambient,
+    // complete, the HUD): sent on the bridge's worker, as it looks up the
+    // bus, writes the command file and may launch; fire and forget, though
+    // the quit's settling waits for it.
+    void sendSessionControl(PelkSuiteCommandKind kind, bool launchIfNeeded);
 
     // Hand-over and commands to the sibling. The hand-over is decided on a
     // fresh look at the sibling, so it happens once that look has arrived.
@@ -263,7 +269,7 @@ private:
     // The last sibling process the watch saw end: a look taken before its
     // end may still name it.
     std::optional<qint32> m_endedPID;
-    std::unique_ptr<WorkspaceStoreWorker> m_statusWorker;
+    std::unique_ptr<PelkOrderedWorker> m_statusWorker;
     bool m_hasLookedAtSibling = false;
     bool m_lookInFlight = false;
     bool m_lookAgain = false;

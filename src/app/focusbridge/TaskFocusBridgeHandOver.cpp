@@ -2,7 +2,7 @@
 // its shield.
 #include "TaskFocusBridgeCoordinator.h"
 
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 
 #include "rows/TaskDisplayText.h"
 

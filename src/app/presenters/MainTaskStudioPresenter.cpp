@@ -1,5 +1,7 @@
 #include "MainTaskStudioPresenter.h"
 
+#include "viewlogic/TaskQuickCaptureHotKey.h"
+
 #include "rows/TaskDisplayText.h"
 
 #include "PelkTaskBuildInfo.h"
@@ -16,6 +18,7 @@ MainTaskStudioPresenter::~MainTaskStudioPresenter() = default;
 void MainTaskStudioPresenter::connectInputs(TaskStudioViewModel &vm)
 {
     connect(&vm, &TaskStudioViewModel::languageChanged, this, &MainTaskStudioPresenter::scheduleRebuild);
+    connect(&vm, &TaskStudioViewModel::desktopSupportChanged, this, &MainTaskStudioPresenter::scheduleRebuild);
     connect(vm.focusBridge(), &TaskFocusBridgeCoordinator::isPelkFocusInstalledChanged, this,
             &MainTaskStudioPresenter::scheduleRebuild);
     for (const auto signal : {&TaskStudioViewModel::canUndoChanged, &TaskStudioViewModel::canRedoChanged,
@@ -43,9 +46,12 @@ void MainTaskStudioPresenter::rebuild(TaskStudioViewModel &vm)
     m_miniTooltip = menu(QStringLiteral("Switch to floating Mini Companion panel (⇧⌘M)"),
                          QStringLiteral("Yüzen Mini Eşlikçi paneline küçült (⇧⌘M)"));
     m_addLabel = text(QStringLiteral("Add"), QStringLiteral("Ekle"));
-    m_addTooltip = PelkShortcutLabel::rewrite(
-        text(QStringLiteral("Quick Capture Task (⌥⌘T)"), QStringLiteral("Hızlı Görev Yakala (⌥⌘T)")),
-        PelkShortcutLabel::GlobalHotKey);
+    const QString hotKey = TaskQuickCaptureHotKey::inForce(vm.desktopSupport());
+    m_addTooltip = hotKey.isEmpty()
+        ? text(QStringLiteral("Quick Capture Task (no hot key: bind %1 to a key in the desktop's settings)"),
+               QStringLiteral("Hızlı Görev Yakala (kısayol yok: %1 komutunu masaüstü ayarlarında bir tuşa bağlayın)"))
+              .arg(TaskQuickCaptureHotKey::command())
+        : text(QStringLiteral("Quick Capture Task (%1)"), QStringLiteral("Hızlı Görev Yakala (%1)")).arg(hotKey);
     m_focusLabel = vm.focusBridge()->isPelkFocusInstalled()
                        ? text(QStringLiteral("Focus Next"), QStringLiteral("Sıradakine Odaklan"))
                        : text(QStringLiteral("Start Focus"), QStringLiteral("Odağı Başlat"));

@@ -27,6 +27,7 @@ void MenuBarTaskPopoverPresenter::connectInputs(TaskStudioViewModel &vm)
         connect(&vm, signal, this, &MenuBarTaskPopoverPresenter::refreshHeader);
     }
     connect(&vm, &TaskStudioViewModel::languageChanged, this, &MenuBarTaskPopoverPresenter::textsChanged);
+    connect(&vm, &TaskStudioViewModel::workspaceLoadedChanged, this, &MenuBarTaskPopoverPresenter::textsChanged);
     TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
     connect(bridge, &TaskFocusBridgeCoordinator::pelkFocusLiveStatusChanged, this,
             &MenuBarTaskPopoverPresenter::refreshHeader);
@@ -76,7 +77,7 @@ void MenuBarTaskPopoverPresenter::refreshRows()
 
 QString MenuBarTaskPopoverPresenter::emptyText() const
 {
-    return text(QStringLiteral("All clear for today!"), QStringLiteral("Bugünkü tüm görevler tamam!"));
+    return emptyListText(QStringLiteral("All clear for today!"), QStringLiteral("Bugünkü tüm görevler tamam!"));
 }
 
 QString MenuBarTaskPopoverPresenter::placeholder() const

@@ -1,6 +1,7 @@
 #include "StudioPresenter.h"
 
 #include "rows/TaskDisplayText.h"
+#include "StudioNoticeText.h"
 
 #include "design/PelkProductPalette.h"
 #include "util/CoreFormat.h"
@@ -56,6 +57,13 @@ void StudioPresenter::rebuildNow()
 QString StudioPresenter::text(const QString &en, const QString &tr) const
 {
     return m_viewModel ? m_viewModel->text(en, tr) : en;
+}
+
+QString StudioPresenter::emptyListText(const QString &en, const QString &tr) const
+{
+    if (m_viewModel && !m_viewModel->workspaceLoaded())
+        return text(StudioNoticeText::readingWorkspace(), StudioNoticeText::readingWorkspace(StudioNoticeText::Language::turkish));
+    return text(en, tr);
 }
 
 QString StudioPresenter::taskAccessibleName(const QString &taskId) const
@@ -129,6 +137,14 @@ QString StudioPresenter::controlName(const QString &key) const
     const auto found = controlWording.constFind(key);
     return found == controlWording.cend() ? QString()
                                           : text(QString::fromUtf8(found->first), QString::fromUtf8(found->second));
+}
+
+QVariantMap StudioPresenter::controlNames() const
+{
+    QVariantMap names;
+    for (auto it = controlWording.cbegin(); it != controlWording.cend(); ++it)
+        names.insert(it.key(), text(QString::fromUtf8(it->first), QString::fromUtf8(it->second)));
+    return names;
 }
 
 QString StudioPresenter::pickerAccessibleName(const QString &label, const QString &value) const

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantMap>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -22,6 +23,10 @@ class StudioPresenter : public QObject {
     Q_PROPERTY(TaskStudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     // How often the derived values were rebuilt; tests and benchmarks read it.
     Q_PROPERTY(int rebuildCount READ rebuildCount NOTIFY rebuilt)
+    // Every controlName by its key, read again with each rebuild: a view
+    // binds to it, so a name follows the language the view model has once
+    // it is set (a call in a binding was read once, in English, before).
+    Q_PROPERTY(QVariantMap controlNames READ controlNames NOTIFY rebuilt)
 
 public:
     explicit StudioPresenter(QObject *parent = nullptr);
@@ -51,6 +56,7 @@ public:
     // `key` is one of addTask, close, archive, delete, link, colour,
     // category, volume.
     Q_INVOKABLE QString controlName(const QString &key) const;
+    QVariantMap controlNames() const;
     // A picker's name: what it sets and what it holds ("Status: To Do").
     Q_INVOKABLE QString pickerAccessibleName(const QString &label, const QString &value) const;
 
@@ -83,6 +89,10 @@ protected:
     }
     // The English or Turkish text in the view model's language.
     QString text(const QString &en, const QString &tr) const;
+    // What a list with no rows says: its own words once the workspace has
+    // been read, and until then that it is being read (a list that is only
+    // not read yet is never told as clear).
+    QString emptyListText(const QString &en, const QString &tr) const;
     // A count of minutes as the compact texts of board cards, matrix rows
     // and timebox rows and blocks show it: "25m" in every language, like the
     // priority codes beside it.

@@ -141,13 +141,18 @@ void TaskKanbanBoardPresenter::rebuild(TaskStudioViewModel &vm)
     // Chips.
     const std::optional<TaskPriority> &filter = vm.selectedPriorityFilter();
     QList<PresenterRowsModel::Row> chips;
-    const auto chip = [&](const QString &key, const QString &label, const QColor &color, bool selected) {
+    const auto chip = [&](const QString &key, const QString &label, const QColor &color, bool selected, const QString &name) {
         chips.append({ key, label, selected, selected ? QColor(Qt::white) : PelkGlassTokens::textSecondary(),
-            selected ? tinted(color, 0.32) : PelkGlassTokens::surface2(), selected ? color : PelkGlassTokens::borderSubtle() });
+            selected ? tinted(color, 0.32) : PelkGlassTokens::surface2(), selected ? color : PelkGlassTokens::borderSubtle(), name });
     };
-    chip(kAll, text(QStringLiteral("All"), QStringLiteral("Tümü")), studioAccent(), !filter);
-    for (const TaskPriority priority : TaskPriority::allCases())
-        chip(priority.rawValue(), priority.shortCode(), pelkColor(priority.colorHex()), filter == priority);
+    chip(kAll, text(QStringLiteral("All"), QStringLiteral("Tümü")), studioAccent(), !filter,
+        text(QStringLiteral("All priorities"), QStringLiteral("Tüm öncelikler")));
+    for (const TaskPriority priority : TaskPriority::allCases()) {
+        // The word of the label ("P1 · Urgent"), the code after it.
+        const QString word = text(priority.labelEN(), priority.labelTR()).section(QStringLiteral(" · "), -1);
+        chip(priority.rawValue(), priority.shortCode(), pelkColor(priority.colorHex()), filter == priority,
+            text(QStringLiteral("Only %1 priority (%2)"), QStringLiteral("Yalnızca %1 öncelik (%2)")).arg(word, priority.shortCode()));
+    }
     m_chips->setRows(std::move(chips));
 
     // Column lists: the filtered tasks by status, all scored in one pass.

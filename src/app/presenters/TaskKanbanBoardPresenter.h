@@ -45,7 +45,9 @@ public:
         ChipSelectedRole,
         ChipLabelColorRole,
         ChipFillRole,
-        ChipBorderRole
+        ChipBorderRole,
+        // What the chip filters, for a screen reader ("Only Urgent priority (P1)").
+        ChipAccessibleNameRole
     };
     Q_ENUM(ChipRole)
     enum ColumnRole {

@@ -135,7 +135,7 @@ void TaskMiniCompanionPresenter::refresh()
         const QList<PelkTaskItem> &today = vm.todayTasksOfFiltered();
         s.countText = QString::number(today.size()) + QLatin1Char(' ') + text(QStringLiteral("tasks"), QStringLiteral("görev"));
         const auto &next = vm.nextBestTask();
-        s.nextTitle = next ? TaskDisplayText::shown(next->title) : text(QStringLiteral("All clear for today!"), QStringLiteral("Bugün tertemiz!"));
+        s.nextTitle = next ? TaskDisplayText::shown(next->title) : emptyListText(QStringLiteral("All clear for today!"), QStringLiteral("Bugün tertemiz!"));
         s.pillPlaySymbol = live && live->isRunning ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
         c.countdown = TaskFocusReadout::siblingCountdownBadge(bridge).value_or(QString());
 
@@ -195,7 +195,7 @@ void TaskMiniCompanionPresenter::refresh()
 
         s.texts = {
             {QStringLiteral("badge"), text(QStringLiteral("MINI"), QStringLiteral("MİNİ"))},
-            {QStringLiteral("empty"), text(QStringLiteral("No open tasks — add one above!"),
+            {QStringLiteral("empty"), emptyListText(QStringLiteral("No open tasks — add one above!"),
                                            QStringLiteral("Açık görev yok — yukarıdan hızlıca ekleyin!"))},
             {QStringLiteral("placeholder"),
              text(QStringLiteral("Add task (#proj !1 ~25m)..."), QStringLiteral("Görev ekle (#proje !1 ~25dk)..."))},

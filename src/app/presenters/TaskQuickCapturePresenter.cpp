@@ -1,8 +1,8 @@
 #include "TaskQuickCapturePresenter.h"
 
 #include "viewlogic/TaskCaptureChips.h"
+#include "viewlogic/TaskQuickCaptureHotKey.h"
 
-#include "design/PelkShortcutLabel.h"
 #include "engine/TaskNaturalLanguageParser.h"
 
 TaskQuickCapturePresenter::TaskQuickCapturePresenter(QObject *parent)
@@ -23,14 +23,10 @@ QColor TaskQuickCapturePresenter::backgroundBottom()
     return QColor::fromRgbF(13 / 255.f, 28 / 255.f, 56 / 255.f, 0.98f);
 }
 
-QString TaskQuickCapturePresenter::hotKeyHint()
-{
-    return PelkShortcutLabel::render(u"⌥⌘T", PelkShortcutLabel::GlobalHotKey);
-}
-
 void TaskQuickCapturePresenter::connectInputs(TaskStudioViewModel &vm)
 {
     connect(&vm, &TaskStudioViewModel::languageChanged, this, &TaskQuickCapturePresenter::scheduleRebuild);
+    connect(&vm, &TaskStudioViewModel::desktopSupportChanged, this, &TaskQuickCapturePresenter::scheduleRebuild);
     // Of the workspace only the default pomodoro length shows here.
     connect(&vm, &TaskStudioViewModel::workspaceChanged, this, [this] {
         if (viewModel() && viewModel()->workspace().settings.defaultPomodoroMinutes != m_pomodoroMinutes)
@@ -48,6 +44,10 @@ void TaskQuickCapturePresenter::rebuild(TaskStudioViewModel &vm)
     m_switchLabel = vm.focusBridge()->isPelkFocusInstalled()
                         ? text(QStringLiteral("Start in PelkFocus immediately"), QStringLiteral("Hemen PelkFocus ile başlat"))
                         : text(QStringLiteral("Start focus timer immediately"), QStringLiteral("Odak sayacını hemen başlat"));
+    const QString hotKey = TaskQuickCaptureHotKey::inForce(vm.desktopSupport());
+    m_hotKeyHint = hotKey.isEmpty() ? text(QStringLiteral("No hot key: bind %1"), QStringLiteral("Kısayol yok: %1 komutunu bağlayın"))
+                                          .arg(TaskQuickCaptureHotKey::command())
+                                    : hotKey;
     m_cancelLabel = text(QStringLiteral("Cancel"), QStringLiteral("Vazgeç"));
     m_saveLabel = text(QStringLiteral("Save Task"), QStringLiteral("Görevi Kaydet"));
     // The chips read the language and the pomodoro length too.

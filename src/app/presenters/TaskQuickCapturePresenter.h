@@ -26,7 +26,7 @@ class TaskQuickCapturePresenter : public StudioPresenter {
     Q_PROPERTY(QColor fieldBorderColor READ fieldBorderColor CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY rebuilt)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY rebuilt)
-    Q_PROPERTY(QString hotKeyHint READ hotKeyHint CONSTANT)
+    Q_PROPERTY(QString hotKeyHint READ hotKeyHint NOTIFY rebuilt)
     Q_PROPERTY(QString switchLabel READ switchLabel NOTIFY rebuilt)
     Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY rebuilt)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY rebuilt)
@@ -46,8 +46,9 @@ public:
     static QColor fieldBorderColor() { return tinted(accent(), 0.45); }
     QString title() const { return m_title; }
     QString placeholder() const { return m_placeholder; }
-    // The global hot key as this desktop names it.
-    static QString hotKeyHint();
+    // The global hot key as this desktop names it; where the app holds none,
+    // the command to bind instead.
+    QString hotKeyHint() const { return m_hotKeyHint; }
     QString switchLabel() const { return m_switchLabel; }
     QString cancelLabel() const { return m_cancelLabel; }
     QString saveLabel() const { return m_saveLabel; }
@@ -78,6 +79,7 @@ private:
     qint64 m_pomodoroMinutes = -1;
     bool m_saveEnabled = false;
     QString m_title;
+    QString m_hotKeyHint;
     QString m_placeholder;
     QString m_switchLabel;
     QString m_cancelLabel;

@@ -86,9 +86,9 @@ std::optional<qint64> TaskSettingsAndBridgePresenter::steppedValue(qint64 value,
     return std::nullopt;
 }
 
-QString TaskSettingsAndBridgePresenter::capacityText(qint64 minutes)
+QString TaskSettingsAndBridgePresenter::capacityText(qint64 minutes) const
 {
-    return QString::number(minutes / 60) + QStringLiteral("h ") + QString::number(minutes % 60) + u'm';
+    return text(QStringLiteral("%1h %2m"), QStringLiteral("%1 sa %2 dk")).arg(minutes / 60).arg(minutes % 60);
 }
 
 QString TaskSettingsAndBridgePresenter::volumeText(double volume)
@@ -230,7 +230,7 @@ void TaskSettingsAndBridgePresenter::rebuild(TaskStudioViewModel &vm)
         stepper(kCapacity, text(QStringLiteral("Daily Focus Capacity"), QStringLiteral("Günlük Odak Kapasitesi")),
                 s.dailyCapacityMinutes, capacityText(s.dailyCapacityMinutes)),
         stepper(kPomodoro, text(QStringLiteral("Default Pomodoro Estimate"), QStringLiteral("Varsayılan Pomodoro Süresi")),
-                s.defaultPomodoroMinutes, QString::number(s.defaultPomodoroMinutes) + u'm'),
+                s.defaultPomodoroMinutes, text(QStringLiteral("%1m"), QStringLiteral("%1 dk")).arg(s.defaultPomodoroMinutes)),
         stepper(kWipLimit,
                 text(QStringLiteral("Kanban In-Progress WIP Limit"), QStringLiteral("Kanban Eşzamanlı İş (WIP) Sınırı")),
                 s.wipLimitInProgress, QString::number(s.wipLimitInProgress)),

@@ -104,7 +104,7 @@ public:
     static std::optional<qint64> steppedValue(qint64 value, int direction, StepperRange range);
 
     // "6h 0m" for 360 (whole hours, then the remainder).
-    static QString capacityText(qint64 minutes);
+    QString capacityText(qint64 minutes) const;
     // The volume in whole percent, halves away from zero: 0.355 reads 36%.
     static QString volumeText(double volume);
     // An executable regular file, or a link to one; a directory never counts.

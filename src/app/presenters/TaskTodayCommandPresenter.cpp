@@ -1,12 +1,13 @@
 #include "TaskTodayCommandPresenter.h"
 
+#include "viewlogic/TaskQuickCaptureHotKey.h"
+
 #include "rows/TaskDisplayText.h"
 
 #include "viewlogic/TaskCaptureChips.h"
 
 #include "design/PelkGlassTokens.h"
 #include "design/PelkProductPalette.h"
-#include "design/PelkShortcutLabel.h"
 #include "engine/TaskNaturalLanguageParser.h"
 #include "services/FocusStorageService.h"
 #include "util/CoreFormat.h"
@@ -50,7 +51,8 @@ void TaskTodayCommandPresenter::connectInputs(TaskStudioViewModel &vm)
 {
     for (const auto signal : {&TaskStudioViewModel::workspaceChanged, &TaskStudioViewModel::derivedValuesChanged,
                               &TaskStudioViewModel::metricsChanged, &TaskStudioViewModel::heatmapSummaryChanged,
-                              &TaskStudioViewModel::languageChanged, &TaskStudioViewModel::dayChanged})
+                              &TaskStudioViewModel::languageChanged, &TaskStudioViewModel::dayChanged,
+                              &TaskStudioViewModel::desktopSupportChanged})
         connect(&vm, signal, this, &TaskTodayCommandPresenter::scheduleRebuild);
     connect(&vm, &TaskStudioViewModel::selectedTaskIDChanged, this, &TaskTodayCommandPresenter::refreshLiveState);
     TaskFocusBridgeCoordinator *bridge = vm.focusBridge();
@@ -199,11 +201,13 @@ void TaskTodayCommandPresenter::rebuild(TaskStudioViewModel &vm)
                    + num(queue.size()) + QStringLiteral(")");
     m_shutdownLabel = text(QStringLiteral("Daily Shutdown"), QStringLiteral("Gün Sonu Kapanışı"));
     m_autoTimeboxLabel = text(QStringLiteral("Auto-Timebox Day"), QStringLiteral("Günü Otomatik Planla"));
-    m_emptyMessage = text(
+    m_emptyMessage = emptyListText(
         QStringLiteral("Your Today queue is clear! Type a natural-language task above (e.g. \"Ship feature #Work !1 ~50m today\") or launch a workflow template."),
         QStringLiteral("Bugünkü görev kuyruğunuz tertemiz! Yukarıya doğal dille ilk görevinizi yazın (örn. \"Özelliği bitir #Proje !1 ~50dk bugün\") veya bir şablon başlatın."));
-    m_quickCaptureLabel = PelkShortcutLabel::rewrite(
-        text(QStringLiteral("Quick Capture (⌥⌘T)"), QStringLiteral("Hızlı Yakala (⌥⌘T)")), PelkShortcutLabel::GlobalHotKey);
+    const QString hotKey = TaskQuickCaptureHotKey::inForce(vm.desktopSupport());
+    m_quickCaptureLabel = hotKey.isEmpty()
+        ? text(QStringLiteral("Quick Capture"), QStringLiteral("Hızlı Yakala"))
+        : text(QStringLiteral("Quick Capture (%1)"), QStringLiteral("Hızlı Yakala (%1)")).arg(hotKey);
     m_templatesLabel = text(QStringLiteral("Browse Sprint Templates"), QStringLiteral("Sprint Şablonlarına Bak"));
     m_completedTitle = text(QStringLiteral("Completed Today ("), QStringLiteral("Bugün Tamamlananlar (")) + num(done.size())
                        + QStringLiteral(")");

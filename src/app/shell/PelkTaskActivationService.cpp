@@ -26,7 +26,7 @@ bool PelkTaskActivationService::publish()
 }
 
 bool PelkTaskActivationService::activateRunningInstance(const QString &action, const QString &startupId,
-                                                        int timeoutMilliseconds)
+                                                        const QString &activationToken, int timeoutMilliseconds)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -34,6 +34,8 @@ bool PelkTaskActivationService::activateRunningInstance(const QString &action, c
     QVariantMap platformData;
     if (!startupId.isEmpty())
         platformData.insert(QStringLiteral("desktop-startup-id"), startupId);
+    if (!activationToken.isEmpty())
+        platformData.insert(QStringLiteral("activation-token"), activationToken);
     QDBusMessage call;
     if (action.isEmpty()) {
         call = QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName(), QStringLiteral("Activate"));
@@ -61,7 +63,10 @@ namespace {
 
 QString launcherStartupId(const QVariantMap &platformData)
 {
-    return platformData.value(QStringLiteral("desktop-startup-id")).toString();
+    // A Wayland compositor's activation token is, to its X11 side, the id of
+    // a startup it tracks: either one hands the user's press on.
+    const QString startupId = platformData.value(QStringLiteral("desktop-startup-id")).toString();
+    return startupId.isEmpty() ? platformData.value(QStringLiteral("activation-token")).toString() : startupId;
 }
 
 } // namespace

@@ -25,7 +25,9 @@ public:
     static QString quickCaptureAction() { return QStringLiteral("quick-capture"); }
 
     // Each route is given the startup id a launcher handed the later start
-    // (DESKTOP_STARTUP_ID), which it passed on; empty when it had none.
+    // (DESKTOP_STARTUP_ID), else the activation token the starting program
+    // handed it (XDG_ACTIVATION_TOKEN), which it passed on; empty when it
+    // had neither.
     struct Routes {
         std::function<void(const QString &startupId)> activate;     // the studio comes forward
         std::function<void(const QString &startupId)> quickCapture; // the capture panel opens
@@ -40,10 +42,11 @@ public:
     bool publish();
     // Asks the running instance to come forward, or to run `action` when one
     // is named; false when nobody answered or the call was refused. The
-    // startup id a launcher gave this process goes along (read before Qt
-    // starts, which takes it out of the environment).
+    // startup id a launcher gave this process and the activation token the
+    // program that started it passed on go along (read before Qt starts,
+    // which takes the id out of the environment).
     static bool activateRunningInstance(const QString &action = QString(), const QString &startupId = QString(),
-                                        int timeoutMilliseconds = 5000);
+                                        const QString &activationToken = QString(), int timeoutMilliseconds = 5000);
     // The X server time of the launcher's press a startup id carries
     // ("…_TIME<time>"); 0 when it carries none.
     static quint32 launchTime(const QString &startupId);

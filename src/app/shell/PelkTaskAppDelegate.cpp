@@ -364,7 +364,14 @@ void PelkTaskAppDelegate::reopenForLaunch(const QString &startupId)
         applicationShouldHandleReopen(true);
         return;
     }
-    showStudio(PelkTaskActivationService::launchTime(startupId));
+    // The id itself first: a window manager that tracks startups activates
+    // the studio as of the launcher's press when it learns it.
+    if (m_studio->window())
+        PelkX11WindowHints::setStartupId(m_studio->window()->windowHandle(), startupId);
+    const quint32 pressed = PelkTaskActivationService::launchTime(startupId);
+    showStudio(pressed);
+    if (!pressed)
+        m_studio->askForAttention();
     PelkX11WindowHints::completeStartup(m_studio->window()->windowHandle(), startupId);
 }
 
@@ -521,10 +528,10 @@ bool PelkTaskAppDelegate::applicationShouldTerminate()
     // A focus session asked for just before the quit begins once the bridge
     // has looked at its sibling: waited for here, so it is asked about too.
     m_viewModel.focusBridge()->settleWaitingSteps(quitSettleFocusStart);
-    if (!m_viewModel.focusBridge()->isStandaloneTimerRunning()) {
-        m_viewModel.prepareForShutdown();
+    // The quit's work itself (the save, the live files) is the teardown's,
+    // once: asking only decides.
+    if (!m_viewModel.focusBridge()->isStandaloneTimerRunning())
         return true;
-    }
     // Without a tray host nothing would be left to come back to: the session
     // stays in the mini companion, and the choice says so.
     const bool hasSystemTray = m_seams.hasSystemTray();
@@ -553,7 +560,6 @@ bool PelkTaskAppDelegate::applicationShouldTerminate()
             switchToMiniCompanion();
         return false;
     case saveAndQuit:
-        m_viewModel.prepareForShutdown();
         return true;
     default:
         return false;

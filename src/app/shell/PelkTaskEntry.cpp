@@ -65,6 +65,7 @@ int pelkTaskMain(int argc, char **argv)
     // Qt takes the launcher's startup id out of the environment as it starts;
     // a start that only hands its request on passes it along.
     const QString startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelkTask"));
     QApplication::setOrganizationName(QStringLiteral("QuespoOn"));
@@ -81,7 +82,8 @@ int pelkTaskMain(int argc, char **argv)
     // without touching its files. Without a session bus there is no guard.
     if (!PelkSuiteApp(PelkSuiteApp::pelkTask).claimBusName() && QDBusConnection::sessionBus().isConnected()) {
         if (PelkTaskActivationService::activateRunningInstance(
-                quickCapture ? PelkTaskActivationService::quickCaptureAction() : QString(), startupId))
+                quickCapture ? PelkTaskActivationService::quickCaptureAction() : QString(), startupId,
+                activationToken))
             return 0;
         std::fprintf(stderr, "PelkTask is already running but did not answer.\n");
         return 1;
@@ -164,7 +166,17 @@ int pelkTaskMain(int argc, char **argv)
     // A quit that could keep the unsaved changes nowhere says so by its
     // status too, for a session manager or script that only looks at that.
     const bool lost = viewModel->shutdownLostChanges();
+    const int exitStatus = lost && status == 0 ? 1 : status;
+    if (viewModel->leftWorkUnderWay()) {
+        // A disk that never answered holds a job of ours: what the user did
+        // is kept already (the quit saw to it), and tearing down what that
+        // job still uses would only crash under it, or wait for ever.
+        viewModel->flushLogBriefly();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(exitStatus);
+    }
     delegate.reset();
     viewModel.reset();
-    return lost && status == 0 ? 1 : status;
+    return exitStatus;
 }

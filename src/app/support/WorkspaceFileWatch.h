@@ -17,9 +17,15 @@
 // followed. Whose write it was is not the watch's to know: the owner tells
 // its own apart by what the file holds.
 //
+// A workspace that is a symbolic link (into a synced folder) is the file it
+// leads to: a sync tool renames its new copy over that file, in that file's
+// folder, and says nothing in the link's. So every folder along the chain of
+// links is watched: the link's own (the link removed or pointed elsewhere),
+// each further link's, and the target's (its writes and its removal).
+//
 // Nothing here touches the file system on the owner's thread: reading the
 // kernel's queue is no disk access, and arming the watch (which looks the
-// folder up, maybe on a slow or network file system) is for the thread
+// folders up, maybe on a slow or network file system) is for the thread
 // that does the owner's disk work.
 
 #include <QElapsedTimer>
@@ -28,6 +34,8 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 class QSocketNotifier;
 class QTimer;
@@ -56,15 +64,32 @@ public:
     // thread that does the disk work, never the window's. Safe beside the
     // owner's thread reading the queue.
     bool arm();
+    // Follows the chain of links again when the file is one (or was one when
+    // last armed), watching where it leads now; a plain file that stayed one
+    // costs a single look. For the thread that does the disk work, before
+    // each read, so a link pointed elsewhere is followed from then on.
+    void followLinks();
     // Whether the folder is watched as last armed: false when the kernel
     // gave no watch (the user's watch limit used up), and the owner then
     // has to look at the file at moments of its own.
     bool isWatching() const { return m_watch.load() >= 0; }
 
 private:
+    // One name watched in one folder: the file's own, a link's on the way,
+    // or the file at the chain's end.
+    struct Watched {
+        int watch = -1;
+        QByteArray name;
+        bool isLink = false;
+    };
     void readQueued();
     void heardWrite();
+    // Watches the folders of every link from the file's own name to the
+    // file at the chain's end (the first entry: the file's own name).
+    void armChain(int ownWatch);
+    void forget(const std::vector<Watched> &old, const std::vector<Watched> &kept);
 
+    QString m_path;
     QString m_folder;
     QByteArray m_name;
     QByteArray m_lockName;
@@ -76,4 +101,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_settle = nullptr;
     QElapsedTimer m_burst;
+    // Written by the arming thread, read by the owner's.
+    std::mutex m_chainMutex;
+    std::vector<Watched> m_chain;
 };

@@ -11,8 +11,7 @@ void send(TaskStudioViewModel *viewModel, PelkSuiteCommandKind kind, bool launch
 {
     if (!viewModel)
         return;
-    viewModel->focusBridge()->commandBus()->send(kind, PelkSuiteApp::pelkTask, PelkSuiteApp::pelkFocus, std::nullopt,
-                                                 std::nullopt, std::nullopt, launchIfNeeded, false);
+    viewModel->focusBridge()->sendSessionControl(kind, launchIfNeeded);
 }
 
 void toggleSubtask(TaskStudioViewModel *viewModel, const std::optional<QUuid> &shownTaskID, const QString &subtaskID)

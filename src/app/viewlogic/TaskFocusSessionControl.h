@@ -1,7 +1,8 @@
 #pragma once
 // The session controls the companion surfaces send to the focus app: fire and
 // forget, never raising it, so an unreachable one simply changes nothing.
-// Only `launchIfNeeded` starts one that is not running.
+// Only `launchIfNeeded` starts one that is not running. Sent on the focus
+// bridge's worker, never on the window's thread.
 
 #include "suite/PelkSuiteCommandKind.h"
 

@@ -5,7 +5,7 @@
 #include "json/Json.h"
 #include "models/WorkspaceRecordSharing.h"
 #include "support/WorkspaceFileWatch.h"
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 #include "services/RecoveryCopyFolders.h"
 #include "util/AtomicFile.h"
 #include "util/NewFileMode.h"
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -42,8 +44,9 @@ StudioWorkspaceFile::StudioWorkspaceFile(SharedProductivityStore &store, bool on
                 m_callbacks.takenAway();
         },
         [this] { requestRead(true); });
-    m_worker = std::make_unique<WorkspaceStoreWorker>(onCallerThread ? WorkspaceStoreWorker::Mode::callerThread
-                                                                     : WorkspaceStoreWorker::Mode::ownThread);
+    m_worker = std::make_unique<PelkOrderedWorker>(onCallerThread ? PelkOrderedWorker::Mode::callerThread
+                                                                  : PelkOrderedWorker::Mode::ownThread,
+                                                   QStringLiteral("workspace store"));
     armWatch();
 }
 
@@ -79,10 +82,14 @@ void StudioWorkspaceFile::requestRead(bool ifChanged)
     };
     auto read = std::make_shared<Read>();
     SharedProductivityStore *store = &m_store;
+    WorkspaceFileWatch *watch = m_watch.get();
     const quint64 sentAt = m_callbacks.revision();
     m_worker->post(
         m_context,
-        [store, read, held = m_callbacks.held(), ifChanged] {
+        [store, watch, read, held = m_callbacks.held(), ifChanged] {
+            // A link pointed elsewhere since the last read is watched where
+            // it leads now, before the file there is read.
+            watch->followLinks();
             // The app's own write, or one that left the file as last read:
             // nothing to read again.
             if (ifChanged && store->fileHoldsKeptDocument()) {
@@ -230,15 +237,40 @@ void StudioWorkspaceFile::postTurn(const HeldForTurn &held, std::function<void(T
         });
 }
 
-std::optional<StudioWorkspaceFile::TurnResult> StudioWorkspaceFile::runTurnAndWait(const HeldForTurn &held,
-                                                                                   std::chrono::milliseconds limit,
-                                                                                   std::chrono::milliseconds storeWait)
+struct StudioWorkspaceFile::QuitTurn::State {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    TurnResult result;
+};
+
+std::optional<StudioWorkspaceFile::TurnResult>
+StudioWorkspaceFile::QuitTurn::waitUntil(std::chrono::steady_clock::time_point deadline)
 {
-    auto result = std::make_shared<TurnResult>();
-    SharedProductivityStore *store = &m_store;
-    if (!m_worker->runAndWait([store, held, result, limit] { runTurn(*store, held, limit, *result); }, storeWait))
+    std::unique_lock lock(m_state->mutex);
+    if (!m_state->ended.wait_until(lock, deadline, [this] { return m_state->done; }))
         return std::nullopt;
-    return std::move(*result);
+    return m_state->result;
+}
+
+StudioWorkspaceFile::QuitTurn StudioWorkspaceFile::postQuitTurn(const HeldForTurn &held,
+                                                                std::chrono::milliseconds lockWait)
+{
+    QuitTurn turn;
+    turn.m_state = std::make_shared<QuitTurn::State>();
+    SharedProductivityStore *store = &m_store;
+    m_worker->post(
+        nullptr,
+        [store, held, lockWait, state = turn.m_state] {
+            TurnResult result;
+            runTurn(*store, held, lockWait, result);
+            std::lock_guard guard(state->mutex);
+            state->result = std::move(result);
+            state->done = true;
+            state->ended.notify_all();
+        },
+        {});
+    return turn;
 }
 
 // ---- What the file is known to hold -----------------------------------------
@@ -365,20 +397,40 @@ StudioWorkspaceFile::RecoveryCopyKept StudioWorkspaceFile::writeRecoveryCopy(con
     // otherwise each folder is tried in turn, and made only when its turn
     // comes.
     RecoveryCopyKept kept;
-    const auto keepIn = [&](const QString &path) {
-        // The workspace holds private data: owner-only, like the file itself.
-        if (!AtomicFile::write(path, request.bytes, 0600, &kept.error))
-            return false;
-        kept.path = path;
-        return true;
-    };
-    if (!request.ownCopy.isEmpty() && QFileInfo::exists(request.ownCopy) && keepIn(request.ownCopy))
+    if (!request.ownCopy.isEmpty() && QFileInfo::exists(request.ownCopy) && keepCopyAt(request, request.ownCopy, kept))
         return kept;
-    for (const QString &folder : RecoveryCopyFolders::forNewCopy(request.workspacePath)) {
-        if (RecoveryCopyFolders::prepare(folder) && keepIn(RecoveryCopyFolders::freePath(folder, request.fileName)))
-            return kept;
-    }
+    keepCopyInFirstOf(request, RecoveryCopyFolders::forNewCopy(request.workspacePath), kept);
     return kept;
+}
+
+bool StudioWorkspaceFile::keepCopyAt(const RecoveryCopyRequest &request, const QString &path, RecoveryCopyKept &kept)
+{
+    // The workspace holds private data: owner-only, like the file itself.
+    if (!AtomicFile::write(path, request.bytes, 0600, &kept.error))
+        return false;
+    kept.path = path;
+    return true;
+}
+
+void StudioWorkspaceFile::keepCopyInFirstOf(const RecoveryCopyRequest &request, const QStringList &folders,
+                                            RecoveryCopyKept &kept)
+{
+    for (const QString &folder : folders) {
+        if (RecoveryCopyFolders::prepare(folder)
+            && keepCopyAt(request, RecoveryCopyFolders::freePath(folder, request.fileName), kept))
+            return;
+    }
+}
+
+StudioWorkspaceFile::RecoveryCopyKept
+StudioWorkspaceFile::writeLocalRecoveryCopy(const RecoveryCopyRequest &request,
+                                            std::chrono::steady_clock::time_point deadline)
+{
+    auto kept = std::make_shared<RecoveryCopyKept>();
+    if (!PelkOrderedWorker::runBounded(
+            [request, kept] { keepCopyInFirstOf(request, RecoveryCopyFolders::fallbacks(), *kept); }, deadline))
+        return RecoveryCopyKept{QString(), QStringLiteral("the local disk did not answer in time")};
+    return *kept;
 }
 
 void StudioWorkspaceFile::postRecoveryCopy(const RecoveryCopyRequest &request, std::function<void(RecoveryCopyKept)> done)
@@ -426,11 +478,54 @@ StudioWorkspaceFile::EarlierCopies StudioWorkspaceFile::earlierCopiesOf(const Sh
             // This session's own copy is no earlier session's.
             if (path == ownCopy)
                 continue;
-            (name.startsWith(prefix + kChangesOnlyTag) ? found.changesOnly : found.whole).append(path);
+            if (name.startsWith(prefix + kChangesOnlyTag)) {
+                found.changesOnly.append(path);
+                continue;
+            }
+            switch (compareWithFile(path, workspacePath)) {
+            case CopyAgainstFile::heldByFile:
+                // A quit that could not see its save land kept it: the save
+                // landed after all, or another writer put the same there.
+                if (QFile::remove(path))
+                    found.heldByFile.append(path);
+                else
+                    found.olderThanFile.append(path);
+                break;
+            case CopyAgainstFile::olderThanFile:
+                found.olderThanFile.append(path);
+                break;
+            case CopyAgainstFile::newerThanFile:
+                found.whole.append(path);
+                break;
+            }
         }
     }
     found.aside = store.unreadableCopies();
     return found;
+}
+
+StudioWorkspaceFile::CopyAgainstFile StudioWorkspaceFile::compareWithFile(const QString &copy, const QString &file)
+{
+    QFile copyFile(copy);
+    QFile workspaceFile(file);
+    if (copyFile.open(QIODevice::ReadOnly) && workspaceFile.open(QIODevice::ReadOnly)) {
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        std::optional<TaskWorkspaceSnapshot> kept = TaskWorkspaceSnapshot::decode(copyFile.readAll(), at);
+        const std::optional<TaskWorkspaceSnapshot> held = TaskWorkspaceSnapshot::decode(workspaceFile.readAll(), at);
+        if (kept && held) {
+            // When it was written is no content of the user's.
+            kept->updatedAt = held->updatedAt;
+            if (*kept == *held)
+                return CopyAgainstFile::heldByFile;
+        }
+    }
+    // A file written after the copy may hold changes the copy lacks; one
+    // missing or unreadable holds nothing newer.
+    const QFileInfo copyInfo(copy);
+    const QFileInfo fileInfo(file);
+    if (fileInfo.exists() && fileInfo.lastModified() > copyInfo.lastModified())
+        return CopyAgainstFile::olderThanFile;
+    return CopyAgainstFile::newerThanFile;
 }
 
 // ---- Import ----------------------------------------------------------------------

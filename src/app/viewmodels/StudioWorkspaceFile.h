@@ -23,7 +23,7 @@
 
 class PelkAppLogger;
 class WorkspaceFileWatch;
-class WorkspaceStoreWorker;
+class PelkOrderedWorker;
 
 class StudioWorkspaceFile final {
 public:
@@ -89,7 +89,7 @@ public:
     StudioWorkspaceFile &operator=(const StudioWorkspaceFile &) = delete;
 
     // The store's thread, for the owner's other jobs.
-    WorkspaceStoreWorker &worker() const { return *m_worker; }
+    PelkOrderedWorker &worker() const { return *m_worker; }
 
     // ---- Reads ------------------------------------------------------------
     // `ifChanged`: only when the file no longer holds what the store last
@@ -114,11 +114,20 @@ public:
     std::pair<bool, bool> takeWriteAgain();
     // Sends the turn; `done` gets its result on the window's thread.
     void postTurn(const HeldForTurn &held, std::function<void(TurnResult)> done);
-    // Runs the turn, after every job before it, waiting at most `limit` for
-    // another writer's lock and `storeWait` in all; nothing when it did not
-    // end in time.
-    std::optional<TurnResult> runTurnAndWait(const HeldForTurn &held, std::chrono::milliseconds limit,
-                                             std::chrono::milliseconds storeWait);
+    // The quit's turn, sent after every job before it, waiting at most
+    // `lockWait` for another writer's lock; the quit waits for its result
+    // in steps of its own choosing (a local copy may be kept meanwhile).
+    class QuitTurn {
+    public:
+        // Nothing when it has not ended by `deadline`.
+        std::optional<TurnResult> waitUntil(std::chrono::steady_clock::time_point deadline);
+
+    private:
+        friend class StudioWorkspaceFile;
+        struct State;
+        std::shared_ptr<State> m_state;
+    };
+    QuitTurn postQuitTurn(const HeldForTurn &held, std::chrono::milliseconds lockWait);
     // The turn's result is taken.
     void turnTaken() { m_writeInFlight = false; }
     // The rebase a turn of ours gives the store: every change it makes for
@@ -161,7 +170,10 @@ public:
     };
     // Copies earlier sessions left.
     struct EarlierCopies {
-        QStringList whole;
+        QStringList whole;         // newer than the file: what it lacks
+        QStringList olderThanFile; // the file changed after them
+        // Copies the file holds whole, removed: nothing of them was lost.
+        QStringList heldByFile;
         QStringList changesOnly;
         QStringList aside; // unreadable files moved aside
     };
@@ -171,6 +183,11 @@ public:
     // The file system's part, on whichever thread writes the copy: a copy
     // this session already keeps is brought up to date in its place.
     static RecoveryCopyKept writeRecoveryCopy(const RecoveryCopyRequest &request);
+    // The same, in the folders off the workspace's disk only, on a thread of
+    // its own that the caller waits for until `deadline` (a disk that hangs
+    // holds that thread, never the caller): nowhere when it did not end.
+    static RecoveryCopyKept writeLocalRecoveryCopy(const RecoveryCopyRequest &request,
+                                                   std::chrono::steady_clock::time_point deadline);
     // Writes the copy on the store's thread; `done` gets where it was kept.
     void postRecoveryCopy(const RecoveryCopyRequest &request, std::function<void(RecoveryCopyKept)> done);
     // Lists the folders on the store's thread (a network home or a slow disk
@@ -260,6 +277,12 @@ private:
                            WorkspaceFileState state);
     static void runTurn(SharedProductivityStore &store, const HeldForTurn &held, std::chrono::milliseconds lockWait,
                         TurnResult &result);
+    static bool keepCopyAt(const RecoveryCopyRequest &request, const QString &path, RecoveryCopyKept &kept);
+    static void keepCopyInFirstOf(const RecoveryCopyRequest &request, const QStringList &folders, RecoveryCopyKept &kept);
+    // What a whole recovery copy is to the file: all of it there (only the
+    // time of the write differs), or the file written before or after it.
+    enum class CopyAgainstFile { heldByFile, newerThanFile, olderThanFile };
+    static CopyAgainstFile compareWithFile(const QString &copy, const QString &file);
     static EarlierCopies earlierCopiesOf(const SharedProductivityStore &store, const QString &ownCopy);
 
     SharedProductivityStore &m_store;
@@ -272,7 +295,7 @@ private:
     std::unique_ptr<WorkspaceFileWatch> m_watch;
     // Jobs on it touch the store and what they were given, never the owner;
     // results come back queued.
-    std::unique_ptr<WorkspaceStoreWorker> m_worker;
+    std::unique_ptr<PelkOrderedWorker> m_worker;
     TaskWorkspaceSnapshot m_persisted = TaskWorkspaceSnapshot::empty(QDateTime());
     bool m_heldFromFile = false;
     bool m_takenAway = false;

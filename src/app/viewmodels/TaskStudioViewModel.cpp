@@ -1,5 +1,7 @@
 #include "TaskStudioViewModel.h"
 
+#include "engine/WorkspaceMerge.h"
+
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
 #include "engine/TaskAnalyticsEngine.h"
@@ -9,7 +11,7 @@
 #include "services/FocusStorageService.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/SharedProductivityStore.h"
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 #include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
@@ -60,6 +62,7 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     m_toastTimer = m_environment.timerFactory();
     m_midnightTimer = m_environment.timerFactory();
     m_saveRetryTimer = m_environment.timerFactory();
+    m_vanishedGraceTimer = m_environment.timerFactory();
     // The file's own thread and watch come before the first read: a file
     // taken away or written right after it is still seen.
     StudioWorkspaceFile::Callbacks fileCallbacks;
@@ -71,9 +74,9 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     fileCallbacks.takenAway = [this] { workspaceFileTakenAway(); };
     m_file = std::make_unique<StudioWorkspaceFile>(*m_environment.store, m_environment.storeOnCallerThread, this,
                                                    *m_logger, std::move(fileCallbacks));
-    m_focusWorker = std::make_unique<WorkspaceStoreWorker>(m_environment.storeOnCallerThread
-                                                               ? WorkspaceStoreWorker::Mode::callerThread
-                                                               : WorkspaceStoreWorker::Mode::ownThread,
+    m_focusWorker = std::make_unique<PelkOrderedWorker>(m_environment.storeOnCallerThread
+                                                               ? PelkOrderedWorker::Mode::callerThread
+                                                               : PelkOrderedWorker::Mode::ownThread,
                                                            QStringLiteral("focus files"));
 
     // Start from the workspace as the file holds it, so the first metrics and
@@ -191,8 +194,16 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
                           && StudioWorkspaceFile::isNewStart(m_file->persisted(), read);
     if (state == WorkspaceFileState::readable && !newStart)
         m_file->setTakenAway(false);
-    if (!first && m_file->heldFromFile()
-        && (state == WorkspaceFileState::missing || newStart || m_file->takenAway())) {
+    if (state == WorkspaceFileState::readable) {
+        // A file is there again: a later loss gets a grace of its own.
+        m_vanishedGraceTimer->stop();
+        m_vanishedGraceOver = false;
+    }
+    const bool gone = state == WorkspaceFileState::missing || (m_file->takenAway() && !newStart);
+    if (!first && m_file->heldFromFile() && gone && waitForReplacementOfVanishedFile()) {
+        // Read again when the grace is over, or when the replacement lands.
+    } else if (!first && m_file->heldFromFile()
+               && (state == WorkspaceFileState::missing || newStart || m_file->takenAway())) {
         // Gone while the app runs, or replaced by another writer's new
         // file: what the app holds is written back at once (beside what
         // the new file holds), and the toast says so.
@@ -201,6 +212,16 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
         if (!sameAsHeld)
             replaceWorkspace(std::move(read));
         noteLoadedWorkspace();
+    } else if (first && state == WorkspaceFileState::readable) {
+        // Changes made before the first read came back (a capture right
+        // after start, on a slow disk): the file is shown at once with them
+        // on top, as the save will write them, never the changes alone.
+        TaskWorkspaceSnapshot merged = WorkspaceMerge::merge(m_file->persisted(), m_workspace, read);
+        m_file->setPersisted(std::move(read));
+        m_file->setHeldFromFile(true);
+        setWorkspace(std::move(merged));
+        noteDamagedText();
+        saveUnsavedChanges(true);
     } else if (!unreadable) {
         // Another process wrote while our changes waited (or were on their
         // way): saving is tried again at once, and that turn, away from the
@@ -214,6 +235,11 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
         saveUnsavedChanges(false);
     } else {
         noteUnreadableFile(state);
+    }
+    if (first) {
+        // Every view said it was reading until now, whatever the file held.
+        Q_EMIT workspaceLoadedChanged();
+        invalidateDerived();
     }
     // The first read may be back before the bridge is made (the store on
     // the caller's thread): the start publishes once it is.
@@ -287,9 +313,27 @@ void TaskStudioViewModel::workspaceFileTakenAway()
 {
     m_file->setTakenAway(true);
     // Nothing of the file is held when it was never read (or could not be).
-    if (!m_file->heldFromFile())
+    if (!m_file->heldFromFile() || waitForReplacementOfVanishedFile())
         return;
     writeBackHeldWorkspace();
+}
+
+bool TaskStudioViewModel::waitForReplacementOfVanishedFile()
+{
+    if (std::exchange(m_vanishedGraceOver, false))
+        return false;
+    if (!m_vanishedGraceTimer->isActive()) {
+        // The replacement, when it comes, is heard by the watch and read;
+        // the read at the grace's end tells whether one came.
+        QPointer<TaskStudioViewModel> self(this);
+        m_vanishedGraceTimer->start(std::chrono::milliseconds(vanishedFileGraceMilliseconds), false, [self] {
+            if (!self)
+                return;
+            self->m_vanishedGraceOver = true;
+            self->requestRead(false);
+        });
+    }
+    return true;
 }
 
 void TaskStudioViewModel::setUnsaved(bool unsaved)

@@ -63,6 +63,7 @@ class TaskStudioViewModel final : public QObject {
 
     // Bumped on every replacement of the in-memory workspace.
     Q_PROPERTY(int workspaceRevision READ workspaceRevision NOTIFY workspaceChanged)
+    Q_PROPERTY(bool workspaceLoaded READ workspaceLoaded NOTIFY workspaceLoadedChanged)
     Q_PROPERTY(QString activeTab READ activeTabText WRITE setActiveTabText NOTIFY activeTabChanged)
     // Upper-case identifier; "" while nothing is selected.
     Q_PROPERTY(QString selectedTaskID READ selectedTaskIDText WRITE setSelectedTaskIDText NOTIFY selectedTaskIDChanged)
@@ -118,14 +119,22 @@ public:
     // the lock this many tries, quietly and with nothing unsaved, then reads
     // what that writer made.
     static constexpr int writeBackLockRetries = 40;
+    // A file that vanishes is given this long for a replacement before what
+    // the app holds is written back: an editor that moves the old file aside
+    // before it writes the new one, a sync tool that deletes and then
+    // creates, would otherwise find the app's copy in the gap.
+    static constexpr int vanishedFileGraceMilliseconds = 1000;
     // The save at quit may wait this long for another writer's lock; the
     // UI thread never waits for it while the app runs.
     static constexpr int shutdownLockWaitMilliseconds = 1500;
-    // Beyond that wait, how long the quit waits for the store's thread to
-    // end what it is doing (a read of a file another program is writing
-    // waits for it to settle); what is not saved by then is kept in a
-    // recovery copy.
-    static constexpr int shutdownStoreMarginMilliseconds = 3000;
+    // A quit with changes the file lacks keeps them on a local disk first
+    // when the store's thread has not answered within this long (a network
+    // home, a disk that hangs): a logout may end the app any moment after.
+    static constexpr int shutdownLocalCopyMilliseconds = 1000;
+    // Every wait of the quit ends this long after it began, whatever the
+    // disk does: what the store's and the focus files' threads have not
+    // done by then is kept and named, never waited for.
+    static constexpr int shutdownBoundMilliseconds = 4000;
     // On its own thread, a write waits this long for another writer's lock
     // before it counts as refused: the window goes on answering meanwhile.
     static constexpr int storeThreadLockWaitMilliseconds = 1000;
@@ -138,6 +147,9 @@ public:
 
     // ---- Published state --------------------------------------------------
     const TaskWorkspaceSnapshot &workspace() const { return m_workspace; }
+    // False until the first read of the file came back: what is held until
+    // then is no workspace of the user's, and the views say they are reading.
+    bool workspaceLoaded() const { return m_loadedOnce; }
     int workspaceRevision() const { return int(m_workspaceRevision); }
     // Replaces the in-memory workspace with one the store returned (the
     // views' subtask check boxes write through the store themselves); the
@@ -273,6 +285,13 @@ public:
     // A quit whose save failed could keep no recovery copy anywhere: the
     // unsaved changes are lost, and the program says so by its exit status.
     bool shutdownLostChanges() const { return m_shutdownLostChanges; }
+    // A job of the store's, the focus files' or the focus bridge's thread
+    // was still under way when the quit's bound ran out: what it uses must
+    // stay, so the process ends without tearing anything down.
+    bool leftWorkUnderWay() const;
+    // Waits for the log's lines to be written, a moment at most: the log
+    // may lie on the very disk that does not answer.
+    void flushLogBriefly() const;
     QString storeNotice() const;
 
     // ---- Write path, undo and toasts --------------------------------------
@@ -365,6 +384,9 @@ public:
     const QList<PelkTaskItem> &overdueTasks() const;
     const std::optional<PelkTaskItem> &nextBestTask() const;
     qint64 inProgressCount() const;
+    // Today's open tasks of the whole workspace: what the suite and the
+    // status item are told, whatever the studio's search and filters show.
+    qint64 openTodayCount() const;
     std::optional<PelkTaskItem> selectedTask() const;
     const QList<TaskProject> &activeProjects() const;
     std::optional<TaskProject> project(const std::optional<QUuid> &id) const;
@@ -402,6 +424,7 @@ public:
 
 Q_SIGNALS:
     void workspaceChanged();
+    void workspaceLoadedChanged();
     void activeTabChanged();
     void selectedTaskIDChanged();
     void selectedLensChanged();
@@ -445,11 +468,9 @@ private:
     void importDecodedWorkspace(TaskWorkspaceSnapshot decoded);
     void takeImportResult(const ImportTurn &import, const HeldForTurn &held, quint64 sentAt,
                           const TaskWorkspaceSnapshot &decoded);
-    // The write of what is held: on the store's thread, or (`wait`) with the
-    // caller waiting at most `limit` for it; false when it was not written
-    // (or, waiting, not in time).
-    bool sendHeldWorkspace(bool quietFailure, bool wait = false,
-                           std::chrono::milliseconds limit = std::chrono::milliseconds(0));
+    // The write of what is held, on the store's thread; false when it was
+    // not written (yet).
+    bool sendHeldWorkspace(bool quietFailure);
     void takeTurnResult(TurnResult result, const HeldForTurn &held, quint64 sentAt, bool quietFailure);
     // `ifChanged`: only when the file no longer holds what the store last
     // read or wrote (a write heard of may be the app's own).
@@ -468,6 +489,9 @@ private:
     bool reportWriteOutcome(bool quietFailure = false);
     void setUnsaved(bool unsaved);
     void workspaceFileTakenAway();
+    // True while a vanished file is still given its grace (started here when
+    // it was not yet); false once the grace is over and it is still gone.
+    bool waitForReplacementOfVanishedFile();
     bool saveUnsavedChanges(bool quietFailure);
     // Writes what the app holds back to a file taken away; not a change of
     // the user's, so never shown as unsaved while another writer holds the lock.
@@ -484,6 +508,14 @@ private:
     bool tookRecoveryCopy(const RecoveryCopyRequest &request, const RecoveryCopyKept &kept, bool atQuit);
     // At quit: the copy is the last word on what the app holds.
     bool keepRecoveryCopy();
+    // The quit's copy on a local disk, off the workspace's folder; its path,
+    // or empty when none could be written by `deadline`.
+    QString keepLocalQuitCopy(std::chrono::steady_clock::time_point deadline);
+    // The quit's save: the turn sent, a local copy kept when the store has
+    // not answered by `localCopyBy`, and nothing waited for past `deadline`.
+    void saveAtQuit(bool storeAnswered, std::chrono::steady_clock::time_point localCopyBy,
+                    std::chrono::steady_clock::time_point deadline);
+    void stopWorkers(std::chrono::steady_clock::time_point deadline);
     // A failed save told in the log and a toast.
     void reportFailedSave(const WorkspaceWriteOutcome &outcome, bool quietFailure, bool first);
     // Copies earlier sessions left, found on the store's thread.
@@ -504,14 +536,24 @@ private:
     // to be written, what its last read found): it is touched on the focus
     // files' thread only, by `job`, after every job posted before it; `done`
     // then runs on this thread.
-    void postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done);
+    // `keep`: what the quit does with the job's work when it never began
+    // (see PelkOrderedWorker::stop).
+    void postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done,
+                      std::function<void()> keep = {});
+    // Finished sessions sent to the history and not yet known written there,
+    // by the serial of the job that sent them; a job that found nothing
+    // left waiting confirms every session sent before it.
+    void confirmSessionsUpTo(quint64 serial);
+    // The quit's copy of sessions the history never got, on a local disk,
+    // where the next start's first refresh finds them; its path or empty.
+    QString keepUnwrittenSessions(std::chrono::steady_clock::time_point deadline);
     struct FocusAnalyticsRead;
     void takeFocusAnalytics(FocusAnalyticsRead read);
     // A session the built-in timer finished, appended to the history there.
     void recordFinishedSession(const CompletedFocusSession &session);
     // At quit: sessions still waiting for the history get a last try, waited
     // for at most `limit`; what still is not written is said.
-    void writeWaitingFocusSessions(std::chrono::milliseconds limit);
+    void writeWaitingFocusSessions(std::chrono::steady_clock::time_point deadline);
     // Writes `content` to a file the user chooses, on the store's thread; the
     // toast tells the outcome once the write is back.
     void exportToChosenFile(const QString &proposedName, const QString &nameFilter,
@@ -547,6 +589,7 @@ private:
         quint64 analytics = 0;
         QList<PelkTaskItem> filteredTasks;
         QList<PelkTaskItem> todayOfFiltered;
+        qint64 openTodayCount = 0;
         std::optional<PelkTaskItem> nextBestTask;
         qint64 inProgressCount = 0;
         CombinedProductivityMetrics metrics;
@@ -587,6 +630,10 @@ private:
     bool m_focusRefreshInFlight = false;
     bool m_focusRefreshAgain = false;
     int m_focusJobsInFlight = 0;
+    quint64 m_focusJobSerial = 0;
+    QList<std::pair<quint64, CompletedFocusSession>> m_sessionsNotConfirmed;
+    // Sessions an earlier quit kept aside are looked for by the first refresh.
+    bool m_keptSessionsLookedFor = false;
     // Sessions the focus storage held back, as its last answer said.
     qsizetype m_focusSessionsWaiting = 0;
     bool m_canUndo = false;
@@ -618,6 +665,8 @@ private:
     // The damaged-text warning last shown, so one bad string is told once.
     QString m_shownReadWarning;
     std::unique_ptr<TaskTimer> m_saveRetryTimer;
+    std::unique_ptr<TaskTimer> m_vanishedGraceTimer;
+    bool m_vanishedGraceOver = false;
     QString m_recoveryFilePath;
     // The workspace revision the recovery copy holds.
     std::optional<quint64> m_recoveryCopyRevision;
@@ -641,7 +690,7 @@ private:
     // The sibling focus app's files are read and written on a thread of
     // their own: a slow folder of theirs never holds a save of the
     // workspace, nor a slow workspace their reads.
-    std::unique_ptr<WorkspaceStoreWorker> m_focusWorker;
+    std::unique_ptr<PelkOrderedWorker> m_focusWorker;
     int m_publishesInFlight = 0;
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.
@@ -662,6 +711,7 @@ private:
     mutable Cached<QList<PelkTaskItem>> m_overdueTasks;
     mutable Cached<std::optional<PelkTaskItem>> m_nextBestTask;
     mutable Cached<qint64> m_inProgressCount;
+    mutable Cached<qint64> m_openTodayCount;
     mutable Cached<QList<TaskProject>> m_activeProjects;
     mutable Cached<DailyShutdownSummary> m_dailyShutdown;
     mutable Cached<QList<CompletedFocusSession>> m_sessionsForSelectedDay;

@@ -209,6 +209,16 @@ qint64 TaskStudioViewModel::inProgressCount() const
     return m_inProgressCount.value;
 }
 
+qint64 TaskStudioViewModel::openTodayCount() const
+{
+    const DerivedKey key = derivedKey(true, false, false, false, true);
+    if (m_openTodayCount.key != key) {
+        m_openTodayCount.value = TaskSchedulingEngine::todayTasks(m_workspace.tasks, now(), calendar()).size();
+        m_openTodayCount.key = key;
+    }
+    return m_openTodayCount.value;
+}
+
 std::optional<PelkTaskItem> TaskStudioViewModel::selectedTask() const
 {
     if (!m_selectedTaskID)

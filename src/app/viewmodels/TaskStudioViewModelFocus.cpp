@@ -7,16 +7,20 @@
 
 #include "engine/FocusHeatmapEngine.h"
 #include "engine/FocusReportExporter.h"
+#include "foundation/PelkAppLogger.h"
 #include "services/FocusStorageService.h"
+#include "services/KeptFocusSessions.h"
 #include "services/SharedProductivityStore.h"
 #include "support/TurkishFailureText.h"
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 #include "util/SystemErrorText.h"
 
 #include <QPointer>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -34,7 +38,8 @@ struct TaskStudioViewModel::FocusAnalyticsRead {
     qsizetype sessionsWaiting = 0;
 };
 
-void TaskStudioViewModel::postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done)
+void TaskStudioViewModel::postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done,
+                                       std::function<void()> keep)
 {
     ++m_focusJobsInFlight;
     FocusStorageService *storage = m_environment.focusStorage;
@@ -44,7 +49,13 @@ void TaskStudioViewModel::postFocusJob(std::function<void(FocusStorageService &)
             --m_focusJobsInFlight;
             if (done)
                 done();
-        });
+        },
+        std::move(keep));
+}
+
+void TaskStudioViewModel::confirmSessionsUpTo(quint64 serial)
+{
+    m_sessionsNotConfirmed.removeIf([serial](const auto &sent) { return sent.first <= serial; });
 }
 
 void TaskStudioViewModel::refreshFocusAnalytics()
@@ -59,13 +70,19 @@ void TaskStudioViewModel::refreshFocusAnalytics()
     const QDateTime at = now();
     const Calendar cal = calendar();
     auto read = std::make_shared<FocusAnalyticsRead>();
+    const quint64 serial = ++m_focusJobSerial;
+    const bool lookForKept = !std::exchange(m_keptSessionsLookedFor, true);
     postFocusJob(
-        [read, at, cal](FocusStorageService &storage) {
+        [read, at, cal, lookForKept](FocusStorageService &storage) {
             read->todaySlices = storage.loadSlices(FocusStorageService::dayKey(at, cal));
             read->settings = storage.loadSettings();
-            // Sessions finished while the history could not be read go in
+            // Sessions an earlier quit could not write wait with those
+            // finished while the history could not be read; all go in
             // first, when it can be read again.
+            const QStringList kept = lookForKept ? KeptFocusSessions::holdEarlier(storage, at) : QStringList();
             storage.writePendingSessions();
+            if (storage.pendingSessionCount() == 0)
+                KeptFocusSessions::remove(kept);
             read->sessions = storage.loadCompletedSessions();
             read->historyUnreadable = storage.lastHistoryUnreadable();
             read->historyError = storage.lastHistoryError();
@@ -74,12 +91,14 @@ void TaskStudioViewModel::refreshFocusAnalytics()
             // A quit does not wait for 84 days on a slow disk: the worker
             // ending asks its thread to stop, and what is read is dropped.
             const QList<ActivitySlice> history = storage.loadSlicesForLast(
-                heatmapDays, at, cal, [] { return QThread::currentThread()->isInterruptionRequested(); });
+                heatmapDays, at, cal, [] { return PelkOrderedWorker::stopRequested(); });
             read->summary = FocusReportExporter::summarize(read->todaySlices, read->settings);
             read->heatmap = FocusHeatmapEngine::buildSummary(history, read->sessions, at, cal);
         },
-        [this, read] {
+        [this, read, serial] {
             m_focusRefreshInFlight = false;
+            if (read->sessionsWaiting == 0)
+                confirmSessionsUpTo(serial);
             takeFocusAnalytics(std::move(*read));
             if (std::exchange(m_focusRefreshAgain, false))
                 refreshFocusAnalytics();
@@ -119,6 +138,10 @@ void TaskStudioViewModel::takeFocusAnalytics(FocusAnalyticsRead read)
 void TaskStudioViewModel::recordFinishedSession(const CompletedFocusSession &session)
 {
     auto waiting = std::make_shared<qsizetype>(0);
+    const quint64 serial = ++m_focusJobSerial;
+    // Known here until the history is known to hold it: a quit before that
+    // keeps it elsewhere, never drops it.
+    m_sessionsNotConfirmed.append({serial, session});
     postFocusJob(
         [session, waiting](FocusStorageService &storage) {
             // Held by the storage while the history cannot be read, and
@@ -126,7 +149,11 @@ void TaskStudioViewModel::recordFinishedSession(const CompletedFocusSession &ses
             storage.appendCompletedSession(session);
             *waiting = storage.pendingSessionCount();
         },
-        [this, waiting] { m_focusSessionsWaiting = *waiting; });
+        [this, waiting, serial] {
+            m_focusSessionsWaiting = *waiting;
+            if (*waiting == 0)
+                confirmSessionsUpTo(serial);
+        });
 }
 
 void TaskStudioViewModel::wireFocusBridgeCallbacks()
@@ -237,4 +264,68 @@ void TaskStudioViewModel::startFocusOnTimeBlock(const TimeBlockSlot &block)
                                  block.durationMinutes, 0, 0, std::nullopt, TaskRecurrenceRule(),
                                  TaskFocusShieldProfile(), false, at, at);
     startFocusOnTask(transient, block.durationMinutes, true);
+}
+
+void TaskStudioViewModel::writeWaitingFocusSessions(std::chrono::steady_clock::time_point deadline)
+{
+    // Sessions not yet known to be in the history get a last try, after
+    // whatever the focus files' thread still has to do, until the quit's
+    // bound; what is still not written then is kept on a local disk and
+    // said, never dropped quietly.
+    struct LastTry {
+        std::atomic<bool> ran = false;
+        bool written = false;
+        int error = 0;
+        QString problem;
+    };
+    auto lastTry = std::make_shared<LastTry>();
+    const bool waiting = !m_sessionsNotConfirmed.isEmpty();
+    if (waiting) {
+        const quint64 serial = ++m_focusJobSerial;
+        postFocusJob(
+            [lastTry](FocusStorageService &storage) {
+                lastTry->ran = true;
+                lastTry->written = storage.writePendingSessions() && storage.pendingSessionCount() == 0;
+                if (!lastTry->written) {
+                    lastTry->error = storage.lastHistoryError();
+                    lastTry->problem = storage.lastHistoryProblem();
+                }
+            },
+            [this, lastTry, serial] {
+                if (lastTry->written)
+                    confirmSessionsUpTo(serial);
+            });
+    }
+    const PelkOrderedWorker::Stopped stopped = m_focusWorker->stop(deadline);
+    // What came back by then is taken: the sessions it wrote are confirmed.
+    takeQueuedResults();
+    if (m_sessionsNotConfirmed.isEmpty())
+        return;
+    const bool answered = waiting && !stopped.underWay && lastTry->ran;
+    const QString reason = !answered       ? QStringLiteral("the disk did not answer in time")
+                           : lastTry->error ? SystemErrorText::english(lastTry->error)
+                                            : lastTry->problem;
+    const QString kept = keepUnwrittenSessions(deadline);
+    QString line = QString::number(m_sessionsNotConfirmed.size())
+                   + QStringLiteral(" finished focus session(s) could not be written to ")
+                   + m_environment.focusStorage->baseDirectory() + QStringLiteral("/completed-sessions.json: ") + reason;
+    line += kept.isEmpty() ? QStringLiteral("; no copy of them could be kept")
+                           : QStringLiteral("; they are kept in ") + kept
+                                 + QStringLiteral(", and the next start adds them to the history");
+    m_logger->error(line, QStringLiteral("focus"));
+    std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+QString TaskStudioViewModel::keepUnwrittenSessions(std::chrono::steady_clock::time_point deadline)
+{
+    QList<CompletedFocusSession> sessions;
+    for (const auto &sent : std::as_const(m_sessionsNotConfirmed))
+        sessions.append(sent.second);
+    auto kept = std::make_shared<QString>();
+    // A local disk, yet bounded all the same: the quit ends whatever it does.
+    if (!PelkOrderedWorker::runBounded([sessions, kept, at = now()] { *kept = KeptFocusSessions::keep(sessions, at); },
+                                       deadline + std::chrono::milliseconds(500)))
+        return {};
+    return *kept;
 }

@@ -3,6 +3,8 @@
 
 #include "TaskStudioViewModel.h"
 
+#include <cstdio>
+
 #include "engine/TaskSchedulingEngine.h"
 #include "foundation/PelkAppLogger.h"
 #include "services/FocusStorageService.h"
@@ -109,5 +111,15 @@ void TaskStudioViewModel::syncProjectsToPelkFocus()
             showToast(text(QStringLiteral("Synced ") + n + QStringLiteral(" project rules & billable rates into PelkFocus!"),
                            n + QStringLiteral(" proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!")),
                       false);
+        },
+        [logger = m_logger, folder = m_environment.focusStorage->baseDirectory()] {
+            // The quit came before the sibling's folder answered: the rules
+            // are the projects', so syncing again writes them all.
+            const QString line = QStringLiteral("The project rules were not synced into ") + folder
+                                 + QStringLiteral("/settings.json before the app quit (the disk did not answer in "
+                                                  "time): sync them again");
+            logger->error(line, QStringLiteral("focus"));
+            std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+            std::fflush(stderr);
         });
 }

@@ -10,7 +10,7 @@
 #include "engine/TaskSchedulingEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
 #include "suite/PelkSuiteTelemetryBus.h"
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 
 #include <QPointer>
 
@@ -35,7 +35,7 @@ PelkTaskLiveStatus TaskStudioViewModel::liveStatus(const QDateTime &at, qint32 p
     const std::optional<PelkTaskItem> &next = values.nextBestTask;
     const CombinedProductivityMetrics &metrics = values.metrics;
     return PelkTaskLiveStatus(
-        at, pid, values.todayOfFiltered.size(), metrics.completedTodayCount, metrics.overdueCount,
+        at, pid, values.openTodayCount, metrics.completedTodayCount, metrics.overdueCount,
         values.inProgressCount, metrics.plannedMinutesToday, metrics.dailyCapacityMinutes,
         next ? std::optional<QString>(idText(next->id)) : std::nullopt,
         next ? std::optional<QString>(TaskDisplayText::shown(next->title)) : std::nullopt,
@@ -47,7 +47,7 @@ PelkLiveActivityTile TaskStudioViewModel::liveTile(const QDateTime &at, qint32 p
 {
     const std::optional<PelkTaskItem> &next = values.nextBestTask;
     const qint64 completed = values.metrics.completedTodayCount;
-    const qint64 open = values.todayOfFiltered.size();
+    const qint64 open = values.openTodayCount;
     const qint64 overdue = values.metrics.overdueCount;
     const QString secondary = overdue >= 1 ? QStringLiteral("!") + QString::number(overdue)
                                            : QString::number(values.metrics.capacityUtilizationPercent) + QStringLiteral("%");
@@ -64,7 +64,7 @@ PelkLiveActivityTile TaskStudioViewModel::liveTile(const QDateTime &at, qint32 p
 PelkTaskLiveStatus TaskStudioViewModel::buildLiveStatus() const
 {
     PublishedValues values;
-    values.todayOfFiltered = todayTasksOfFiltered();
+    values.openTodayCount = openTodayCount();
     values.nextBestTask = nextBestTask();
     values.inProgressCount = inProgressCount();
     values.metrics = m_metrics;
@@ -75,7 +75,7 @@ PelkTaskLiveStatus TaskStudioViewModel::buildLiveStatus() const
 PelkLiveActivityTile TaskStudioViewModel::buildLiveTile() const
 {
     PublishedValues values;
-    values.todayOfFiltered = todayTasksOfFiltered();
+    values.openTodayCount = openTodayCount();
     values.nextBestTask = nextBestTask();
     values.metrics = m_metrics;
     return liveTile(now(), m_environment.pid, values);
@@ -104,6 +104,8 @@ void TaskStudioViewModel::publishTaskTelemetry()
             v.filteredTasks = TaskSmartFilterEngine::filter(workspace.tasks, workspace.tasks, workspace.projects, lens,
                                                             project, priority, tag, search, at, cal);
             v.todayOfFiltered = TaskSchedulingEngine::todayTasks(v.filteredTasks, at, cal);
+            // What the suite is told is the workspace's, never the search's.
+            v.openTodayCount = TaskSchedulingEngine::todayTasks(workspace.tasks, at, cal).size();
             const QList<PelkTaskItem> queue = TaskSchedulingEngine::rankedActionableQueue(workspace.tasks, false, at, cal);
             if (!queue.isEmpty())
                 v.nextBestTask = queue.first();
@@ -135,6 +137,7 @@ void TaskStudioViewModel::takePublishedValues(PublishedValues values)
     take(m_filteredTasks, filtered, values.filtered, std::move(values.filteredTasks));
     take(m_todayOfFiltered, filtered, values.filtered, std::move(values.todayOfFiltered));
     take(m_nextBestTask, derivedKey(true, false, false, false, true), values.nextBest, std::move(values.nextBestTask));
+    take(m_openTodayCount, derivedKey(true, false, false, false, true), values.nextBest, values.openTodayCount);
     take(m_inProgressCount, derivedKey(true, false, false, false, false), values.inProgress, values.inProgressCount);
     if (values.nextBest == derivedKey(true, false, false, false, true) && values.analytics == m_analyticsRevision
         && values.metrics != m_metrics) {
@@ -150,7 +153,7 @@ QString TaskStudioViewModel::menuBarBadgeTitle() const
     if (m_focusBridge->isStandaloneTimerRunning())
         return QStringLiteral("\u23F1 ")
             + TaskFocusBridgeCoordinator::formatClock(m_focusBridge->standaloneRemainingSeconds());
-    return QString::number(todayTasksOfFiltered().size());
+    return QString::number(openTodayCount());
 }
 
 void TaskStudioViewModel::updateLiveMiniPanelFrame(const std::optional<QRectF> &frame)

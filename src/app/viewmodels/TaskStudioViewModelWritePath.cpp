@@ -11,7 +11,7 @@
 #include "services/RecoveryCopyFolders.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteTelemetryBus.h"
-#include "support/WorkspaceStoreWorker.h"
+#include "foundation/PelkOrderedWorker.h"
 
 #include "util/SystemErrorText.h"
 #include "StudioNoticeText.h"
@@ -55,26 +55,15 @@ bool TaskStudioViewModel::mutateWorkspace(const std::optional<QString> &undoLabe
     return m_writeToasts == told;
 }
 
-bool TaskStudioViewModel::sendHeldWorkspace(bool quietFailure, bool wait, std::chrono::milliseconds limit)
+bool TaskStudioViewModel::sendHeldWorkspace(bool quietFailure)
 {
-    if (m_file->writeInFlight() && !wait) {
+    if (m_file->writeInFlight()) {
         // One turn at a time: the next one takes everything held by then.
         m_file->askWriteAgain(quietFailure);
         return false;
     }
     const HeldForTurn held = heldForTurn();
     const quint64 sentAt = m_workspaceRevision;
-    if (wait) {
-        // Earlier turns' results are taken first, in order.
-        const std::chrono::milliseconds storeWait = limit + std::chrono::milliseconds(shutdownStoreMarginMilliseconds);
-        m_file->worker().waitUntilIdle(storeWait);
-        takeQueuedResults();
-        std::optional<TurnResult> result = m_file->runTurnAndWait(held, limit, storeWait);
-        if (!result)
-            return false;
-        takeTurnResult(std::move(*result), held, sentAt, quietFailure);
-        return m_turnOutcome.ok;
-    }
     m_file->postTurn(held, [this, held, sentAt, quietFailure](TurnResult result) {
         takeTurnResult(std::move(result), held, sentAt, quietFailure);
     });
@@ -403,26 +392,40 @@ void TaskStudioViewModel::setToastIsError(bool value)
 
 void TaskStudioViewModel::prepareForShutdown()
 {
+    // Once: the threads it stops run nothing after it.
+    if (m_file->worker().stopped())
+        return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    const Clock::time_point localCopyBy = begun + std::chrono::milliseconds(shutdownLocalCopyMilliseconds);
+    const Clock::time_point deadline = begun + std::chrono::milliseconds(shutdownBoundMilliseconds);
+    const auto left = [&deadline] {
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    };
+
     m_focusBridge->stopStandaloneTimer();
     if (m_focusBridge->isStandaloneAmbientPlaying()) // playing: the toggle stops it
         m_focusBridge->toggleStandaloneAmbient(m_workspace.settings.standaloneAmbientProfile,
                                                m_workspace.settings.standaloneAmbientVolume);
     m_toastTimer->stop();
     m_midnightTimer->stop();
+    m_vanishedGraceTimer->stop();
+    m_saveRetryTimer->stop();
 
     // Only changes the file lacks are written (a view may have put one in
     // memory through setWorkspace): a quit never puts what it holds over a
     // file it could not read. What cannot be written is kept. A file taken
     // away since it was read or written lacks everything.
-    // Quitting, the app waits for the store's thread, but only a moment:
-    // a logout ends it soon after asking. What came back is taken first.
-    const std::chrono::milliseconds storeWait(shutdownLockWaitMilliseconds + shutdownStoreMarginMilliseconds);
-    m_file->worker().waitUntilIdle(storeWait);
+    // A logout ends the app soon after asking, and a network home may not
+    // answer at all: what came back from the store's thread by then is
+    // taken first, and nothing here waits past the bound.
+    const bool answered = m_file->worker().waitUntilIdle(localCopyBy);
     takeQueuedResults();
     m_file->noteTakenAway();
-    if (m_file->heldFromFile() && !m_unsaved && !m_file->takenAway()) {
+    if (answered && m_file->heldFromFile() && !m_unsaved && !m_file->takenAway()) {
         // A read that does not end in time leaves the file as last known.
-        if (const std::optional<StudioWorkspaceFile::QuitLook> look = m_file->lookAtQuit(storeWait)) {
+        if (const std::optional<StudioWorkspaceFile::QuitLook> look = m_file->lookAtQuit(left() / 2)) {
             m_file->setTakenAway(look->newStart);
             if (!look->exists)
                 setUnsaved(true);
@@ -432,57 +435,108 @@ void TaskStudioViewModel::prepareForShutdown()
         setUnsaved(true);
     if (!m_unsaved && !m_holdShutdownSave && !(m_workspace == m_file->persisted()))
         setUnsaved(true);
-    if (m_unsaved) {
-        // The lock of another writer is waited for a moment, no more.
-        const bool saved = sendHeldWorkspace(true, true, std::chrono::milliseconds(shutdownLockWaitMilliseconds));
-        if (!saved && !keepRecoveryCopy())
-            m_shutdownLostChanges = true;
-    }
-    m_saveRetryTimer->stop();
-    writeWaitingFocusSessions(storeWait);
+    if (m_unsaved)
+        saveAtQuit(answered, localCopyBy, deadline);
+    writeWaitingFocusSessions(deadline);
     // The live files are removed on the store's thread too, after what it
-    // still has to write there; the quit waits for that, a moment at most.
-    m_file->worker().post(this, [bus = m_environment.telemetryBus] {
+    // still has to write there; a store that does not answer leaves them
+    // to the quitting thread, a moment at most.
+    const auto clearLiveFiles = [bus = m_environment.telemetryBus] {
         bus->clearStatus(PelkSuiteApp::pelkTask);
         bus->clearLiveTile(PelkSuiteApp::pelkTask);
-    }, {});
-    m_file->worker().waitUntilIdle(storeWait);
+    };
+    m_file->worker().post(this, clearLiveFiles, {}, [clearLiveFiles, deadline] {
+        PelkOrderedWorker::runBounded(clearLiveFiles, deadline + std::chrono::milliseconds(500));
+    });
+    stopWorkers(deadline);
 }
 
-void TaskStudioViewModel::writeWaitingFocusSessions(std::chrono::milliseconds limit)
+void TaskStudioViewModel::saveAtQuit(bool storeAnswered, std::chrono::steady_clock::time_point localCopyBy,
+                                     std::chrono::steady_clock::time_point deadline)
 {
-    // Focus sessions finished while the history could not be read get a
-    // last try; what still cannot be written is said, not dropped quietly.
-    struct LastTry {
-        qsizetype waiting = 0;
-        bool written = true;
-        int error = 0;
-        QString problem;
-    };
-    auto lastTry = std::make_shared<LastTry>();
-    FocusStorageService *focus = m_environment.focusStorage;
-    const bool ended = m_focusWorker->runAndWait(
-        [focus, lastTry] {
-            lastTry->waiting = focus->pendingSessionCount();
-            if (lastTry->waiting > 0 && !focus->writePendingSessions()) {
-                lastTry->written = false;
-                lastTry->error = focus->lastHistoryError();
-                lastTry->problem = focus->lastHistoryProblem();
-            }
-        },
-        limit);
-    // Not back in time: the count is the one the storage last gave.
-    if (ended ? lastTry->written : m_focusSessionsWaiting == 0)
+    // The lock of another writer is waited for a moment, no more.
+    const HeldForTurn held = heldForTurn();
+    const quint64 sentAt = m_workspaceRevision;
+    StudioWorkspaceFile::QuitTurn turn =
+        m_file->postQuitTurn(held, std::chrono::milliseconds(shutdownLockWaitMilliseconds));
+    std::optional<TurnResult> result = turn.waitUntil(storeAnswered ? localCopyBy : std::chrono::steady_clock::now());
+    QString localCopy;
+    if (!result) {
+        // The workspace's folder has not answered: what the user did goes
+        // to a local disk first, then the file is given what is left of
+        // the bound.
+        localCopy = keepLocalQuitCopy(deadline);
+        result = turn.waitUntil(deadline);
+    }
+    if (result) {
+        takeTurnResult(std::move(*result), held, sentAt, true);
+        if (m_turnOutcome.ok && !m_unsaved) {
+            // The file holds it all: the local copy has nothing the file lacks.
+            if (!localCopy.isEmpty())
+                QFile::remove(localCopy);
+            return;
+        }
+        // The folder answered, and refused: kept beside the file as any
+        // failed save is (the local copy stays only when that fails too).
+        if (keepRecoveryCopy()) {
+            if (!localCopy.isEmpty() && localCopy != m_recoveryFilePath)
+                QFile::remove(localCopy);
+            return;
+        }
+        const std::optional<RecoveryCopyRequest> request = recoveryCopyRequest();
+        if (localCopy.isEmpty() || !request)
+            m_shutdownLostChanges = true;
+        else
+            tookRecoveryCopy(*request, RecoveryCopyKept{localCopy, QString()}, true);
         return;
-    const qsizetype waiting = ended ? lastTry->waiting : m_focusSessionsWaiting;
-    const QString reason = !ended          ? QStringLiteral("the disk did not answer in time")
-                           : lastTry->error ? SystemErrorText::english(lastTry->error)
-                                            : lastTry->problem;
-    const QString line = QString::number(waiting) + QStringLiteral(" finished focus session(s) could not be written to ")
-                         + focus->baseDirectory() + QStringLiteral("/completed-sessions.json: ") + reason;
-    m_logger->error(line, QStringLiteral("focus"));
+    }
+    if (localCopy.isEmpty()) {
+        m_shutdownLostChanges = true;
+        return;
+    }
+    // Whether the write lands after all is not known here: the next start
+    // compares the copy with the file, and says which holds more.
+    const QString line = QStringLiteral("The workspace folder did not answer before the app quit; what the app held is "
+                                        "kept in %1 until the next start compares it with the workspace file")
+                             .arg(localCopy);
+    m_logger->warn(line, QStringLiteral("store"));
     std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+QString TaskStudioViewModel::keepLocalQuitCopy(std::chrono::steady_clock::time_point deadline)
+{
+    const std::optional<RecoveryCopyRequest> request = recoveryCopyRequest();
+    if (!request)
+        return {};
+    const RecoveryCopyKept kept = StudioWorkspaceFile::writeLocalRecoveryCopy(*request, deadline);
+    if (kept.path.isEmpty()) {
+        const QString line = QStringLiteral("The workspace folder did not answer at quit, and no local copy of the "
+                                            "unsaved workspace could be written: ")
+                             + kept.error;
+        m_logger->error(line, QStringLiteral("store"));
+        std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    return kept.path;
+}
+
+void TaskStudioViewModel::stopWorkers(std::chrono::steady_clock::time_point deadline)
+{
+    m_file->worker().stop(deadline);
+    m_focusWorker->stop(deadline);
+    m_focusBridge->stopWork(deadline);
+}
+
+void TaskStudioViewModel::flushLogBriefly() const
+{
+    PelkOrderedWorker::runBounded([logger = m_logger] { logger->flush(); },
+                                  std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+}
+
+bool TaskStudioViewModel::leftWorkUnderWay() const
+{
+    return m_file->worker().leftJobUnderWay() || m_focusWorker->leftJobUnderWay() || m_focusBridge->leftWorkUnderWay();
 }
 
 // ---- Recovery copies ----------------------------------------------------
@@ -576,9 +630,14 @@ void TaskStudioViewModel::noteEarlierRecoveryCopies()
 
 void TaskStudioViewModel::showEarlierRecoveryCopies(const EarlierCopies &found)
 {
-    const QString en = StudioNoticeText::earlierCopies(found.whole, found.changesOnly, found.aside);
-    const QString tr =
-        StudioNoticeText::earlierCopies(found.whole, found.changesOnly, found.aside, StudioNoticeText::Language::turkish);
+    for (const QString &copy : found.heldByFile)
+        m_logger->info(QStringLiteral("The workspace file holds everything in the copy an earlier session kept; the copy "
+                                      "was removed: ")
+                           + copy,
+                       QStringLiteral("store"));
+    const QString en = StudioNoticeText::earlierCopies(found.whole, found.olderThanFile, found.changesOnly, found.aside);
+    const QString tr = StudioNoticeText::earlierCopies(found.whole, found.olderThanFile, found.changesOnly, found.aside,
+                                                       StudioNoticeText::Language::turkish);
     const bool changed = en != m_recoveryNoticeEN;
     m_recoveryNoticeEN = en;
     m_recoveryNoticeTR = tr;

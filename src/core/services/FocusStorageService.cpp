@@ -1,10 +1,13 @@
 #include "FocusStorageService.h"
 
+#include <QSet>
+
 #include "util/AtomicFile.h"
 #include "services/DayKey.h"
 #include "util/UserDataFolder.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFileInfo>
 
 #include <cstring>
@@ -208,7 +211,14 @@ bool FocusStorageService::writeSessions(QList<CompletedFocusSession> sessions, b
     if (m_historyState == FocusHistoryState::cannotOpen)
         return false;
     QList<CompletedFocusSession> list = append ? existing.value_or(QList<CompletedFocusSession>()) : QList<CompletedFocusSession>();
-    list += m_pendingSessions;
+    // A held session the history got meanwhile (a write that landed after
+    // its writer gave up on it) is the same session: written once.
+    QSet<QUuid> known;
+    for (const CompletedFocusSession &s : std::as_const(list))
+        known.insert(s.id);
+    for (const CompletedFocusSession &s : std::as_const(m_pendingSessions))
+        if (!known.contains(s.id))
+            list.append(s);
     list += std::move(sessions);
     if (append) {
         const Calendar cal = m_calendar ? m_calendar() : Calendar::current();
@@ -249,6 +259,35 @@ QList<CompletedFocusSession> FocusStorageService::appendCompletedSession(const C
     // Held until the file can be read again, and shown meanwhile.
     m_pendingSessions.append(session);
     return m_pendingSessions;
+}
+
+void FocusStorageService::holdSessions(const QList<CompletedFocusSession> &sessions)
+{
+    QSet<QUuid> held;
+    for (const CompletedFocusSession &s : std::as_const(m_pendingSessions))
+        held.insert(s.id);
+    for (const CompletedFocusSession &s : sessions)
+        if (!held.contains(s.id)) {
+            held.insert(s.id);
+            m_pendingSessions.append(s);
+        }
+}
+
+QByteArray FocusStorageService::encodeSessions(const QList<CompletedFocusSession> &sessions)
+{
+    return encodeList(sessions);
+}
+
+std::optional<QList<CompletedFocusSession>> FocusStorageService::decodeSessions(const QByteArray &bytes,
+                                                                                const QDateTime &now)
+{
+    const RecordContext context = RecordContext::at(now);
+    try {
+        return decodeList<CompletedFocusSession>(
+            bytes, [&context](const Json::Value &v) { return CompletedFocusSession::fromJson(v, context); });
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 bool FocusStorageService::writePendingSessions()

@@ -76,6 +76,13 @@ public:
     // are left waiting.
     bool writePendingSessions();
     qsizetype pendingSessionCount() const { return m_pendingSessions.size(); }
+    // Sessions kept elsewhere (by a quit that could not wait for the
+    // history) join those held, written by the next append or
+    // writePendingSessions(); one the history already holds is written once.
+    void holdSessions(const QList<CompletedFocusSession> &sessions);
+    // The history's own form, for such a copy.
+    static QByteArray encodeSessions(const QList<CompletedFocusSession> &sessions);
+    static std::optional<QList<CompletedFocusSession>> decodeSessions(const QByteArray &bytes, const QDateTime &now);
     FocusHistoryState lastHistoryState() const { return m_historyState; }
     // For a file that could not be opened, the errno of the open or read
     // that failed; 0 otherwise.

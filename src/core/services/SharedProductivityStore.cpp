@@ -697,6 +697,7 @@ void SharedProductivityStore::postChange() const
 
 TaskWorkspaceSnapshot SharedProductivityStore::loadWorkspace(bool seedStarterIfMissing)
 {
+    ++m_loads;
     Turn turn(*this, seedStarterIfMissing);
     ReadResult read;
     // Only the starter is written, and only where no file is; one another

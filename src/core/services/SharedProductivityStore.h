@@ -186,6 +186,9 @@ public:
     // to, oldest first: each may hold tasks the workspace does not.
     QStringList unreadableCopies() const;
     TaskWorkspaceSnapshot loadWorkspace(bool seedStarterIfMissing);
+    // How many loads this store has made: a long-lived reader that is told
+    // of every write (a file watch) must not load its own writes back.
+    quint64 loadCount() const { return m_loads.load(); }
     // For a command that shows only some tasks: loadWorkspace(false) holding
     // only the tasks `keep` accepts, without the whole file or its parsed tree
     // in memory at once where the file allows. Every task is decoded all the
@@ -397,6 +400,7 @@ private:
     // Guarded by m_mutex.
     ChangingFileWait m_changingFileWait;
     std::atomic<bool> m_keepWritten = false;
+    std::atomic<quint64> m_loads = 0;
     // Guarded by m_mutex: only turns read or replace it.
     std::optional<KeptDocument> m_kept;
     mutable std::mutex m_readMutex;

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 
+#include <QtGui/private/qaccessiblecache_p.h>
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qaccessiblequickview_p.h>
@@ -59,7 +61,8 @@ public:
 public Q_SLOTS:
     void changed()
     {
-        if (!QAccessible::isActive())
+        // An item forgotten on its way out tells nothing more.
+        if (!QAccessible::isActive() || !QQuickItemPrivate::get(m_item)->isAccessible)
             return;
         QAccessible::State which;
         which.selected = true;
@@ -250,6 +253,58 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 
 } // namespace
 
+namespace {
+
+// Forgets `item` and all it holds, a popup's items included: the reader's
+// interfaces for them go, and nothing more is told of them. Without it,
+// Qt 6.4 tells a listening reader of items as they are destroyed: each
+// child an item lets go of in its destructor shows itself again (it has no
+// parent left to hide it), and the reader's bridge asks a half-destroyed
+// item what it is; the item's signals then go out from freed memory.
+void forgetTree(QQuickItem *item, QSet<QQuickItem *> &seen)
+{
+    if (!item || seen.contains(item))
+        return;
+    seen.insert(item);
+    QQuickItemPrivate::get(item)->isAccessible = false;
+    if (const QAccessible::Id id = QAccessibleCache::instance()->idForObject(item))
+        QAccessible::deleteAccessibleInterface(id);
+    for (QQuickItem *child : item->childItems())
+        forgetTree(child, seen);
+    for (QObject *child : item->children()) {
+        if (auto *popup = qobject_cast<QQuickPopup *>(child))
+            forgetTree(popup->popupItem(), seen);
+        else if (child->isQuickItemType())
+            forgetTree(static_cast<QQuickItem *>(child), seen);
+    }
+}
+
+void forgetBeforeItGoes(QObject *object)
+{
+    QSet<QQuickItem *> seen;
+    if (auto *window = qobject_cast<QQuickWindow *>(object))
+        forgetTree(window->contentItem(), seen);
+    else if (object->isQuickItemType())
+        forgetTree(static_cast<QQuickItem *>(object), seen);
+    else if (auto *popup = qobject_cast<QQuickPopup *>(object))
+        forgetTree(popup->popupItem(), seen);
+}
+
+// Sees each object dropped with deleteLater (a tab's old view as its Loader
+// lets it go, a closed overlay, a panel's window) just before it goes.
+class PelkTeardownWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && QAccessible::isActive())
+            forgetBeforeItGoes(watched);
+        return false;
+    }
+};
+
+} // namespace
+
 namespace PelkAccessibility {
 
 void install()
@@ -261,6 +316,14 @@ void install()
     if (following || !app)
         return;
     following = true;
+    // A view torn down forgets its items before they go: one dropped later
+    // (a tab switched, an overlay closed) as its deletion comes, every
+    // window's at the quit.
+    app->installEventFilter(new PelkTeardownWatch(app));
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+        for (QWindow *window : QGuiApplication::allWindows())
+            forgetBeforeItGoes(window);
+    });
     // Qt tells of the focus as an item takes it; a picker's list is worked
     // from the picker, whose highlight it follows.
     QObject::connect(app, &QGuiApplication::focusObjectChanged, app, [](QObject *focused) { followHighlight(focused); });

@@ -26,6 +26,10 @@
 // - a window that takes the keyboard with no control focused gives the focus
 //   to its first control while a screen reader runs, so the reader can say
 //   where the user is (Qt tells of each focus change itself).
+// - a view torn down forgets its items before they go (the reader's
+//   interfaces for them deleted, nothing more told of them): an item
+//   dropped with deleteLater as its deletion comes, every window's at the
+//   quit. A listening reader otherwise hears of items half destroyed.
 // Installed by PelkEngineSetup::prepare for every engine of the suite.
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "desktop/PelkX11WindowHints.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,23 @@ xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
     const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
     std::free(geometry);
     return root;
+}
+
+// Whether the server sends keys to `window` or a window inside it.
+bool holdsKeyboard(xcb_connection_t *c, xcb_window_t window)
+{
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_window_t at = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(focus);
+    for (int depth = 0; at != XCB_WINDOW_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT && depth < 16; ++depth) {
+        if (at == window)
+            return true;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
+        const xcb_window_t parent = tree && tree->parent != tree->root ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        at = parent;
+    }
+    return false;
 }
 
 // Remembers which states a window asks for and writes them onto the still
@@ -173,6 +191,7 @@ std::atomic<quint32> lastUserInputTime{XCB_CURRENT_TIME};
 std::atomic<quint32> lastInAppInputTime{XCB_CURRENT_TIME};
 // When that press was handed to the app, on the monotonic clock.
 std::atomic<qint64> lastInAppInputAtMs{0};
+std::atomic<quint64> inAppPresses{0};
 
 qint64 monotonicMs()
 {
@@ -189,6 +208,7 @@ public:
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
+            inAppPresses.fetch_add(1, std::memory_order_relaxed);
             // On xcb an input event's timestamp is the server's time of it.
             if (const auto time = quint32(static_cast<QInputEvent *>(event)->timestamp())) {
                 lastInAppInputTime.store(time, std::memory_order_relaxed);
@@ -218,6 +238,8 @@ bool screenSelectionOwned(xcb_connection_t *c, const char *prefix)
     return owned;
 }
 
+void askAsPager(xcb_connection_t *c, xcb_window_t id);
+
 void activateMapped(QWindow *window)
 {
     xcb_connection_t *c = connection();
@@ -245,24 +267,29 @@ void activateMapped(QWindow *window)
         // user time is now the press that asked for it.
         const xcb_atom_t userTime = atom(c, "_NET_WM_USER_TIME");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = atom(c, "_NET_ACTIVE_WINDOW");
-        // Asked as a pager asks, for now: the user just pressed for this
-        // window. Metacity and Mutter weighed an application's request
-        // stamped with the press against their own idea of the user's last
-        // input and left the studio active in most fresh starts (quick
-        // capture from Ctrl+N: 2 to 3 of 4 under Metacity).
-        message.data.data32[0] = 2;
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
+        askAsPager(c, id);
     } else {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     }
     xcb_flush(c);
+}
+
+void askAsPager(xcb_connection_t *c, xcb_window_t id)
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom(c, "_NET_ACTIVE_WINDOW");
+    // Asked as a pager asks, for now: the user just pressed for this
+    // window. Metacity and Mutter weighed an application's request
+    // stamped with the press against their own idea of the user's last
+    // input and left the studio active in most fresh starts (quick
+    // capture from Ctrl+N: 2 to 3 of 4 under Metacity).
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
 }
 
 // Activates its window at the first expose after the show, then goes.
@@ -289,6 +316,36 @@ public:
 
 private:
     QPointer<QWindow> m_window;
+};
+
+// Hears the root window's _NET_ACTIVE_WINDOW change (Qt listens to the
+// root's properties already) and tells its owner, on the window's thread.
+class ActiveWindowWatch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    ActiveWindowWatch(QObject *owner, xcb_atom_t activeWindow, std::function<void()> changed)
+        : QObject(owner), m_activeWindow(activeWindow), m_changed(std::move(changed))
+    {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~ActiveWindowWatch() override { qGuiApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        // After Qt's own handling of the events that came with it (the focus).
+        if (notify->atom == m_activeWindow)
+            QMetaObject::invokeMethod(this, [this] { m_changed(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    xcb_atom_t m_activeWindow;
+    std::function<void()> m_changed;
 };
 
 } // namespace
@@ -416,6 +473,24 @@ void activateForUserInput(QWindow *window)
     new ExposeWaiter(window);
 }
 
+quint64 inAppPressCount()
+{
+    return inAppPresses.load(std::memory_order_relaxed);
+}
+
+void reclaimActivation(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || !window->isExposed())
+        return;
+    const auto id = xcb_window_t(window->winId());
+    if (screenSelectionOwned(c, "WM_S"))
+        askAsPager(c, id);
+    else
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 void activateForPress(QWindow *window, quint32 time)
 {
     if (time == XCB_CURRENT_TIME)
@@ -461,9 +536,67 @@ bool focusEmbeddedWindow(QWindow *embedded)
     xcb_connection_t *c = connection();
     if (!c || !embedded || !embedded->isVisible() || !embedded->handle())
         return false;
+    QWindow *topLevel = embedded;
+    while (topLevel->parent())
+        topLevel = topLevel->parent();
+    // A focus the server took at "now" would beat the window manager's own
+    // choice: a minimised studio, or one it kept behind the program the user
+    // types in, would get every key typed next.
+    if (!isShownAndActive(topLevel))
+        return true;
+    // Moved on inside the top level only: where the server has the keyboard
+    // elsewhere (the user went back to another program a moment ago, before
+    // the window manager said so), "now" would take it back from there.
+    if (!holdsKeyboard(c, xcb_window_t(topLevel->winId())))
+        return true;
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(embedded->winId()), XCB_CURRENT_TIME);
     xcb_flush(c);
     return true;
+}
+
+bool isShownAndActive(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return true;
+    if (!window || !window->handle() || !window->isVisible())
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_window_attributes_reply_t *attributes
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable)
+        return false;
+    if (!screenSelectionOwned(c, "WM_S"))
+        return true;
+    if (isHiddenByWindowManager(window))
+        return false;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, rootOf(c, id), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool active = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+        && *static_cast<const xcb_window_t *>(xcb_get_property_value(reply)) == id;
+    std::free(reply);
+    return active;
+}
+
+void watchActiveWindow(QObject *context, std::function<void()> changed)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !context)
+        return;
+    new ActiveWindowWatch(context, atom(c, "_NET_ACTIVE_WINDOW"), std::move(changed));
+}
+
+void setStartupId(QWindow *window, const QString &startupId)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || startupId.isEmpty())
+        return;
+    const QByteArray id = startupId.toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom(c, "_NET_STARTUP_ID"),
+                        atom(c, "UTF8_STRING"), 8, quint32(id.size()), id.constData());
+    xcb_flush(c);
 }
 
 } // namespace PelkX11WindowHints

@@ -5,6 +5,10 @@
 #include <QColor>
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+class QString;
 class QWindow;
 
 namespace PelkX11WindowHints {
@@ -33,8 +37,26 @@ void startNormal(QWindow *window);
 // Gives the keyboard to a window embedded in another (a scene inside a main
 // window) once the window manager has focused its top level. Qt asks with the
 // last timestamp it saw, which the server refuses when the window manager
-// focused the frame later; this asks for "now". Answers whether it asked.
+// focused the frame later; this asks for "now". Only while the window
+// manager shows the top level and calls it active (see isShownAndActive) and
+// the server has the keyboard in the top level: keys never go to a window
+// the user cannot see, nor are taken back from where the user went since.
+// Answers false off X11 only, where Qt's own request is the way.
 bool focusEmbeddedWindow(QWindow *embedded);
+
+// Whether the window manager shows the top-level `window` and calls it the
+// active one (_NET_ACTIVE_WINDOW, not hidden, mapped); without a window
+// manager, whether it is on screen. True off X11.
+bool isShownAndActive(QWindow *window);
+
+// Calls `changed` on the window's thread whenever the window manager names
+// another active window, until `context` goes. Nothing off X11.
+void watchActiveWindow(QObject *context, std::function<void()> changed);
+
+// Hands the running window a start's startup id or activation token
+// (_NET_STARTUP_ID): a window manager that tracks startups (Mutter) then
+// activates it as of the launcher's press. Nothing off X11 or for an empty id.
+void setStartupId(QWindow *window, const QString &startupId);
 
 // The server time of the user's last key press that Qt never saw: a global
 // hot key is read on a connection of its own, so Qt's idea of "the user's
@@ -62,6 +84,16 @@ void forgetInAppInput();
 // that set it); this asks as of the key press through the window manager, or
 // for "now" when no window manager runs, as the press was the user's request.
 void activateForUserInput(QWindow *window);
+
+// How many key or button presses the app's windows were handed so far (see
+// watchInputTimes): a panel tells the user's own move elsewhere from the
+// window manager's by it. 0 off X11.
+quint64 inAppPressCount();
+
+// Asks the window manager once more, as a pager asks, to activate `window`
+// (mapped): for a panel the user's press opened that lost the keyboard to
+// another window of the app with no input of the user's since.
+void reclaimActivation(QWindow *window);
 
 // activateForUserInput for a press made at `time` outside the app: a
 // launcher's, whose startup id a later start of the app passed on.

@@ -2,6 +2,7 @@
 
 #include "PelkDesktopEntry.h"
 #include "foundation/PelkKitText.h"
+#include "foundation/PelkOrderedWorker.h"
 #include "services/PelkDistributedNotification.h"
 #include "util/AtomicFile.h"
 #include "util/CoreFormat.h"
@@ -108,15 +109,10 @@ PelkSuiteCommandBus::PelkSuiteCommandBus(const std::optional<QString> &baseDirec
 
 PelkSuiteCommandBus::~PelkSuiteCommandBus()
 {
-    if (!m_commandThread)
-        return;
-    // A take under way hands its command back through this object: it ends
-    // before this object does.
-    m_commandThread->quit();
-    m_commandThread->wait();
-    // Made here, moved to the command thread: deleted here, where nothing
-    // runs on it any more.
-    m_commandReceiver.reset();
+    // Takes asked for go on a moment, no longer: a command not taken stays
+    // in its file for the next start.
+    if (m_commandWorker)
+        m_commandWorker->stop(PelkOrderedWorker::Clock::now() + PelkOrderedWorker::defaultStopLimit);
 }
 
 QString PelkSuiteCommandBus::commandFilePath(PelkSuiteApp app) const
@@ -287,21 +283,17 @@ std::optional<PelkSuiteCommandEnvelope> PelkSuiteCommandBus::consumePendingComma
     return pending(commandFilePath(app), app, now, maxAgeSeconds, true);
 }
 
-QObject *PelkSuiteCommandBus::commandThreadReceiver()
+PelkOrderedWorker &PelkSuiteCommandBus::commandWorker()
 {
-    if (!m_commandThread) {
-        m_commandThread = std::make_unique<QThread>();
-        m_commandThread->setObjectName(QStringLiteral("suite commands"));
-        m_commandReceiver = std::make_unique<QObject>();
-        m_commandReceiver->moveToThread(m_commandThread.get());
-        m_commandThread->start();
-    }
-    return m_commandReceiver.get();
+    if (!m_commandWorker)
+        m_commandWorker = std::make_unique<PelkOrderedWorker>(PelkOrderedWorker::Mode::ownThread,
+                                                              QStringLiteral("suite commands"));
+    return *m_commandWorker;
 }
 
 void PelkSuiteCommandBus::runOnCommandThread(std::function<void()> job)
 {
-    QMetaObject::invokeMethod(commandThreadReceiver(), std::move(job), Qt::QueuedConnection);
+    commandWorker().post(nullptr, std::move(job), {});
 }
 
 void PelkSuiteCommandBus::takePendingCommand(PelkSuiteApp app, QObject *context,
@@ -309,21 +301,19 @@ void PelkSuiteCommandBus::takePendingCommand(PelkSuiteApp app, QObject *context,
 {
     // One thread takes every command of this bus, one at a time: two takes
     // never both find one file.
-    runOnCommandThread([this, app, path = commandFilePath(app), listener = QPointer(context), handler] {
-        if (!listener)
-            return;
-        auto envelope = pending(path, app, QDateTime::currentDateTimeUtc(), acceptanceWindowSeconds, true);
-        if (!envelope)
-            return;
-        // This object outlives every take (its destructor waits for them).
-        QMetaObject::invokeMethod(
-            this,
-            [listener, handler, envelope = std::move(*envelope)] {
-                if (listener)
-                    handler(envelope);
-            },
-            Qt::QueuedConnection);
-    });
+    auto taken = std::make_shared<std::optional<PelkSuiteCommandEnvelope>>();
+    // Handed back on this object's thread, and not at all once it is gone.
+    commandWorker().post(
+        this,
+        [app, path = commandFilePath(app), listener = QPointer(context), taken] {
+            if (!listener)
+                return;
+            *taken = pending(path, app, QDateTime::currentDateTimeUtc(), acceptanceWindowSeconds, true);
+        },
+        [listener = QPointer(context), handler, taken] {
+            if (listener && *taken)
+                handler(**taken);
+        });
 }
 
 std::unique_ptr<PelkDistributedNotification>

@@ -32,7 +32,7 @@
 #include <optional>
 
 class PelkDistributedNotification;
-class QThread;
+class PelkOrderedWorker;
 
 class PelkSuiteCommandBus final : public QObject {
     Q_OBJECT
@@ -97,7 +97,7 @@ private:
                                           std::optional<QString> payload) const;
     static std::optional<PelkSuiteCommandEnvelope> pending(const QString &path, PelkSuiteApp app, const QDateTime &now,
                                                            double maxAgeSeconds, bool consume);
-    QObject *commandThreadReceiver();
+    PelkOrderedWorker &commandWorker();
     bool ensureCommandsDirectory() const;
     void postWakeUp(PelkSuiteApp app) const;
     PelkSuiteCommandResult dispatchInterface(const PelkSuiteCommandEnvelope &envelope, bool launchIfNeeded, bool bringToFront);
@@ -106,6 +106,5 @@ private:
     QString m_commandsDirectory;
     PelkSuiteCommandLineRoute m_route;
     // Started by the first take: a program that only sends never has it.
-    std::unique_ptr<QThread> m_commandThread;
-    std::unique_ptr<QObject> m_commandReceiver; // lives on m_commandThread
+    std::unique_ptr<PelkOrderedWorker> m_commandWorker;
 };

@@ -322,7 +322,15 @@ void PelkVersionLogsViewState::putOnClipboard(const QString &text)
 
 void PelkVersionLogsViewState::reveal()
 {
-    logger().revealInFinder();
+    // The log is flushed to its file first, and the file manager asked on
+    // the bus: on the log's thread, after the reads and the clear before it.
+    offThread<bool>(
+        m_revealsMade,
+        [](PelkAppLogger &log) {
+            log.revealInFinder();
+            return true;
+        },
+        [](bool) {});
 }
 
 void PelkVersionLogsViewState::clear()

@@ -186,5 +186,6 @@ private:
     bool m_copied = false;
     quint64 m_entriesRead = 0;
     quint64 m_copiesMade = 0;
+    quint64 m_revealsMade = 0;
     QSize m_screenRoom;
 };

@@ -37,18 +37,7 @@
 #include <cstring>
 #include <ctime>
 
-extern "C" {
-int __open_2(const char *path, int flags);
-int __open64_2(const char *path, int flags);
-int __openat_2(int dirfd, const char *path, int flags);
-int __openat64_2(int dirfd, const char *path, int flags);
-char *__realpath_chk(const char *path, char *resolved, size_t resolvedLength);
-// The stat family as libraries built against glibc before 2.33 still call it.
-int __xstat(int version, const char *path, struct stat *buffer);
-int __xstat64(int version, const char *path, struct stat64 *buffer);
-int __lxstat(int version, const char *path, struct stat *buffer);
-int __lxstat64(int version, const char *path, struct stat64 *buffer);
-}
+#include "Interposing.h"
 
 namespace {
 
@@ -184,21 +173,7 @@ int opened(int fd, int dirfd, const char *path)
     return fd;
 }
 
-template <typename Function>
-Function next(const char *name)
-{
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
-// open's mode is there only when the flags create a file.
-mode_t modeOf(int flags, va_list arguments)
-{
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, unsigned int)) : 0;
-}
-
 } // namespace
-
-#define PELK_NEXT(name) static const auto real = next<decltype(&::name)>(#name)
 
 extern "C" {
 
@@ -224,7 +199,7 @@ int close(int fd)
     {                                                                                                       \
         va_list rest;                                                                                       \
         va_start(rest, flags);                                                                              \
-        const mode_t mode = modeOf(flags, rest);                                                            \
+        const mode_t mode = PelkPreload::modeOf(flags, rest);                                               \
         va_end(rest);                                                                                       \
         PELK_NEXT(name);                                                                                    \
         record(#name, dirfd, path);                                                                         \

@@ -98,11 +98,24 @@ public:
         if (!m_home.isValid())
             qFatal("no temporary folder");
         QDir().mkpath(dataHome());
+        // Copies a quit keeps off the workspace's disk stay in this home:
+        // the next fixture's start would take them up as its own.
+        QDir().mkpath(persistentTmp());
+        m_savedPersistentTmp = qgetenv("PELKTASK_PERSISTENT_TMPDIR");
+        qputenv("PELKTASK_PERSISTENT_TMPDIR", QFile::encodeName(persistentTmp()));
         if (m_options.workspace)
             copyTree(testFixture(QStringLiteral("app/SharedProductivity")), workspaceDirectory());
         if (m_options.focus)
             copyTree(testFixture(QStringLiteral("app/PelkFocus")), focusDirectory());
-        m_store = std::make_unique<SharedProductivityStore>(workspaceDirectory(), m_timers.clock(), calendarSource());
+        // Every clock reading of the store passes a gate too: a test holds
+        // the store's thread as a slow disk would, reads included.
+        m_store = std::make_unique<SharedProductivityStore>(
+            workspaceDirectory(),
+            [gate = storeGate, clock = m_timers.clock()] {
+                gate->pass();
+                return clock();
+            },
+            calendarSource());
         // Every clock reading of the focus storage passes the gate: a test
         // holds the thread that reads the sibling's files there.
         m_focusStorage = std::make_unique<FocusStorageService>(
@@ -119,6 +132,14 @@ public:
         if (m_options.createViewModel)
             createViewModel();
     }
+
+    ~StudioFixture()
+    {
+        m_viewModel.reset();
+        qputenv("PELKTASK_PERSISTENT_TMPDIR", m_savedPersistentTmp);
+    }
+    StudioFixture(const StudioFixture &) = delete;
+    StudioFixture &operator=(const StudioFixture &) = delete;
 
     // A fresh view model over the same folders (the previous one is gone first).
     TaskStudioViewModel &createViewModel()
@@ -175,12 +196,16 @@ public:
     QString workspacePath() const { return workspaceDirectory() + QStringLiteral("/workspace.json"); }
     QString focusDirectory() const { return dataHome() + QStringLiteral("/PelkFocus"); }
     QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
+    // The stand-in for /var/tmp, where a quit keeps what the workspace's
+    // or the sibling's folder did not take in time.
+    QString persistentTmp() const { return m_home.path() + QStringLiteral("/var-tmp"); }
     QString liveStatusPath() const { return *m_telemetry->statusFilePath(PelkSuiteApp::pelkTask); }
     QString liveTilePath() const { return m_telemetry->liveTilePath(PelkSuiteApp::pelkTask); }
 
     // Seams a test may steer before (or after) the view model is made.
     // Open unless a test closes it; see the focus storage above.
     std::shared_ptr<ThreadGate> focusFilesGate = std::make_shared<ThreadGate>();
+    std::shared_ptr<ThreadGate> storeGate = std::make_shared<ThreadGate>();
     std::shared_ptr<RecordingCommandSender> commandSender = std::make_shared<RecordingCommandSender>();
     std::shared_ptr<FixedSiblingProbe> siblingProbe = std::make_shared<FixedSiblingProbe>();
     std::shared_ptr<CountingChime> chime = std::make_shared<CountingChime>();
@@ -201,6 +226,7 @@ private:
 
     Options m_options;
     QTemporaryDir m_home;
+    QByteArray m_savedPersistentTmp;
     ManualTimers m_timers;
     std::unique_ptr<SharedProductivityStore> m_store;
     std::unique_ptr<FocusStorageService> m_focusStorage;

@@ -85,7 +85,7 @@ FocusScope {
             }
             PelkGlassButton {
                 objectName: "popoverAddButton"
-                Accessible.name: popover.controlName("addTask")
+                Accessible.name: popover.controlNames.addTask
                 Layout.preferredHeight: quickAdd.implicitHeight
                 symbol: "plus"
                 enabled: popover.canAdd

@@ -116,7 +116,7 @@ Item {
                 }
                 T.AbstractButton {
                     objectName: "shutdownCloseButton"
-                    Accessible.name: sheet.controlName("close")
+                    Accessible.name: sheet.controlNames.close
                     Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
                     implicitWidth: 22
                     implicitHeight: 22

@@ -21,6 +21,9 @@ Item {
 
     implicitWidth: 340
     implicitHeight: 820
+    // Escape closes it from wherever the focus is inside (an open list takes
+    // its own Escape first); the focus goes back to the row, as by ✕.
+    Keys.onEscapePressed: inspector.close()
 
     TaskInspectorDrawerPresenter {
         id: inspector

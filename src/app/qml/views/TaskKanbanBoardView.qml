@@ -88,7 +88,7 @@ Item {
                         implicitWidth: chipText.implicitWidth + 18
                         implicitHeight: chipText.implicitHeight + 8
                         onClicked: board.selectChip(chip.model.key)
-                        Accessible.name: chip.model.label
+                        Accessible.name: chip.model.accessibleName
                         readonly property bool selected: chip.model.selected
                         background: PelkRoundedBox {
                             radius: height / 2

@@ -162,7 +162,7 @@ Item {
                                 id: category
                                 objectName: "projectCategoryPicker"
                                 PelkPickerKeys { picker: category }
-                                Accessible.name: projects.pickerAccessibleName(projects.controlName("category"), displayText)
+                                Accessible.name: projects.pickerAccessibleName(projects.controlNames.category, displayText)
                                 Layout.preferredWidth: 145
                                 Layout.minimumWidth: 60
                                 implicitHeight: 30

@@ -320,6 +320,8 @@ Item {
                                 objectName: "profile-" + key
                                 text: label
                                 isActive: active
+                                // The reader hears the chosen sound as selected (PelkAccessibility).
+                                readonly property bool selected: active
                                 onClicked: tab.chooseProfile(key)
                             }
                         }
@@ -335,7 +337,7 @@ Item {
                         T.Slider {
                             id: volumeSlider
                             objectName: "volumeSlider"
-                            Accessible.name: tab.controlName("volume")
+                            Accessible.name: tab.controlNames.volume
                             Layout.fillWidth: true
                             from: tab.volumeMinimum
                             to: tab.volumeMaximum

@@ -77,6 +77,8 @@ Item {
                             objectName: "dayPill-" + model.key
                             text: model.label
                             isActive: model.active
+                            // The reader hears the chosen day as selected (PelkAccessibility).
+                            readonly property bool selected: model.active
                             onClicked: timebox.selectDay(model.key)
                         }
                     }
@@ -153,7 +155,7 @@ Item {
                             }
                             PlanningMoveMenuButton {
                                 objectName: "hourPicker"
-                                Accessible.name: timebox.pickerAccessibleName(timebox.controlName("startHour"), timebox.selectedHourLabel)
+                                Accessible.name: timebox.pickerAccessibleName(timebox.controlNames.startHour, timebox.selectedHourLabel)
                                 Layout.preferredWidth: 90
                                 leftPadding: 9
                                 rightPadding: 9
