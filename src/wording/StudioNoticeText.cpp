@@ -146,6 +146,27 @@ constexpr NoticeWords kKeptBeforeImport{u" The workspace as it was is kept besid
 constexpr NoticeWords kExportFailed{u"Could not export to {1}: {2}", u"Dışa aktarılamadı: {1}: {2}"};
 constexpr NoticeWords kReadingWorkspace{u"Reading your tasks…", u"Görevleriniz okunuyor…"};
 
+constexpr NoticeWords kFocusSessionCredited{
+    u"Focus session complete! Credited {1}m to your task & 84-day heatmap.",
+    u"Odak oturumu tamamlandı! {1} dk görevinize ve 84 günlük ısı haritasına eklendi."};
+constexpr NoticeWords kNoTaskToFocus{u"No unblocked tasks available. Add a task first!",
+                                     u"Odaklanılacak açık görev yok. Önce yeni bir görev ekleyin!"};
+constexpr NoticeWords kBuiltInTimerStarted{u"Started built-in focus timer ({2}m) for \"{1}\".",
+                                           u"\"{1}\" için dahili odak sayacı ({2} dk) başlatıldı."};
+constexpr NoticeWords kStartedInFocusApp{u"Started \"{1}\" ({2}m) in PelkFocus — HUD & Shield active!",
+                                         u"\"{1}\" ({2} dk) PelkFocus üzerinde başlatıldı — HUD & Kalkan aktif!"};
+constexpr NoticeWords kFocusAppMissing{u"PelkFocus is not installed — using built-in PelkFocusCore timer.",
+                                       u"PelkFocus kurulu değil — dahili PelkFocusCore sayacı kullanılıyor."};
+constexpr NoticeWords kProjectCreated{u"Created project \"{1}\".", u"\"{1}\" projesi oluşturuldu."};
+constexpr NoticeWords kTemplateApplied{u"Applied template \"{1}\" ({2} tasks with dependencies).",
+                                       u"\"{1}\" şablonu uygulandı ({2} bağımlı görev eklendi)."};
+constexpr NoticeWords kRulesNotRead{u"Could not read PelkFocus settings — project rules were not synced.",
+                                    u"PelkFocus ayarları okunamadı — proje kuralları senkronize edilmedi."};
+constexpr NoticeWords kRulesNotWritten{u"Could not write PelkFocus settings — project rules were not synced.",
+                                       u"PelkFocus ayarları yazılamadı — proje kuralları senkronize edilmedi."};
+constexpr NoticeWords kRulesSynced{u"Synced {1} project rules & billable rates into PelkFocus!",
+                                   u"{1} proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!"};
+
 } // namespace
 
 namespace StudioNoticeText
@@ -279,6 +300,51 @@ QString readingWorkspace(Language language)
     return kReadingWorkspace.in(language).toString();
 }
 
+QString focusSessionCredited(qint64 minutes, Language language)
+{
+    return fillNumbered(kFocusSessionCredited, language, {QString::number(minutes)});
+}
+
+QString noTaskToFocus(Language language)
+{
+    return kNoTaskToFocus.in(language).toString();
+}
+
+QString builtInTimerStarted(const QString &title, qint64 minutes, Language language)
+{
+    return fillNumbered(kBuiltInTimerStarted, language, {title, QString::number(minutes)});
+}
+
+QString startedInFocusApp(const QString &title, qint64 minutes, Language language)
+{
+    return fillNumbered(kStartedInFocusApp, language, {title, QString::number(minutes)});
+}
+
+QString focusAppMissing(Language language)
+{
+    return kFocusAppMissing.in(language).toString();
+}
+
+QString projectCreated(const QString &name, Language language)
+{
+    return fillNumbered(kProjectCreated, language, {name});
+}
+
+QString templateApplied(const QString &title, qsizetype tasks, Language language)
+{
+    return fillNumbered(kTemplateApplied, language, {title, QString::number(tasks)});
+}
+
+QString projectRulesNotSynced(bool written, Language language)
+{
+    return (written ? kRulesNotWritten : kRulesNotRead).in(language).toString();
+}
+
+QString projectRulesSynced(qsizetype rules, Language language)
+{
+    return fillNumbered(kRulesSynced, language, {QString::number(rules)});
+}
+
 QList<Sentence> sentences()
 {
     const std::pair<const char *, const NoticeWords *> named[] = {
@@ -303,6 +369,16 @@ QList<Sentence> sentences()
         {"kept before import", &kKeptBeforeImport},
         {"export failed", &kExportFailed},
         {"reading workspace", &kReadingWorkspace},
+        {"focus session credited", &kFocusSessionCredited},
+        {"no task to focus", &kNoTaskToFocus},
+        {"built-in timer started", &kBuiltInTimerStarted},
+        {"started in PelkFocus", &kStartedInFocusApp},
+        {"PelkFocus missing", &kFocusAppMissing},
+        {"project created", &kProjectCreated},
+        {"template applied", &kTemplateApplied},
+        {"rules not read", &kRulesNotRead},
+        {"rules not written", &kRulesNotWritten},
+        {"rules synced", &kRulesSynced},
     };
     QList<Sentence> all;
     for (const auto &[name, words] : named)

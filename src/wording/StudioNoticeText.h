@@ -81,6 +81,28 @@ QString exportFailed(const QString &path, int error, Language language = Languag
 // workspace came back (a slow or network disk can take seconds).
 QString readingWorkspace(Language language = Language::english);
 
+// ---- Focus sessions and projects ------------------------------------------
+
+// A built-in session that ended, `minutes` credited to its task.
+QString focusSessionCredited(qint64 minutes, Language language = Language::english);
+// Focus asked for with no open, unblocked task to take.
+QString noTaskToFocus(Language language = Language::english);
+// The built-in timer started for the task shown as `title`.
+QString builtInTimerStarted(const QString &title, qint64 minutes, Language language = Language::english);
+// The task shown as `title` handed to PelkFocus, which runs it now.
+QString startedInFocusApp(const QString &title, qint64 minutes, Language language = Language::english);
+// PelkFocus asked for where it is not installed.
+QString focusAppMissing(Language language = Language::english);
+// A project made under the name `name`.
+QString projectCreated(const QString &name, Language language = Language::english);
+// The template called `title` (in the language) applied, adding `tasks`.
+QString templateApplied(const QString &title, qsizetype tasks, Language language = Language::english);
+// Project rules not synced: PelkFocus's settings could not be read, or
+// (`written`) could not be written.
+QString projectRulesNotSynced(bool written, Language language = Language::english);
+// `rules` project rules synced into PelkFocus's settings.
+QString projectRulesSynced(qsizetype rules, Language language = Language::english);
+
 // Every sentence of the table above, for the test that checks their parts:
 // what it is, the English and the Turkish. Parts are numbered ("{1}"), and
 // both languages name the same ones.

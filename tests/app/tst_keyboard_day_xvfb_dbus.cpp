@@ -11,7 +11,12 @@
 // sidebar, the content and the inspector; a row completed by Space, a card
 // moved and the inspector closed leave the focus where the user was; the
 // Move menu and the hour list open on their current value; a second start
-// brings a minimised, maximised studio back maximised. What each step did
+// brings a minimised, maximised studio back maximised. The popup lists
+// opened by keys under a mouse pointer resting where they open: each opens
+// on its current value, one entry selected, and Enter changes nothing; End
+// and Home in the language list land in view and the arrows go on from
+// there. Text typed in the inspector while another program changes that
+// same field keeps its text and caret, and the file ends with the user's. What each step did
 // is read from the workspace file, the X server and the accessibility bus
 // (what a screen reader is told has the focus).
 // PELK_TEST_WINDOW_MANAGER runs it under another window manager than
@@ -44,6 +49,61 @@ using PelkTest::focusedControl;
 QString statusExpression(const QString &title)
 {
     return QStringLiteral("[t['status'] for t in d['tasks'] if t['title']=='%1']").arg(title);
+}
+
+// The entries of a popup list open now: the nodes not there before it
+// opened (`before`) of its highlighted entry's role and width, and which of
+// them is highlighted (focused) and how many say they are selected.
+struct OpenList {
+    QList<PelkTest::ShownNode> entries;
+    QRect view; // the list's own extents around its highlighted entry
+    int highlighted = -1;
+    int selected = 0;
+    QString highlightedName() const { return highlighted >= 0 ? entries.at(highlighted).name : QString(); }
+};
+
+OpenList openListOf(const QList<PelkTest::ShownNode> &before, const QList<PelkTest::ShownNode> &now)
+{
+    const auto wasThere = [&](const PelkTest::ShownNode &node) {
+        return std::any_of(before.cbegin(), before.cend(), [&](const PelkTest::ShownNode &old) {
+            return old.role == node.role && old.name == node.name && old.extents == node.extents;
+        });
+    };
+    QList<PelkTest::ShownNode> fresh;
+    for (const PelkTest::ShownNode &node : now)
+        if (!wasThere(node))
+            fresh << node;
+    OpenList list;
+    // The popup and its list hold the keyboard too: the entry is the least
+    // of the focused nodes.
+    const auto area = [](const PelkTest::ShownNode &n) { return qint64(n.extents.width()) * n.extents.height(); };
+    auto focused = fresh.cend();
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+        if (it->has(QLatin1String("focused")) && !it->name.isEmpty() && area(*it) > 0 && (focused == fresh.cend() || area(*it) < area(*focused)))
+            focused = it;
+    if (focused == fresh.cend())
+        return list;
+    const PelkTest::ShownNode key = *focused;
+    for (const PelkTest::ShownNode &node : fresh) {
+        // The list's view: the least of the list's own nodes around the entry.
+        const bool around = node.role != key.role && node.extents.contains(key.extents.center());
+        if (around && (list.view.isEmpty() || node.extents.width() * node.extents.height() < list.view.width() * list.view.height()))
+            list.view = node.extents;
+        if (node.role != key.role || node.extents.width() != key.extents.width() || node.name.isEmpty())
+            continue;
+        if (node.name == key.name && node.extents == key.extents)
+            list.highlighted = int(list.entries.size());
+        list.selected += node.has(QLatin1String("selected")) ? 1 : 0;
+        list.entries << node;
+    }
+    return list;
+}
+
+bool pointerTo(const QPoint &where)
+{
+    return PelkTest::runProcess(PelkTest::xdotool(), {QStringLiteral("mousemove"), QString::number(where.x()), QString::number(where.y())})
+               .exitCode
+        == 0;
 }
 
 bool isStudio(const QString &title)
@@ -370,6 +430,210 @@ private Q_SLOTS:
             = fileSays(QStringLiteral("[b['startMinuteOfDay'] for b in d['timeBlocks'] if b['id'] not in %1]").arg(before));
         QVERIFY2(newest == QStringLiteral("[%1]").arg((shown + 1) * 60),
                  qPrintable(QStringLiteral("shown %1:00, Down and Enter scheduled at minute %2").arg(shown).arg(newest)));
+    }
+
+    // Each popup list opened by keys with the mouse pointer resting where it
+    // opens, on an entry other than the current one: the list opens on the
+    // current value with that one entry selected, and Enter (Escape for
+    // "+ Link", which has no value) closes it having changed nothing. In
+    // the language list End and Home then land on one entry in view, and Up
+    // goes on from there.
+    void listsOpenOnTheirValueUnderARestingPointer()
+    {
+        QVERIFY(startStudio());
+        const qint64 pid = m_app.process().processId();
+        const QString workspace = m_app.home().workspacePath();
+        // What the lists choose: each task's status, column and links.
+        const QString chosen = QStringLiteral("[(t['id'], t['status'], t.get('quadrant'), t.get('blockedByTaskIDs')) for t in d['tasks'] if t['title']!='Marker after the lists']");
+        const QString original = PelkTest::pythonJson(workspace, chosen);
+        const auto openList = [&](const QList<PelkTest::ShownNode> &before) {
+            OpenList list;
+            waitFor([&] { return (list = openListOf(before, PelkTest::shownNodes(pid))).highlighted >= 0; });
+            return list;
+        };
+        // The list the control `opener` (a name, or its start and "*")
+        // opens by Enter, under the pointer parked on another entry.
+        // The control whose name begins with `start`, by Tab, which brings
+        // one further down than the window shows into view.
+        const auto tabTo = [&](const QString &start) {
+            QString now = focusedControl(pid);
+            for (int tab = 0; tab < 60 && !now.startsWith(start); ++tab) {
+                const QString was = now;
+                if (!pressKeys(QStringLiteral("Tab")) || !waitFor([&] { return (now = focusedControl(pid)) != was; }))
+                    return QString();
+            }
+            return now.startsWith(start) ? now : QString();
+        };
+        const auto underARestingPointer = [&](const QString &opener, const QString &closeKey) -> QString {
+            if (tabTo(opener).isEmpty())
+                return QStringLiteral("%1 not reached by Tab").arg(opener);
+            const QList<PelkTest::ShownNode> before = PelkTest::shownNodes(pid);
+            if (!pressKeys(QStringLiteral("Return")))
+                return QStringLiteral("Enter not pressed");
+            const OpenList first = openList(before);
+            if (first.highlighted < 0)
+                return QStringLiteral("Enter on %1 opened no list with a highlighted entry").arg(opener);
+            const int other = first.highlighted + 1 < first.entries.size() ? first.highlighted + 1 : first.highlighted - 1;
+            if (other < 0)
+                return QStringLiteral("the list of %1 has one entry").arg(opener);
+            const QPoint where = first.entries.at(other).extents.center();
+            if (!pressKeys(QStringLiteral("Escape")) || !waitFor([&] { return openListOf(before, PelkTest::shownNodes(pid)).entries.isEmpty(); }))
+                return QStringLiteral("Escape left the list of %1 open").arg(opener);
+            if (!pointerTo(where))
+                return QStringLiteral("the pointer did not move");
+            if (!pressKeys(QStringLiteral("Return")))
+                return QStringLiteral("Enter not pressed");
+            const OpenList again = openList(before);
+            if (again.highlightedName() != first.highlightedName())
+                return QStringLiteral("%1 opened on “%2” under the pointer, not on “%3”")
+                    .arg(opener, again.highlightedName(), first.highlightedName());
+            if (again.selected != 1)
+                return QStringLiteral("%1: %2 entries say they are selected").arg(opener).arg(again.selected);
+            if (!pressKeys(closeKey) || !waitFor([&] { return openListOf(before, PelkTest::shownNodes(pid)).entries.isEmpty(); }))
+                return QStringLiteral("%1 left the list of %2 open").arg(closeKey, opener);
+            return {};
+        };
+        QStringList faults;
+        const auto check = [&](const QString &opener, const QString &closeKey = QStringLiteral("Return")) {
+            if (const QString fault = underARestingPointer(opener, closeKey); !fault.isEmpty())
+                faults << fault;
+        };
+
+        // The inspector of a task in progress: its Status, "+ Link".
+        QVERIFY(!focusTodayRow(QStringLiteral("Finalize landing page copy")).isEmpty());
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY(waitFor([&] { return PelkTest::showingNames(pid).contains(QStringLiteral("Close the inspector")); }));
+        check(QStringLiteral("Status: "));
+        check(QStringLiteral("+ Link"), QStringLiteral("Escape"));
+        // A card's Move menu on the board, the timebox's hour list.
+        QVERIFY(chooseTab(QStringLiteral("Kanban Board"), QStringLiteral("Move “")));
+        QVERIFY(focusOn(QStringLiteral("Move “Update hero illustrations”")));
+        check(QStringLiteral("Move “Update hero illustrations”"));
+        QVERIFY(chooseTab(QStringLiteral("Timeboxing"), QStringLiteral("Schedule “")));
+        QVERIFY(focusOn(QStringLiteral("Start hour: *")));
+        check(QStringLiteral("Start hour: "));
+        // The language list, then End and Home there with the pointer still
+        // resting on it.
+        // Further down the settings than the window shows: reached by Tab,
+        // which brings it into view.
+        QVERIFY(chooseTab(QStringLiteral("Settings & Bridge"), QStringLiteral("PelkFocus")));
+        const QString language = tabTo(QStringLiteral("Language"));
+        QVERIFY2(!language.isEmpty(), "Tab never reached the language list");
+        check(language);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY(focusOn(language));
+        const QList<PelkTest::ShownNode> before = PelkTest::shownNodes(pid);
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        const OpenList opened = openList(before);
+        QVERIFY2(opened.highlighted >= 0, "Enter opened no language list");
+        const auto landsInView = [&](const QString &key, const std::function<bool(const OpenList &)> &where) -> OpenList {
+            OpenList now;
+            if (pressKeys(key))
+                waitFor([&] {
+                    now = openListOf(before, PelkTest::shownNodes(pid));
+                    return now.highlighted >= 0 && where(now);
+                });
+            return now;
+        };
+        const OpenList end = landsInView(QStringLiteral("End"), [&](const OpenList &l) { return l.highlightedName() != opened.highlightedName(); });
+        QVERIFY2(end.highlighted >= 0, "End moved the highlight nowhere a reader is told of");
+        QVERIFY2(end.view.contains(end.entries.at(end.highlighted).extents),
+                 qPrintable(QStringLiteral("End: “%1” (%2,%3 %4x%5) is out of the list's view (%6,%7 %8x%9)")
+                                .arg(end.highlightedName())
+                                .arg(end.entries.at(end.highlighted).extents.x()).arg(end.entries.at(end.highlighted).extents.y())
+                                .arg(end.entries.at(end.highlighted).extents.width()).arg(end.entries.at(end.highlighted).extents.height())
+                                .arg(end.view.x()).arg(end.view.y()).arg(end.view.width()).arg(end.view.height())));
+        QCOMPARE(end.selected, 1);
+        const OpenList up = landsInView(QStringLiteral("Up"), [&](const OpenList &l) { return l.highlightedName() != end.highlightedName(); });
+        QVERIFY2(up.highlighted >= 0 && up.entries.at(up.highlighted).extents.top() < end.entries.at(end.highlighted).extents.top(),
+                 qPrintable(QStringLiteral("Up after End: “%1”").arg(up.highlightedName())));
+        QVERIFY(up.view.contains(up.entries.at(up.highlighted).extents));
+        const OpenList home = landsInView(QStringLiteral("Home"), [&](const OpenList &l) { return l.highlightedName() != up.highlightedName(); });
+        QVERIFY2(home.highlighted >= 0 && home.view.contains(home.entries.at(home.highlighted).extents),
+                 qPrintable(QStringLiteral("Home: “%1”").arg(home.highlightedName())));
+        QVERIFY(pressKeys(QStringLiteral("Escape")));
+
+        // A last write that carries everything the window holds: the lists
+        // chose nothing.
+        QVERIFY(chooseTab(QStringLiteral("Today Command"), QStringLiteral("Complete “")));
+        QVERIFY(settledAfter(m_eyes.findWindow(isStudio), [] { return pressKeys(QStringLiteral("ctrl+k")); }));
+        QVERIFY(typeText(QStringLiteral("Marker after the lists")));
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY(waitFor([&] { return PelkTest::pythonJson(workspace, QStringLiteral("any(t['title']=='Marker after the lists' for t in d['tasks'])")) == QStringLiteral("True"); }));
+        QCOMPARE(PelkTest::pythonJson(workspace, chosen), original);
+    }
+
+    // The inspector's title, then its notes: typed into with the caret moved
+    // back, another program changes that same field in the file, and the
+    // next key lands where the caret was, in the user's text, which is what
+    // the file ends with.
+    void typingKeepsItsTextWhileAnotherProgramChangesTheField()
+    {
+        QVERIFY(startStudio());
+        const qint64 pid = m_app.process().processId();
+        const QString workspace = m_app.home().workspacePath();
+        const auto fileSays = [&](const QString &expression) { return PelkTest::pythonJson(workspace, expression); };
+        const QString title = QStringLiteral("Finalize landing page copy");
+        const QString id = fileSays(QStringLiteral("[t['id'] for t in d['tasks'] if t['title']=='%1'][0]").arg(title));
+        const QString notes = fileSays(QStringLiteral("[t.get('notes', '') for t in d['tasks'] if t['id']=='%1'][0]").arg(id));
+        const QString other = fileSays(QStringLiteral("[t['id'] for t in d['tasks'] if t['title']=='Fix checkout crash on iOS'][0]"));
+        const auto field = [&](const QString &which) {
+            return fileSays(QStringLiteral("[t.get('%1', '') for t in d['tasks'] if t['id']=='%2'][0]").arg(which, id));
+        };
+        QVERIFY(!focusTodayRow(title).isEmpty());
+        QVERIFY(pressKeys(QStringLiteral("Return")));
+        QVERIFY(waitFor([&] { return PelkTest::showingNames(pid).contains(QStringLiteral("Close the inspector")); }));
+
+        struct Step {
+            QString control;   // the field's name as a reader reads it
+            QString key;       // the file's key
+            QString was;       // its text before
+            QString outside;   // what the other program writes there
+        };
+        const QList<Step> steps{
+            {QStringLiteral("Task Title"), QStringLiteral("title"), title, QStringLiteral("Outside title")},
+            {QStringLiteral("Notes (Markdown)"), QStringLiteral("notes"), notes, QStringLiteral("Outside notes")},
+        };
+        int round = 0;
+        for (const Step &step : steps) {
+            // The title by a reader's focus; the notes, further down, by Tab
+            // from there, which brings them into view.
+            if (step.key == QStringLiteral("title")) {
+                QVERIFY(focusOn(step.control));
+            } else {
+                QString now;
+                for (int tab = 0; tab < 40 && now != step.control; ++tab) {
+                    const QString was = now;
+                    QVERIFY(pressKeys(QStringLiteral("Tab")));
+                    QVERIFY(waitFor([&] { return (now = focusedControl(pid)) != was; }));
+                }
+                QVERIFY2(now == step.control, qPrintable(QStringLiteral("Tab never reached %1").arg(step.control)));
+            }
+            QVERIFY(pressKeys(QStringLiteral("ctrl+End")));
+            QVERIFY(typeText(QStringLiteral("ABC")));
+            QVERIFY2(waitFor([&] { return field(step.key) == step.was + QStringLiteral("ABC"); }),
+                     qPrintable(QStringLiteral("typed into %1, the file holds “%2”").arg(step.control, field(step.key))));
+            QVERIFY(pressKeys(QStringLiteral("Left")));
+            QVERIFY(pressKeys(QStringLiteral("Left")));
+            // The other program's change, and another task's title beside
+            // it, which the window shows once it has read the change.
+            const QString marker = QStringLiteral("Marker %1").arg(++round);
+            const QString option = step.key == QStringLiteral("title") ? QStringLiteral("--rename") : QStringLiteral("--notes");
+            QCOMPARE(PelkTest::runProcess(QStringLiteral("python3"), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/edit_workspace.py"),
+                                                                        workspace, QStringLiteral("in-place"), option, id + u'=' + step.outside,
+                                                                        QStringLiteral("--rename"), other + u'=' + marker})
+                         .exitCode,
+                     0);
+            QVERIFY2(waitFor([&] {
+                const QStringList names = PelkTest::showingNames(pid);
+                return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return name.contains(marker); });
+            }),
+                     qPrintable(QStringLiteral("the window did not follow the other program's change; shown: ") + PelkTest::showingNames(pid).join(u'|')));
+            QVERIFY(typeText(QStringLiteral("Z")));
+            const QString expected = step.was + QStringLiteral("AZBC");
+            QVERIFY2(waitFor([&] { return field(step.key) == expected; }),
+                     qPrintable(QStringLiteral("%1: the file holds “%2”, not the user's “%3”").arg(step.control, field(step.key), expected)));
+        }
     }
 
     // Maximised, minimised with Ctrl+M, then started again as a launcher

@@ -10,9 +10,11 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 
 namespace PelkTest {
 
@@ -84,6 +86,40 @@ inline QStringList showingNames(qint64 pid)
             names << node.value(QStringLiteral("name")).toString();
     }
     return names;
+}
+
+// A showing node as a reader reads it, with its place on the screen.
+struct ShownNode {
+    QString window;
+    QString role;
+    QString name;
+    QStringList states;
+    QRect extents;
+    bool has(QLatin1String state) const { return states.contains(state); }
+};
+
+// The app's showing nodes with their extents, in the tree's order (empty
+// until the app is on the bus).
+inline QList<ShownNode> shownNodes(qint64 pid)
+{
+    const ProcessResult r = runProcess(systemPython(), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_walk.py"),
+                                                        QString::number(pid), QStringLiteral("--extents")});
+    QList<ShownNode> out;
+    if (r.exitCode != 0)
+        return out;
+    for (const QByteArray &line : r.out.split('\n')) {
+        const QJsonObject node = QJsonDocument::fromJson(line).object();
+        if (node.isEmpty())
+            continue;
+        QStringList states;
+        for (const QJsonValue &state : node.value(QStringLiteral("states")).toArray())
+            states << state.toString();
+        const QJsonArray box = node.value(QStringLiteral("extents")).toArray();
+        out.append({node.value(QStringLiteral("window")).toString(), node.value(QStringLiteral("role")).toString(),
+                    node.value(QStringLiteral("name")).toString(), states,
+                    QRect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt())});
+    }
+    return out;
 }
 
 // Gives the keyboard focus to the showing control named `name` in the app

@@ -6,6 +6,8 @@
 
 #include "rows/TaskDisplayText.h"
 
+#include "StudioNoticeText.h"
+
 #include "localization/PelkLocalizationStore.h"
 #include "models/FocusTaskStartPayload.h"
 
@@ -15,11 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-QString quoted(const QString &title)
-{
-    return u'"' + title + u'"';
-}
 
 FocusTaskStartPayload startPayload(const PelkTaskItem &task, const std::optional<QString> &projectName, qint64 minutes,
                                    const TaskWorkspaceSettings &settings)
@@ -53,12 +50,11 @@ void TaskFocusBridgeCoordinator::handOverFocus(const PelkTaskItem &task, const s
                                       minimumHandOverMinutes, maximumHandOverMinutes);
     const QString minutesText = QString::number(minutes);
 
-    const auto startBuiltIn = [this, task, minutes, minutesText, settings, language] {
+    const auto startBuiltIn = [this, task, minutes, settings, language] {
         startStandaloneTimer(task.id, task.title, minutes, settings);
-        feedback(pelkText(u"Started built-in focus timer (" + minutesText + u"m) for " + quoted(TaskDisplayText::shown(task.title)) + u'.',
-                          quoted(TaskDisplayText::shown(task.title)) + QString::fromUtf8(" için dahili odak sayacı (") + minutesText
-                              + QString::fromUtf8(" dk) başlatıldı."),
-                          language),
+        const QString shown = TaskDisplayText::shown(task.title);
+        feedback(pelkText(StudioNoticeText::builtInTimerStarted(shown, minutes),
+                          StudioNoticeText::builtInTimerStarted(shown, minutes, StudioNoticeText::Language::turkish), language),
                  false);
     };
     if (!(m_isPelkFocusInstalled && settings.autoLaunchPelkFocus)) {
@@ -67,7 +63,7 @@ void TaskFocusBridgeCoordinator::handOverFocus(const PelkTaskItem &task, const s
     }
     const std::optional<QString> payload = startPayload(task, projectName, minutes, settings).encodeToPayloadString();
     sendToSibling(PelkSuiteCommandKind::focusStartTaskSession, task.title, payload, true,
-                  [this, title = task.title, minutesText, language, startBuiltIn](bool sent) {
+                  [this, title = task.title, minutes, minutesText, language, startBuiltIn](bool sent) {
                       if (!sent) {
                           startBuiltIn();
                           return;
@@ -76,11 +72,9 @@ void TaskFocusBridgeCoordinator::handOverFocus(const PelkTaskItem &task, const s
                       // progress is dropped unrecorded.
                       stopStandaloneTimer();
                       log(u"Dispatched task '" + TaskDisplayText::shown(title) + u"' (" + minutesText + u"m) to PelkFocus");
-                      feedback(pelkText(u"Started " + quoted(TaskDisplayText::shown(title)) + u" (" + minutesText
-                                            + QString::fromUtf8("m) in PelkFocus — HUD & Shield active!"),
-                                        quoted(TaskDisplayText::shown(title)) + u" (" + minutesText
-                                            + QString::fromUtf8(" dk) PelkFocus üzerinde başlatıldı — HUD & Kalkan aktif!"),
-                                        language),
+                      const QString shown = TaskDisplayText::shown(title);
+                      feedback(pelkText(StudioNoticeText::startedInFocusApp(shown, minutes),
+                                        StudioNoticeText::startedInFocusApp(shown, minutes, StudioNoticeText::Language::turkish), language),
                                false);
                   });
 }
@@ -97,9 +91,8 @@ void TaskFocusBridgeCoordinator::openPelkFocusMiniHUD()
     sendToSibling(PelkSuiteCommandKind::focusOpenMiniHUD, std::nullopt, std::nullopt, true,
                   [this, language = PelkLanguage::current()](bool sent) {
                       if (!sent)
-                          feedback(pelkText(QString::fromUtf8("PelkFocus is not installed — using built-in PelkFocusCore timer."),
-                                            QString::fromUtf8("PelkFocus kurulu değil — dahili PelkFocusCore sayacı kullanılıyor."),
-                                            language),
+                          feedback(pelkText(StudioNoticeText::focusAppMissing(),
+                                            StudioNoticeText::focusAppMissing(StudioNoticeText::Language::turkish), language),
                                    false);
                   });
 }

@@ -33,13 +33,16 @@ struct TaskStudioEnvironment {
     // The bridge's own seams; its clock, telemetry bus, focus storage and
     // timer factory are taken from the fields of this environment.
     TaskFocusBridgeEnvironment bridge;
-    // A path chosen in a save dialog (title, proposed file name, name
-    // filters), or nothing when the user cancelled.
-    std::function<std::optional<QString>(const QString &title, const QString &proposedName,
-                                         const QStringList &nameFilters)>
+    // What a file chooser hands back: the path chosen, or nothing when the
+    // user cancelled. It may come later, from the event loop, once the
+    // chooser (another process) answers.
+    using FileChosen = std::function<void(const std::optional<QString> &path)>;
+    // A save chooser (title, proposed file name, name filters).
+    std::function<void(const QString &title, const QString &proposedName, const QStringList &nameFilters,
+                       FileChosen chosen)>
         chooseSaveFile;
-    // A path chosen in an open dialog, or nothing when cancelled.
-    std::function<std::optional<QString>(const QString &title, const QStringList &nameFilters)> chooseOpenFile;
+    // An open chooser for one existing file.
+    std::function<void(const QString &title, const QStringList &nameFilters, FileChosen chosen)> chooseOpenFile;
     std::function<void(const QString &text)> copyToClipboard;
     std::function<bool()> isLaunchAtLoginEnabled;
     // False when the system refused.
@@ -54,7 +57,8 @@ struct TaskStudioEnvironment {
     // path turn by turn run them on the calling thread instead.
     bool storeOnCallerThread = false;
 
-    // The system clock and calendar, Qt's dialogs, clipboard and timers, XDG
+    // The system clock and calendar, the desktop's file-chooser portal (Qt's
+    // dialogs where no portal answers), Qt's clipboard and timers, XDG
     // autostart, this process, the current interface language, the bridge's
     // standard seams and the caller's three stores.
     static TaskStudioEnvironment standard(SharedProductivityStore &store, FocusStorageService &focusStorage,

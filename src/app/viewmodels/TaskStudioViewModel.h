@@ -559,6 +559,10 @@ private:
     void exportToChosenFile(const QString &proposedName, const QString &nameFilter,
                             const std::function<QByteArray()> &content, const QString &successEN,
                             const QString &successTR);
+    void exportToPath(const QString &path, const std::function<QByteArray()> &content, const QString &successEN,
+                      const QString &successTR);
+    // Reads the backup at `path` on the store's thread, then imports it.
+    void importFromPath(const QString &path);
     QString markdownReport() const;
     void connectBridgeSignals();
     void scheduleMidnight();

@@ -14,6 +14,7 @@
 #include "WorkspaceFailureText.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <array>
 #include <string_view>
@@ -61,10 +62,19 @@ void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const 
 {
     if (!m_environment.chooseSaveFile)
         return;
-    const std::optional<QString> path = m_environment.chooseSaveFile(
-        text(QStringLiteral("Export"), QStringLiteral("Dışa Aktar")), proposedName, {nameFilter});
-    if (!path || path->isEmpty())
-        return;
+    // The chooser may answer from the event loop, after this view model is gone.
+    QPointer<TaskStudioViewModel> self(this);
+    m_environment.chooseSaveFile(
+        text(QStringLiteral("Export"), QStringLiteral("Dışa Aktar")), proposedName, {nameFilter},
+        [self, content, successEN, successTR](const std::optional<QString> &path) {
+            if (self && path && !path->isEmpty())
+                self->exportToPath(*path, content, successEN, successTR);
+        });
+}
+
+void TaskStudioViewModel::exportToPath(const QString &path, const std::function<QByteArray()> &content,
+                                       const QString &successEN, const QString &successTR)
+{
     // Produced after the dialog closed, from the state as it is then.
     QByteArray bytes;
     try {
@@ -74,7 +84,7 @@ void TaskStudioViewModel::exportToChosenFile(const QString &proposedName, const 
         return;
     }
     // Written on the store's thread; the toast tells the outcome once it is back.
-    m_file->postExport(*path, std::move(bytes), [this, path = *path, successEN, successTR](int failure) {
+    m_file->postExport(path, std::move(bytes), [this, path, successEN, successTR](int failure) {
         if (failure != 0) {
             showToast(text(StudioNoticeText::exportFailed(path, failure),
                            StudioNoticeText::exportFailed(path, failure, StudioNoticeText::Language::turkish)),
@@ -112,17 +122,23 @@ void TaskStudioViewModel::importWorkspaceJSON()
 {
     if (!m_environment.chooseOpenFile)
         return;
-    const std::optional<QString> path = m_environment.chooseOpenFile(
+    QPointer<TaskStudioViewModel> self(this);
+    m_environment.chooseOpenFile(
         text(QStringLiteral("Import Workspace Backup"), QStringLiteral("Çalışma Alanı Yedeğini İçe Aktar")),
-        {kJSONFilter});
-    if (!path || path->isEmpty())
-        return;
+        {kJSONFilter}, [self](const std::optional<QString> &path) {
+            if (self && path && !path->isEmpty())
+                self->importFromPath(*path);
+        });
+}
+
+void TaskStudioViewModel::importFromPath(const QString &path)
+{
     // Read and decoded on the store's thread, after every job sent there
     // before it: the import it leads to goes there behind them too.
     RecordContext context = RecordContext::at(now());
     context.calendar = calendar();
     m_file->postBackupRead(
-        *path, [context](const QByteArray &bytes) { return decodeBackup(bytes, context); },
+        path, [context](const QByteArray &bytes) { return decodeBackup(bytes, context); },
         [this](std::optional<TaskWorkspaceSnapshot> decoded) {
             if (!decoded) {
                 showToast(text(StudioNoticeText::backupUnreadable(),

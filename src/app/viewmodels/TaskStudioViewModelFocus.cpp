@@ -12,6 +12,7 @@
 #include "services/KeptFocusSessions.h"
 #include "services/SharedProductivityStore.h"
 #include "support/TurkishFailureText.h"
+#include "StudioNoticeText.h"
 #include "foundation/PelkOrderedWorker.h"
 #include "util/SystemErrorText.h"
 
@@ -201,11 +202,9 @@ void TaskStudioViewModel::creditStandaloneSession(const std::optional<QUuid> &ta
     refreshFocusAnalytics();
     if (!clean)
         return;
-    const QString m = QString::number(qint64(std::max(0.0, seconds) / 60.0));
-    showToast(text(QStringLiteral("Focus session complete! Credited ") + m +
-                       QStringLiteral("m to your task & 84-day heatmap."),
-                   QStringLiteral("Odak oturumu tamamlandı! ") + m +
-                       QStringLiteral(" dk görevinize ve 84 günlük ısı haritasına eklendi.")),
+    const qint64 minutes = qint64(std::max(0.0, seconds) / 60.0);
+    showToast(text(StudioNoticeText::focusSessionCredited(minutes),
+                   StudioNoticeText::focusSessionCredited(minutes, StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -239,9 +238,7 @@ void TaskStudioViewModel::startFocusOnNextBestTask()
 {
     const std::optional<PelkTaskItem> task = nextBestTask();
     if (!task) {
-        showToast(text(QStringLiteral("No unblocked tasks available. Add a task first!"),
-                       QStringLiteral("Odaklanılacak açık görev yok. Önce yeni bir görev ekleyin!")),
-                  true);
+        showToast(text(StudioNoticeText::noTaskToFocus(), StudioNoticeText::noTaskToFocus(StudioNoticeText::Language::turkish)), true);
         return;
     }
     startFocusOnTask(*task, std::nullopt, true);

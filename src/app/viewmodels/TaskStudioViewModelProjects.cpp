@@ -8,6 +8,7 @@
 #include "engine/TaskSchedulingEngine.h"
 #include "foundation/PelkAppLogger.h"
 #include "services/FocusStorageService.h"
+#include "StudioNoticeText.h"
 
 #include <cmath>
 #include <memory>
@@ -31,8 +32,8 @@ void TaskStudioViewModel::createProject(const QString &name, const QString &summ
         syncProjectsToPelkFocus();
         return;
     }
-    const QString quoted = u'"' + trimmedName + u'"';
-    showToast(text(QStringLiteral("Created project ") + quoted + u'.', quoted + QStringLiteral(" projesi oluşturuldu.")),
+    showToast(text(StudioNoticeText::projectCreated(trimmedName),
+                   StudioNoticeText::projectCreated(trimmedName, StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -58,11 +59,8 @@ void TaskStudioViewModel::applyTemplate(TaskTemplatePreset preset, const std::op
                          preset.titleTR() + QStringLiteral(" şablonunu uygula"),
                          [&](TaskWorkspaceSnapshot &w) { w.tasks = generated + w.tasks; }))
         return;
-    const QString n = QString::number(generated.size());
-    showToast(text(QStringLiteral("Applied template \"") + preset.titleEN() + QStringLiteral("\" (") + n +
-                       QStringLiteral(" tasks with dependencies)."),
-                   u'"' + preset.titleTR() + QStringLiteral("\" şablonu uygulandı (") + n +
-                       QStringLiteral(" bağımlı görev eklendi).")),
+    showToast(text(StudioNoticeText::templateApplied(preset.titleEN(), generated.size()),
+                   StudioNoticeText::templateApplied(preset.titleTR(), generated.size(), StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -90,8 +88,8 @@ void TaskStudioViewModel::syncProjectsToPelkFocus()
         },
         [this, outcome, count = projects.size()] {
             if (outcome->unreadable) {
-                showToast(text(QStringLiteral("Could not read PelkFocus settings — project rules were not synced."),
-                               QStringLiteral("PelkFocus ayarları okunamadı — proje kuralları senkronize edilmedi.")),
+                showToast(text(StudioNoticeText::projectRulesNotSynced(false),
+                               StudioNoticeText::projectRulesNotSynced(false, StudioNoticeText::Language::turkish)),
                           true);
                 return;
             }
@@ -99,17 +97,16 @@ void TaskStudioViewModel::syncProjectsToPelkFocus()
                 // The sibling is told nothing: its settings file still holds the old rules.
                 m_logger->error(QStringLiteral("Could not write PelkFocus settings: ") + outcome->error,
                                 QStringLiteral("store"));
-                showToast(text(QStringLiteral("Could not write PelkFocus settings — project rules were not synced."),
-                               QStringLiteral("PelkFocus ayarları yazılamadı — proje kuralları senkronize edilmedi.")),
+                showToast(text(StudioNoticeText::projectRulesNotSynced(true),
+                               StudioNoticeText::projectRulesNotSynced(true, StudioNoticeText::Language::turkish)),
                           true);
                 return;
             }
             m_focusBridge->refreshPelkFocusStatus();
             if (m_focusBridge->isPelkFocusInstalled())
                 m_focusBridge->sendProjectRulesSync();
-            const QString n = QString::number(count);
-            showToast(text(QStringLiteral("Synced ") + n + QStringLiteral(" project rules & billable rates into PelkFocus!"),
-                           n + QStringLiteral(" proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!")),
+            showToast(text(StudioNoticeText::projectRulesSynced(count),
+                           StudioNoticeText::projectRulesSynced(count, StudioNoticeText::Language::turkish)),
                       false);
         },
         [logger = m_logger, folder = m_environment.focusStorage->baseDirectory()] {

@@ -23,6 +23,12 @@ QString start()
     return QDir::homePath();
 }
 
+QString proposed()
+{
+    const QString &last = remembered();
+    return last.isEmpty() ? QDir::homePath() : last;
+}
+
 void remember(const QString &chosenPath)
 {
     if (chosenPath.isEmpty())

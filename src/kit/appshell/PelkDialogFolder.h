@@ -14,6 +14,9 @@ namespace PelkDialogFolder {
 // The folder to open in now. A remembered folder that is gone since falls
 // back to the home folder.
 QString start();
+// The same for a chooser in another process, which checks the folder itself:
+// nothing is looked up on the disk here.
+QString proposed();
 // Remembers the folder of `chosenPath`, a file picked in a dialog.
 void remember(const QString &chosenPath);
 

@@ -2,14 +2,15 @@
 word on the bus, as a sync tool, a script or an editor does:
 
   edit_workspace.py WORKSPACE WAY [--lock PATH] [--hold S]
-                    [--complete ID --at ISO] [--rename ID=TITLE]
+                    [--complete ID --at ISO] [--rename ID=TITLE]...
+                    [--notes ID=TEXT]...
 
 WAY is how the text goes back:
   rename    a new copy written beside the file and renamed over it
   in-place  the file cut and the whole text written into it again
 
 --complete marks a task done at the instant --at; --rename gives a task a
-new title. --lock takes the workspace lock (flock) around the read and the
+new title, --notes new notes (each may be given for several tasks). --lock takes the workspace lock (flock) around the read and the
 write and keeps it --hold seconds after the write (0.3 s by default).
 
 Prints CLOCK_MONOTONIC in nanoseconds at the moment the write settled (the
@@ -31,7 +32,8 @@ def main():
     parser.add_argument("--hold", type=float, default=0.3)
     parser.add_argument("--complete")
     parser.add_argument("--at")
-    parser.add_argument("--rename")
+    parser.add_argument("--rename", action="append", default=[])
+    parser.add_argument("--notes", action="append", default=[])
     args = parser.parse_args()
 
     lock = open(args.lock, "a") if args.lock else None
@@ -39,14 +41,17 @@ def main():
         fcntl.flock(lock, fcntl.LOCK_EX)
     with open(args.workspace, "rb") as f:
         doc = json.loads(f.read())
-    rename_id, _, title = (args.rename or "").partition("=")
+    titles = dict(entry.partition("=")[::2] for entry in args.rename)
+    notes = dict(entry.partition("=")[::2] for entry in args.notes)
     for task in doc["tasks"]:
         if task["id"] == args.complete:
             task["status"] = "done"
             task["completedAt"] = args.at
             task["updatedAt"] = args.at
-        if task["id"] == rename_id:
-            task["title"] = title
+        if task["id"] in titles:
+            task["title"] = titles[task["id"]]
+        if task["id"] in notes:
+            task["notes"] = notes[task["id"]]
     text = json.dumps(doc, indent=2, sort_keys=True, ensure_ascii=False).encode()
     if args.way == "rename":
         fresh = args.workspace + ".sync-tmp"

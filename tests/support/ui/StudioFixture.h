@@ -161,11 +161,13 @@ public:
         e.bridge.siblingProbe = siblingProbe;
         e.bridge.ambient = ambient;
         e.bridge.chime = chime;
-        e.chooseSaveFile = [this](const QString &, const QString &proposedName, const QStringList &) {
+        e.chooseSaveFile = [this](const QString &, const QString &proposedName, const QStringList &,
+                                  const TaskStudioEnvironment::FileChosen &chosen) {
             proposedSaveNames << proposedName;
-            return nextSavePath;
+            chosen(nextSavePath);
         };
-        e.chooseOpenFile = [this](const QString &, const QStringList &) { return nextOpenPath; };
+        e.chooseOpenFile = [this](const QString &, const QStringList &,
+                                  const TaskStudioEnvironment::FileChosen &chosen) { chosen(nextOpenPath); };
         e.copyToClipboard = [this](const QString &text) { clipboard << text; };
         e.isLaunchAtLoginEnabled = [this] { return launchAtLoginEnabled; };
         e.setLaunchAtLoginEnabled = [this](bool enabled) {
