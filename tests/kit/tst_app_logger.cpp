@@ -4,6 +4,7 @@
 
 #include "FatMount.h"
 #include "InjectedAppendRefusal.h"
+#include "StderrCapture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -46,39 +47,6 @@ QByteArrayList lines(const QString &path)
     return out;
 }
 
-// Redirects standard error into a file for as long as it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        m_file = std::tmpfile();
-        ::dup2(::fileno(m_file), STDERR_FILENO);
-    }
-    ~StderrCapture()
-    {
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        std::fclose(m_file);
-    }
-    QByteArray text() const
-    {
-        std::fflush(stderr);
-        QByteArray out;
-        std::rewind(m_file);
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, m_file)) > 0)
-            out.append(buf, qsizetype(n));
-        return out;
-    }
-
-private:
-    int m_saved = -1;
-    FILE *m_file = nullptr;
-};
 
 } // namespace
 
@@ -92,11 +60,27 @@ private:
 
     QString logDir() const { return m_dir->filePath(QStringLiteral("logs")); }
 
+    // The stop limit is the tests' own wait, unless a test is about it: a
+    // busy machine never drops a line the test waits for.
     std::unique_ptr<PelkAppLogger> makeLogger(quint64 maxBytes = 2 * 1024 * 1024, qint64 rotated = 5,
-                                              PelkSystemLog::Sink sink = [](int, const QByteArray &) {})
+                                              PelkSystemLog::Sink sink = [](int, const QByteArray &) {},
+                                              std::chrono::milliseconds stopLimit
+                                              = std::chrono::milliseconds(PelkTest::stateWaitMs))
     {
         return std::make_unique<PelkAppLogger>(QStringLiteral("PelkTask"), logDir(), maxBytes, rotated, fixedVersion(),
-                                               std::move(sink));
+                                               std::move(sink), PelkFileViewer(), stopLimit);
+    }
+
+    // Whether a thread of this process is inside open(2): the writer, held
+    // opening a pipe nobody reads.
+    static bool writerHeldOpening()
+    {
+        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(task));
+            if (call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0).toLong() == SYS_openat)
+                return true;
+        }
+        return false;
     }
 
 private Q_SLOTS:
@@ -430,7 +414,7 @@ private Q_SLOTS:
         const auto logger = makeLogger();
         QByteArray reported;
         {
-            StderrCapture capture;
+            PelkTest::StderrCapture capture;
             logger->error(QStringLiteral("lost"), QStringLiteral("t"));
             logger->flush();
             reported = capture.text();
@@ -466,7 +450,7 @@ private Q_SLOTS:
         const auto logger = makeLogger();
         QByteArray reported;
         {
-            StderrCapture capture;
+            PelkTest::StderrCapture capture;
             logger->info(QStringLiteral("first"), QStringLiteral("t"));
             logger->flush();
             PelkTest::appendRefused = !fatImage;
@@ -534,15 +518,7 @@ private Q_SLOTS:
         // The first is taken by the writer, held opening the pipe; the
         // others wait in the queue behind it.
         logger->info(QStringLiteral("queued 0"), QStringLiteral("t"));
-        const auto writerHeld = [] {
-            for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(task));
-                if (call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0).toLong() == SYS_openat)
-                    return true;
-            }
-            return false;
-        };
-        QVERIFY(QTest::qWaitFor(writerHeld, PelkTest::stateWaitMs));
+        QVERIFY(QTest::qWaitFor(writerHeldOpening, PelkTest::stateWaitMs));
         for (int i = 1; i < lines; ++i)
             logger->info(QStringLiteral("queued %1").arg(i), QStringLiteral("t"));
         std::atomic<pid_t> destroying = 0;
@@ -569,6 +545,54 @@ private Q_SLOTS:
         ::close(reader);
         for (int i = 0; i < lines; ++i)
             QVERIFY2(read.contains(QStringLiteral("\"queued %1\"").arg(i).toUtf8()), read.constData());
+    }
+
+    // The log's folder stops answering for good (a network home gone) as
+    // the app quits: the logger still goes, says how many lines it could
+    // not write, and its write under way ends later without it.
+    void loggerGoesThoughTheDiskNeverAnswers()
+    {
+        QDir().mkpath(logDir());
+        auto logger = makeLogger(2 * 1024 * 1024, 5, [](int, const QByteArray &) {}, std::chrono::milliseconds(50));
+        const QByteArray pipe = QFile::encodeName(logger->currentLogFilePath());
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        logger->info(QStringLiteral("under way"), QStringLiteral("t"));
+        QVERIFY(QTest::qWaitFor(writerHeldOpening, PelkTest::stateWaitMs));
+        for (int i = 0; i < 3; ++i)
+            logger->info(QStringLiteral("queued %1").arg(i), QStringLiteral("t"));
+        QByteArray reported;
+        std::atomic<bool> gone = false;
+        bool wentWhileHeld = false;
+        {
+            PelkTest::StderrCapture capture;
+            std::thread quitting([&] {
+                logger.reset();
+                gone = true;
+            });
+            wentWhileHeld = QTest::qWaitFor([&gone] { return gone.load(); }, PelkTest::stateWaitMs);
+            reported = capture.text();
+            // Let go of the write either way, so that a logger that waited
+            // for it ends and the check below fails instead of hanging.
+            const int reader = ::open(pipe.constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(reader >= 0);
+            quitting.join();
+            // The write under way goes on alone: its line, and nothing queued
+            // behind it, reaches the pipe.
+            QByteArray read;
+            char buffer[4096];
+            while (!read.contains('\n')) {
+                const ssize_t n = ::read(reader, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                read.append(buffer, n);
+            }
+            ::close(reader);
+            QVERIFY2(read.contains("\"under way\""), read.constData());
+        }
+        QVERIFY2(wentWhileHeld, "the logger waited for a disk that never answered");
+        QVERIFY2(reported.startsWith("[PelkAppLogger:PelkTask] write failed: "), reported.constData());
+        QVERIFY2(reported.contains(" 4 line(s) not written"), reported.constData());
+        QCOMPARE(reported.count('\n'), 1);
     }
 
     void concurrentWritersNeverInterleave()

@@ -7,9 +7,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "StderrCapture.h"
+#include "TestSupport.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -37,6 +41,7 @@ private:
     std::atomic<bool> m_reached = false;
 };
 
+
 } // namespace
 
 class SettingsWriterTest : public QObject {
@@ -49,7 +54,7 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("app.conf"));
         const QString store = file;
         const auto open = [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
-        PelkSettingsWriter writer;
+        PelkSettingsWriter writer{std::chrono::milliseconds(PelkTest::stateWaitMs)};
         Gate gate;
         Gate second;
         // A failed check lets the writer go, so that it can end.
@@ -95,12 +100,50 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("app.conf"));
         {
-            PelkSettingsWriter writer;
+            // The tests' own wait: a busy machine never gives up a write.
+            PelkSettingsWriter writer{std::chrono::milliseconds(PelkTest::stateWaitMs)};
             for (int i = 0; i < 50; ++i)
                 writer.write(file, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); },
                              QStringLiteral("count"), i);
         }
         QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("count")).toInt(), 49);
+    }
+
+    // The settings folder stops answering for good (a network home gone) as
+    // the app quits: the writer still goes and says which keys it could not
+    // save; the write under way ends later without it.
+    void writerGoesThoughTheDiskNeverAnswers()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("app.conf"));
+        // Shared with the write left under way, which outlives this test.
+        const auto held = std::make_shared<Gate>();
+        auto writer = std::make_unique<PelkSettingsWriter>(std::chrono::milliseconds(50));
+        writer->write(file, [held]() -> std::unique_ptr<QSettings> { held->pass(); return nullptr; },
+                      QStringLiteral("frame"), QByteArray("held"));
+        writer->write(file, [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); },
+                      QStringLiteral("language"), QStringLiteral("tr"));
+        QTRY_VERIFY(held->reached());
+        QByteArray reported;
+        std::atomic<bool> gone = false;
+        bool wentWhileHeld = false;
+        {
+            PelkTest::StderrCapture capture;
+            std::thread quitting([&] {
+                writer.reset();
+                gone = true;
+            });
+            wentWhileHeld = QTest::qWaitFor([&gone] { return gone.load(); }, PelkTest::stateWaitMs);
+            reported = capture.text();
+            // A writer that waited for the write ends now, so that the check
+            // below fails instead of hanging.
+            held->open();
+            quitting.join();
+        }
+        QVERIFY2(wentWhileHeld, "the writer waited for a disk that never answered");
+        QVERIFY2(reported.contains("not saved: frame, language\n"), reported.constData());
+        // The write queued behind the held one is never made.
+        QVERIFY(!QFileInfo::exists(file));
     }
 };
 

@@ -14,7 +14,12 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -160,6 +165,54 @@ const std::vector<Redaction> &redactions()
 
 } // namespace
 
+struct PelkAppLogger::Disk {
+    Disk(QString appName, QString logDirectory, quint64 maxFileBytes, qint64 maxRotatedFiles)
+        : m_appName(std::move(appName)), m_logDirectory(std::move(logDirectory)),
+          m_currentFile(m_logDirectory + u'/' + slug(m_appName) + QStringLiteral(".log")),
+          m_currentFileNative(native(m_currentFile)),
+          m_maxFileBytes(maxFileBytes), m_maxRotatedFiles(maxRotatedFiles)
+    {
+    }
+
+    void writeLineLocked(const std::string &line);
+    // Rotates when the open current file has reached the threshold; true
+    // when the caller must open the current file again.
+    bool rotateIfNeededLocked(int currentFd);
+    void reportWriteFailure(const QString &description) const;
+    // Writes the current file anew beside it, `kept` then `line`, and puts
+    // it in place; false (and says so) when that fails.
+    bool writeWholeLocked(const QByteArray &kept, const std::string &line);
+    QString rotatedLogFilePath(qint64 k) const { return m_currentFile + u'.' + QString::number(k); }
+    // The writer's thread: one line at a time, so that a stop finds the
+    // lines not begun still queued.
+    void writeQueuedLines();
+    bool idleLocked() const { return m_queue.empty() && !m_writing; }
+
+    const QString m_appName;
+    const QString m_logDirectory;
+    const QString m_currentFile;
+    const QByteArray m_currentFileNative;
+    const quint64 m_maxFileBytes;
+    const qint64 m_maxRotatedFiles;
+    // Held while the files are written or read; timed, as a reader gives
+    // up on a disk that does not answer.
+    std::timed_mutex m_lock;
+    // Guarded by m_lock: the log's file system refused to add to the file
+    // (FUSE's FAT cannot grow a file it did not just make), so each line
+    // writes the file whole.
+    bool m_writesWhole = false;
+
+    // The lines logged and not yet written, and the thread writing them
+    // (started by the first line). Guarded by m_queueLock.
+    std::mutex m_queueLock;
+    std::condition_variable m_queueChanged;
+    std::deque<std::string> m_queue;
+    bool m_writing = false;
+    bool m_stopping = false;
+    bool m_ended = false;
+    std::thread m_writer;
+};
+
 PelkAppLogger &PelkAppLogger::shared(const QString &appName, VersionProvider versionProvider)
 {
     static std::mutex registryLock;
@@ -178,18 +231,42 @@ PelkAppLogger &PelkAppLogger::shared(const QString &appName, VersionProvider ver
 
 PelkAppLogger::PelkAppLogger(QString appName, std::optional<QString> directory, quint64 maxFileBytes,
                              qint64 maxRotatedFiles, VersionProvider versionProvider,
-                             PelkSystemLog::Sink systemLogSink, PelkFileViewer fileViewer)
+                             PelkSystemLog::Sink systemLogSink, PelkFileViewer fileViewer,
+                             std::chrono::milliseconds stopLimit)
     : m_appName(std::move(appName)),
-      m_logDirectory(directory ? *directory : defaultLogDirectory(m_appName)),
-      m_currentFile(m_logDirectory + u'/' + slug(m_appName) + QStringLiteral(".log")),
-      m_currentFileNative(native(m_currentFile)),
-      m_maxFileBytes(std::max(maxFileBytes, kMinimumFileBytes)),
-      m_maxRotatedFiles(std::max<qint64>(maxRotatedFiles, 1)),
       m_systemLog(QStringLiteral("com.quespoon.") + slug(m_appName), QStringLiteral("runtime"),
                   std::move(systemLogSink)),
       m_versionProvider(std::move(versionProvider)),
-      m_fileViewer(std::move(fileViewer))
+      m_fileViewer(std::move(fileViewer)),
+      m_stopLimit(stopLimit),
+      m_disk(std::make_shared<Disk>(m_appName, directory ? *directory : defaultLogDirectory(m_appName),
+                                    std::max(maxFileBytes, kMinimumFileBytes), std::max<qint64>(maxRotatedFiles, 1)))
 {
+}
+
+QString PelkAppLogger::logDirectoryPath() const
+{
+    return m_disk->m_logDirectory;
+}
+
+QString PelkAppLogger::currentLogFilePath() const
+{
+    return m_disk->m_currentFile;
+}
+
+QString PelkAppLogger::rotatedLogFilePath(qint64 k) const
+{
+    return m_disk->rotatedLogFilePath(k);
+}
+
+quint64 PelkAppLogger::maxFileBytes() const
+{
+    return m_disk->m_maxFileBytes;
+}
+
+qint64 PelkAppLogger::maxRotatedFiles() const
+{
+    return m_disk->m_maxRotatedFiles;
 }
 
 QString PelkAppLogger::slug(const QString &appName)
@@ -223,39 +300,59 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
     line.reserve(size_t(200 + redacted.size() + category.size()));
     entry.appendJsonLine(line);
 
-    std::lock_guard queued(m_queueLock);
-    if (m_stopping)
+    Disk &disk = *m_disk;
+    std::lock_guard queued(disk.m_queueLock);
+    if (disk.m_stopping)
         return;
-    m_queue.push_back(std::move(line));
-    if (!m_writer.joinable())
-        m_writer = std::thread([this] { writeQueuedLines(); });
-    m_queueChanged.notify_all();
+    disk.m_queue.push_back(std::move(line));
+    if (!disk.m_writer.joinable())
+        disk.m_writer = std::thread([shared = m_disk] { shared->writeQueuedLines(); });
+    disk.m_queueChanged.notify_all();
 }
 
 PelkAppLogger::~PelkAppLogger()
 {
-    {
-        std::lock_guard queued(m_queueLock);
-        m_stopping = true;
-        m_queueChanged.notify_all();
+    Disk &disk = *m_disk;
+    std::unique_lock queued(disk.m_queueLock);
+    disk.m_stopping = true;
+    disk.m_queueChanged.notify_all();
+    if (!disk.m_writer.joinable())
+        return;
+    // The writer empties the queue before it ends, until the stop limit:
+    // past it, the lines not written are said lost rather than holding
+    // the quit on a folder that does not answer.
+    const bool ended = disk.m_queueChanged.wait_until(queued, std::chrono::steady_clock::now() + m_stopLimit,
+                                                      [&disk] { return disk.m_ended; });
+    if (ended) {
+        queued.unlock();
+        disk.m_writer.join();
+        return;
     }
-    // The writer empties the queue before it ends: nothing logged is dropped.
-    if (m_writer.joinable())
-        m_writer.join();
+    const size_t lost = disk.m_queue.size() + (disk.m_writing ? 1 : 0);
+    disk.m_queue.clear();
+    // Ends on its own once the disk lets its write go.
+    disk.m_writer.detach();
+    queued.unlock();
+    disk.reportWriteFailure(QStringLiteral("the log's folder did not answer: %1 line(s) not written to %2")
+                                .arg(lost)
+                                .arg(disk.m_currentFile));
 }
 
-void PelkAppLogger::writeQueuedLines()
+void PelkAppLogger::Disk::writeQueuedLines()
 {
     std::unique_lock queued(m_queueLock);
     for (;;) {
         m_queueChanged.wait(queued, [this] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty())
+        if (m_queue.empty()) {
+            m_ended = true;
+            m_queueChanged.notify_all();
             return;
-        std::deque<std::string> lines;
-        lines.swap(m_queue);
+        }
+        const std::string line = std::move(m_queue.front());
+        m_queue.pop_front();
         m_writing = true;
         queued.unlock();
-        for (const std::string &line : lines) {
+        {
             std::lock_guard guard(m_lock);
             writeLineLocked(line);
         }
@@ -265,13 +362,15 @@ void PelkAppLogger::writeQueuedLines()
     }
 }
 
-void PelkAppLogger::flush() const
+bool PelkAppLogger::flush() const
 {
-    std::unique_lock queued(m_queueLock);
-    m_queueChanged.wait(queued, [this] { return m_queue.empty() && !m_writing; });
+    Disk &disk = *m_disk;
+    std::unique_lock queued(disk.m_queueLock);
+    return disk.m_queueChanged.wait_until(queued, std::chrono::steady_clock::now() + m_stopLimit,
+                                          [&disk] { return disk.idleLocked(); });
 }
 
-void PelkAppLogger::writeLineLocked(const std::string &line)
+void PelkAppLogger::Disk::writeLineLocked(const std::string &line)
 {
     // The folder check, the size test and the append share one open file:
     // the file's existence proves the folder's, and fstat on the descriptor
@@ -326,7 +425,7 @@ void PelkAppLogger::writeLineLocked(const std::string &line)
     writeWholeLocked({}, line);
 }
 
-bool PelkAppLogger::writeWholeLocked(const QByteArray &kept, const std::string &line)
+bool PelkAppLogger::Disk::writeWholeLocked(const QByteArray &kept, const std::string &line)
 {
     // A fresh file appears whole or not at all: written beside it, then renamed.
     QByteArray temp = native(m_logDirectory + u"/." + slug(m_appName) + QStringLiteral(".log.XXXXXX"));
@@ -351,7 +450,7 @@ bool PelkAppLogger::writeWholeLocked(const QByteArray &kept, const std::string &
     return true;
 }
 
-bool PelkAppLogger::rotateIfNeededLocked(int currentFd)
+bool PelkAppLogger::Disk::rotateIfNeededLocked(int currentFd)
 {
     struct stat st;
     if (::fstat(currentFd, &st) != 0 || st.st_size < 0)
@@ -365,7 +464,7 @@ bool PelkAppLogger::rotateIfNeededLocked(int currentFd)
     return true;
 }
 
-void PelkAppLogger::reportWriteFailure(const QString &description) const
+void PelkAppLogger::Disk::reportWriteFailure(const QString &description) const
 {
     // One write(2), so lines from several threads never mix.
     const QByteArray line = (u"[PelkAppLogger:" + m_appName + u"] write failed: " + description + u'\n').toUtf8();
@@ -377,9 +476,13 @@ QList<PelkLogEntry> PelkAppLogger::recentEntries(int limit, PelkLogLevel minimum
     QList<PelkLogEntry> result;
     if (limit <= 0)
         return result;
-    flush();
-    std::lock_guard guard(m_lock);
-    QFile file(m_currentFile);
+    // A log folder that does not answer reads as an empty log.
+    if (!flush())
+        return result;
+    std::unique_lock guard(m_disk->m_lock, std::chrono::steady_clock::now() + m_stopLimit);
+    if (!guard.owns_lock())
+        return result;
+    QFile file(currentLogFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return result;
     const QByteArray bytes = file.readAll();
@@ -407,18 +510,22 @@ QString PelkAppLogger::exportPlainText(int limit, PelkLogLevel minimumLevel) con
 void PelkAppLogger::clear()
 {
     flush();
-    std::lock_guard guard(m_lock);
-    ::unlink(native(m_currentFile).constData());
-    for (qint64 k = 1; k <= m_maxRotatedFiles; ++k)
+    std::unique_lock guard(m_disk->m_lock, std::chrono::steady_clock::now() + m_stopLimit);
+    if (!guard.owns_lock()) {
+        m_disk->reportWriteFailure(QStringLiteral("the log's folder did not answer: not cleared"));
+        return;
+    }
+    ::unlink(native(currentLogFilePath()).constData());
+    for (qint64 k = 1; k <= maxRotatedFiles(); ++k)
         ::unlink(native(rotatedLogFilePath(k)).constData());
 }
 
 void PelkAppLogger::revealInFinder() const
 {
     flush();
-    makeOwnerOnlyPath(m_logDirectory);
-    if (QFileInfo::exists(m_currentFile))
-        m_fileViewer.revealFile(m_currentFile);
+    makeOwnerOnlyPath(logDirectoryPath());
+    if (QFileInfo::exists(currentLogFilePath()))
+        m_fileViewer.revealFile(currentLogFilePath());
     else
-        m_fileViewer.openFolder(m_logDirectory);
+        m_fileViewer.openFolder(logDirectoryPath());
 }

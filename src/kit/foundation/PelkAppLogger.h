@@ -7,24 +7,26 @@
 // A line is made on the thread that logs and written by the logger's own
 // thread, in the order logged: a window's thread that logs never waits on
 // the disk (a network home gone slow). The readers, clear() and the
-// destructor first wait for the lines logged before them to be written.
+// destructor first wait for the lines logged before them to be written,
+// for the stop limit at most: a log folder that stops answering never
+// holds the quit. Lines the destructor could not see written by then are
+// counted on standard error; a write under way is left to its thread,
+// which holds only what it shares with the logger.
 
 #include "PelkAppVersion.h"
 #include "PelkFileViewer.h"
 #include "PelkLogEntry.h"
 #include "PelkLogLevel.h"
+#include "PelkOrderedWorker.h"
 #include "PelkSystemLog.h"
 
 #include <QList>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <memory>
 #include <optional>
 
 class PelkAppLogger final {
@@ -43,7 +45,8 @@ public:
     // bytes and at least one rotated file is kept. Touches nothing on disk.
     PelkAppLogger(QString appName, std::optional<QString> directory, quint64 maxFileBytes, qint64 maxRotatedFiles,
                   VersionProvider versionProvider, PelkSystemLog::Sink systemLogSink = {},
-                  PelkFileViewer fileViewer = PelkFileViewer());
+                  PelkFileViewer fileViewer = PelkFileViewer(),
+                  std::chrono::milliseconds stopLimit = PelkOrderedWorker::defaultStopLimit);
     ~PelkAppLogger();
     PelkAppLogger(const PelkAppLogger &) = delete;
     PelkAppLogger &operator=(const PelkAppLogger &) = delete;
@@ -55,8 +58,8 @@ public:
     void error(const QString &message, const QString &category) { log(PelkLogLevel::error, category, message); }
 
     // Returns once every line logged before the call is written (or its
-    // failure said).
-    void flush() const;
+    // failure said), true; false when the stop limit passed first.
+    bool flush() const;
 
     // Bearer tokens, API-key-shaped tokens and key=value secrets replaced.
     static QString redactSecrets(const QString &text);
@@ -72,13 +75,13 @@ public:
     void revealInFinder() const;
 
     QString appName() const { return m_appName; }
-    QUrl logDirectoryURL() const { return QUrl::fromLocalFile(m_logDirectory); }
-    QUrl currentLogFileURL() const { return QUrl::fromLocalFile(m_currentFile); }
-    QString logDirectoryPath() const { return m_logDirectory; }
-    QString currentLogFilePath() const { return m_currentFile; }
-    QString rotatedLogFilePath(qint64 k) const { return m_currentFile + u'.' + QString::number(k); }
-    quint64 maxFileBytes() const { return m_maxFileBytes; }
-    qint64 maxRotatedFiles() const { return m_maxRotatedFiles; }
+    QUrl logDirectoryURL() const { return QUrl::fromLocalFile(logDirectoryPath()); }
+    QUrl currentLogFileURL() const { return QUrl::fromLocalFile(currentLogFilePath()); }
+    QString logDirectoryPath() const;
+    QString currentLogFilePath() const;
+    QString rotatedLogFilePath(qint64 k) const;
+    quint64 maxFileBytes() const;
+    qint64 maxRotatedFiles() const;
     const PelkSystemLog &systemLog() const { return m_systemLog; }
 
     // pelktask for "PelkTask": lower case, each space a hyphen.
@@ -86,37 +89,14 @@ public:
     static QString defaultLogDirectory(const QString &appName);
 
 private:
-    void writeLineLocked(const std::string &line);
-    void writeQueuedLines();
-    // Rotates when the open current file has reached the threshold; true
-    // when the caller must open the current file again.
-    bool rotateIfNeededLocked(int currentFd);
-    void reportWriteFailure(const QString &description) const;
-    // Writes the current file anew beside it, `kept` then `line`, and puts
-    // it in place; false (and says so) when that fails.
-    bool writeWholeLocked(const QByteArray &kept, const std::string &line);
+    // What the writer's thread uses: shared with it, so a write the disk
+    // never ends outlives the logger safely.
+    struct Disk;
 
     const QString m_appName;
-    const QString m_logDirectory;
-    const QString m_currentFile;
-    const QByteArray m_currentFileNative;
-    const quint64 m_maxFileBytes;
-    const qint64 m_maxRotatedFiles;
-    mutable std::mutex m_lock;
-    // Guarded by m_lock: the log's file system refused to add to the file
-    // (FUSE's FAT cannot grow a file it did not just make), so each line
-    // writes the file whole.
-    bool m_writesWhole = false;
     const PelkSystemLog m_systemLog;
     const VersionProvider m_versionProvider;
     const PelkFileViewer m_fileViewer;
-
-    // The lines logged and not yet written, and the thread writing them
-    // (started by the first line). Guarded by m_queueLock.
-    mutable std::mutex m_queueLock;
-    mutable std::condition_variable m_queueChanged;
-    std::deque<std::string> m_queue;
-    bool m_writing = false;
-    bool m_stopping = false;
-    std::thread m_writer;
+    const std::chrono::milliseconds m_stopLimit;
+    const std::shared_ptr<Disk> m_disk;
 };

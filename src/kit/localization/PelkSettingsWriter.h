@@ -5,21 +5,22 @@
 // QSettings objects are not shared across threads. A value given and not
 // yet written is what pending() answers, so a read right after a write
 // sees it without waiting either. Before the application object goes, and
-// at flush(), every write given has been made.
+// at flush(), every write given has been made, when the disk answers
+// within the stop limit. Past it, the writes not made are given up and
+// their keys said on standard error: a settings folder that stops answering
+// never holds the quit. A write under way is left to its thread, which
+// holds only what it shares with the writer.
+
+#include "foundation/PelkOrderedWorker.h"
 
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <utility>
 
 class PelkSettingsWriter final {
 public:
@@ -29,35 +30,27 @@ public:
 
     static PelkSettingsWriter &shared();
 
-    PelkSettingsWriter() = default;
+    explicit PelkSettingsWriter(std::chrono::milliseconds stopLimit = PelkOrderedWorker::defaultStopLimit);
+    // stop(), unless stopped already.
     ~PelkSettingsWriter();
     PelkSettingsWriter(const PelkSettingsWriter &) = delete;
     PelkSettingsWriter &operator=(const PelkSettingsWriter &) = delete;
 
     // `store` names the settings file for pending() (any stable text the
-    // callers of one file agree on).
+    // callers of one file agree on). After stop(), the key is said not
+    // saved at once.
     void write(const QString &store, Opener open, const QString &key, const QVariant &value);
     std::optional<QVariant> pending(const QString &store, const QString &key) const;
-    void flush() const;
+    // Waits for every write given so far, the stop limit at most: true
+    // when they were all made.
+    bool flush() const;
+    // Lets the writes given so far be made until the stop limit, then
+    // gives up on the rest (said on standard error); nothing runs after.
+    void stop();
 
 private:
-    struct Job {
-        QString store;
-        Opener open;
-        QString key;
-        QVariant value;
-        quint64 serial = 0;
-    };
-    void run();
+    struct Queue;
 
-    mutable std::mutex m_lock;
-    mutable std::condition_variable m_changed;
-    std::deque<Job> m_queue;
-    // The newest value given per (store, key) and the serial of its write,
-    // until that write is made.
-    std::map<std::pair<QString, QString>, std::pair<QVariant, quint64>> m_pending;
-    quint64 m_serial = 0;
-    bool m_writing = false;
-    bool m_stopping = false;
-    std::thread m_thread;
+    const std::chrono::milliseconds m_stopLimit;
+    const std::shared_ptr<Queue> m_queue;
 };
