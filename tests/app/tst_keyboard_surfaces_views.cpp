@@ -3,7 +3,8 @@
 // to the control that opened it; a list closes when another tab or a sheet
 // replaces its view; the palette and the shutdown sheet keep Tab inside
 // themselves and hand the focus back when Escape closes them; the focus
-// stays where the user was when a completed row or the inspector goes away;
+// stays where the user was when a completed row or the inspector goes away,
+// and where a screen reader's Press in the mini companion was;
 // Tab moves on from the notes and brings a field out of sight into view.
 
 #include "PelkViewHarness.h"
@@ -11,6 +12,7 @@
 #include "SceneControls.h"
 #include "StudioFixture.h"
 
+#include "presenters/TaskMiniCompanionPresenter.h"
 #include "viewmodels/TaskStudioTab.h"
 
 #include <QQuickItem>
@@ -669,6 +671,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::newRow("Reschedule to Today") << QStringLiteral("today") << QStringLiteral("rescheduleButton");
         QTest::newRow("Auto-Timebox Day") << QStringLiteral("timebox") << QStringLiteral("autoTimeboxButton");
+        QTest::newRow("Today's Auto-Timebox Day") << QStringLiteral("today") << QStringLiteral("todayAutoTimeboxButton");
     }
     void focusStaysWhereTheActionWas()
     {
@@ -687,6 +690,9 @@ private Q_SLOTS:
             }
             scrollIntoView(target);
             drawTwice(window);
+            // The user came from the sidebar's tab, as a keyboard user does.
+            if (QQuickItem *sidebarTab = shownNamed(root, QStringLiteral("sidebarTab-") + tab))
+                sidebarTab->forceActiveFocus(Qt::TabFocusReason);
             target->forceActiveFocus(Qt::TabFocusReason);
             const QByteArray before = PelkTest::readFile(fixture.workspacePath());
             press(window, Qt::Key_Return);
@@ -698,6 +704,96 @@ private Q_SLOTS:
                 inSidebar = inSidebar || up->objectName().startsWith(u"sidebar");
             if (!now || now == window->contentItem() || inSidebar || !now->isVisible())
                 problems << QStringLiteral("the focus went to ") + describe(now);
+        };
+        const QList<ViewShot> shots = showView(request);
+        QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(control + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+    }
+
+    // A screen reader's Press in the mini companion acts as a click does:
+    // the focus stays on the control pressed, or goes to what took its
+    // place (the pill's expand button once the card collapses, the row the
+    // pressed one became or the one now in its place).
+    void readerPressInTheMiniKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("expected"); // a control's name, or a row's when empty
+        QTest::newRow("collapse") << QStringLiteral("miniCollapseButton") << QStringLiteral("miniExpandButton");
+        QTest::newRow("expand") << QStringLiteral("miniExpandButton") << QStringLiteral("miniCollapseButton");
+        QTest::newRow("last row's Focus") << QStringLiteral("lastRowFocus") << QString();
+        QTest::newRow("first row's Focus") << QStringLiteral("firstRowFocus") << QString();
+    }
+    void readerPressInTheMiniKeepsTheFocus()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, expected);
+        StudioFixture fixture({.language = PelkLanguage::en});
+        TaskStudioViewModel &vm = fixture.viewModel();
+        if (control == u"miniExpandButton")
+            vm.updateSettings([](TaskWorkspaceSettings &s) { s.miniPanelCompact = true; });
+        QStringList problems;
+        ViewRequest request;
+        request.url = QUrl(QStringLiteral("qrc:/PelkTask/Views/TaskMiniCompanionView.qml"));
+        request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+        request.size = QSize(360, 520);
+        request.languages = {QStringLiteral("en")};
+        request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+            // The panel's controller, which the view asks to fold or unfold.
+            if (auto *presenter = qobject_cast<TaskMiniCompanionPresenter *>(root->property("presenter").value<QObject *>()))
+                QObject::connect(presenter, &TaskMiniCompanionPresenter::toggleCompactRequested, &vm, [&vm] {
+                    vm.updateSettings([](TaskWorkspaceSettings &s) { s.miniPanelCompact = !s.miniPanelCompact; });
+                });
+            QQuickItem *target = nullptr;
+            QString rowKey;
+            if (control.endsWith(u"RowFocus")) {
+                QList<QQuickItem *> rows = namedLike(root, QStringLiteral("miniRow:")).values();
+                std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return sceneRect(a).top() < sceneRect(b).top(); });
+                if (rows.size() < 2) {
+                    problems << QStringLiteral("fewer than two rows");
+                    return;
+                }
+                QQuickItem *row = control == u"lastRowFocus" ? rows.last() : rows.first();
+                rowKey = row->objectName();
+                // The row's Focus button: its last control.
+                for (QQuickItem *child : row->childItems()) {
+                    if (child->inherits("QQuickAbstractButton"))
+                        target = child;
+                }
+            } else {
+                target = shownNamed(root, control);
+            }
+            if (!target) {
+                problems << QStringLiteral("not shown");
+                return;
+            }
+            scrollIntoView(target);
+            drawTwice(window);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+            if (!accessible || !accessible->actionInterface()) {
+                problems << QStringLiteral("no press for the reader");
+                return;
+            }
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            const auto landed = [&] {
+                QQuickItem *now = window->activeFocusItem();
+                if (!now || !now->isVisible())
+                    return false;
+                if (!expected.isEmpty())
+                    return now == shownNamed(root, expected);
+                // The pressed row while it is shown, else any row.
+                const bool kept = shownNamed(root, rowKey) != nullptr;
+                for (QQuickItem *up = now; up; up = up->parentItem()) {
+                    if (up->objectName().startsWith(u"miniRow:"))
+                        return !kept || up->objectName() == rowKey;
+                }
+                return false;
+            };
+            (void)QTest::qWaitFor(landed, settleMs);
+            drawTwice(window);
+            if (!landed())
+                problems << QStringLiteral("the focus went to ") + describe(window->activeFocusItem());
+            if (!expected.isEmpty() && vm.workspace().settings.miniPanelCompact == (control == u"miniExpandButton"))
+                problems << QStringLiteral("the press did not fold or unfold the panel");
         };
         const QList<ViewShot> shots = showView(request);
         QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));

@@ -304,6 +304,15 @@ Item {
                     today: todayView, board: boardView, timebox: timeboxView, matrix: matrixView,
                     projects: projectsView, analytics: analyticsView, settings: settingsView
                 })[presenter.activeTab] ?? null
+                // How the focus came to a control of the page that was
+                // replaced, for the new page's matching control (-1: none).
+                property int handedFocusReason: -1
+                onLoaded: {
+                    const control = item && item.autoTimeboxControl ? item.autoTimeboxControl : null
+                    if (control && handedFocusReason >= 0)
+                        control.forceActiveFocus(handedFocusReason)
+                    handedFocusReason = -1
+                }
             }
             Item {
                 id: drawerSlot
@@ -356,6 +365,7 @@ Item {
             viewModel: root.viewModel
             accent: presenter.accent
             focusAccent: presenter.focusAccent
+            onFocusHandedToTimebox: reason => content.handedFocusReason = reason
         }
     }
     Component {

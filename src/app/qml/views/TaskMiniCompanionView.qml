@@ -35,6 +35,10 @@ Item {
         id: pill
         objectName: "miniPill"
         visible: companion.compact
+        // The button that folded the card hands the focus to the one that
+        // unfolds it (and back, below): a reader's Press or a key on it
+        // would otherwise leave the panel with nothing focused.
+        onVisibleChanged: if (visible && collapseButton.activeFocus) expandButton.forceActiveFocus(collapseButton.focusReason)
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14
@@ -119,6 +123,7 @@ Item {
                 onClicked: companion.openFocusHUD()
             }
             CompanionCircleButton {
+                id: expandButton
                 objectName: "miniExpandButton"
                 fill: PelkGlassTokens.surface2
                 symbol: "arrow.down.left.and.arrow.up.right"
@@ -132,6 +137,7 @@ Item {
     ColumnLayout {
         id: card
         visible: !companion.compact
+        onVisibleChanged: if (visible && expandButton.activeFocus) collapseButton.forceActiveFocus(expandButton.focusReason)
         anchors.fill: parent
         anchors.margins: 13
         spacing: 9
@@ -187,6 +193,7 @@ Item {
                 onClicked: companion.openFocusHUD()
             }
             CompanionCircleButton {
+                id: collapseButton
                 objectName: "miniCollapseButton"
                 diameter: 21
                 fill: PelkGlassTokens.surface2

@@ -10,6 +10,8 @@ import PelkTask.Views
 // such a drop. Layout only; the presenter holds every text, colour and list.
 Item {
     id: root
+    // The control that takes the focus handed on from Today's Auto-Timebox.
+    readonly property Item autoTimeboxControl: autoTimeboxButton
     readonly property bool compact: timebox.pageCompact(body.width, root.height)
     required property TaskStudioViewModel viewModel
     property color accent
@@ -84,6 +86,7 @@ Item {
                     }
                 }
                 PelkPrimaryButton {
+                    id: autoTimeboxButton
                     objectName: "autoTimeboxButton"
                     symbol: "wand.and.stars"
                     text: timebox.autoTimeboxLabel

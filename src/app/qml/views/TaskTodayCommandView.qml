@@ -9,6 +9,9 @@ import PelkTask.Views
 // and presenter live and die with it.
 Item {
     id: root
+    // The focus reason (-1 for none) the Timebox view's own button takes
+    // when a press here moves the day's planning there.
+    signal focusHandedToTimebox(int reason)
     required property TaskStudioViewModel viewModel
     property color accent
     property color focusAccent
@@ -423,9 +426,15 @@ Item {
                                 onClicked: today.openDailyShutdown()
                             }
                             PelkGlassButton {
+                                objectName: "todayAutoTimeboxButton"
                                 symbol: "wand.and.stars"
                                 text: today.autoTimeboxLabel
-                                onClicked: today.autoTimeboxDay()
+                                onClicked: {
+                                    // The day is planned on the Timebox tab, which replaces this
+                                    // view: its own Auto-Timebox button takes the focus this one had.
+                                    root.focusHandedToTimebox(activeFocus ? focusReason : -1)
+                                    today.autoTimeboxDay()
+                                }
                             }
                         }
                     }
