@@ -51,7 +51,10 @@ struct Bench {
     std::unique_ptr<PelkSuiteTelemetryBus> telemetry;
     std::unique_ptr<TaskStudioViewModel> vm;
 
-    Bench(int tasks, const QString &root) : dir(root + QStringLiteral("/pelk-bench-XXXXXX"))
+    // `storeOnCallerThread` false: the store's work on its own thread, as in
+    // the app, so that a figure holds only what the window's thread does.
+    Bench(int tasks, const QString &root, bool storeOnCallerThread = true)
+        : dir(root + QStringLiteral("/pelk-bench-XXXXXX"))
     {
         const auto clock = [] { return kNow; };
         store = std::make_unique<SharedProductivityStore>(dir.path() + QStringLiteral("/shared"), clock, istanbul);
@@ -72,8 +75,9 @@ struct Bench {
         e.telemetryBus = telemetry.get();
         e.timerFactory = [] { return std::make_unique<NoTimer>(); };
         e.pid = 4242;
-        // Each change's write is part of what these figures measure.
-        e.storeOnCallerThread = true;
+        // Unless asked otherwise, each change's write is part of what these
+        // figures measure.
+        e.storeOnCallerThread = storeOnCallerThread;
         vm = std::make_unique<TaskStudioViewModel>(e);
     }
 

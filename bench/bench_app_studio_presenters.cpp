@@ -10,6 +10,8 @@
 #include "presenters/MainTaskStudioPresenter.h"
 #include "presenters/MainTaskStudioSidebarPresenter.h"
 #include "presenters/TaskTodayCommandPresenter.h"
+#include "presenters/MenuBarTaskPopoverPresenter.h"
+#include "presenters/TaskMiniCompanionPresenter.h"
 
 #include <QCoreApplication>
 
@@ -58,9 +60,59 @@ void BM_SearchKeystroke(benchmark::State &state)
     }
 }
 
+// (c) the first quick capture after a start, as the window's thread does it:
+//     the change held and sent to the store's thread, and every presenter
+//     on screen (header, sidebar, Today, the mini companion and the tray's
+//     popover) rebuilt for it. The store's work is on its own thread.
+void BM_FirstCaptureAfterStart(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<Bench>(int(state.range(0)), QDir::tempPath(), false);
+        TaskStudioViewModel &vm = *bench->vm;
+        while (!vm.workspaceLoaded() || vm.storeBusy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        auto main = std::make_unique<MainTaskStudioPresenter>();
+        auto sidebar = std::make_unique<MainTaskStudioSidebarPresenter>();
+        auto today = std::make_unique<TaskTodayCommandPresenter>();
+        auto mini = std::make_unique<TaskMiniCompanionPresenter>();
+        auto popover = std::make_unique<MenuBarTaskPopoverPresenter>();
+        main->setViewModel(&vm);
+        sidebar->setViewModel(&vm);
+        today->setViewModel(&vm);
+        mini->setViewModel(&vm);
+        popover->setViewModel(&vm);
+        main->flushPendingRebuild();
+        sidebar->flushPendingRebuild();
+        today->flushPendingRebuild();
+        benchmark::DoNotOptimize(vm.menuBarBadgeTitle().size());
+        state.ResumeTiming();
+        vm.quickAddTask(QStringLiteral("Captured %1 #Work !2 ~25m today").arg(n++), TaskStatus::todo, true);
+        main->flushPendingRebuild();
+        sidebar->flushPendingRebuild();
+        today->flushPendingRebuild();
+        benchmark::DoNotOptimize(mini->emptyText().size());
+        benchmark::DoNotOptimize(popover->emptyText().size());
+        benchmark::DoNotOptimize(vm.menuBarBadgeTitle().size());
+        benchmark::DoNotOptimize(today->queue()->count());
+        state.PauseTiming();
+        while (vm.storeBusy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        popover.reset();
+        mini.reset();
+        today.reset();
+        sidebar.reset();
+        main.reset();
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SwitchToToday)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCaptureAfterStart)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 PELK_BENCH_MAIN(QCoreApplication)

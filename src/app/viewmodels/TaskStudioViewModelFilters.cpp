@@ -213,7 +213,12 @@ qint64 TaskStudioViewModel::openTodayCount() const
 {
     const DerivedKey key = derivedKey(true, false, false, false, true);
     if (m_openTodayCount.key != key) {
-        m_openTodayCount.value = TaskSchedulingEngine::todayTasks(m_workspace.tasks, now(), calendar()).size();
+        // Unfiltered, the studio's own today list is the workspace's: one
+        // evaluation serves both after every change.
+        const bool unfiltered = m_selectedLens == TaskSmartLens::allActive && !m_selectedProjectFilterID
+                                && !m_selectedPriorityFilter && !m_selectedTagFilter && m_searchQuery.trimmed().isEmpty();
+        m_openTodayCount.value = unfiltered ? todayTasksOfFiltered().size()
+                                            : TaskSchedulingEngine::todayTasks(m_workspace.tasks, now(), calendar()).size();
         m_openTodayCount.key = key;
     }
     return m_openTodayCount.value;
