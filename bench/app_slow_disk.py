@@ -27,7 +27,8 @@ app with SIGTERM (with --logout, S seconds after the captures, and SIGKILL
 20 s after that when it has not ended, as a session manager does).
 With --reader the app is on an accessibility bus of the session's own and
 what a screen reader reads of it (tests/support/tools/atspi_walk.py) is
-looked at over and over from the spawn: when the Today view first said it
+looked at over and over from the spawn (the first capture waits for the
+first look that answers): when the Today view first said it
 was reading ("Reading your tasks…"), whether it ever said the queue was
 clear while the file was still being read, when the first of the demo's
 titles showed, how many at most, and when the capture made right after the
@@ -151,6 +152,10 @@ class Reader(threading.Thread):
         self.queue_clear_seen = 0
         self.most_titles = 0
         self.walks = 0
+        self.first_walk = None
+        # Whether "Reading your tasks…" showed beside the capture before the
+        # read arrived.
+        self.reading_beside_capture = None
         self.stopping = False
 
     def run(self):
@@ -169,6 +174,8 @@ class Reader(threading.Thread):
                 except ValueError:
                     continue
             said = "\n".join(names)
+            if self.first_walk is None:
+                self.first_walk = seen
             if self.reading is None and READING in said:
                 self.reading = seen
             if QUEUE_CLEAR in said and self.first_read is None:
@@ -179,6 +186,8 @@ class Reader(threading.Thread):
                 self.first_read = seen
             if self.capture is None and any(FIRST_CAPTURE in n for n in names):
                 self.capture = seen
+                if not shown:
+                    self.reading_beside_capture = READING in said
             if self.first_read is not None and self.capture is not None:
                 return
 
@@ -282,6 +291,9 @@ def run(args):
                         args.launch_wait):
             raise SystemExit("the studio did not show")
         result["studio_shown_after_s"] = round(time.monotonic() - spawned, 1)
+        if reader is not None:
+            # What the views said before the capture came into them.
+            wait_for(lambda: reader.first_walk is not None, 60)
         spans = [capture(FIRST_CAPTURE)]
         edit = subprocess.run([sys.executable, EDIT, workspace, "in-place", "--rename",
                                "D0000003-0000-4000-8000-000000000003=Renamed on a slow disk"],
@@ -302,6 +314,8 @@ def run(args):
                 "demo_titles_shown_most": reader.most_titles,
                 "capture_shown_after_s": after(reader.capture),
                 "reader_walks": reader.walks,
+                "first_walk_after_s": after(reader.first_walk),
+                "reading_said_beside_capture_before_read": reader.reading_beside_capture,
             })
         if args.logout:
             # A session manager's logout: SIGTERM a while after the last
@@ -378,18 +392,19 @@ def run(args):
             result["portal_export_landed"] = through_portal is not None
             if through_portal is not None:
                 pressed, answered, landed = through_portal
-                every = [(gap, end_ms) for end_ms, gap, *_ in place.stalls()]
-
-                def longest_between(begin, end):
-                    return max((g for g, end_ms in every if end_ms >= begin * 1000 and end_ms - g <= end * 1000),
-                               default=0)
+                def longest_between(name, begin, end):
+                    # The longest stall, and its time on a CPU and waiting
+                    # for one.
+                    gap, running, waiting, _ = real_app.longest(real_app.overlapping(place.stalls(), begin, end))
+                    result[name + "_longest_stall_ms"] = gap
+                    result[name + "_longest_stall_running_waiting_ms"] = [running, waiting]
                 result["portal_answered"] = answered is not None
                 if answered is not None:
-                    result["portal_choosing_longest_stall_ms"] = longest_between(pressed, answered)
-                    result["portal_writing_longest_stall_ms"] = longest_between(answered, landed + 0.5)
+                    longest_between("portal_choosing", pressed, answered)
+                    longest_between("portal_writing", answered, landed + 0.5)
                 else:
                     # The toolkit's dialog: choosing and writing are one span.
-                    result["portal_choosing_longest_stall_ms"] = longest_between(pressed, landed + 0.5)
+                    longest_between("portal_choosing", pressed, landed + 0.5)
                 result["portal_export_s"] = round(landed - pressed, 1)
         longest = max(stalls, default=(0, 0, 0, 0, -2))
         result.update({
