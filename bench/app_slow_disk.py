@@ -402,6 +402,14 @@ def run(args):
                 if answered is not None:
                     longest_between("portal_choosing", pressed, answered)
                     longest_between("portal_writing", answered, landed + 0.5)
+                    # The stall the thread was in when the report landed (0:
+                    # none), and how far into the writing the longest ended.
+                    result["portal_stall_at_landing_ms"] = real_app.longest(
+                        real_app.overlapping(place.stalls(), landed - 0.025, landed + 0.025))[0]
+                    writing = real_app.overlapping(place.stalls(), answered, landed + 0.5)
+                    if writing:
+                        result["portal_writing_longest_stall_ended_after_answer_s"] = round(
+                            max(writing, key=lambda st: st[1])[0] / 1000 - answered, 1)
                 else:
                     # The toolkit's dialog: choosing and writing are one span.
                     longest_between("portal_choosing", pressed, landed + 0.5)
@@ -435,7 +443,10 @@ def run(args):
             helper.wait(30)
         subprocess.run(["fusermount", "-u", mount])
         fs.wait(30)
-        shutil.rmtree(home, ignore_errors=True)
+        if args.keep_home:
+            print("home kept:", home, flush=True)
+        else:
+            shutil.rmtree(home, ignore_errors=True)
     if args.out:
         with open(args.out, "w") as f:
             json.dump(result, f, indent=1)
@@ -456,6 +467,7 @@ def main():
     parser.add_argument("--choosing", type=float, default=3.0, help="seconds the stand-in portal's user takes to choose")
     parser.add_argument("--reader", action="store_true",
                         help="what the views say from the spawn until the first read and the capture show, over AT-SPI")
+    parser.add_argument("--keep-home", action="store_true", help="the private home (log, stalls, stderr) left in place")
     parser.add_argument("--launch-wait", type=float, default=120, help="seconds the launch is waited for")
     parser.add_argument("--quit-key", action="store_true", help="Ctrl+Q in the studio instead of SIGTERM")
     parser.add_argument("--logout", type=float, default=0,
