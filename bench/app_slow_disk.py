@@ -4,7 +4,7 @@ on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
     app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow] [--export]
-                     [--portal] [--reader] [--quit-key] [--logout S]
+                     [--portal] [--reader] [--quit-key] [--logout S] [--no-edit] [--keep-home]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
@@ -12,8 +12,10 @@ folder seen through the slow file system (the workspace folder a link into
 it, so every look-up of it goes through the slow calls; the log and the
 live files stay on the local disk), starts the app with the GUI-thread
 stall probe preloaded and, once it has launched and its studio shows: a
-quick capture through the hot key, another program renaming a task in the file in place (through
-the slow file system, so the app's watch hears it), and a second capture;
+quick capture through the hot key, another program renaming a task in the
+file in place (through the slow file system, so the app's watch hears it;
+left out with --no-edit), and a second capture; with --keep-home the home
+(the app's log, its standard error, the stalls) is left for a look;
 with --export, the Markdown report exported (Ctrl+Shift+E, a name typed into
 the dialog, the replacement confirmed) to a link in the home that leads to
 an earlier report in a folder on the slow file system (a report kept in a
@@ -297,7 +299,7 @@ def run(args):
         spans = [capture(FIRST_CAPTURE)]
         edit = subprocess.run([sys.executable, EDIT, workspace, "in-place", "--rename",
                                "D0000003-0000-4000-8000-000000000003=Renamed on a slow disk"],
-                              capture_output=True, text=True)
+                              capture_output=True, text=True) if not args.no_edit else None
         spans.append(capture("Typed after the edit"))
         exported = export_report(app.pid, home, mount, backing) if args.export else None
         through_portal = export_through_portal(app.pid, home, mount, backing, portal_log) if args.portal else None
@@ -427,8 +429,8 @@ def run(args):
             "first_capture_longest_stall_ms": within(spans[0]),
             "second_capture_longest_stall_ms": within(spans[1]),
             "captures_kept": sum(1 for t in ("Typed on a slow disk", "Typed after the edit") if t in final),
-            "edit_kept": "Renamed on a slow disk" in final,
-            "edit_exit": edit.returncode,
+            "edit_kept": "Renamed on a slow disk" in final if edit else None,
+            "edit_exit": edit.returncode if edit else None,
             "quit_s": quit_s,
             "app_exit": app.returncode,
         })
@@ -467,6 +469,7 @@ def main():
     parser.add_argument("--choosing", type=float, default=3.0, help="seconds the stand-in portal's user takes to choose")
     parser.add_argument("--reader", action="store_true",
                         help="what the views say from the spawn until the first read and the capture show, over AT-SPI")
+    parser.add_argument("--no-edit", action="store_true", help="no other program's edit between the captures")
     parser.add_argument("--keep-home", action="store_true", help="the private home (log, stalls, stderr) left in place")
     parser.add_argument("--launch-wait", type=float, default=120, help="seconds the launch is waited for")
     parser.add_argument("--quit-key", action="store_true", help="Ctrl+Q in the studio instead of SIGTERM")
