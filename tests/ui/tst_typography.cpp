@@ -104,6 +104,9 @@ private Q_SLOTS:
         QStringList both{typeface, emojiFamily};
         both.sort();
         QCOMPARE(familiesOf(QStringLiteral("25m (\U0001F3450/1)")), both);
+        // A symbol that has a plain form keeps it: the checklist's box is
+        // not drawn as a coloured emoji.
+        QVERIFY(!familiesOf(QStringLiteral("\u2611 3/7")).contains(emojiFamily));
     }
 
     void pointSizesRoundHalvesUp_data()
