@@ -6,11 +6,12 @@ table of a series.
     app_hot_key.py table FILE...
 
 `run` goes inside an X server and session bus of its own (app_hot_key.sh
-gives it both). It starts the window manager NAME (openbox, xfwm4 or
-mutter), the app over a fresh home with the demo workspace, and then, in
-each of three states, presses the hot key N times through XTEST, one press
-a capture: the studio active, the studio minimised, and another program
-(xmessage) active. A press counts when the panel comes with the keyboard
+gives it both). It starts the window manager NAME (openbox, xfwm4, mutter,
+metacity or kwin_x11), the app over a fresh home with the demo workspace,
+and then, in each of four states, presses the hot key N times through
+XTEST, one press a capture: the studio active, the studio minimised,
+another program (xmessage) active, and the studio closed to the tray
+(Ctrl+W) with the other program active. A press counts when the panel comes with the keyboard
 and the title typed into it reaches the workspace file; it is never pressed
 again (see real_app.Capture). The state is set again before every press.
 
@@ -20,6 +21,7 @@ made and the ones that opened the panel with the keyboard.
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -32,9 +34,11 @@ OTHER_NAME = "^A terminal$"
 WINDOW_MANAGERS = {
     "openbox": ["openbox"],
     "xfwm4": ["xfwm4", "--compositor=off"],
-    "mutter": ["mutter", "--x11", "--replace"],
+    "mutter": ["mutter", "--x11", "--replace", "--sm-disable"],
+    "metacity": ["metacity", "--replace", "--sm-disable"],
+    "kwin_x11": ["kwin_x11", "--replace"],
 }
-STATES = ("studio active", "studio minimised", "another program active")
+STATES = ("studio active", "studio minimised", "another program active", "studio hidden in the tray")
 
 
 def window(name):
@@ -52,6 +56,13 @@ def studio_window():
     return found[0] if found else None
 
 
+def hidden(window_id):
+    """Whether the window manager holds the window minimised: Mutter keeps
+    a minimised window mapped, so it still counts as visible to a search."""
+    states = subprocess.run(["xprop", "-id", window_id, "_NET_WM_STATE"], capture_output=True, text=True).stdout
+    return "_NET_WM_STATE_HIDDEN" in states
+
+
 def set_state(state, studio, other):
     """Puts the desktop into `state`; False when it would not go there."""
     if state == "studio active":
@@ -61,7 +72,14 @@ def set_state(state, studio, other):
         xdotool("windowactivate", studio)
         wait_for(lambda: active_window() == studio, 10)
         xdotool("windowminimize", studio)
-        return wait_for(lambda: window(STUDIO_NAME) is None, 10)
+        return wait_for(lambda: hidden(studio), 10)
+    if state == "studio hidden in the tray" and window(STUDIO_NAME):
+        # Closed as the user closes it: the app stays, in the tray.
+        xdotool("windowactivate", studio)
+        wait_for(lambda: active_window() == studio, 10)
+        xdotool("key", "ctrl+w")
+        if not wait_for(lambda: window(STUDIO_NAME) is None, 10):
+            return False
     xdotool("windowactivate", other)
     return wait_for(lambda: active_window() == other, 10)
 
@@ -82,6 +100,7 @@ def run(args):
         other_id = window(OTHER_NAME)
         for state in STATES:
             opened = made = unset = 0
+            misses = {}
             for n in range(args.presses):
                 if not set_state(state, studio, other_id):
                     unset += 1
@@ -91,7 +110,10 @@ def run(args):
                 made += 1
                 if capture.ok and wait_for(lambda: title in (real_app.titles(home.workspace) or []), 10):
                     opened += 1
-            results["states"][state] = {"presses": made, "opened": opened, "not set up": unset}
+                else:
+                    why = capture.miss or "typed, not saved"
+                    misses[why] = misses.get(why, 0) + 1
+            results["states"][state] = {"presses": made, "opened": opened, "not set up": unset, "misses": misses}
     finally:
         for process in (other, app, wm):
             process.terminate()
@@ -99,6 +121,7 @@ def run(args):
                 process.wait(10)
             except subprocess.TimeoutExpired:
                 process.kill()
+        shutil.rmtree(home_dir, ignore_errors=True)
     with open(args.out, "w") as f:
         json.dump(results, f)
 
@@ -109,13 +132,17 @@ def table(paths):
         with open(path) as f:
             result = json.load(f)
         for state, counts in result["states"].items():
-            row = rows.setdefault((result["wm"], state), [0, 0, 0])
+            row = rows.setdefault((result["wm"], state), [0, 0, 0, {}])
             row[0] += counts["opened"]
             row[1] += counts["presses"]
             row[2] += counts["not set up"]
+            for why, n in counts.get("misses", {}).items():
+                row[3][why] = row[3].get(why, 0) + n
     print("%-10s %-26s %s" % ("wm", "state", "opened with the keyboard"))
-    for (wm, state), (opened, presses, unset) in sorted(rows.items()):
+    for (wm, state), (opened, presses, unset, misses) in sorted(rows.items()):
         extra = " (%d presses not made: the state would not set)" % unset if unset else ""
+        if misses:
+            extra += " missed: " + ", ".join("%s %d" % item for item in sorted(misses.items()))
         print("%-10s %-26s %d of %d%s" % (wm, state, opened, presses, extra))
 
 

@@ -92,6 +92,8 @@ class Capture:
     def __init__(self, text, patience, opener=None):
         self.text = text
         self.ok = False
+        # Why the panel did not come with the keyboard, for a miss.
+        self.miss = None
         self.begun = self.shown = self.enter = self.gone = None
         self._open = opener or (lambda: xdotool("key", CAPTURE_KEYS))
         self._run(patience)
@@ -99,15 +101,27 @@ class Capture:
     def _run(self, patience):
         self.begun = time.monotonic()
         self._open()
-        if wait_for(panel_has_keyboard, patience):
+        seen = []
+
+        def has_keyboard():
+            if panel_has_keyboard():
+                return True
+            if not seen and panel_visible():
+                seen.append(True)
+            return False
+
+        if wait_for(has_keyboard, patience):
             self.shown = time.monotonic()
             xdotool("type", "--delay", "15", self.text)
             self.enter = time.monotonic()
             xdotool("key", "Return")
             self.ok = wait_for(lambda: not panel_visible(), 10)
         elif panel_visible():
+            self.miss = "shown without the keyboard"
             xdotool("key", CAPTURE_KEYS)
             wait_for(lambda: not panel_visible(), 5)
+        else:
+            self.miss = "shown, then closed" if seen else "never shown"
         self.gone = time.monotonic()
 
     def span(self):

@@ -191,7 +191,26 @@ std::atomic<quint32> lastUserInputTime{XCB_CURRENT_TIME};
 std::atomic<quint32> lastInAppInputTime{XCB_CURRENT_TIME};
 // When that press was handed to the app, on the monotonic clock.
 std::atomic<qint64> lastInAppInputAtMs{0};
-std::atomic<quint64> inAppPresses{0};
+// The server time of the newest press the app's windows were handed, and of
+// the newest press it knows of at all (one of those, or a hot key's or a
+// launcher's noted by noteUserInputTime). Never taken back, unlike the two
+// above: a panel compares them with the press that opened it.
+std::atomic<quint32> newestInAppPressTime{XCB_CURRENT_TIME};
+std::atomic<quint32> newestPressTime{XCB_CURRENT_TIME};
+
+// Whether server time `a` is later than `b`, across the wrap of the 32-bit
+// millisecond clock; any time is later than none.
+bool serverTimeAfter(quint32 a, quint32 b)
+{
+    return a != XCB_CURRENT_TIME && (b == XCB_CURRENT_TIME || qint32(a - b) > 0);
+}
+
+void raiseTo(std::atomic<quint32> &newest, quint32 time)
+{
+    quint32 seen = newest.load(std::memory_order_relaxed);
+    while (serverTimeAfter(time, seen) && !newest.compare_exchange_weak(seen, time, std::memory_order_relaxed)) {
+    }
+}
 
 qint64 monotonicMs()
 {
@@ -208,11 +227,12 @@ public:
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
-            inAppPresses.fetch_add(1, std::memory_order_relaxed);
             // On xcb an input event's timestamp is the server's time of it.
             if (const auto time = quint32(static_cast<QInputEvent *>(event)->timestamp())) {
                 lastInAppInputTime.store(time, std::memory_order_relaxed);
                 lastInAppInputAtMs.store(monotonicMs(), std::memory_order_relaxed);
+                raiseTo(newestInAppPressTime, time);
+                raiseTo(newestPressTime, time);
             }
             break;
         default:
@@ -454,6 +474,7 @@ void forgetInAppInput()
 void noteUserInputTime(quint32 time)
 {
     lastUserInputTime.store(time, std::memory_order_relaxed);
+    raiseTo(newestPressTime, time);
 }
 
 void activateForUserInput(QWindow *window)
@@ -473,9 +494,14 @@ void activateForUserInput(QWindow *window)
     new ExposeWaiter(window);
 }
 
-quint64 inAppPressCount()
+quint32 latestPressTime()
 {
-    return inAppPresses.load(std::memory_order_relaxed);
+    return newestPressTime.load(std::memory_order_relaxed);
+}
+
+bool pressedInAppAfter(quint32 time)
+{
+    return serverTimeAfter(newestInAppPressTime.load(std::memory_order_relaxed), time);
 }
 
 void reclaimActivation(QWindow *window)

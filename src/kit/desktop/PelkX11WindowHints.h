@@ -85,10 +85,18 @@ void forgetInAppInput();
 // for "now" when no window manager runs, as the press was the user's request.
 void activateForUserInput(QWindow *window);
 
-// How many key or button presses the app's windows were handed so far (see
-// watchInputTimes): a panel tells the user's own move elsewhere from the
-// window manager's by it. 0 off X11.
-quint64 inAppPressCount();
+// The server time of the newest press the app knows of: one its windows
+// were handed (see watchInputTimes) or a hot key's or launcher's noted by
+// noteUserInputTime. 0 (none) off X11.
+quint32 latestPressTime();
+
+// Whether the app's windows were handed a press later than server time
+// `time` (see watchInputTimes): a panel tells the user's own move elsewhere
+// from the window manager's by it. By the presses' own times, not by when
+// the app read them: the modifiers of the hot key that opened the panel,
+// pressed before its key, may reach the focused window after the hot key
+// itself. False off X11.
+bool pressedInAppAfter(quint32 time);
 
 // Asks the window manager once more, as a pager asks, to activate `window`
 // (mapped): for a panel the user's press opened that lost the keyboard to
