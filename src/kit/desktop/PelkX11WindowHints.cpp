@@ -517,6 +517,29 @@ void reclaimActivation(QWindow *window)
     xcb_flush(c);
 }
 
+bool demandAttention(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return false;
+    if (!screenSelectionOwned(c, "WM_S"))
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom(c, "_NET_WM_STATE");
+    // Add; the source indication (an application) sits in the fourth word.
+    message.data.data32[0] = 1;
+    message.data.data32[1] = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    message.data.data32[3] = 1;
+    xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+    return true;
+}
+
 void activateForPress(QWindow *window, quint32 time)
 {
     if (time == XCB_CURRENT_TIME)

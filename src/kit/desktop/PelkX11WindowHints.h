@@ -103,6 +103,15 @@ bool pressedInAppAfter(quint32 time);
 // another window of the app with no input of the user's since.
 void reclaimActivation(QWindow *window);
 
+// Marks the window as one asking for the user's attention
+// (_NET_WM_STATE_DEMANDS_ATTENTION), until the window manager activates it.
+// Asked of the window manager directly: Qt's own alert is dropped again by
+// Qt as soon as it takes the window for the focused one, which it can do a
+// moment after a refused activation while Mutter keeps the window minimised
+// and another program active. False where no window manager runs, or off
+// X11: QWindow::alert is the way there.
+bool demandAttention(QWindow *window);
+
 // activateForUserInput for a press made at `time` outside the app: a
 // launcher's, whose startup id a later start of the app passed on.
 void activateForPress(QWindow *window, quint32 time);
