@@ -249,9 +249,9 @@ void TaskStudioWindowController::show(quint32 pressTime)
 
 void TaskStudioWindowController::askForAttention()
 {
-    // Qt drops the mark once the window manager activates the studio.
+    // The window manager drops the mark once it activates the studio.
     if (QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
-        handle && !PelkX11WindowHints::isShownAndActive(handle))
+        handle && !PelkX11WindowHints::isShownAndActive(handle) && !PelkX11WindowHints::demandAttention(handle))
         handle->alert(0);
 }
 
