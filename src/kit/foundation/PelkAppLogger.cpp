@@ -286,7 +286,7 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
     // no thread.
     std::lock_guard guard(m_writerLock);
     if (!m_writer)
-        m_writer = std::make_unique<PelkOrderedWorker>(PelkOrderedWorker::Mode::ownThread, QStringLiteral("PelkLog"));
+        m_writer = std::make_unique<PelkOrderedWorker>(PelkOrderedWorker::Mode::plainThread, QStringLiteral("PelkLog"));
     // One line a job: a stop finds the lines not begun still queued.
     m_writer->post(nullptr, [disk = m_disk, line = std::move(line)] {
         std::lock_guard files(disk->m_lock);

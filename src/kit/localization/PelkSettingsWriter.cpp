@@ -79,7 +79,7 @@ void PelkSettingsWriter::write(const QString &store, Opener open, const QString 
     // Started by the first write: a process that writes no setting has no
     // thread for it.
     if (!m_worker)
-        m_worker = std::make_unique<PelkOrderedWorker>(PelkOrderedWorker::Mode::ownThread,
+        m_worker = std::make_unique<PelkOrderedWorker>(PelkOrderedWorker::Mode::plainThread,
                                                        QStringLiteral("PelkSettings"));
     PelkOrderedWorker &worker = *m_worker;
     if (worker.stopped()) {
