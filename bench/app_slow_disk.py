@@ -4,22 +4,38 @@ on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
     app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow] [--export]
-                     [--logout S]
+                     [--portal] [--reader] [--quit-key] [--logout S] [--no-edit] [--keep-home]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
 folder seen through the slow file system (the workspace folder a link into
 it, so every look-up of it goes through the slow calls; the log and the
 live files stay on the local disk), starts the app with the GUI-thread
-stall probe preloaded and, once it has launched: a quick capture through
-the hot key, another program renaming a task in the file in place (through
-the slow file system, so the app's watch hears it), and a second capture;
+stall probe preloaded and, once it has launched and its studio shows: a
+quick capture through the hot key, another program renaming a task in the
+file in place (through the slow file system, so the app's watch hears it;
+left out with --no-edit), and a second capture; with --keep-home the home
+(the app's log, its standard error, the stalls) is left for a look;
 with --export, the Markdown report exported (Ctrl+Shift+E, a name typed into
 the dialog, the replacement confirmed) to a link in the home that leads to
 an earlier report in a folder on the slow file system (a report kept in a
-synced folder); then it waits until SECONDS after the launch and ends the
+synced folder); with --portal instead, the report exported through a
+stand-in file-chooser portal on the app's bus (bench/portal_stand_in.py:
+the chooser out of the app's process, answering CHOOSING seconds after it
+is asked with a new file in a folder on the slow file system; an app
+without a portal client shows the toolkit's dialog, and the same path is
+typed into it); then it waits until SECONDS after the launch and ends the
 app with SIGTERM (with --logout, S seconds after the captures, and SIGKILL
 20 s after that when it has not ended, as a session manager does).
+With --reader the app is on an accessibility bus of the session's own and
+what a screen reader reads of it (tests/support/tools/atspi_walk.py) is
+looked at over and over from the spawn (the first capture waits for the
+first look that answers): when the Today view first said it
+was reading ("Reading your tasks…"), whether it ever said the queue was
+clear while the file was still being read, when the first of the demo's
+titles showed, how many at most, and when the capture made right after the
+launch showed. With --quit-key the app is ended by Ctrl+Q in the studio
+instead of SIGTERM.
 Prints, as JSON: how long the start took and its longest GUI-thread stall,
 the longest GUI-thread stall after the launch (with the
 thread's time on a CPU and waiting for one in it, and the system call it
@@ -28,7 +44,9 @@ capture was typed and saved, whether both captures and the other program's
 edit reached the file, and how long the app took to quit; with --export,
 the stall the window's thread was in when the report landed (0: none, it
 was answering while the file was written) and the longest from the
-confirmation until then; and whether it was killed, the captures found in
+confirmation until then; with --portal, the longest stall while the
+chooser was open (from Ctrl+Shift+E to the portal's answer) and while the
+file was written (from the answer until it landed); and whether it was killed, the captures found in
 the file or any recovery copy, the copies kept, and the failed saves said
 while the file held both captures (false ones).
 """
@@ -40,6 +58,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import real_app
@@ -47,6 +66,12 @@ from real_app import Capture, PrivateHome, wait_for, xdotool
 
 SLOW_FS = os.path.join(real_app.ROOT, "bench/slow_fs.py")
 EDIT = os.path.join(real_app.ROOT, "tests/support/tools/edit_workspace.py")
+PORTAL = os.path.join(real_app.ROOT, "bench/portal_stand_in.py")
+WALK = os.path.join(real_app.ROOT, "tests/support/tools/atspi_walk.py")
+ATSPI_BUS = "/usr/libexec/at-spi-bus-launcher"
+READING = "Reading your tasks…"
+QUEUE_CLEAR = "Your Today queue is clear!"
+FIRST_CAPTURE = "Typed on a slow disk"
 
 
 def capture(text):
@@ -115,6 +140,108 @@ def export_report(pid, home, mount, backing):
     return pressed, time.monotonic()
 
 
+class Reader(threading.Thread):
+    """What a screen reader reads of the app, walked over and over from the
+    spawn until the first read and the capture both showed (or `seconds`):
+    the monotonic times each was first seen."""
+
+    def __init__(self, pid, titles, seconds):
+        super().__init__(daemon=True)
+        self.pid = pid
+        self.titles = set(titles)
+        self.seconds = seconds
+        self.reading = self.first_read = self.capture = None
+        self.queue_clear_seen = 0
+        self.most_titles = 0
+        self.walks = 0
+        self.first_walk = None
+        # Whether "Reading your tasks…" showed beside the capture before the
+        # read arrived.
+        self.reading_beside_capture = None
+        self.stopping = False
+
+    def run(self):
+        end = time.monotonic() + self.seconds
+        while not self.stopping and time.monotonic() < end:
+            walk = subprocess.run(["/usr/bin/python3", WALK, str(self.pid)], capture_output=True, text=True)
+            seen = time.monotonic()
+            if walk.returncode != 0:
+                time.sleep(0.1)
+                continue
+            self.walks += 1
+            names = set()
+            for line in walk.stdout.splitlines():
+                try:
+                    names.add(json.loads(line).get("name") or "")
+                except ValueError:
+                    continue
+            said = "\n".join(names)
+            if self.first_walk is None:
+                self.first_walk = seen
+            if self.reading is None and READING in said:
+                self.reading = seen
+            if QUEUE_CLEAR in said and self.first_read is None:
+                self.queue_clear_seen += 1
+            shown = len(self.titles & names)
+            self.most_titles = max(self.most_titles, shown)
+            if shown and self.first_read is None:
+                self.first_read = seen
+            if self.capture is None and any(FIRST_CAPTURE in n for n in names):
+                self.capture = seen
+                if not shown:
+                    self.reading_beside_capture = READING in said
+            if self.first_read is not None and self.capture is not None:
+                return
+
+
+def export_through_portal(pid, home, mount, backing, log):
+    """The Markdown report exported through the stand-in portal (or, for an
+    app without a portal client, the toolkit's dialog given the same path):
+    (Ctrl+Shift+E pressed, portal answered or None, report landed) on the
+    monotonic clock, or None."""
+    os.makedirs(os.path.join(backing, os.path.dirname(EXPORTED)), exist_ok=True)
+    studio = xdotool("search", "--onlyvisible", "--name", "^PelkTask — ").stdout.split()
+    if not studio:
+        return None
+    xdotool("windowfocus", "--sync", studio[0])
+    pressed = time.monotonic()
+    xdotool("key", "ctrl+shift+e")
+
+    def portal_said(word):
+        try:
+            with open(log) as f:
+                return next((float(l.split()[1]) for l in f if l.startswith(word + " ")), None)
+        except OSError:
+            return None
+
+    def dialog():
+        return xdotool("search", "--onlyvisible", "--name", "^Export$").returncode == 0
+    if not wait_for(lambda: portal_said("asked") is not None or dialog(), 300):
+        return None
+    answered = None
+    if portal_said("asked") is None:
+        # No portal client: the toolkit's dialog, the path typed into it.
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "20", os.path.join(mount, EXPORTED))
+        if not wait_for(lambda: waits_for_events(pid), 300, step=0.1):
+            return None
+        xdotool("key", "Return")
+    elif not wait_for(lambda: portal_said("answered") is not None, 300):
+        return None
+    else:
+        answered = portal_said("answered")
+
+    def landed():
+        try:
+            with open(os.path.join(backing, EXPORTED), "rb") as f:
+                return f.read(1) == b"#"
+        except OSError:
+            return False
+    if not wait_for(landed, 300, step=0.005):
+        return None
+    return pressed, answered, time.monotonic()
+
+
 def run(args):
     home = tempfile.mkdtemp(prefix="pelk-slow-disk-")
     backing = os.path.join(home, "backing")
@@ -133,18 +260,65 @@ def run(args):
     if not wait_for(lambda: os.path.ismount(mount), 30):
         raise SystemExit("the slow file system did not mount")
     result = {"app": args.app, "delay_s": args.delay, "focus_slow": args.focus_slow}
+    helpers = []
+    portal_log = os.path.join(home, "portal.log")
+    if args.portal:
+        helpers.append(subprocess.Popen(["/usr/bin/python3", PORTAL, "--answer", "file://" + os.path.join(mount, EXPORTED),
+                                         "--choosing", str(args.choosing), "--log", portal_log]))
+        if not wait_for(lambda: os.path.exists(portal_log), 30):
+            raise SystemExit("the stand-in portal did not start")
+    extra = {}
+    if args.reader:
+        helpers.append(subprocess.Popen([ATSPI_BUS, "--launch-immediately"], env=dict(os.environ, GSETTINGS_BACKEND="memory"),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        if not wait_for(lambda: subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                                "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                                               capture_output=True).returncode == 0, 30):
+            raise SystemExit("the accessibility bus did not come up")
+        extra["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     spawned = time.monotonic()
-    app = place.start_app(args.app, args.probe)
+    app = place.start_app(args.app, args.probe, extra_env=extra)
+    reader = None
+    if args.reader:
+        reader = Reader(app.pid, [t["title"] for t in real_app.demo_workspace()["tasks"]], 300)
+        reader.start()
     try:
-        if not wait_for(place.launched, 120):
+        if not wait_for(place.launched, args.launch_wait):
             raise SystemExit("the app did not launch")
         launched = time.monotonic()
-        spans = [capture("Typed on a slow disk")]
+        # The log says launched before the hot key is grabbed and the studio
+        # shown: a press before that goes to no one. The first capture right
+        # after the studio shows.
+        if not wait_for(lambda: xdotool("search", "--onlyvisible", "--name", "^PelkTask — ").returncode == 0,
+                        args.launch_wait):
+            raise SystemExit("the studio did not show")
+        result["studio_shown_after_s"] = round(time.monotonic() - spawned, 1)
+        if reader is not None:
+            # What the views said before the capture came into them.
+            wait_for(lambda: reader.first_walk is not None, 60)
+        spans = [capture(FIRST_CAPTURE)]
         edit = subprocess.run([sys.executable, EDIT, workspace, "in-place", "--rename",
                                "D0000003-0000-4000-8000-000000000003=Renamed on a slow disk"],
-                              capture_output=True, text=True)
+                              capture_output=True, text=True) if not args.no_edit else None
         spans.append(capture("Typed after the edit"))
         exported = export_report(app.pid, home, mount, backing) if args.export else None
+        through_portal = export_through_portal(app.pid, home, mount, backing, portal_log) if args.portal else None
+        if reader is not None:
+            reader.join(max(0.0, spawned + 300 - time.monotonic()))
+            reader.stopping = True
+
+            def after(t):
+                return None if t is None else round(t - spawned, 1)
+            result.update({
+                "reading_said_after_s": after(reader.reading),
+                "queue_clear_said_while_reading": reader.queue_clear_seen,
+                "first_read_shown_after_s": after(reader.first_read),
+                "demo_titles_shown_most": reader.most_titles,
+                "capture_shown_after_s": after(reader.capture),
+                "reader_walks": reader.walks,
+                "first_walk_after_s": after(reader.first_walk),
+                "reading_said_beside_capture_before_read": reader.reading_beside_capture,
+            })
         if args.logout:
             # A session manager's logout: SIGTERM a while after the last
             # capture, SIGKILL 20 s after that.
@@ -154,7 +328,14 @@ def run(args):
             if remaining > 0:
                 time.sleep(remaining)
         quit_begun = time.monotonic()
-        app.send_signal(signal.SIGTERM)
+        if args.quit_key and not args.logout:
+            studio = xdotool("search", "--onlyvisible", "--name", "^PelkTask — ").stdout.split()
+            if studio:
+                xdotool("windowfocus", "--sync", studio[0])
+            quit_begun = time.monotonic()
+            xdotool("key", "ctrl+q")
+        else:
+            app.send_signal(signal.SIGTERM)
         killed = False
         try:
             app.wait(20 if args.logout else 120)
@@ -209,6 +390,32 @@ def run(args):
                     default=0)
                 result["export_stall_at_landing_ms"] = max(
                     (g for g, end_ms in every if end_ms - g <= landed * 1000 <= end_ms + 25), default=0)
+        if args.portal:
+            result["portal_export_landed"] = through_portal is not None
+            if through_portal is not None:
+                pressed, answered, landed = through_portal
+                def longest_between(name, begin, end):
+                    # The longest stall, and its time on a CPU and waiting
+                    # for one.
+                    gap, running, waiting, _ = real_app.longest(real_app.overlapping(place.stalls(), begin, end))
+                    result[name + "_longest_stall_ms"] = gap
+                    result[name + "_longest_stall_running_waiting_ms"] = [running, waiting]
+                result["portal_answered"] = answered is not None
+                if answered is not None:
+                    longest_between("portal_choosing", pressed, answered)
+                    longest_between("portal_writing", answered, landed + 0.5)
+                    # The stall the thread was in when the report landed (0:
+                    # none), and how far into the writing the longest ended.
+                    result["portal_stall_at_landing_ms"] = real_app.longest(
+                        real_app.overlapping(place.stalls(), landed - 0.025, landed + 0.025))[0]
+                    writing = real_app.overlapping(place.stalls(), answered, landed + 0.5)
+                    if writing:
+                        result["portal_writing_longest_stall_ended_after_answer_s"] = round(
+                            max(writing, key=lambda st: st[1])[0] / 1000 - answered, 1)
+                else:
+                    # The toolkit's dialog: choosing and writing are one span.
+                    longest_between("portal_choosing", pressed, landed + 0.5)
+                result["portal_export_s"] = round(landed - pressed, 1)
         longest = max(stalls, default=(0, 0, 0, 0, -2))
         result.update({
             "launched_after_s": round(launched - spawned, 1),
@@ -222,21 +429,29 @@ def run(args):
             "first_capture_longest_stall_ms": within(spans[0]),
             "second_capture_longest_stall_ms": within(spans[1]),
             "captures_kept": sum(1 for t in ("Typed on a slow disk", "Typed after the edit") if t in final),
-            "edit_kept": "Renamed on a slow disk" in final,
-            "edit_exit": edit.returncode,
+            "edit_kept": "Renamed on a slow disk" in final if edit else None,
+            "edit_exit": edit.returncode if edit else None,
             "quit_s": quit_s,
             "app_exit": app.returncode,
         })
     finally:
+        if reader is not None:
+            reader.stopping = True
         if app.poll() is None:
             app.kill()
             app.wait()
+        for helper in helpers:
+            helper.terminate()
+            helper.wait(30)
         subprocess.run(["fusermount", "-u", mount])
         fs.wait(30)
+        if args.keep_home:
+            print("home kept:", home, flush=True)
+        else:
+            shutil.rmtree(home, ignore_errors=True)
     if args.out:
         with open(args.out, "w") as f:
             json.dump(result, f, indent=1)
-    shutil.rmtree(home, ignore_errors=True)
     print(json.dumps(result), flush=True)
 
 
@@ -249,6 +464,15 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--export", action="store_true",
                         help="the Markdown report exported through a link onto the slow file system")
+    parser.add_argument("--portal", action="store_true",
+                        help="the report exported through a stand-in file-chooser portal into a folder on the slow disk")
+    parser.add_argument("--choosing", type=float, default=3.0, help="seconds the stand-in portal's user takes to choose")
+    parser.add_argument("--reader", action="store_true",
+                        help="what the views say from the spawn until the first read and the capture show, over AT-SPI")
+    parser.add_argument("--no-edit", action="store_true", help="no other program's edit between the captures")
+    parser.add_argument("--keep-home", action="store_true", help="the private home (log, stalls, stderr) left in place")
+    parser.add_argument("--launch-wait", type=float, default=120, help="seconds the launch is waited for")
+    parser.add_argument("--quit-key", action="store_true", help="Ctrl+Q in the studio instead of SIGTERM")
     parser.add_argument("--logout", type=float, default=0,
                         help="SIGTERM this many seconds after the captures, SIGKILL 20 s later (a session manager's logout)")
     parser.add_argument("--focus-slow", action="store_true",

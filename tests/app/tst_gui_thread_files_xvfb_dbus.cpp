@@ -7,15 +7,21 @@
 // program editing workspace.json in place with no word on the bus (the
 // window follows), the projects synced into the focus app's rules from the
 // palette, a built-in focus session started by its key, the mini companion
-// and back, and Turkish chosen from the settings' language list, then a quit
-// as the session ends the app (SIGTERM), the GUI thread must touch nothing
-// under the home but the toolkit's own look-ups (the allow-list below): a
-// slow or hung home (a network folder, a FUSE mount) must never freeze the
-// window. What the start (until its studio is on screen) and the quit
-// record is listed apart from the session's.
+// and back, the session controls beside a running PelkFocus (a stand-in,
+// probe_focus_sibling, on the test's bus), the logs panel's folder shown in
+// a stand-in file manager, and Turkish chosen from the settings' language
+// list, then a quit as the session ends the app (SIGTERM), the GUI thread
+// must touch nothing under the home but the toolkit's own look-ups (the
+// allow-list below): a slow or hung home (a network folder, a FUSE mount)
+// must never freeze the window. From the first session control to the
+// folder shown it must not call anything on the bus either: a sibling or
+// file manager that is slow to answer must not freeze it. What the start
+// (until its studio is on screen) and the quit record is listed apart from
+// the session's.
 
 #include "AccessibilityBus.h"
 #include "AppProcessProbe.h"
+#include "HelperProcess.h"
 #include "TestSupport.h"
 #include "WindowedAppRun.h"
 #include "real_windows_xvfb_dbus_x11.h"
@@ -24,6 +30,7 @@
 #include "suite/PelkSuiteApp.h"
 #include "suite/PelkSuiteTelemetryBus.h"
 
+#include <QDBusConnection>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -122,6 +129,19 @@ QStringList summary(const QList<FileCall> &calls)
 
 } // namespace
 
+// The desktop's file manager as the logs panel's folder button reaches it
+// over the bus; served on the test's thread.
+class StandInFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QStringList shown;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &) { shown += uris; }
+};
+
 class TestGuiThreadFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -150,6 +170,7 @@ private Q_SLOTS:
             m_scratch.setAutoRemove(false);
             qInfo("the record, with stacks: %s", qPrintable(record));
         }
+        const qint64 started = monotonicMs();
         QVERIFY(m_app.start({.focusHistory = true,
                              .environment = {QStringLiteral("LD_PRELOAD=") + PelkTest::fakeTimeLibrary + u' '
                                                  + QStringLiteral(PELK_GUI_THREAD_FILE_CALLS_PATH),
@@ -241,12 +262,95 @@ private Q_SLOTS:
         }),
                  "Ctrl+Shift+M in the companion did not bring the studio back");
 
-        // Turkish from the settings' language list, by keys: a reader puts
-        // the focus on the control before the picker (the picker may lie
-        // below the fold), Tab reaches it, Enter opens it, Down walks to
-        // Turkish.
+        // PelkFocus running beside the app (a stand-in on the test's bus,
+        // its clock the app's, its session on the renamed task): the
+        // session's controls in the Today banner and the mini companion
+        // each reach it, Complete completes the task, and the logs panel's
+        // folder button shows the log in the file manager. The controls are
+        // given the keyboard by the reader and pressed with Space.
+        qint64 controlsBegun = 0;
+        qint64 controlsEnded = 0;
+        PelkTest::HelperProcess sibling;
         if (m_noReader.isEmpty()) {
+            const QString siblingLog = m_scratch.path() + QStringLiteral("/sibling.log");
+            const QString appNow = QDateTime(QDate(2025, 3, 12), QTime(10, 30))
+                                       .addSecs((monotonicMs() - started) / 1000)
+                                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            QVERIFY(sibling.start({QStringLiteral(PELK_PROBE_DIR "/probe_focus_sibling"), siblingLog, next, renamed},
+                                  home.environment()
+                                      + QStringList{QStringLiteral("LD_PRELOAD=") + PelkTest::fakeTimeLibrary,
+                                                    QStringLiteral("FAKETIME=@") + appNow,
+                                                    QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC=1"),
+                                                    QStringLiteral("FAKETIME_DONT_RESET=1")}));
+            const QString pause = QStringLiteral("Pause / Resume PelkFocus");
+            QVERIFY2(waitFor([&] { return PelkTest::showingNames(pid).contains(pause); }),
+                     "the Today banner did not show the running PelkFocus session");
+            const auto press = [&](const QString &control) {
+                return waitFor([&] {
+                    return PelkTest::focusControl(pid, control)
+                        && waitFor([&] { return PelkTest::focusedControl(pid) == control; }, 2000);
+                }) && pressKeys(QStringLiteral("space"));
+            };
+            // The stand-in says "<kind> <payload>" for each command taken.
+            const auto received = [&](const char *kind) {
+                return waitFor([&] { return PelkTest::readFile(siblingLog).contains(QByteArray('\n' + QByteArray(kind) + ' ')); });
+            };
+            controlsBegun = monotonicMs();
+            QVERIFY(press(pause));
+            QVERIFY2(received("focusTogglePause"), "the banner's pause never reached PelkFocus");
+            QVERIFY(press(QStringLiteral("Add five minutes to the session")));
+            QVERIFY2(received("focusAddFiveMinutes"), "the banner's +5 never reached PelkFocus");
+            QVERIFY(press(QStringLiteral("Toggle Floating Countdown HUD")));
+            QVERIFY2(received("focusToggleHUD"), "the banner's HUD button never reached PelkFocus");
+            // The mini companion's ambient sound, and back.
+            QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));
+            QVERIFY(press(QStringLiteral("Toggle PelkFocus Deep Sea Soundscape")));
+            QVERIFY2(received("focusToggleAmbient"), "the companion's ambient button never reached PelkFocus");
+            QVERIFY(pressKeys(QStringLiteral("ctrl+shift+m")));
+            QVERIFY2(waitFor([&] {
+                studio = m_eyes.findWindow(isStudio);
+                return studio && m_eyes.activeWindow() == studio;
+            }),
+                     "Ctrl+Shift+M in the companion did not bring the studio back");
+            QVERIFY(press(QStringLiteral("Complete")));
+            QVERIFY2(waitFor([&] {
+                return fileSays(QStringLiteral("[t['status'] for t in d['tasks'] if t['title']=='%1']").arg(renamed))
+                    == QStringLiteral("['done']");
+            }),
+                     "the banner's Complete did not complete the session's task");
+
+            // The logs panel's folder, in the settings, shown by the file
+            // manager.
+            StandInFileManager fileManager;
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                       QDBusConnection::ExportAllSlots));
+            QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
             QVERIFY2(settledAfter(studio, [] { return pressKeys(QStringLiteral("ctrl+comma")); }), "Ctrl+, changed nothing");
+            // The logs panel ends the settings: the wheel brings it into view.
+            const QString folder = QStringLiteral("Folder");
+            QVERIFY2(wheelUntil(studio, 5, [&] { return PelkTest::showingNames(pid).contains(folder); }),
+                     qPrintable(QStringLiteral("the wheel brought no logs' folder button into view: ")
+                                + PelkTest::showingNames(pid).join(QStringLiteral(" | "))));
+            QVERIFY(press(folder));
+            QVERIFY2(waitFor([&] { return fileManager.shown.size() == 1; }), "the logs' folder button showed nothing");
+            QCOMPARE(fileManager.shown.constFirst(), QUrl::fromLocalFile(home.logPath()).toString(QUrl::FullyEncoded));
+            controlsEnded = monotonicMs();
+            bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+            // Back to the settings' top, where the language part begins.
+            QVERIFY(wheelUntil(studio, 4, [&] {
+                return PelkTest::showingNames(pid).contains(QStringLiteral("Hide Taskbar Icon (System Tray Mode)"));
+            }));
+        } else {
+            qInfo("the focus controls and the logs' folder are not pressed: %s", qPrintable(m_noReader));
+        }
+
+        // Turkish from the settings' language list (open since the logs'
+        // folder was shown), by keys: a reader puts the focus on the control
+        // before the picker (the picker may lie below the fold), Tab reaches
+        // it, Enter opens it, Down walks to Turkish.
+        if (m_noReader.isEmpty()) {
             const QString before = QStringLiteral("Hide Taskbar Icon (System Tray Mode)");
             QVERIFY2(waitFor([&] {
                 return PelkTest::focusControl(pid, before) && waitFor([&] { return PelkTest::focusedControl(pid) == before; }, 2000);
@@ -291,7 +395,16 @@ private Q_SLOTS:
         const QList<FileCall> recorded = calls(record, pid, home.root);
         QVERIFY2(!recorded.isEmpty(), "nothing recorded: the recorder was not loaded into the app");
         QList<FileCall> start, session, quit;
+        QList<FileCall> busCalls;
         for (const FileCall &call : recorded) {
+            if (call.function == QLatin1String("dbus-call")) {
+                // The toolkit's accessibility bridge asks the registry on the
+                // accessibility bus, only because the test's reader looks.
+                if (call.ms >= controlsBegun && call.ms <= controlsEnded
+                    && !call.path.startsWith(QLatin1String("org.a11y.")))
+                    busCalls.append(call);
+                continue;
+            }
             if (isToolkits(call.path) || (call.ms < launched && isStartRead(call.path)))
                 continue;
             (call.ms < launched ? start : call.ms < quitting ? session : quit).append(call);
@@ -303,6 +416,9 @@ private Q_SLOTS:
             for (const QString &call : summary(*calls))
                 qInfo("%s: %s", phase, qPrintable(call));
         }
+        QVERIFY2(busCalls.isEmpty(),
+                 qPrintable(QStringLiteral("the GUI thread called on the bus for the focus controls or the logs' folder: ")
+                                + summary(busCalls).join(QStringLiteral("; "))));
         QVERIFY2(start.isEmpty() && session.isEmpty() && quit.isEmpty(),
                  qPrintable(QStringLiteral("the GUI thread touched the home (start %1, session %2, quit %3 calls; listed above)")
                                 .arg(start.size()).arg(session.size()).arg(quit.size())));
@@ -337,6 +453,23 @@ private:
             out.append({fields.at(0).toLongLong(), QString::fromUtf8(fields.at(2)), path});
         }
         return out;
+    }
+
+    // Turns of the mouse wheel (xdotool's button 4 up, 5 down) over the
+    // middle of `client`, five clicks a turn, until `reached`; false when ten
+    // turns did not reach it.
+    static bool wheelUntil(quint32 client, int button, const std::function<bool()> &reached)
+    {
+        for (int turn = 0; turn < 10 && !reached(); ++turn) {
+            if (PelkTest::runProcess(PelkTest::xdotool(),
+                                     {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(client),
+                                      QStringLiteral("600"), QStringLiteral("400"), QStringLiteral("click"),
+                                      QStringLiteral("--repeat"), QStringLiteral("5"), QString::number(button)})
+                    .exitCode
+                != 0)
+                return false;
+        }
+        return reached();
     }
 
     static QJsonObject liveStatus(const QString &path)

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void valuesOfARereadWorkspaceComeFromTheStoreThread_data();
     void valuesOfARereadWorkspaceComeFromTheStoreThread();
     void valuesOfAPublishAreNotTakenOnceTheFiltersMoved();
+    void openTodayCountIsOneEvaluationOfAPublish_data();
+    void openTodayCountIsOneEvaluationOfAPublish();
     void siblingsFilesAreReadAndWrittenAwayFromTheWindow();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory_data();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory();
@@ -559,6 +561,44 @@ void StudioStoreThreadTest::valuesOfARereadWorkspaceComeFromTheStoreThread()
 // A filter changed while the publish was away: its filtered lists are of
 // the filters before and are left; the window computes the new ones, and
 // takes the values the filters do not feed.
+void StudioStoreThreadTest::openTodayCountIsOneEvaluationOfAPublish_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("todayLists");
+    // Unfiltered, the studio's today list is the workspace's: one evaluation
+    // gives it and the count the suite is told.
+    QTest::newRow("no filter") << QString() << QString() << 1;
+    QTest::newRow("search") << QStringLiteral("api") << QString() << 2;
+    QTest::newRow("tag") << QString() << QStringLiteral("müşteri") << 2;
+}
+
+void StudioStoreThreadTest::openTodayCountIsOneEvaluationOfAPublish()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, tag);
+    QFETCH(int, todayLists);
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    vm.setSearchQuery(search);
+    vm.setSelectedTagFilter(tag.isEmpty() ? std::nullopt : std::optional<QString>(tag));
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    const TaskStudioViewModel::DerivedComputations before = vm.derivedComputations();
+    QVERIFY(vm.quickAddTask(QStringLiteral("Pinned while filtered"), TaskStatus::todo, true));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    // The count is the workspace's, whatever the filters, and came with the
+    // publish: the window evaluates no today list of its own for it.
+    const QList<PelkTaskItem> &tasks = vm.workspace().tasks;
+    QCOMPARE(vm.openTodayCount(), qint64(TaskSchedulingEngine::todayTasks(tasks, vm.now(), vm.calendar()).size()));
+    QCOMPARE(vm.buildLiveStatus().openTodayCount, vm.openTodayCount());
+    QCOMPARE(vm.derivedComputations().todayList, before.todayList);
+    // One publish evaluates as many today lists as there are different ones.
+    const int published = vm.derivedComputations().publishedTodayLists;
+    vm.publishTaskTelemetry();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    QCOMPARE(vm.derivedComputations().publishedTodayLists - published, todayLists);
+}
+
 void StudioStoreThreadTest::valuesOfAPublishAreNotTakenOnceTheFiltersMoved()
 {
     StudioFixture fixture(onItsOwnThread());

@@ -2,7 +2,11 @@
 #include "design/PelkEngineSetup.h"
 #include "design/PelkTypography.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QGuiApplication>
 #include <QtTest>
 
@@ -67,6 +71,42 @@ private Q_SLOTS:
         QCOMPARE(info.pixelSize(), 10);
         QCOMPARE(info.weight(), 700);
         QVERIFY(info.fixedPitch());
+    }
+
+    // What the typeface draws stays its own; an emoji comes from the emoji
+    // font, found without a search through every font on the system.
+    void emojiComeFromTheEmojiFont_data()
+    {
+        QTest::addColumn<int>("design");
+        QTest::addRow("standard") << int(PelkTypography::Standard);
+        QTest::addRow("monospaced") << int(PelkTypography::Monospaced);
+    }
+    void emojiComeFromTheEmojiFont()
+    {
+        QFETCH(int, design);
+        const QString emojiFamily = QStringLiteral("Noto Color Emoji");
+        if (!QFontDatabase::families().contains(emojiFamily))
+            QSKIP("the desktop's emoji font is not installed");
+        const QFont font = PelkTypography::sizedFont(12.5, PelkTypography::Medium, PelkTypography::Design(design));
+        const auto familiesOf = [&font](const QString &text) {
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            QStringList families;
+            for (const QGlyphRun &run : layout.glyphRuns())
+                families.append(run.rawFont().familyName());
+            families.sort();
+            return families;
+        };
+        const QString typeface = PelkTypography::family(PelkTypography::Design(design));
+        QCOMPARE(familiesOf(QStringLiteral("25m (0/1)")), QStringList{typeface});
+        QStringList both{typeface, emojiFamily};
+        both.sort();
+        QCOMPARE(familiesOf(QStringLiteral("25m (\U0001F3450/1)")), both);
+        // A symbol that has a plain form keeps it: the checklist's box is
+        // not drawn as a coloured emoji.
+        QVERIFY(!familiesOf(QStringLiteral("\u2611 3/7")).contains(emojiFamily));
     }
 
     void pointSizesRoundHalvesUp_data()

@@ -4,6 +4,8 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include "StudioNoticeText.h"
+
 #include "appshell/PelkAppMenuController.h"
 #include "design/PelkPalettes.h"
 #include "design/PelkUnifiedTitlebarMode.h"
@@ -420,8 +422,8 @@ void TaskStudioWindowController::saveGeometry()
 void TaskStudioWindowController::windowShouldClose()
 {
     if (m_viewModel.focusBridge()->isStandaloneTimerRunning())
-        m_viewModel.showToast(m_viewModel.text(QStringLiteral("Focus timer continues safely in the system tray."),
-                                               QStringLiteral("Odak sayacı sistem tepsisinde güvenle devam ediyor.")),
+        m_viewModel.showToast(m_viewModel.text(StudioNoticeText::timerGoesOnInTray(),
+                                               StudioNoticeText::timerGoesOnInTray(StudioNoticeText::Language::turkish)),
                               false);
 }
 

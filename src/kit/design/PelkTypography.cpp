@@ -49,7 +49,16 @@ QString PelkTypography::family(Design design)
 
 QFont PelkTypography::sizedFont(double points, Weight weight, Design design)
 {
-    QFont font(family(design));
+    // An emoji (the pomodoro's tomato, or one in a title) is looked for in
+    // the desktop's emoji font first. Without it, the toolkit asks
+    // fontconfig about each of the system's fonts in turn the first time a
+    // font size draws a character its typeface lacks: with a few hundred
+    // fonts installed, a quarter of a second on the window's thread, at a
+    // quick capture's Return among others. A plain symbol the typeface lacks
+    // (the checklist's ☑) stays plain: the desktop's symbol font is asked
+    // before the emoji font. A desktop without these fonts searches as before.
+    QFont font;
+    font.setFamilies({family(design), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Color Emoji")});
     font.setPixelSize(pixelSize(points));
     font.setWeight(QFont::Weight(weight == StyleDefault ? Regular : weight));
     if (design == Monospaced)

@@ -13,6 +13,11 @@
 // that descriptor was opened on a path under the folder. With
 // PELK_GUI_FILE_CALLS_STACKS=1 each line is followed by the call's stack
 // (glibc's backtrace, one frame a line, each indented), to find who asked.
+// The main thread's session-bus calls are recorded in the same record, as
+//   monotonic-ms pid dbus-call destination interface.member
+// from libdbus building the call's message, which Qt D-Bus does on the
+// thread that asks for the call (whether it then waits for the answer or
+// not); the bus itself is spoken to on Qt's own thread.
 #undef _FORTIFY_SOURCE
 
 #include <dirent.h>
@@ -348,6 +353,23 @@ int inotify_add_watch(int fd, const char *path, uint32_t mask)
     PELK_NEXT(inotify_add_watch);
     record("inotify_add_watch", AT_FDCWD, path);
     return real(fd, path, mask);
+}
+
+struct DBusMessage;
+DBusMessage *dbus_message_new_method_call(const char *destination, const char *path, const char *iface,
+                                          const char *method);
+
+DBusMessage *dbus_message_new_method_call(const char *destination, const char *path, const char *iface,
+                                          const char *method)
+{
+    PELK_NEXT(dbus_message_new_method_call);
+    if (onMainThread()) {
+        char call[1024];
+        std::snprintf(call, sizeof call, "%s %s.%s", destination ? destination : "-", iface ? iface : "-",
+                      method ? method : "-");
+        appendLine("dbus-call", call, nullptr);
+    }
+    return real(destination, path, iface, method);
 }
 
 } // extern "C"
