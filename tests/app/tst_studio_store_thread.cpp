@@ -103,7 +103,7 @@ private Q_SLOTS:
     void siblingsFilesAreReadAndWrittenAwayFromTheWindow();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory_data();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory();
-    void aSessionQueuedBehindAHeldReadOutlivesTheQuit();
+    void workQueuedBehindAHeldReadOutlivesTheQuit();
     void theQuitStopsTheHeatmapsRead();
 };
 
@@ -405,20 +405,27 @@ void StudioStoreThreadTest::aSessionTheBuiltInTimerFinishesReachesTheHistory()
     QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored + 1);
 }
 
-// A session the built-in timer finishes while a read of the sibling's files
-// is held (a slow or hung PelkFocus folder), then the quit: its write waits
-// behind that read past the quit's bound. It is never dropped: the quit
-// keeps it on a local disk and says where, and the next start adds it to
-// the history, once, and removes the copy.
-void StudioStoreThreadTest::aSessionQueuedBehindAHeldReadOutlivesTheQuit()
+// A session the built-in timer finishes and a sync of the projects' rules,
+// both asked for while a read of the sibling's files is held (a slow or hung
+// PelkFocus folder), then the quit: their writes wait behind that read past
+// the quit's bound. Neither is dropped: the quit keeps each on a local disk
+// and says where, and the next start adds the session to the history, once,
+// merges the rules into the sibling's settings, and removes the copies.
+void StudioStoreThreadTest::workQueuedBehindAHeldReadOutlivesTheQuit()
 {
     StudioFixture fixture(onItsOwnThread());
     const QString keptIn = RecoveryCopyFolders::fallbacks().first();
     QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
-    const QStringList keptName{QStringLiteral("completed-sessions.json.recovered-*")};
+    const QStringList keptSessions{QStringLiteral("completed-sessions.json.recovered-*")};
+    const QStringList keptRules{QStringLiteral("project-rules.json.recovered-*")};
     TaskStudioViewModel &vm = fixture.viewModel();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
-    const qsizetype stored = FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size();
+    const FocusStorageService sibling(fixture.focusDirectory());
+    const qsizetype stored = sibling.loadCompletedSessions().size();
+    const QList<ProjectRule> rulesBefore = sibling.loadSettings().rules;
+    const QList<TaskProject> projects = vm.activeProjects();
+    // The fixture's settings hold a rule for one project of several.
+    QVERIFY(projects.size() > rulesBefore.size());
     vm.focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Finished behind a held read"), 1,
                                            TaskWorkspaceSettings());
     fixture.focusFilesGate->close();
@@ -426,28 +433,50 @@ void StudioStoreThreadTest::aSessionQueuedBehindAHeldReadOutlivesTheQuit()
     QTRY_VERIFY_WITH_TIMEOUT(fixture.focusFilesGate->holding(), PelkTest::stateWaitMs);
     fixture.timers().advanceSeconds(60);
     QVERIFY(!vm.focusBridge()->isStandaloneTimerRunning());
+    vm.syncProjectsToPelkFocus();
 
     vm.prepareForShutdown();
     QThread *held = fixture.focusFilesGate->heldThread();
     fixture.focusFilesGate->open();
     // The read let go ends its thread; nothing waited for it.
     QVERIFY(held->wait(PelkTest::stateWaitMs));
-    QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored);
-    const QStringList kept = QDir(keptIn).entryList(keptName, QDir::Files);
-    QCOMPARE(kept.size(), 1);
-    const QString copy = keptIn + u'/' + kept.first();
-    bool said = false;
-    for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
-        said = said || (entry.message.startsWith(QStringLiteral("1 finished focus session(s) could not be written"))
-                        && entry.message.contains(copy));
-    QVERIFY(said);
+    QCOMPARE(sibling.loadCompletedSessions().size(), stored);
+    QCOMPARE(sibling.loadSettings().rules, rulesBefore);
+    const QStringList sessionCopies = QDir(keptIn).entryList(keptSessions, QDir::Files);
+    const QStringList rulesCopies = QDir(keptIn).entryList(keptRules, QDir::Files);
+    QCOMPARE(sessionCopies.size(), 1);
+    QCOMPARE(rulesCopies.size(), 1);
+    const QString sessionCopy = keptIn + u'/' + sessionCopies.first();
+    const QString rulesCopy = keptIn + u'/' + rulesCopies.first();
+    bool sessionSaid = false;
+    bool rulesSaid = false;
+    for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug)) {
+        sessionSaid = sessionSaid
+                      || (entry.message.startsWith(QStringLiteral("1 finished focus session(s) could not be written"))
+                          && entry.message.contains(sessionCopy));
+        rulesSaid = rulesSaid
+                    || (entry.message.startsWith(QStringLiteral("The project rules were not synced into "))
+                        && entry.message.contains(rulesCopy));
+    }
+    QVERIFY(sessionSaid);
+    QVERIFY(rulesSaid);
 
     TaskStudioViewModel &next = fixture.createViewModel();
     QTRY_VERIFY_WITH_TIMEOUT(!next.storeBusy() && !next.focusFilesBusy(), PelkTest::stateWaitMs);
-    const QList<CompletedFocusSession> history = FocusStorageService(fixture.focusDirectory()).loadCompletedSessions();
+    const QList<CompletedFocusSession> history = sibling.loadCompletedSessions();
     QCOMPARE(history.size(), stored + 1);
     QCOMPARE(history.last().goalText, QStringLiteral("Finished behind a held read"));
-    QVERIFY(!QFile::exists(copy));
+    QVERIFY(!QFile::exists(sessionCopy));
+    // As the sync would have left them; the ids of new rules are fresh.
+    const auto withoutIds = [](QList<ProjectRule> rules) {
+        for (ProjectRule &rule : rules)
+            rule.id = QUuid();
+        return rules;
+    };
+    const QList<ProjectRule> rules = sibling.loadSettings().rules;
+    QCOMPARE(withoutIds(rules), withoutIds(TaskSchedulingEngine::mergeProjectRules(projects, rulesBefore)));
+    QCOMPARE(rules.first().id, rulesBefore.first().id);
+    QVERIFY(!QFile::exists(rulesCopy));
 }
 
 // The heat map reads 84 days of the sibling's files, one after another,

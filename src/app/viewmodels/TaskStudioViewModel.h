@@ -54,6 +54,9 @@
 
 class PelkAppLogger;
 class PelkDistributedNotification;
+namespace KeptProjectRules {
+struct Applied;
+}
 
 
 class TaskStudioViewModel final : public QObject {
@@ -543,12 +546,21 @@ private:
     // where the next start's first refresh finds them; its path or empty.
     QString keepUnwrittenSessions(std::chrono::steady_clock::time_point deadline);
     struct FocusAnalyticsRead;
+    // What the first refresh did with rules syncs an earlier quit kept, in the log.
+    void sayKeptRulesApplied(const KeptProjectRules::Applied &applied);
     void takeFocusAnalytics(FocusAnalyticsRead read);
     // A session the built-in timer finished, appended to the history there.
     void recordFinishedSession(const CompletedFocusSession &session);
     // At quit: sessions still waiting for the history get a last try, waited
-    // for at most `limit`; what still is not written is said.
+    // for at most `limit`; what still is not written is said. Rules syncs
+    // not back by then are kept (keepUnsyncedProjectRules).
     void writeWaitingFocusSessions(std::chrono::steady_clock::time_point deadline);
+    // The quit's copy of rules syncs whose job never came back, on a local
+    // disk, where the next start's first refresh merges them; said either way.
+    void keepUnsyncedProjectRules(std::chrono::steady_clock::time_point deadline);
+    // After a merge of rules into the sibling's settings: it re-reads them
+    // when it runs.
+    void tellPelkFocusOfNewRules();
     // Writes `content` to a file the user chooses, on the store's thread; the
     // toast tells the outcome once the write is back.
     void exportToChosenFile(const QString &proposedName, const QString &nameFilter,
@@ -637,8 +649,12 @@ private:
     int m_focusJobsInFlight = 0;
     quint64 m_focusJobSerial = 0;
     QList<std::pair<quint64, CompletedFocusSession>> m_sessionsNotConfirmed;
-    // Sessions an earlier quit kept aside are looked for by the first refresh.
-    bool m_keptSessionsLookedFor = false;
+    // Rules syncs posted and not yet back, by their job's serial, with the
+    // projects each was to merge.
+    QList<std::pair<quint64, QList<TaskProject>>> m_rulesSyncsNotConfirmed;
+    // Sessions and rules syncs an earlier quit kept aside are looked for by
+    // the first refresh.
+    bool m_keptWorkLookedFor = false;
     // Sessions the focus storage held back, as its last answer said.
     qsizetype m_focusSessionsWaiting = 0;
     bool m_canUndo = false;
