@@ -120,6 +120,19 @@ public:
         }
         return sources;
     }
+    // A request to activate `window` (what an application sends the window
+    // manager) delivered to the window's own client alone.
+    void tellActivated(xcb_window_t window)
+    {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 1;
+        xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(m_c);
+    }
     // A top-level window of another program (this connection), mapped.
     xcb_window_t createWindow(QRect geometry)
     {
@@ -420,6 +433,55 @@ private Q_SLOTS:
         showPanel(clicked, QPoint(80, 420));
         SETTLED_COMPARE(m_x->activeWindow(), xid(&clicked));
         clicked.hide();
+        m_x->destroyWindow(other);
+        click(QPointF(m_studio->position()) + QPointF(200, 150));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));
+    }
+
+    // Qt takes a window for active on reading its own request to activate
+    // it, before the window manager answers; the app's loss of the keyboard
+    // from before the show then reaches it as if it had lost the keyboard
+    // itself. The server's own word tells the two apart: a panel the server
+    // never gave the keyboard had nothing to lose, one it gave it to did.
+    void aPanelTakenForActiveByQtAloneNeverHadTheKeyboard()
+    {
+        click(QPointF(m_studio->position()) + QPointF(200, 150));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));
+        QWindow panel;
+        PelkX11WindowHints::configurePanel(&panel);
+        panel.setGeometry(600, 420, 200, 120);
+        panel.show();
+        SETTLED_VERIFY(m_x->isViewable(xid(&panel)));
+        QVERIFY(!PelkX11WindowHints::hadKeyboardSinceShown(&panel));
+
+        // The request as Qt reads it back (sent to the panel's own client
+        // only, so the window manager never acts on it): Qt takes the panel
+        // for active, then the studio's keyboard, gone to another program,
+        // takes that away again.
+        m_x->tellActivated(xid(&panel));
+        SETTLED_VERIFY(panel.isActive());
+        const xcb_window_t other = m_x->createWindow(QRect(80, 420, 300, 200));
+        SETTLED_VERIFY(m_x->isViewable(other));
+        click(QPointF(m_x->topLeft(other)) + QPointF(150, 100));
+        SETTLED_COMPARE(m_x->activeWindow(), other);
+        SETTLED_VERIFY(!panel.isActive());
+        QVERIFY(!PelkX11WindowHints::hadKeyboardSinceShown(&panel));
+
+        // Given the keyboard by the window manager, then withdrawn and shown
+        // again: the new show starts without it.
+        click(QPointF(panel.position()) + QPointF(100, 60));
+        SETTLED_COMPARE(m_x->activeWindow(), xid(&panel));
+        SETTLED_VERIFY(PelkX11WindowHints::hadKeyboardSinceShown(&panel));
+        click(QPointF(m_x->topLeft(other)) + QPointF(150, 100));
+        SETTLED_COMPARE(m_x->activeWindow(), other);
+        QVERIFY(PelkX11WindowHints::hadKeyboardSinceShown(&panel));
+        panel.hide();
+        SETTLED_VERIFY(!m_x->isViewable(xid(&panel)));
+        panel.show();
+        SETTLED_VERIFY(m_x->isViewable(xid(&panel)));
+        QVERIFY(!PelkX11WindowHints::hadKeyboardSinceShown(&panel));
+
+        panel.hide();
         m_x->destroyWindow(other);
         click(QPointF(m_studio->position()) + QPointF(200, 150));
         SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));

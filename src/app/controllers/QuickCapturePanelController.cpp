@@ -39,6 +39,12 @@ PelkDraggableFloatingPanel *QuickCapturePanelController::ensurePanel()
             QTimer::singleShot(0, this, [this] {
                 if (!m_panel || m_panel->isActive() || !m_panel->isVisible())
                     return;
+                // Taken for active by Qt alone, then caught by the app's loss
+                // of the keyboard from before the show (the studio minimised
+                // a moment before the press): it lost nothing, and the window
+                // manager's answer to its activation is still to come.
+                if (!PelkX11WindowHints::hadKeyboardSinceShown(m_panel.get()))
+                    return;
                 // The window manager finishing an activation of the studio
                 // asked for a moment before the press (its frame focused
                 // again): no input of the user's since the panel showed, the

@@ -184,6 +184,58 @@ private:
     bool m_confirmPending = false;
 };
 
+// Notes the server putting the keyboard in its window, from one show to the
+// next: Qt's own idea of the active window runs ahead of the server's.
+class KeyboardWatch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit KeyboardWatch(QWindow *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~KeyboardWatch() override
+    {
+        if (qGuiApp)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+
+    static KeyboardWatch *of(QWindow *window)
+    {
+        for (QObject *child : window->children()) {
+            if (auto *watch = dynamic_cast<KeyboardWatch *>(child))
+                return watch;
+        }
+        return nullptr;
+    }
+
+    bool hadKeyboard = false;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            hadKeyboard = false;
+        return false;
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || !m_window || !m_window->handle())
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_IN)
+            return false;
+        const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+        // A FocusIn sent only because the pointer is over the window is not
+        // the keyboard (Qt skips it too).
+        if (focus->event == xcb_window_t(m_window->winId()) && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+            hadKeyboard = true;
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+};
+
 std::atomic<quint32> lastUserInputTime{XCB_CURRENT_TIME};
 // The server time of the last key or button press the app's own windows were
 // handed: what a panel an in-app shortcut or button opened (Ctrl+N,
@@ -389,6 +441,16 @@ void configurePanel(QWindow *window)
     keeper->skipPager = true;
     keeper->sticky = true;
     keeper->allDesktops = true;
+    if (!KeyboardWatch::of(window))
+        new KeyboardWatch(window);
+}
+
+bool hadKeyboardSinceShown(QWindow *window)
+{
+    if (!window || !isAvailable())
+        return true;
+    const KeyboardWatch *watch = KeyboardWatch::of(window);
+    return !watch || watch->hadKeyboard;
 }
 
 void setSkipTaskbar(QWindow *window, bool skip)

@@ -23,6 +23,14 @@ bool isAvailable();
 // show. Call before the first show.
 void configurePanel(QWindow *window);
 
+// Whether the X server has put the keyboard in `window` since it was last
+// shown (a FocusIn for it). Qt takes a window for active as soon as it asks
+// the window manager to activate it, before any answer: an app-wide loss of
+// the keyboard from before the show (the studio minimised a moment before
+// the press) then reaches a panel that never had the keyboard. Kept for the
+// windows configurePanel was called on; true for any other, and off X11.
+bool hadKeyboardSinceShown(QWindow *window);
+
 // Puts the window into the taskbar or takes it out, whether it is on screen
 // or not; the choice holds for later shows too.
 void setSkipTaskbar(QWindow *window, bool skip);
