@@ -218,7 +218,7 @@ private Q_SLOTS:
                  "the app published no next task");
         const QString next = liveStatus(statusPath).value(QStringLiteral("nextBestTaskID")).toString();
         const QString renamed = QStringLiteral("Renamed beside a watched GUI thread");
-        QCOMPARE(PelkTest::runProcess(QStringLiteral("python3"),
+        QCOMPARE(PelkTest::runProcess(PelkTest::systemPython(),
                                       {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/edit_workspace.py"), workspace,
                                        QStringLiteral("in-place"), QStringLiteral("--rename"), next + u'=' + renamed})
                      .exitCode,

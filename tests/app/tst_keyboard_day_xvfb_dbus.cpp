@@ -624,7 +624,7 @@ private Q_SLOTS:
             // it, which the window shows once it has read the change.
             const QString marker = QStringLiteral("Marker %1").arg(++round);
             const QString option = step.key == QStringLiteral("title") ? QStringLiteral("--rename") : QStringLiteral("--notes");
-            QCOMPARE(PelkTest::runProcess(QStringLiteral("python3"), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/edit_workspace.py"),
+            QCOMPARE(PelkTest::runProcess(PelkTest::systemPython(), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/edit_workspace.py"),
                                                                         workspace, QStringLiteral("in-place"), option, id + u'=' + step.outside,
                                                                         QStringLiteral("--rename"), other + u'=' + marker})
                          .exitCode,

@@ -186,7 +186,7 @@ private:
                               QStringLiteral("--at"), completedAt, QStringLiteral("--rename"), next + u'=' + renamed};
         if (locking)
             arguments << QStringLiteral("--lock") << m_app.home().workspacePath() + QStringLiteral(".lock");
-        const PelkTest::ProcessResult run = PelkTest::runProcess(QStringLiteral("python3"), arguments);
+        const PelkTest::ProcessResult run = PelkTest::runProcess(PelkTest::systemPython(), arguments);
         if (run.exitCode != 0)
             qWarning("%s", run.err.constData());
         return run.exitCode == 0 ? run.out.trimmed().toLongLong() : 0;

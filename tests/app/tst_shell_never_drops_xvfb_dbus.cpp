@@ -243,7 +243,7 @@ private Q_SLOTS:
     {
         startApp();
         const QByteArray before = readFile(workspacePath());
-        m_lockHolder.start(QStringLiteral("python3"),
+        m_lockHolder.start(PelkTest::systemPython(),
                            {QStringLiteral("-c"),
                             QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'a')\nfcntl.flock(f,fcntl.LOCK_EX)\n"
                                            "print('held',flush=True)\ntime.sleep(600)"),

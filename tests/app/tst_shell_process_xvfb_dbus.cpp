@@ -116,7 +116,7 @@ private Q_SLOTS:
             PelkTest::runProcess(QStringLiteral(PELKTASK_CLI_PATH), {QStringLiteral("list"), QStringLiteral("--json")}, m_environment);
         QCOMPARE(list.exitCode, 0);
         const PelkTest::ProcessResult listed = PelkTest::runProcess(
-            QStringLiteral("python3"),
+            PelkTest::systemPython(),
             {QStringLiteral("-c"),
              QStringLiteral("import json,sys; d=json.loads(sys.argv[1]); "
                             "assert [t['title'] for t in d].count('Deploy auth fix') == 1, d"),

@@ -11,6 +11,7 @@
 #include "RenameCounter.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
+#include "TestSupport.h"
 
 #include "presenters/TaskDailyShutdownSheetPresenter.h"
 #include "presenters/TaskSettingsAndBridgePresenter.h"
@@ -45,7 +46,7 @@ QDateTime istanbul(int day, int h, int m = 0)
 QString python(const QString &script, const QStringList &arguments)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    p.start(PelkTest::systemPython(), QStringList{QStringLiteral("-c"), script} + arguments);
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringLiteral("python failed: ") + QString::fromUtf8(p.readAllStandardError());
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();

@@ -5,6 +5,7 @@
 #include "HeldRead.h"
 #include "StudioOperationRun.h"
 #include "TaskBuilder.h"
+#include "TestSupport.h"
 
 #include "engine/TaskSmartFilterEngine.h"
 #include "util/FileLock.h"
@@ -507,7 +508,7 @@ void StudioFileOperationsTest::otherProgramsReadTheExports()
 
     const QStringList pinned{QStringLiteral("TZ=UTC"), QStringLiteral("LC_ALL=C.UTF-8")};
     const ProcessResult csv = runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"), QStringLiteral(R"(
 import csv, sys
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
@@ -521,7 +522,7 @@ print(len(rows) - 1, sys.argv[2] in cells, all(len(r) == len(rows[0]) for r in r
     QCOMPARE(csv.out.trimmed(), QByteArrayLiteral("31 True True"));
 
     const ProcessResult json = runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"), QStringLiteral(R"(
 import json, sys
 problems = []

@@ -7,6 +7,7 @@
 #include "RenameCounter.h"
 #include "StudioFixture.h"
 #include "TaskBuilder.h"
+#include "TestSupport.h"
 
 #include "presenters/TaskInspectorDrawerPresenter.h"
 #include "rows/TaskDisplayText.h"
@@ -351,7 +352,7 @@ void StudioInspectorTest::fieldEditsReachTheFile()
 
     // An independent parser reads what the file holds.
     const int rc = QProcess::execute(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"),
          QStringLiteral("import json,sys\n"
                         "t=[t for t in json.load(open(sys.argv[1]))['tasks'] if t['id']==sys.argv[2]][0]\n"

@@ -6,6 +6,7 @@
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
 #include "StudioFixture.h"
+#include "TestSupport.h"
 
 #include "presenters/TaskAnalyticsPresenter.h"
 #include "presenters/TaskProjectsPresenter.h"
@@ -49,7 +50,7 @@ void click(QQuickWindow *window, QQuickItem *item)
 // Runs a python3 snippet with the given arguments; its exit status.
 int python(const QString &code, const QStringList &arguments)
 {
-    return QProcess::execute(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), code} + arguments);
+    return QProcess::execute(PelkTest::systemPython(), QStringList{QStringLiteral("-c"), code} + arguments);
 }
 
 } // namespace

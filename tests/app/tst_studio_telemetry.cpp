@@ -1,6 +1,7 @@
 // The live status and tile the suite reads, and the status item's title that
 // must never go stale.
 #include "StudioFixture.h"
+#include "TestSupport.h"
 
 #include "focusbridge/TaskFocusBridgeCoordinator.h"
 
@@ -219,7 +220,7 @@ void StudioTelemetryTest::statusFileReadsAsPlainJson()
     StudioFixture fixture;
     fixture.viewModel().updateLiveStudioWindowFrame(QRectF(12, 34, 1320, 820));
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    python.start(PelkTest::systemPython(),
                  {QStringLiteral("-c"),
                   QStringLiteral("import json,sys\n"
                                  "s=json.load(open(sys.argv[1],encoding='utf-8'))\n"

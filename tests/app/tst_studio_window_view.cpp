@@ -6,6 +6,7 @@
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
 #include "StudioFixture.h"
+#include "TestSupport.h"
 
 #include "presenters/TaskTodayCommandPresenter.h"
 #include "util/CoreFormat.h"
@@ -160,7 +161,7 @@ void StudioWindowViewTest::typedCaptureReachesFileAndCli()
 
     // The file holds the capture first, read by an independent parser.
     const int rc = QProcess::execute(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"),
          QStringLiteral("import json,sys; t=json.load(open(sys.argv[1]))['tasks'][0]; "
                         "assert t['title']=='Pay rent', t; assert t['isPinnedToday'] is True, t; "
@@ -177,7 +178,7 @@ void StudioWindowViewTest::typedCaptureReachesFileAndCli()
          QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent")});
     QCOMPARE(cli.exitCode, 0);
     const int listed = QProcess::execute(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"),
          QStringLiteral("import json,sys; d=json.loads(sys.argv[1]); "
                         "m=[t for t in d if t['title']=='Pay rent']; assert len(m)==1, d; "

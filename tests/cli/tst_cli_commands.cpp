@@ -169,7 +169,7 @@ bool inertOnATerminal(const QByteArray &bytes)
 std::optional<QStringList> titlesByPython(const QByteArray &json)
 {
     const PelkTest::ProcessResult r = PelkTest::runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"),
          QStringLiteral("import json,sys; print(json.dumps([t['title'] for t in json.load(sys.stdin)]))")},
         {}, json);
@@ -819,7 +819,7 @@ void CliCommandsTest::deadlineHoldsBesideAFileAnotherProgramKeepsAppendingTo()
     const qint64 placed = QFileInfo(cli.workspacePath()).size();
     QVERIFY(placed > 12 << 20);
     QProcess appender;
-    appender.start(QStringLiteral("python3"),
+    appender.start(PelkTest::systemPython(),
                    {QStringLiteral("-c"),
                     QStringLiteral("import sys, time\n"
                                    "with open(sys.argv[1], 'ab', buffering=0) as f:\n"
@@ -1349,7 +1349,7 @@ void CliCommandsTest::unusualValuesAreKeptAsTheirText()
     if (value.size() < 100) {
         // Python reads the file as it was written: it is JSON to any reader.
         const PelkTest::ProcessResult py = PelkTest::runProcess(
-            QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import json,sys; d=json.load(sys.stdin); print(len(d['tasks']))")},
+            PelkTest::systemPython(), {QStringLiteral("-c"), QStringLiteral("import json,sys; d=json.load(sys.stdin); print(len(d['tasks']))")},
             {}, PelkTest::readFile(cli.workspacePath()));
         QCOMPARE(py.out, QByteArray("5\n"));
     }

@@ -5,6 +5,7 @@
 #include "cloud/PelkAIModelCatalogDocument.h"
 #include "cloud/PelkAIModelSyncMeta.h"
 #include "cloud/PelkAIDiscoveredLocalModel.h"
+#include "TestSupport.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -506,7 +507,7 @@ void TestAICatalogRecords::encodedDocumentReadsWithPython()
     file.write(Json::writeBytes(d.toJson(), Json::prettySorted()));
     file.close();
     QProcess python;
-    python.start("python3", {"-c", R"(
+    python.start(PelkTest::systemPython(), {"-c", R"(
 import json, sys
 d = json.load(open(sys.argv[1], encoding="utf-8"))
 a, b = d["models"]

@@ -60,7 +60,7 @@ QJsonObject qtRead(const QString &path)
 QStringList pythonRead(const QStringList &paths)
 {
     const PelkTest::ProcessResult r = PelkTest::runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         QStringList{QStringLiteral("-c"),
                     QStringLiteral("import json,sys\n"
                                    "for p in sys.argv[1:]:\n"

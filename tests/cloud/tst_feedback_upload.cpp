@@ -135,7 +135,7 @@ private Q_SLOTS:
     // An independent reader of the same body: Python's e-mail package.
     void pythonReadsTheBody()
     {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        const QString python = QStandardPaths::findExecutable(PelkTest::systemPython());
         if (python.isEmpty())
             QSKIP("python3 is not installed");
         m_server.enqueueReply("POST", uploadPath, Reply::json(200, "{}"));

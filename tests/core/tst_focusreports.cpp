@@ -54,7 +54,7 @@ QList<ActivitySlice> goldenDay()
 QList<QStringList> readWithPython(const QString &csvPath)
 {
     const ProcessResult r = runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"),
          QStringLiteral("import csv, json, sys\n"
                         "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"

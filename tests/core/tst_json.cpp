@@ -1,6 +1,7 @@
 #include "json/Json.h"
 #include "json/JsonStreamWriter.h"
 #include "json/JsonText.h"
+#include "TestSupport.h"
 #include "time/IsoDate.h"
 #include "util/CoreFormat.h"
 
@@ -217,7 +218,7 @@ void JsonTest::writerOutputReadsBackWithIndependentParser()
     n.set("n", qint64(-9007199254740993LL));
     n.set("d", 0.1);
     const QByteArray bytes = Json::writeBytes(n);
-    const auto r = QProcess::execute("python3", {"-c",
+    const auto r = QProcess::execute(PelkTest::systemPython(), {"-c",
         "import json,sys; d=json.loads(sys.argv[1]); "
         "assert d['text']=='Tamamlandı / \"x\" \\x1f', d; assert d['n']==-9007199254740993; assert d['d']==0.1",
         QString::fromUtf8(bytes)});

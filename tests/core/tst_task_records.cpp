@@ -257,7 +257,7 @@ void TaskRecordsTest::documentKeysAndVersion()
 
 void TaskRecordsTest::writtenFileReadsWithPython()
 {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString python = QStandardPaths::findExecutable(PelkTest::systemPython());
     if (python.isEmpty())
         QSKIP("python3 not installed");
     TaskWorkspaceSnapshot doc = fullDocument();

@@ -160,7 +160,7 @@ void TaskExportsTest::csvReadBack()
     const QString path = home.path() + QStringLiteral("/tasks.csv");
     writeFile(path, TaskAnalyticsEngine::exportTasksCSV(goldenWorkspace()).toUtf8());
     const ProcessResult r = runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"),
          QStringLiteral("import csv, json, sys\n"
                         "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
@@ -286,7 +286,7 @@ void TaskExportsTest::csvReadWithAnySeparatorRunsNothing()
     const QString path = home.path() + QStringLiteral("/tasks.csv");
     writeFile(path, TaskAnalyticsEngine::exportTasksCSV(makeWorkspace({project}, {tagged, broken})).toUtf8());
     const ProcessResult r = runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"),
          QStringLiteral("import csv, json, sys\n"
                         "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"

@@ -162,7 +162,7 @@ private Q_SLOTS:
 
         // An independent parser reads the same values back.
         const PelkTest::ProcessResult py = PelkTest::runProcess(
-            QStringLiteral("python3"),
+            PelkTest::systemPython(),
             {QStringLiteral("-c"), QStringLiteral("import json,sys\n"
                                                   "e=json.loads(open(sys.argv[1],encoding='utf-8').readline())\n"
                                                   "sys.stdout.write(e['message']+'|'+e['category']+'|'+str(len(e)))"),

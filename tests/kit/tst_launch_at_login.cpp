@@ -56,7 +56,7 @@ void LaunchAtLoginTest::entryIsAValidDesktopFile()
     QVERIFY(PelkLaunchAtLogin::setEnabled(true, path, QStringLiteral("PelkTask"), QStringLiteral("/opt/Pelk Task/bin/pelk%task")));
 
     // An independent reader sees the keys a session manager needs.
-    const auto parsed = PelkTest::runProcess(QStringLiteral("python3"),
+    const auto parsed = PelkTest::runProcess(PelkTest::systemPython(),
         {QStringLiteral("-c"), QStringLiteral("import configparser,sys\n"
                                               "c=configparser.RawConfigParser(); c.optionxform=str; c.read(sys.argv[1])\n"
                                               "e=c['Desktop Entry']\n"

@@ -89,7 +89,7 @@ private Q_SLOTS:
             "print(a['Name'])\n"
             "print('\\n'.join(shlex.split(a['Exec'])))\n");
         const auto result = PelkTest::runProcess(
-            QStringLiteral("python3"),
+            PelkTest::systemPython(),
             {QStringLiteral("-c"), script, installed(QStringLiteral("share/applications/com.quespoon.pelktask.desktop"))});
         QVERIFY2(result.exitCode == 0, result.err.constData());
         const QStringList lines = QString::fromUtf8(result.out).trimmed().split(u'\n');
@@ -112,7 +112,7 @@ private Q_SLOTS:
             "    w, h, depth, colour = struct.unpack('>IIBB', d[16:26])\n"
             "    assert (w, h, depth, colour) == (size, size, 8, 6), (p, w, h, depth, colour)\n"
             "print('ok')\n");
-        const auto result = PelkTest::runProcess(QStringLiteral("python3"), {QStringLiteral("-c"), script, m_prefix});
+        const auto result = PelkTest::runProcess(PelkTest::systemPython(), {QStringLiteral("-c"), script, m_prefix});
         QVERIFY2(result.exitCode == 0, result.err.constData());
         QCOMPARE(result.out.trimmed(), QByteArray("ok"));
     }

@@ -20,13 +20,6 @@ namespace PelkTest {
 
 inline const QString atspiBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 
-// Debian's python3-pyatspi is the system interpreter's, whatever python3
-// comes first on the PATH.
-inline QString systemPython()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-}
-
 // Why nothing can be read over AT-SPI here (a test skips with it), or empty.
 inline QString missingForAccessibility()
 {

@@ -17,7 +17,7 @@ namespace PelkTest {
 inline QString pythonJson(const QString &path, const QString &expression)
 {
     const ProcessResult r = runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"), QStringLiteral("import json,sys\nd=json.load(open(sys.argv[1]))\nprint(%1)").arg(expression), path});
     return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QStringLiteral("<error %1>").arg(QString::fromUtf8(r.err));
 }

@@ -56,7 +56,7 @@ public:
                                  IN_CLOSE_NOWRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE)
                    < 0)
             qFatal("cannot watch the folder of %s", qPrintable(workspace));
-        m_process.start(QStringLiteral("python3"), QStringList{otherWriterScript(), workspace} + arguments
+        m_process.start(PelkTest::systemPython(), QStringList{otherWriterScript(), workspace} + arguments
                                                          + QStringList{QStringLiteral("--held")});
         m_started = m_process.waitForStarted() && nextLine() == u"round 1";
     }

@@ -61,6 +61,11 @@ ProcessResult runCli(const QStringList &arguments, const QStringList &environmen
     return runProcess(QStringLiteral(PELKTASK_CLI_PATH), arguments, environment);
 }
 
+QString systemPython()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : PelkTest::systemPython();
+}
+
 QString sharedFixture(const QString &relative)
 {
     return QStringLiteral(PELK_SHARED_FIXTURES_DIR) + u'/' + relative;

@@ -42,6 +42,14 @@ struct ProcessResult {
     QByteArray err;
 };
 
+// The python3 every test's snippets and tools run in: the system's (the
+// test packages install it with python3-pyatspi), not the first python3 on
+// the PATH. That may be a version manager's shim, which starts a shell and the
+// manager on every call: two seconds and a CPU second a call on a loaded
+// two-core machine, ten times the interpreter's own start, and the real-process
+// tests read their files back through python3 in a loop.
+QString systemPython();
+
 // Runs a program with extra environment entries ("NAME=value") and optional stdin.
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
                          const QStringList &environment = {}, const QByteArray &input = {}, int timeoutMs = 30000);

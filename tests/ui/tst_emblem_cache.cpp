@@ -132,7 +132,7 @@ void EmblemCacheTest::pngDataIsFreshRgba()
     const QString path = dir.filePath(QStringLiteral("emblem.png"));
     PelkTest::writeFile(path, png);
     const PelkTest::ProcessResult header = PelkTest::runProcess(
-        QStringLiteral("python3"),
+        PelkTest::systemPython(),
         {QStringLiteral("-c"),
          QStringLiteral("import struct,sys\n"
                         "d=open(sys.argv[1],'rb').read()\n"

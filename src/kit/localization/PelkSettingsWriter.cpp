@@ -12,6 +12,11 @@
 // outlives the writer safely.
 struct PelkSettingsWriter::Queue {
     mutable std::mutex lock;
+    // Held from a write's serial until its job is queued, so that the jobs
+    // of two threads writing at once reach the disk in the order of their
+    // serials: the newer value is the one the file keeps. Not `lock`, which
+    // the jobs themselves take.
+    std::mutex posting;
     // The newest value given per (store, key) and the serial of its write,
     // until that write is made.
     std::map<std::pair<QString, QString>, std::pair<QVariant, quint64>> pending;
@@ -74,6 +79,7 @@ PelkSettingsWriter::~PelkSettingsWriter()
 
 void PelkSettingsWriter::write(const QString &store, Opener open, const QString &key, const QVariant &value)
 {
+    std::lock_guard posting(m_queue->posting);
     std::unique_lock guard(m_queue->lock);
     const quint64 serial = ++m_queue->serial;
     // Started by the first write: a process that writes no setting has no

@@ -5,6 +5,7 @@
 
 #include "PelkViewHarness.h"
 #include "QuickItemLookup.h"
+#include "TestSupport.h"
 
 #include "viewmodels/TaskStudioViewModel.h"
 
@@ -64,7 +65,7 @@ inline bool chooseMoveTarget(QQuickWindow *window, QQuickItem *cardOrRow, const 
 // file) and `t` (its tasks by identifier), holds.
 inline bool workspaceFileHolds(const QString &path, const QString &assertion)
 {
-    return QProcess::execute(QStringLiteral("python3"),
+    return QProcess::execute(PelkTest::systemPython(),
                { QStringLiteral("-c"),
                    QStringLiteral("import json,sys; w=json.load(open(sys.argv[1])); "
                                   "t={x['id']:x for x in w['tasks']}; sys.exit(0 if (")
