@@ -43,7 +43,12 @@ PelkFloatingNSPanel *PelkFloatingPanelController::ensurePanel()
             self->hide();
     };
     connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
-        if (m_dismissOnResignKey && m_panel && m_panel->isVisible() && !m_panel->isActive())
+        // Qt calls a panel active as soon as it asks for the activation; a
+        // loss of the keyboard left over from another window (one minimised
+        // a moment before) then lands on it. Only a panel the X server gave
+        // the keyboard can lose it to a click elsewhere.
+        if (m_dismissOnResignKey && m_panel && m_panel->isVisible() && !m_panel->isActive()
+            && PelkX11WindowHints::hadKeyboardSinceShown(m_panel.get()))
             hide();
     });
     return m_panel.get();
