@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Alt+Super+T by real key presses, counted (see bench/app_hot_key.py): RUNS
 # runs (1 by default) under each window manager given (openbox by default;
-# xfwm4 and mutter where installed), each run a fresh home, X server and
-# session bus, PRESSES presses (20 by default) in each of three states. A
+# xfwm4, mutter, metacity and kwin_x11 where installed), each run a fresh
+# home, X server and session bus, PRESSES presses (20 by default) in each of
+# four states. A
 # benchmark, never run by CTest; needs xvfb-run, dbus-run-session, xdotool,
 # xprop and xmessage. APP defaults to the build's own.
 #
 #   bench/app_hot_key.sh [build dir] [runs] [presses] [app] [window manager...]
-#   bench/app_hot_key.sh build 3 20 "" openbox xfwm4 mutter
+#   bench/app_hot_key.sh build 3 20 "" openbox xfwm4 mutter metacity kwin_x11
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$root/build}"

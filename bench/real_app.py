@@ -18,7 +18,9 @@ import datetime
 import json
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
 import zoneinfo
 
@@ -69,6 +71,99 @@ def start_window_manager(command, env):
     return process
 
 
+STUDIO_NAME = "^PelkTask — by QuespoOn$"
+OTHER_NAME = "^A terminal$"
+WINDOW_MANAGERS = {
+    "openbox": ["openbox"],
+    "xfwm4": ["xfwm4", "--compositor=off"],
+    "mutter": ["mutter", "--x11", "--replace", "--sm-disable"],
+    "metacity": ["metacity", "--replace", "--sm-disable"],
+    "kwin_x11": ["kwin_x11", "--replace"],
+}
+
+
+def window(name):
+    """The first shown window whose title matches `name`."""
+    found = xdotool("search", "--onlyvisible", "--name", name).stdout.split()
+    return found[0] if found else None
+
+
+def active_window():
+    return xdotool("getactivewindow").stdout.strip()
+
+
+def studio_window():
+    """The studio's client window, shown or minimised."""
+    found = xdotool("search", "--name", STUDIO_NAME).stdout.split()
+    return found[0] if found else None
+
+
+def net_wm_state(window_id):
+    return subprocess.run(["xprop", "-id", window_id, "_NET_WM_STATE"], capture_output=True, text=True).stdout
+
+
+def start_beside_other(app, wm_command, home):
+    """The window manager `wm_command`, the app at path `app` in `home`,
+    and another program beside it (xmessage, titled "A terminal"): the
+    processes, to hand to stop() once done."""
+    wm = start_window_manager(wm_command, home.env)
+    started = subprocess.Popen([app], env=home.env, stdout=subprocess.DEVNULL, stderr=open(home.stderr, "wb"))
+    other = subprocess.Popen(["xmessage", "-name", "other", "-title", "A terminal", "Another program"],
+                             env=home.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return [other, started, wm]
+
+
+def stop(processes, home_dir):
+    """Ends the processes, the last started first, and removes the home."""
+    for process in processes:
+        process.terminate()
+        try:
+            process.wait(10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+    shutil.rmtree(home_dir, ignore_errors=True)
+
+
+def run_beside_other(args, prefix, measure):
+    """One run of a probe of the desktop: a fresh home (`prefix`), the
+    window manager args.wm, the app args.app and another program beside it;
+    `measure(home, studio, other)` gives the results per state, written with
+    the window manager's name to args.out as JSON."""
+    home_dir = tempfile.mkdtemp(prefix=prefix)
+    home = PrivateHome(home_dir, demo_workspace(today=True))
+    processes = start_beside_other(args.app, WINDOW_MANAGERS[args.wm], home)
+    try:
+        if not wait_for(lambda: home.launched() and studio_window() and window(OTHER_NAME), 60):
+            raise SystemExit("the app or the other program did not come up")
+        states = measure(home, studio_window(), window(OTHER_NAME))
+    finally:
+        stop(processes, home_dir)
+    with open(args.out, "w") as f:
+        json.dump({"wm": args.wm, "states": states}, f)
+
+
+def desktop_main(run, table, run_options):
+    """The command line of a probe of the desktop: `run` one run (--app,
+    --wm, --out and the options `run_options` adds), or `table` of the
+    runs' FILEs."""
+    def options(parser):
+        parser.add_argument("--wm", choices=sorted(WINDOW_MANAGERS), default="openbox")
+        parser.add_argument("--out", required=True)
+        run_options(parser)
+
+    _command_line(run, table, options)
+
+
+def desktop_runs(paths):
+    """(window manager, state, counts) of every state of the runs written
+    by run_beside_other to `paths`."""
+    for path in paths:
+        with open(path) as f:
+            result = json.load(f)
+        for state, counts in result["states"].items():
+            yield result["wm"], state, counts
+
+
 def titles(path):
     """The task titles in the workspace file at `path`; None while it cannot
     be read whole (missing, or another program half-way through it)."""
@@ -92,6 +187,8 @@ class Capture:
     def __init__(self, text, patience, opener=None):
         self.text = text
         self.ok = False
+        # Why the panel did not come with the keyboard, for a miss.
+        self.miss = None
         self.begun = self.shown = self.enter = self.gone = None
         self._open = opener or (lambda: xdotool("key", CAPTURE_KEYS))
         self._run(patience)
@@ -99,15 +196,27 @@ class Capture:
     def _run(self, patience):
         self.begun = time.monotonic()
         self._open()
-        if wait_for(panel_has_keyboard, patience):
+        seen = []
+
+        def has_keyboard():
+            if panel_has_keyboard():
+                return True
+            if not seen and panel_visible():
+                seen.append(True)
+            return False
+
+        if wait_for(has_keyboard, patience):
             self.shown = time.monotonic()
             xdotool("type", "--delay", "15", self.text)
             self.enter = time.monotonic()
             xdotool("key", "Return")
             self.ok = wait_for(lambda: not panel_visible(), 10)
         elif panel_visible():
+            self.miss = "shown without the keyboard"
             xdotool("key", CAPTURE_KEYS)
             wait_for(lambda: not panel_visible(), 5)
+        else:
+            self.miss = "shown, then closed" if seen else "never shown"
         self.gone = time.monotonic()
 
     def span(self):
@@ -213,21 +322,28 @@ def longest(stalls):
     return (gap[1], gap[2], gap[3], gap[4])
 
 
-def run_or_table(run, table, run_options):
-    """The command line of a probe of series: `run` one run (its options, the
-    app and the stall probe among them, added to the parser by
-    `run_options`, then --out and --seed), or `table` of the runs' FILEs."""
+def _command_line(run, table, run_options):
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="command", required=True)
     r = sub.add_parser("run")
     r.add_argument("--app", required=True)
-    r.add_argument("--probe", required=True)
     run_options(r)
-    r.add_argument("--seed", type=int, default=1)
-    r.add_argument("--out", required=True)
     sub.add_parser("table").add_argument("files", nargs="+")
     args = parser.parse_args()
     if args.command == "run":
         run(args)
     else:
         table(args.files)
+
+
+def run_or_table(run, table, run_options):
+    """The command line of a probe of series: `run` one run (its options, the
+    app and the stall probe among them, added to the parser by
+    `run_options`, then --out and --seed), or `table` of the runs' FILEs."""
+    def options(parser):
+        parser.add_argument("--probe", required=True)
+        run_options(parser)
+        parser.add_argument("--seed", type=int, default=1)
+        parser.add_argument("--out", required=True)
+
+    _command_line(run, table, options)

@@ -167,6 +167,53 @@ constexpr NoticeWords kRulesNotWritten{u"Could not write PelkFocus settings — 
 constexpr NoticeWords kRulesSynced{u"Synced {1} project rules & billable rates into PelkFocus!",
                                    u"{1} proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!"};
 
+constexpr NoticeWords kTaskAdded{u"Added \"{1}\" ({2} · ~{3}m).", u"\"{1}\" eklendi ({2} · ~{3} dk)."};
+constexpr NoticeWords kTaskCompleted{u"Completed \"{1}\".", u"\"{1}\" tamamlandı."};
+constexpr NoticeWords kTaskCompletedNext{u"Completed \"{1}\" — scheduled next {2} occurrence.",
+                                         u"\"{1}\" tamamlandı — bir sonraki {2} tekrarı planlandı."};
+constexpr NoticeWords kTaskCompletedUnblocked{u"Completed \"{1}\" — unblocked {2} dependent task(s)!",
+                                              u"\"{1}\" tamamlandı — {2} bağımlı görevin kilidi açıldı!"};
+constexpr NoticeWords kDependencyWouldLoop{
+    u"Cannot add dependency — this would create a circular loop between tasks.",
+    u"Bağımlılık eklenemedi — görevler arasında döngüsel kilitlenme oluşuyor."};
+constexpr NoticeWords kOverdueRescheduled{u"Rescheduled {1} overdue task(s) cleanly to Today.",
+                                          u"Gecikmiş {1} görev bugüne aktarıldı."};
+constexpr NoticeWords kRolledOver{u"Rolled over {1} unfinished task(s) cleanly to Tomorrow.",
+                                  u"Tamamlanmayan {1} görev yarına aktarıldı."};
+constexpr NoticeWords kAutoScheduled{u"Auto-scheduled {1} focus block(s) with break buffers!",
+                                     u"Mola tamponlarıyla birlikte {1} odak bloğu otomatik yerleştirildi!"};
+constexpr NoticeWords kNothingToTimebox{u"No free workday slots or unscheduled actionable tasks left for {1}.",
+                                        u"{1} için boş çalışma aralığı veya planlanmamış görev kalmadı."};
+constexpr NoticeWords kTaskScheduled{u"Scheduled \"{1}\" at {2}.", u"\"{1}\" {2} aralığına yerleştirildi."};
+constexpr NoticeWords kBlocksCleared{u"Cleared time blocks for {1}.", u"{1} zaman blokları temizlendi."};
+constexpr NoticeWords kMarkdownExported{u"Exported Markdown report.", u"Markdown raporu dışa aktarıldı."};
+constexpr NoticeWords kCsvExported{u"Exported RFC-safe CSV task sheet.", u"CSV görev çizelgesi dışa aktarıldı."};
+constexpr NoticeWords kBackupSaved{u"Saved workspace JSON backup.", u"Çalışma alanı JSON yedeği kaydedildi."};
+constexpr NoticeWords kReportCopied{u"Copied combined Markdown report to clipboard.",
+                                    u"Birleşik Markdown raporu panoya kopyalandı."};
+constexpr NoticeWords kStandupCopied{u"Copied Daily Shutdown standup summary to clipboard.",
+                                     u"Gün sonu özet raporu panoya kopyalandı."};
+constexpr NoticeWords kLaunchAtLoginNotWritten{
+    u"Launch at Login requires writing PelkTask's autostart entry to ~/.config/autostart.",
+    u"Açılışta Başlat için PelkTask'ın başlangıç kaydı ~/.config/autostart klasörüne yazılabilmelidir."};
+
+constexpr NoticeWords kQuitKeepsTray{
+    u"PelkTask's built-in focus timer is currently running. Would you like to keep running in the system tray or stop "
+    u"and quit?",
+    u"PelkTask dahili odak sayacı şu anda çalışıyor. Sistem tepsisinde devam etmek mi, yoksa durdurup çıkmak mı "
+    u"istersiniz?"};
+constexpr NoticeWords kQuitKeepsMini{
+    u"PelkTask's built-in focus timer is currently running. Would you like to keep running in the mini window or stop "
+    u"and quit?",
+    u"PelkTask dahili odak sayacı şu anda çalışıyor. Mini pencerede devam etmek mi, yoksa durdurup çıkmak mı "
+    u"istersiniz?"};
+constexpr NoticeWords kTimerGoesOnInTray{u"Focus timer continues safely in the system tray.",
+                                         u"Odak sayacı sistem tepsisinde güvenle devam ediyor."};
+constexpr NoticeWords kFocusDockedInStudio{u"PelkFocus docked inside PelkTask Studio!",
+                                           u"PelkFocus, PelkTask Stüdyo içine birleştirildi!"};
+constexpr NoticeWords kTaskCompletedInFocusApp{u"Task completed and synced live from PelkFocus!",
+                                               u"Görev PelkFocus üzerinden tamamlandı ve canlı senkronize edildi!"};
+
 } // namespace
 
 namespace StudioNoticeText
@@ -345,6 +392,111 @@ QString projectRulesSynced(qsizetype rules, Language language)
     return fillNumbered(kRulesSynced, language, {QString::number(rules)});
 }
 
+QString taskAdded(const QString &title, const QString &priority, qint64 minutes, Language language)
+{
+    return fillNumbered(kTaskAdded, language, {title, priority, QString::number(minutes)});
+}
+
+QString taskCompleted(const QString &title, Language language)
+{
+    return fillNumbered(kTaskCompleted, language, {title});
+}
+
+QString taskCompletedNextScheduled(const QString &title, const QString &ruleLabel, Language language)
+{
+    return fillNumbered(kTaskCompletedNext, language, {title, ruleLabel});
+}
+
+QString taskCompletedUnblocked(const QString &title, qsizetype unblocked, Language language)
+{
+    return fillNumbered(kTaskCompletedUnblocked, language, {title, QString::number(unblocked)});
+}
+
+QString dependencyWouldLoop(Language language)
+{
+    return kDependencyWouldLoop.in(language).toString();
+}
+
+QString overdueRescheduled(qsizetype tasks, Language language)
+{
+    return fillNumbered(kOverdueRescheduled, language, {QString::number(tasks)});
+}
+
+QString rolledOverToTomorrow(qsizetype tasks, Language language)
+{
+    return fillNumbered(kRolledOver, language, {QString::number(tasks)});
+}
+
+QString autoScheduled(qsizetype blocks, Language language)
+{
+    return fillNumbered(kAutoScheduled, language, {QString::number(blocks)});
+}
+
+QString nothingToTimebox(const QString &day, Language language)
+{
+    return fillNumbered(kNothingToTimebox, language, {day});
+}
+
+QString taskScheduled(const QString &title, const QString &range, Language language)
+{
+    return fillNumbered(kTaskScheduled, language, {title, range});
+}
+
+QString blocksCleared(const QString &day, Language language)
+{
+    return fillNumbered(kBlocksCleared, language, {day});
+}
+
+QString markdownExported(Language language)
+{
+    return kMarkdownExported.in(language).toString();
+}
+
+QString csvExported(Language language)
+{
+    return kCsvExported.in(language).toString();
+}
+
+QString backupSaved(Language language)
+{
+    return kBackupSaved.in(language).toString();
+}
+
+QString reportCopied(Language language)
+{
+    return kReportCopied.in(language).toString();
+}
+
+QString standupCopied(Language language)
+{
+    return kStandupCopied.in(language).toString();
+}
+
+QString launchAtLoginNotWritten(Language language)
+{
+    return kLaunchAtLoginNotWritten.in(language).toString();
+}
+
+QString quitWhileTimerRuns(bool systemTray, Language language)
+{
+    return (systemTray ? kQuitKeepsTray : kQuitKeepsMini).in(language).toString();
+}
+
+QString timerGoesOnInTray(Language language)
+{
+    return kTimerGoesOnInTray.in(language).toString();
+}
+
+QString focusDockedInStudio(Language language)
+{
+    return kFocusDockedInStudio.in(language).toString();
+}
+
+QString taskCompletedInFocusApp(Language language)
+{
+    return kTaskCompletedInFocusApp.in(language).toString();
+}
+
 QList<Sentence> sentences()
 {
     const std::pair<const char *, const NoticeWords *> named[] = {
@@ -379,6 +531,28 @@ QList<Sentence> sentences()
         {"rules not read", &kRulesNotRead},
         {"rules not written", &kRulesNotWritten},
         {"rules synced", &kRulesSynced},
+        {"task added", &kTaskAdded},
+        {"task completed", &kTaskCompleted},
+        {"task completed, next scheduled", &kTaskCompletedNext},
+        {"task completed, unblocked", &kTaskCompletedUnblocked},
+        {"dependency would loop", &kDependencyWouldLoop},
+        {"overdue rescheduled", &kOverdueRescheduled},
+        {"rolled over", &kRolledOver},
+        {"auto-scheduled", &kAutoScheduled},
+        {"nothing to timebox", &kNothingToTimebox},
+        {"task scheduled", &kTaskScheduled},
+        {"blocks cleared", &kBlocksCleared},
+        {"Markdown exported", &kMarkdownExported},
+        {"CSV exported", &kCsvExported},
+        {"backup saved", &kBackupSaved},
+        {"report copied", &kReportCopied},
+        {"standup copied", &kStandupCopied},
+        {"launch at login not written", &kLaunchAtLoginNotWritten},
+        {"quit keeps tray", &kQuitKeepsTray},
+        {"quit keeps mini", &kQuitKeepsMini},
+        {"timer goes on in tray", &kTimerGoesOnInTray},
+        {"PelkFocus docked in studio", &kFocusDockedInStudio},
+        {"task completed in PelkFocus", &kTaskCompletedInFocusApp},
     };
     QList<Sentence> all;
     for (const auto &[name, words] : named)

@@ -103,6 +103,51 @@ QString projectRulesNotSynced(bool written, Language language = Language::englis
 // `rules` project rules synced into PelkFocus's settings.
 QString projectRulesSynced(qsizetype rules, Language language = Language::english);
 
+// ---- Tasks and days ----------------------------------------------------------
+
+// A task captured as `title`, with its priority's short code and estimate.
+QString taskAdded(const QString &title, const QString &priority, qint64 minutes, Language language = Language::english);
+// The task shown as `title` completed; its next occurrence scheduled (the
+// rule's label in the language), or `unblocked` tasks waiting on it freed.
+QString taskCompleted(const QString &title, Language language = Language::english);
+QString taskCompletedNextScheduled(const QString &title, const QString &ruleLabel,
+                                   Language language = Language::english);
+QString taskCompletedUnblocked(const QString &title, qsizetype unblocked, Language language = Language::english);
+// A prerequisite that would close a loop of tasks waiting on each other.
+QString dependencyWouldLoop(Language language = Language::english);
+// Overdue tasks moved to today; unfinished ones rolled over to tomorrow.
+QString overdueRescheduled(qsizetype tasks, Language language = Language::english);
+QString rolledOverToTomorrow(qsizetype tasks, Language language = Language::english);
+// The day `day` auto-timeboxed into `blocks` focus blocks, or with nothing
+// left to place; one task (shown as `title`) placed at `range`; the day's
+// blocks cleared.
+QString autoScheduled(qsizetype blocks, Language language = Language::english);
+QString nothingToTimebox(const QString &day, Language language = Language::english);
+QString taskScheduled(const QString &title, const QString &range, Language language = Language::english);
+QString blocksCleared(const QString &day, Language language = Language::english);
+
+// ---- Exports, copies and settings -----------------------------------------------
+
+QString markdownExported(Language language = Language::english);
+QString csvExported(Language language = Language::english);
+QString backupSaved(Language language = Language::english);
+QString reportCopied(Language language = Language::english);
+QString standupCopied(Language language = Language::english);
+// Launch at login asked for where its autostart entry cannot be written.
+QString launchAtLoginNotWritten(Language language = Language::english);
+
+// ---- The app's shell ------------------------------------------------------
+
+// Asked at quit while the built-in focus timer runs: keep it running in the
+// system tray (`systemTray`) or in the mini window, or stop and quit.
+QString quitWhileTimerRuns(bool systemTray, Language language = Language::english);
+// The studio closed while the built-in focus timer runs on in the tray.
+QString timerGoesOnInTray(Language language = Language::english);
+// PelkFocus's timer docked inside the studio at its own asking.
+QString focusDockedInStudio(Language language = Language::english);
+// A task PelkFocus completed, read back into the workspace.
+QString taskCompletedInFocusApp(Language language = Language::english);
+
 // Every sentence of the table above, for the test that checks their parts:
 // what it is, the English and the Turkish. Parts are numbered ("{1}"), and
 // both languages name the same ones.

@@ -190,7 +190,12 @@ private Q_SLOTS:
         QVERIFY(pressKeys(QStringLiteral("ctrl+m")));
         QVERIFY2(waitFor([&] { return m_eyes.isIconic(client); }), "Ctrl+M left the studio as it was");
         m_eyes.activate(client);
-        QVERIFY(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }));
+        QVERIFY2(waitFor([&] { return !m_eyes.isIconic(client) && m_eyes.activeWindow() == client; }),
+                 qPrintable(QStringLiteral("a pager's activation did not bring the studio back: iconic %1, active window %2 "
+                                           "(the studio is %3)")
+                                .arg(m_eyes.isIconic(client))
+                                .arg(m_eyes.activeWindow(), 0, 16)
+                                .arg(client, 0, 16)));
         QVERIFY2(m_eyes.isMaximised(client), "Ctrl+M and back: the studio is no longer maximised");
 
         // Mini from the keyboard: the companion has the keyboard, and

@@ -12,6 +12,7 @@
 #include "SceneControls.h"
 #include "StudioFixture.h"
 
+#include "controllers/FloatingMiniTaskPanelController.h"
 #include "presenters/TaskMiniCompanionPresenter.h"
 #include "viewmodels/TaskStudioTab.h"
 
@@ -713,7 +714,9 @@ private Q_SLOTS:
     // A screen reader's Press in the mini companion acts as a click does:
     // the focus stays on the control pressed, or goes to what took its
     // place (the pill's expand button once the card collapses, the row the
-    // pressed one became or the one now in its place).
+    // pressed one became or the one now in its place), in view: at the
+    // panel's own size a Focus press on the last row starts a session whose
+    // strip takes room from the list, and the row keeps its place on screen.
     void readerPressInTheMiniKeepsTheFocus_data()
     {
         QTest::addColumn<QString>("control");
@@ -735,7 +738,7 @@ private Q_SLOTS:
         ViewRequest request;
         request.url = QUrl(QStringLiteral("qrc:/PelkTask/Views/TaskMiniCompanionView.qml"));
         request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
-        request.size = QSize(360, 520);
+        request.size = QSize(FloatingMiniTaskPanelController::panelWidth, FloatingMiniTaskPanelController::regularHeight);
         request.languages = {QStringLiteral("en")};
         request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
             // The panel's controller, which the view asks to fold or unfold.
@@ -778,6 +781,12 @@ private Q_SLOTS:
                 QQuickItem *now = window->activeFocusItem();
                 if (!now || !now->isVisible())
                     return false;
+                // What a reader is told has the focus is on screen: inside
+                // the list it is a row of, not scrolled past its edge.
+                for (QQuickItem *up = now->parentItem(); up; up = up->parentItem()) {
+                    if (up->objectName() == u"miniTaskList" && !sceneRect(up).contains(sceneRect(now)))
+                        return false;
+                }
                 if (!expected.isEmpty())
                     return now == shownNamed(root, expected);
                 // The pressed row while it is shown, else any row.

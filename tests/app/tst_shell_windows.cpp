@@ -12,6 +12,7 @@
 
 #include "PelkViewHarness.h"
 #include "SavedWindowFrame.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -402,6 +403,52 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(capture->panel()));
         QTest::keyClick(capture->panel(), Qt::Key_Escape);
         QVERIFY(!capture->isVisible());
+    }
+
+    // The panel loses the keyboard to the studio with no press of the user's
+    // since it showed, as when the window manager finishes an activation of
+    // the studio asked just before the hot key: it asks for the keyboard back
+    // and stays, with its text. Only once: lost again, it closes as it does
+    // for a click elsewhere.
+    void quickCaptureAsksForTheKeyboardBackOnce()
+    {
+        ShellFixture shell;
+        shell.launch();
+        QWindow *studio = shell.delegate().studioWindowController()->window()->windowHandle();
+        QVERIFY(studio);
+        QuickCapturePanelController *capture = shell.delegate().quickCaptureController();
+        capture->show();
+        QVERIFY(QTest::qWaitForWindowActive(capture->panel()));
+        capture->root()->property("field").value<QObject *>()->setProperty("text", QStringLiteral("half typed"));
+        QSignalSpy hidden(capture, &QuickCapturePanelController::hidden);
+
+        const auto studioTakesTheKeyboard = [&] {
+            studio->requestActivate();
+            if (!QTest::qWaitForWindowActive(studio))
+                return false;
+            // The panel looks once the events queued with the change are handled.
+            QCoreApplication::sendPostedEvents();
+            return true;
+        };
+        QVERIFY(studioTakesTheKeyboard());
+        QVERIFY2(capture->isVisible(), "the panel closed instead of asking for the keyboard back");
+        QCOMPARE(hidden.count(), 0);
+        QCOMPARE(capture->root()->property("field").value<QObject *>()->property("text").toString(),
+                 QStringLiteral("half typed"));
+
+        // Given back (offscreen, no window manager answers the ask).
+        capture->panel()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(capture->panel()));
+        QVERIFY(studioTakesTheKeyboard());
+        QVERIFY(QTest::qWaitFor([&] { return !capture->isVisible(); }, PelkTest::stateWaitMs));
+        QCOMPARE(hidden.count(), 1);
+
+        // A fresh show asks again.
+        capture->show();
+        QVERIFY(QTest::qWaitForWindowActive(capture->panel()));
+        QVERIFY(studioTakesTheKeyboard());
+        QVERIFY(capture->isVisible());
+        capture->hide();
     }
 
     void quickCaptureAddsATaskForToday()

@@ -298,22 +298,28 @@ void SmallestWindowTest::everyTabFits()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
-// The inspector open while the window goes from its smallest size to the
-// default and back, as a user maximises and restores it: the sidebar folds
-// to its symbols and opens out again each time.
+// The inspector open while the window goes to its smallest size and back,
+// as a user restores and maximises it: the sidebar folds to its symbols and
+// opens out again each time. The studio opens wide
+// enough for the sidebar whole beside the inspector: the sidebar folds by
+// the window's width from the start, never by the body's, which is nothing
+// until the column above has laid it out (folded for that moment, the
+// sidebar's column lays itself out in a loop, which the harness reports).
 void SmallestWindowTest::sidebarFollowsTheWindowWidth()
 {
     StudioFixture f;
     TaskStudioViewModel &vm = f.viewModel();
     vm.setSelectedTaskID(demoTaskID(1));
     ViewRequest request = studioViewRequest(vm, QStringLiteral("en"));
-    request.size = kSmallest;
+    const QSize initial(1060, 660);
+    request.size = initial;
     request.languages = {QStringLiteral("en")};
     QList<qreal> widths;
     request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
         auto *sidebar = namedPart<QQuickItem>(root, QStringLiteral("studioSidebar"));
         QVERIFY(sidebar);
-        for (const QSize size : {kSmallest, QSize(1320, 820), kSmallest, QSize(1320, 820)}) {
+        widths << sidebar->width();
+        for (const QSize size : {kSmallest, initial, kSmallest, initial}) {
             // As the studio's view does: the scene follows the window.
             window->resize(size);
             root->setSize(size);
@@ -323,7 +329,8 @@ void SmallestWindowTest::sidebarFollowsTheWindowWidth()
     };
     PELK_VERIFY_VIEW(request);
     const qreal compact = MainTaskStudioPresenter::kCompactSidebarWidth, full = MainTaskStudioPresenter::kSidebarWidth;
-    QCOMPARE(widths, (QList<qreal>{compact, full, compact, full}));
+    const QList<qreal> expected{full, compact, full, compact, full};
+    QCOMPARE(widths, expected);
 }
 
 void SmallestWindowTest::sidebarReachesEveryProjectAndTag_data()

@@ -100,10 +100,12 @@ private Q_SLOTS:
     void valuesOfARereadWorkspaceComeFromTheStoreThread_data();
     void valuesOfARereadWorkspaceComeFromTheStoreThread();
     void valuesOfAPublishAreNotTakenOnceTheFiltersMoved();
+    void openTodayCountIsOneEvaluationOfAPublish_data();
+    void openTodayCountIsOneEvaluationOfAPublish();
     void siblingsFilesAreReadAndWrittenAwayFromTheWindow();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory_data();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory();
-    void aSessionQueuedBehindAHeldReadOutlivesTheQuit();
+    void workQueuedBehindAHeldReadOutlivesTheQuit();
     void theQuitStopsTheHeatmapsRead();
 };
 
@@ -472,20 +474,27 @@ void StudioStoreThreadTest::aSessionTheBuiltInTimerFinishesReachesTheHistory()
     QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored + 1);
 }
 
-// A session the built-in timer finishes while a read of the sibling's files
-// is held (a slow or hung PelkFocus folder), then the quit: its write waits
-// behind that read past the quit's bound. It is never dropped: the quit
-// keeps it on a local disk and says where, and the next start adds it to
-// the history, once, and removes the copy.
-void StudioStoreThreadTest::aSessionQueuedBehindAHeldReadOutlivesTheQuit()
+// A session the built-in timer finishes and a sync of the projects' rules,
+// both asked for while a read of the sibling's files is held (a slow or hung
+// PelkFocus folder), then the quit: their writes wait behind that read past
+// the quit's bound. Neither is dropped: the quit keeps each on a local disk
+// and says where, and the next start adds the session to the history, once,
+// merges the rules into the sibling's settings, and removes the copies.
+void StudioStoreThreadTest::workQueuedBehindAHeldReadOutlivesTheQuit()
 {
     StudioFixture fixture(onItsOwnThread());
     const QString keptIn = RecoveryCopyFolders::fallbacks().first();
     QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
-    const QStringList keptName{QStringLiteral("completed-sessions.json.recovered-*")};
+    const QStringList keptSessions{QStringLiteral("completed-sessions.json.recovered-*")};
+    const QStringList keptRules{QStringLiteral("project-rules.json.recovered-*")};
     TaskStudioViewModel &vm = fixture.viewModel();
     QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy() && !vm.focusFilesBusy(), PelkTest::stateWaitMs);
-    const qsizetype stored = FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size();
+    const FocusStorageService sibling(fixture.focusDirectory());
+    const qsizetype stored = sibling.loadCompletedSessions().size();
+    const QList<ProjectRule> rulesBefore = sibling.loadSettings().rules;
+    const QList<TaskProject> projects = vm.activeProjects();
+    // The fixture's settings hold a rule for one project of several.
+    QVERIFY(projects.size() > rulesBefore.size());
     vm.focusBridge()->startStandaloneTimer(std::nullopt, QStringLiteral("Finished behind a held read"), 1,
                                            TaskWorkspaceSettings());
     fixture.focusFilesGate->close();
@@ -493,28 +502,50 @@ void StudioStoreThreadTest::aSessionQueuedBehindAHeldReadOutlivesTheQuit()
     QTRY_VERIFY_WITH_TIMEOUT(fixture.focusFilesGate->holding(), PelkTest::stateWaitMs);
     fixture.timers().advanceSeconds(60);
     QVERIFY(!vm.focusBridge()->isStandaloneTimerRunning());
+    vm.syncProjectsToPelkFocus();
 
     vm.prepareForShutdown();
     QThread *held = fixture.focusFilesGate->heldThread();
     fixture.focusFilesGate->open();
     // The read let go ends its thread; nothing waited for it.
     QVERIFY(held->wait(PelkTest::stateWaitMs));
-    QCOMPARE(FocusStorageService(fixture.focusDirectory()).loadCompletedSessions().size(), stored);
-    const QStringList kept = QDir(keptIn).entryList(keptName, QDir::Files);
-    QCOMPARE(kept.size(), 1);
-    const QString copy = keptIn + u'/' + kept.first();
-    bool said = false;
-    for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
-        said = said || (entry.message.startsWith(QStringLiteral("1 finished focus session(s) could not be written"))
-                        && entry.message.contains(copy));
-    QVERIFY(said);
+    QCOMPARE(sibling.loadCompletedSessions().size(), stored);
+    QCOMPARE(sibling.loadSettings().rules, rulesBefore);
+    const QStringList sessionCopies = QDir(keptIn).entryList(keptSessions, QDir::Files);
+    const QStringList rulesCopies = QDir(keptIn).entryList(keptRules, QDir::Files);
+    QCOMPARE(sessionCopies.size(), 1);
+    QCOMPARE(rulesCopies.size(), 1);
+    const QString sessionCopy = keptIn + u'/' + sessionCopies.first();
+    const QString rulesCopy = keptIn + u'/' + rulesCopies.first();
+    bool sessionSaid = false;
+    bool rulesSaid = false;
+    for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug)) {
+        sessionSaid = sessionSaid
+                      || (entry.message.startsWith(QStringLiteral("1 finished focus session(s) could not be written"))
+                          && entry.message.contains(sessionCopy));
+        rulesSaid = rulesSaid
+                    || (entry.message.startsWith(QStringLiteral("The project rules were not synced into "))
+                        && entry.message.contains(rulesCopy));
+    }
+    QVERIFY(sessionSaid);
+    QVERIFY(rulesSaid);
 
     TaskStudioViewModel &next = fixture.createViewModel();
     QTRY_VERIFY_WITH_TIMEOUT(!next.storeBusy() && !next.focusFilesBusy(), PelkTest::stateWaitMs);
-    const QList<CompletedFocusSession> history = FocusStorageService(fixture.focusDirectory()).loadCompletedSessions();
+    const QList<CompletedFocusSession> history = sibling.loadCompletedSessions();
     QCOMPARE(history.size(), stored + 1);
     QCOMPARE(history.last().goalText, QStringLiteral("Finished behind a held read"));
-    QVERIFY(!QFile::exists(copy));
+    QVERIFY(!QFile::exists(sessionCopy));
+    // As the sync would have left them; the ids of new rules are fresh.
+    const auto withoutIds = [](QList<ProjectRule> rules) {
+        for (ProjectRule &rule : rules)
+            rule.id = QUuid();
+        return rules;
+    };
+    const QList<ProjectRule> rules = sibling.loadSettings().rules;
+    QCOMPARE(withoutIds(rules), withoutIds(TaskSchedulingEngine::mergeProjectRules(projects, rulesBefore)));
+    QCOMPARE(rules.first().id, rulesBefore.first().id);
+    QVERIFY(!QFile::exists(rulesCopy));
 }
 
 // The heat map reads 84 days of the sibling's files, one after another,
@@ -599,6 +630,44 @@ void StudioStoreThreadTest::valuesOfARereadWorkspaceComeFromTheStoreThread()
 // A filter changed while the publish was away: its filtered lists are of
 // the filters before and are left; the window computes the new ones, and
 // takes the values the filters do not feed.
+void StudioStoreThreadTest::openTodayCountIsOneEvaluationOfAPublish_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("todayLists");
+    // Unfiltered, the studio's today list is the workspace's: one evaluation
+    // gives it and the count the suite is told.
+    QTest::newRow("no filter") << QString() << QString() << 1;
+    QTest::newRow("search") << QStringLiteral("api") << QString() << 2;
+    QTest::newRow("tag") << QString() << QStringLiteral("müşteri") << 2;
+}
+
+void StudioStoreThreadTest::openTodayCountIsOneEvaluationOfAPublish()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, tag);
+    QFETCH(int, todayLists);
+    StudioFixture fixture(onItsOwnThread());
+    TaskStudioViewModel &vm = fixture.viewModel();
+    vm.setSearchQuery(search);
+    vm.setSelectedTagFilter(tag.isEmpty() ? std::nullopt : std::optional<QString>(tag));
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    const TaskStudioViewModel::DerivedComputations before = vm.derivedComputations();
+    QVERIFY(vm.quickAddTask(QStringLiteral("Pinned while filtered"), TaskStatus::todo, true));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    // The count is the workspace's, whatever the filters, and came with the
+    // publish: the window evaluates no today list of its own for it.
+    const QList<PelkTaskItem> &tasks = vm.workspace().tasks;
+    QCOMPARE(vm.openTodayCount(), qint64(TaskSchedulingEngine::todayTasks(tasks, vm.now(), vm.calendar()).size()));
+    QCOMPARE(vm.buildLiveStatus().openTodayCount, vm.openTodayCount());
+    QCOMPARE(vm.derivedComputations().todayList, before.todayList);
+    // One publish evaluates as many today lists as there are different ones.
+    const int published = vm.derivedComputations().publishedTodayLists;
+    vm.publishTaskTelemetry();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    QCOMPARE(vm.derivedComputations().publishedTodayLists - published, todayLists);
+}
+
 void StudioStoreThreadTest::valuesOfAPublishAreNotTakenOnceTheFiltersMoved()
 {
     StudioFixture fixture(onItsOwnThread());

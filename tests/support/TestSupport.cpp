@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "localization/PelkSettingsWriter.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,11 @@ TempHome::TempHome()
     qputenv("XDG_DATA_HOME", dataHome().toUtf8());
     qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
     qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
+}
+
+TempHome::~TempHome()
+{
+    PelkSettingsWriter::shared().flush();
 }
 
 ProcessResult runProcess(const QString &program, const QStringList &arguments, const QStringList &environment,

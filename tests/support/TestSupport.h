@@ -21,6 +21,12 @@ inline constexpr int stateWaitMs = 60000;
 class TempHome {
 public:
     TempHome();
+    // Goes once the settings given for it are written (the language, a
+    // window's frame: PelkSettingsWriter), so that no late write makes the
+    // removed folder again.
+    ~TempHome();
+    TempHome(const TempHome &) = delete;
+    TempHome &operator=(const TempHome &) = delete;
     QString path() const { return m_dir.path(); }
     QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
     QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }

@@ -60,7 +60,10 @@ class VersionLogsTest : public QObject {
 private:
     PelkTest::TempHome m_home;
     QTemporaryDir m_dir;
-    std::unique_ptr<PelkAppLogger> m_logger;
+    // The host's logger, as the app's process logger does, outlives every
+    // read a view state handed to its log thread, the reads of a test that
+    // has ended included: each test's is kept to the end of the process.
+    PelkAppLogger *m_logger = nullptr;
 
     QString logDir() const { return m_dir.filePath(QStringLiteral("logs")); }
     QString resources(const QString &name) const { return m_dir.filePath(QStringLiteral("res-") + name); }
@@ -79,7 +82,7 @@ private:
     void prepare(PelkVersionLogsViewState &state, QStringList *clipboard = nullptr)
     {
         state.setAppName(QString::fromLatin1(kApp));
-        state.setLogger(m_logger.get());
+        state.setLogger(m_logger);
         state.setBundle(fixtureBundle());
         if (clipboard)
             state.setClipboard([clipboard](const QString &text) { clipboard->append(text); });
@@ -97,7 +100,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QDir(logDir()).removeRecursively();
-        m_logger = std::make_unique<PelkAppLogger>(QString::fromLatin1(kApp), logDir(), 2 * 1024 * 1024, 5, fixedVersion());
+        m_logger = new PelkAppLogger(QString::fromLatin1(kApp), logDir(), 2 * 1024 * 1024, 5, fixedVersion());
         QVERIFY(PelkTest::writeLog(*m_logger, threeHundred()));
     }
 

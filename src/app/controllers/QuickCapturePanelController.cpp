@@ -44,7 +44,7 @@ PelkDraggableFloatingPanel *QuickCapturePanelController::ensurePanel()
                 // again): no input of the user's since the panel showed, the
                 // keyboard still with the app. Asked back once.
                 if (!m_reclaimed && QGuiApplication::focusWindow()
-                    && PelkX11WindowHints::inAppPressCount() == m_pressesAtShow) {
+                    && !PelkX11WindowHints::pressedInAppAfter(m_pressAtShow)) {
                     m_reclaimed = true;
                     PelkX11WindowHints::reclaimActivation(m_panel.get());
                     return;
@@ -85,7 +85,7 @@ void QuickCapturePanelController::show()
         panel->setPosition(origin->toPoint());
     m_wasActive = false;
     m_reclaimed = false;
-    m_pressesAtShow = PelkX11WindowHints::inAppPressCount();
+    m_pressAtShow = PelkX11WindowHints::latestPressTime();
     panel->show();
     panel->raise();
     panel->requestActivate();

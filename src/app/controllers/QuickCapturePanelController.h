@@ -57,7 +57,8 @@ private:
     QPointer<QQuickItem> m_root;
     bool m_wasActive = false;
     // Whether the panel asked for the keyboard back since it was shown, and
-    // how many presses the app had been handed when it was shown.
+    // the server time of the newest press the app knew of when it was shown
+    // (the hot key's, or the app's own shortcut's).
     bool m_reclaimed = false;
-    quint64 m_pressesAtShow = 0;
+    quint32 m_pressAtShow = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include "StudioNoticeText.h"
+
 #include "appshell/PelkAppMenuController.h"
 #include "design/PelkPalettes.h"
 #include "design/PelkUnifiedTitlebarMode.h"
@@ -247,9 +249,9 @@ void TaskStudioWindowController::show(quint32 pressTime)
 
 void TaskStudioWindowController::askForAttention()
 {
-    // Qt drops the mark once the window manager activates the studio.
+    // The window manager drops the mark once it activates the studio.
     if (QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
-        handle && !PelkX11WindowHints::isShownAndActive(handle))
+        handle && !PelkX11WindowHints::isShownAndActive(handle) && !PelkX11WindowHints::demandAttention(handle))
         handle->alert(0);
 }
 
@@ -420,8 +422,8 @@ void TaskStudioWindowController::saveGeometry()
 void TaskStudioWindowController::windowShouldClose()
 {
     if (m_viewModel.focusBridge()->isStandaloneTimerRunning())
-        m_viewModel.showToast(m_viewModel.text(QStringLiteral("Focus timer continues safely in the system tray."),
-                                               QStringLiteral("Odak sayacı sistem tepsisinde güvenle devam ediyor.")),
+        m_viewModel.showToast(m_viewModel.text(StudioNoticeText::timerGoesOnInTray(),
+                                               StudioNoticeText::timerGoesOnInTray(StudioNoticeText::Language::turkish)),
                               false);
 }
 

@@ -10,6 +10,8 @@
 #include "controllers/TaskStudioWindowController.h"
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include "StudioNoticeText.h"
+
 #include "appshell/PelkAlertBox.h"
 #include "design/PelkEngineSetup.h"
 #include "desktop/PelkGlobalHotkeyManager.h"
@@ -460,8 +462,8 @@ void PelkTaskAppDelegate::handleSuiteCommand(const PelkSuiteCommandEnvelope &env
         m_viewModel.focusBridge()->dockPelkFocusInside(studio ? QStringLiteral("studio") : QStringLiteral("mini"));
         if (studio) {
             m_viewModel.setActiveTab(TaskStudioTab::today);
-            m_viewModel.showToast(m_viewModel.text(QStringLiteral("PelkFocus docked inside PelkTask Studio!"),
-                                                   QStringLiteral("PelkFocus, PelkTask Stüdyo içine birleştirildi!")),
+            m_viewModel.showToast(m_viewModel.text(StudioNoticeText::focusDockedInStudio(),
+                                                   StudioNoticeText::focusDockedInStudio(StudioNoticeText::Language::turkish)),
                                   false);
         } else if (m_mini) {
             if (!m_mini->isVisible())
@@ -478,8 +480,8 @@ void PelkTaskAppDelegate::handleSuiteCommand(const PelkSuiteCommandEnvelope &env
         break;
     case PelkSuiteCommandKind::taskCompleteTask:
         reloadWorkspace();
-        m_viewModel.showToast(m_viewModel.text(QStringLiteral("Task completed and synced live from PelkFocus!"),
-                                               QStringLiteral("Görev PelkFocus üzerinden tamamlandı ve canlı senkronize edildi!")),
+        m_viewModel.showToast(m_viewModel.text(StudioNoticeText::taskCompletedInFocusApp(),
+                                               StudioNoticeText::taskCompletedInFocusApp(StudioNoticeText::Language::turkish)),
                               false);
         break;
     case PelkSuiteCommandKind::taskRefreshFromFocus:
@@ -535,15 +537,9 @@ bool PelkTaskAppDelegate::applicationShouldTerminate()
     // Without a tray host nothing would be left to come back to: the session
     // stays in the mini companion, and the choice says so.
     const bool hasSystemTray = m_seams.hasSystemTray();
-    const QString question = hasSystemTray
-        ? m_viewModel.text(QStringLiteral("PelkTask's built-in focus timer is currently running. Would you like to keep "
-                                          "running in the system tray or stop and quit?"),
-                           QStringLiteral("PelkTask dahili odak sayacı şu anda çalışıyor. Sistem tepsisinde devam etmek mi, "
-                                          "yoksa durdurup çıkmak mı istersiniz?"))
-        : m_viewModel.text(QStringLiteral("PelkTask's built-in focus timer is currently running. Would you like to keep "
-                                          "running in the mini window or stop and quit?"),
-                           QStringLiteral("PelkTask dahili odak sayacı şu anda çalışıyor. Mini pencerede devam etmek mi, "
-                                          "yoksa durdurup çıkmak mı istersiniz?"));
+    const QString question =
+        m_viewModel.text(StudioNoticeText::quitWhileTimerRuns(hasSystemTray),
+                         StudioNoticeText::quitWhileTimerRuns(hasSystemTray, StudioNoticeText::Language::turkish));
     const QString keep = hasSystemTray
         ? m_viewModel.text(QStringLiteral("Keep in System Tray"), QStringLiteral("Sistem Tepsisinde Devam Et"))
         : m_viewModel.text(QStringLiteral("Keep in Mini Window"), QStringLiteral("Mini Pencerede Devam Et"));

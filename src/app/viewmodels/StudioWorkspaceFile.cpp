@@ -231,9 +231,11 @@ void StudioWorkspaceFile::postTurn(const HeldForTurn &held, std::function<void(T
     m_writeInFlight = true;
     m_worker->post(
         m_context, [store, held, result] { runTurn(*store, held, std::chrono::milliseconds(-1), *result); },
-        [context = m_context, result, done = std::move(done)] {
-            if (context)
-                done(std::move(*result));
+        [context = m_context, this, result, done = std::move(done)] {
+            if (!context)
+                return;
+            m_writeInFlight = false;
+            done(std::move(*result));
         });
 }
 
@@ -275,13 +277,46 @@ StudioWorkspaceFile::QuitTurn StudioWorkspaceFile::postQuitTurn(const HeldForTur
 
 // ---- What the file is known to hold -----------------------------------------
 
-void StudioWorkspaceFile::takeFindings(TurnFindings found)
+StudioWriteOutcome StudioWorkspaceFile::takeTurn(const TurnResult &result, const StudioWriteTurns::Seen &seen)
 {
-    m_mergeBase = std::move(found.base);
-    m_turnFoundMissing = found.foundMissing;
-    m_turnFoundReplaced = found.foundReplaced;
+    m_writeInFlight = false;
+    return takeOutcome(result.outcome, result.read, result.findings, result.written, seen);
+}
+
+StudioWriteOutcome StudioWorkspaceFile::takeImport(const ImportTurn &import, const TaskWorkspaceSnapshot &written,
+                                                  const StudioWriteTurns::Seen &seen)
+{
+    return takeOutcome(import.outcome, import.read, import.findings, written, seen);
+}
+
+StudioWriteOutcome StudioWorkspaceFile::takeOutcome(const WorkspaceWriteOutcome &outcome, const StoreRead &read,
+                                                   const TurnFindings &found, const TaskWorkspaceSnapshot &written,
+                                                   const StudioWriteTurns::Seen &seen)
+{
     if (found.fileTakenAway)
         m_takenAway = *found.fileTakenAway;
+    // Our own move of an unreadable file aside is no file taken away.
+    if (outcome.keptUnreadableFile)
+        discardQueuedWatch();
+    if (!outcome.ok) {
+        // What the failed turn read is what the file holds now (the base the
+        // next merge puts our changes on); an unreadable file it moved aside
+        // left nothing.
+        if (found.base)
+            m_persisted = *found.base;
+        else if (outcome.keptUnreadableFile)
+            m_persisted = TaskWorkspaceSnapshot::empty(QDateTime());
+    } else {
+        // What was noted taken away before this turn read is back at its place.
+        m_takenAway = false;
+        m_persisted = written;
+        m_heldFromFile = true;
+        // The folder may have been made anew by this write.
+        armWatch();
+    }
+    StudioWriteTurns::Turn turn{outcome,           read.state,   read.fileThere, found.foundMissing,
+                                found.foundReplaced, m_store.workspacePath(), seen};
+    return m_turns.tell(turn);
 }
 
 bool StudioWorkspaceFile::isNewStart(const TaskWorkspaceSnapshot &persisted, const TaskWorkspaceSnapshot &found)

@@ -4,9 +4,12 @@
 // thread, and what the file is known to hold between them (the copy last
 // read or written, the base the next merge puts our changes on, whether the
 // file was taken away). Results come back on the window's thread, queued to
-// the context object it is given, through the callbacks it is given; what
-// to show and say of them is the view model's. Nothing here touches the
-// file system on the window's thread. Main thread only.
+// the context object it is given, through the callbacks it is given; a
+// write turn comes back as one outcome (StudioWriteOutcome) that the view
+// model shows. Nothing here touches the file system on the window's thread.
+// Main thread only.
+
+#include "StudioWriteOutcome.h"
 
 #include "models/TaskWorkspaceSnapshot.h"
 #include "services/SharedProductivityStore.h"
@@ -112,7 +115,8 @@ public:
     // Whether a turn was asked for meanwhile, and whether quietly (false)
     // or not; asking is over.
     std::pair<bool, bool> takeWriteAgain();
-    // Sends the turn; `done` gets its result on the window's thread.
+    // Sends the turn; `done` gets its result on the window's thread, the
+    // next turn free to go.
     void postTurn(const HeldForTurn &held, std::function<void(TurnResult)> done);
     // The quit's turn, sent after every job before it, waiting at most
     // `lockWait` for another writer's lock; the quit waits for its result
@@ -128,8 +132,14 @@ public:
         std::shared_ptr<State> m_state;
     };
     QuitTurn postQuitTurn(const HeldForTurn &held, std::chrono::milliseconds lockWait);
-    // The turn's result is taken.
-    void turnTaken() { m_writeInFlight = false; }
+    // A turn's result taken (the quit's too): the next turn is free to go,
+    // what the file holds now, the base of the next merge and whether the
+    // file is ours again are noted, and what it came to is told, once.
+    StudioWriteOutcome takeTurn(const TurnResult &result, const StudioWriteTurns::Seen &seen);
+    // The next turn writes back what is held to a file taken away.
+    void writingBack() { m_turns.writingBack(); }
+    // What the last failed turn found at the workspace path.
+    const std::optional<WorkspaceFileState> &failedTurnState() const { return m_turns.failedTurnState(); }
     // The rebase a turn of ours gives the store: every change it makes for
     // us starts from what we held when the turn was sent, when the file
     // cannot give it, and keeps our unsaved changes on top; `found` takes
@@ -216,6 +226,10 @@ public:
     // the copy is taken. `done` gets how it went.
     void postImport(const HeldForTurn &held, const TaskWorkspaceSnapshot &decoded, const QDateTime &at,
                     std::function<void(const ImportTurn &)> done);
+    // An import's turn taken as a write turn's is; `written`: what the file
+    // holds when it went through.
+    StudioWriteOutcome takeImport(const ImportTurn &import, const TaskWorkspaceSnapshot &written,
+                                  const StudioWriteTurns::Seen &seen);
 
     // ---- Files the user chooses --------------------------------------------------
     // On the store's thread too, after every job posted before them, so a
@@ -240,16 +254,6 @@ public:
     int chosenFilesInFlight() const { return m_chosenFilesInFlight; }
 
     // ---- What the file is known to hold -------------------------------------
-    // What a turn's rebase found: the merge base, and what the turn found
-    // missing or replaced until its outcome takes them.
-    void takeFindings(TurnFindings found);
-    std::optional<TaskWorkspaceSnapshot> takeMergeBase() { return std::exchange(m_mergeBase, std::nullopt); }
-    void dropMergeBase() { m_mergeBase.reset(); }
-    bool takeFoundMissing() { return std::exchange(m_turnFoundMissing, false); }
-    std::optional<std::pair<qsizetype, qsizetype>> takeFoundReplaced()
-    {
-        return std::exchange(m_turnFoundReplaced, std::nullopt);
-    }
     // The last load or the last successful write. The save at quit writes
     // only what differs from it.
     const TaskWorkspaceSnapshot &persisted() const { return m_persisted; }
@@ -264,14 +268,17 @@ public:
     void setTakenAway(bool takenAway) { m_takenAway = takenAway; }
     // Takes what the watch queued: whether the file went meanwhile.
     void noteTakenAway();
+
+private:
+    StudioWriteOutcome takeOutcome(const WorkspaceWriteOutcome &outcome, const StoreRead &read,
+                                   const TurnFindings &found, const TaskWorkspaceSnapshot &written,
+                                   const StudioWriteTurns::Seen &seen);
     // The app itself moved the file aside: nothing the watch queued is
     // another program's.
     void discardQueuedWatch();
     // Arms the watch on the store's thread (the folder may have been made
     // anew); says once in the log when there can be none.
     void armWatch();
-
-private:
     void readAgainShortly();
     static void rebaseTurn(const HeldForTurn &held, TurnFindings &found, TaskWorkspaceSnapshot &read,
                            WorkspaceFileState state);
@@ -299,14 +306,8 @@ private:
     TaskWorkspaceSnapshot m_persisted = TaskWorkspaceSnapshot::empty(QDateTime());
     bool m_heldFromFile = false;
     bool m_takenAway = false;
-    // Set by the rebase of the turn under way: what that turn read, the base
-    // the next merge puts our changes on (when the file gave something to
-    // merge against), whether it found the file taken away, and when it
-    // found another writer's new file, how many of our tasks it put beside
-    // how many of theirs.
-    std::optional<TaskWorkspaceSnapshot> m_mergeBase;
-    bool m_turnFoundMissing = false;
-    std::optional<std::pair<qsizetype, qsizetype>> m_turnFoundReplaced;
+    // What the turns came to, across turns.
+    StudioWriteTurns m_turns;
     bool m_writeInFlight = false;
     bool m_writeAgain = false;
     bool m_writeAgainTold = false;

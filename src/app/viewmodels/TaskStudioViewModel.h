@@ -54,6 +54,9 @@
 
 class PelkAppLogger;
 class PelkDistributedNotification;
+namespace KeptProjectRules {
+struct Applied;
+}
 
 
 class TaskStudioViewModel final : public QObject {
@@ -104,21 +107,10 @@ public:
     static constexpr int toastMilliseconds = 2800;
     static constexpr qint64 heatmapDays = 84;
     static constexpr qint64 defaultNextBestTaskMinutes = 25;
-    // While a change waits unsaved, saving is tried again this often.
-    static constexpr int saveRetryMilliseconds = 5000;
-    // A save that found the lock taken by another writer is tried again this
-    // soon, quietly, this many times before the user is told as of any
-    // failed save: an honest writer holds it for a moment only, but a busy
-    // machine can stretch that moment to seconds. With each try waiting
-    // storeThreadLockWaitMilliseconds on the store's thread, the lock must
-    // stay taken about ten seconds before it counts as a failure.
-    static constexpr int lockRetryMilliseconds = 250;
-    static constexpr int quietLockRetries = 8;
-    // A write-back of what the app holds (its file was taken away) that finds
-    // the lock taken is another writer's replacement under way: it waits for
-    // the lock this many tries, quietly and with nothing unsaved, then reads
-    // what that writer made.
-    static constexpr int writeBackLockRetries = 40;
+    // The save's retries, as StudioWriteTurns tells them.
+    static constexpr int saveRetryMilliseconds = StudioWriteTurns::saveRetryMilliseconds;
+    static constexpr int lockRetryMilliseconds = StudioWriteTurns::lockRetryMilliseconds;
+    static constexpr int quietLockRetries = StudioWriteTurns::quietLockRetries;
     // A file that vanishes is given this long for a replacement before what
     // the app holds is written back: an editor that moves the old file aside
     // before it writes the new one, a sync tool that deletes and then
@@ -407,6 +399,8 @@ public:
         int rankedQueue = 0;
         int todayList = 0;
         int dailyShutdown = 0;
+        // Today lists the publishes evaluated on the store's thread.
+        int publishedTodayLists = 0;
     };
     const DerivedComputations &derivedComputations() const { return m_computations; }
 
@@ -490,7 +484,13 @@ private:
     void noteLoadedWorkspace();
     void noteUnreadableFile(WorkspaceFileState state);
     void noteDamagedText();
-    bool reportWriteOutcome(bool quietFailure = false);
+    // What the window knows of a write turn as it takes it.
+    StudioWriteTurns::Seen seenOfTurn(bool quietFailure, bool changedSinceTurn) const;
+    // Shows what a write turn came to: the unsaved state, the retry, the
+    // recovery copy, the log lines and the toast. False when it said
+    // something, or did not go through.
+    bool tellWriteOutcome(const StudioWriteOutcome &outcome);
+    void tell(const StudioWriteOutcome::Telling &telling);
     void setUnsaved(bool unsaved);
     void workspaceFileTakenAway();
     // True while a vanished file is still given its grace (started here when
@@ -520,8 +520,6 @@ private:
     void saveAtQuit(bool storeAnswered, std::chrono::steady_clock::time_point localCopyBy,
                     std::chrono::steady_clock::time_point deadline);
     void stopWorkers(std::chrono::steady_clock::time_point deadline);
-    // A failed save told in the log and a toast.
-    void reportFailedSave(const WorkspaceWriteOutcome &outcome, bool quietFailure, bool first);
     // Copies earlier sessions left, found on the store's thread.
     void noteEarlierRecoveryCopies();
     void showEarlierRecoveryCopies(const EarlierCopies &found);
@@ -552,12 +550,21 @@ private:
     // where the next start's first refresh finds them; its path or empty.
     QString keepUnwrittenSessions(std::chrono::steady_clock::time_point deadline);
     struct FocusAnalyticsRead;
+    // What the first refresh did with rules syncs an earlier quit kept, in the log.
+    void sayKeptRulesApplied(const KeptProjectRules::Applied &applied);
     void takeFocusAnalytics(FocusAnalyticsRead read);
     // A session the built-in timer finished, appended to the history there.
     void recordFinishedSession(const CompletedFocusSession &session);
     // At quit: sessions still waiting for the history get a last try, waited
-    // for at most `limit`; what still is not written is said.
+    // for at most `limit`; what still is not written is said. Rules syncs
+    // not back by then are kept (keepUnsyncedProjectRules).
     void writeWaitingFocusSessions(std::chrono::steady_clock::time_point deadline);
+    // The quit's copy of rules syncs whose job never came back, on a local
+    // disk, where the next start's first refresh merges them; said either way.
+    void keepUnsyncedProjectRules(std::chrono::steady_clock::time_point deadline);
+    // After a merge of rules into the sibling's settings: it re-reads them
+    // when it runs.
+    void tellPelkFocusOfNewRules();
     // Writes `content` to a file the user chooses, on the store's thread; the
     // toast tells the outcome once the write is back.
     void exportToChosenFile(const QString &proposedName, const QString &nameFilter,
@@ -598,11 +605,17 @@ private:
         QList<PelkTaskItem> filteredTasks;
         QList<PelkTaskItem> todayOfFiltered;
         qint64 openTodayCount = 0;
+        int todayLists = 0;
         std::optional<PelkTaskItem> nextBestTask;
         qint64 inProgressCount = 0;
         CombinedProductivityMetrics metrics;
     };
     void takePublishedValues(PublishedValues values);
+    // No filter leaves a task out: the studio's today list is then the
+    // workspace's, and one evaluation gives both it and the open count.
+    static bool filtersShowAll(TaskSmartLens lens, const std::optional<QUuid> &project,
+                               const std::optional<TaskPriority> &priority, const std::optional<QString> &tag,
+                               const QString &search);
     static PelkTaskLiveStatus liveStatus(const QDateTime &at, qint32 pid, const PublishedValues &values,
                                          const std::optional<QRectF> &miniFrame,
                                          const std::optional<QRectF> &studioFrame, bool docked);
@@ -640,8 +653,12 @@ private:
     int m_focusJobsInFlight = 0;
     quint64 m_focusJobSerial = 0;
     QList<std::pair<quint64, CompletedFocusSession>> m_sessionsNotConfirmed;
-    // Sessions an earlier quit kept aside are looked for by the first refresh.
-    bool m_keptSessionsLookedFor = false;
+    // Rules syncs posted and not yet back, by their job's serial, with the
+    // projects each was to merge.
+    QList<std::pair<quint64, QList<TaskProject>>> m_rulesSyncsNotConfirmed;
+    // Sessions and rules syncs an earlier quit kept aside are looked for by
+    // the first refresh.
+    bool m_keptWorkLookedFor = false;
     // Sessions the focus storage held back, as its last answer said.
     qsizetype m_focusSessionsWaiting = 0;
     bool m_canUndo = false;
@@ -667,9 +684,6 @@ private:
     // Memory holds changes the file lacks because their write failed.
     bool m_unsaved = false;
     bool m_loadedOnce = false;
-    // An unreadable file moved aside by a write that failed: named again once
-    // a write goes through.
-    QString m_keptAsideFile;
     // The damaged-text warning last shown, so one bad string is told once.
     QString m_shownReadWarning;
     std::unique_ptr<TaskTimer> m_saveRetryTimer;
@@ -689,12 +703,6 @@ private:
     // What the first load found at the workspace path: a file it could not
     // read means that what is held are only the changes made since.
     WorkspaceFileState m_startState{};
-    // What the last failed turn found at the workspace path.
-    std::optional<WorkspaceFileState> m_failedTurnState;
-    // Saves in a row refused because another writer held the lock.
-    int m_lockBusyTries = 0;
-    // The turn under way writes back what is held, with nothing unsaved.
-    bool m_writingBack = false;
     // The store's thread, the file's watch, the reads and turns sent there
     // and what the file is known to hold between them.
     std::unique_ptr<StudioWorkspaceFile> m_file;
@@ -706,16 +714,10 @@ private:
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.
     quint64 m_writeToasts = 0;
-    // A save failed and has not gone through since.
-    bool m_saveFailing = false;
-    // The file system that keeps no modes was logged: every later write
-    // meets the same one.
-    bool m_loggedModeNotKept = false;
-    // The outcome, the read and what was written of the turn last taken.
+    // What the store said of the turn last taken, and the last read of the
+    // file, by a read or a turn.
     WorkspaceWriteOutcome m_turnOutcome;
     StoreRead m_lastRead;
-    std::optional<TaskWorkspaceSnapshot> m_turnWritten;
-    bool m_changedSinceTurn = false;
 
     mutable Cached<QList<PelkTaskItem>> m_filteredTasks;
     mutable Cached<QList<qint64>> m_lensCounts;

@@ -6,6 +6,7 @@
 
 #include "engine/TaskSchedulingEngine.h"
 #include "services/FocusStorageService.h"
+#include "StudioNoticeText.h"
 
 #include <QSet>
 
@@ -35,9 +36,8 @@ void TaskStudioViewModel::rolloverOverdueTasksToToday()
                                        });
     if (!clean)
         return;
-    const QString n = QString::number(moved);
-    showToast(text(QStringLiteral("Rescheduled ") + n + QStringLiteral(" overdue task(s) cleanly to Today."),
-                   QStringLiteral("Gecikmiş ") + n + QStringLiteral(" görev bugüne aktarıldı.")),
+    showToast(text(StudioNoticeText::overdueRescheduled(moved),
+                   StudioNoticeText::overdueRescheduled(moved, StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -71,9 +71,8 @@ void TaskStudioViewModel::rolloverUnfinishedTodayToTomorrow()
                                        });
     if (!clean)
         return;
-    const QString n = QString::number(ids.size());
-    showToast(text(QStringLiteral("Rolled over ") + n + QStringLiteral(" unfinished task(s) cleanly to Tomorrow."),
-                   QStringLiteral("Tamamlanmayan ") + n + QStringLiteral(" görev yarına aktarıldı.")),
+    showToast(text(StudioNoticeText::rolledOverToTomorrow(ids.size()),
+                   StudioNoticeText::rolledOverToTomorrow(ids.size(), StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -83,18 +82,16 @@ void TaskStudioViewModel::autoTimeboxToday()
     const QList<TimeBlockSlot> blocks = TaskSchedulingEngine::autoTimeboxDay(
         day, m_workspace.tasks, m_workspace.timeBlocks, m_workspace.settings, now(), calendar());
     if (blocks.isEmpty()) {
-        showToast(text(QStringLiteral("No free workday slots or unscheduled actionable tasks left for ") + day + u'.',
-                       day + QStringLiteral(" için boş çalışma aralığı veya planlanmamış görev kalmadı.")),
+        showToast(text(StudioNoticeText::nothingToTimebox(day),
+                       StudioNoticeText::nothingToTimebox(day, StudioNoticeText::Language::turkish)),
                   true);
         return;
     }
     if (!mutateWorkspace(QStringLiteral("Auto-Timebox ") + day, day + QStringLiteral(" Akıllı Planla"),
                          [&](TaskWorkspaceSnapshot &w) { w.timeBlocks.append(blocks); }))
         return;
-    const QString n = QString::number(blocks.size());
-    showToast(text(QStringLiteral("Auto-scheduled ") + n + QStringLiteral(" focus block(s) with break buffers!"),
-                   QStringLiteral("Mola tamponlarıyla birlikte ") + n +
-                       QStringLiteral(" odak bloğu otomatik yerleştirildi!")),
+    showToast(text(StudioNoticeText::autoScheduled(blocks.size()),
+                   StudioNoticeText::autoScheduled(blocks.size(), StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -118,9 +115,9 @@ void TaskStudioViewModel::addManualTimeBlock(const PelkTaskItem &task, int start
     if (!mutateWorkspace(QStringLiteral("Schedule time block"), QStringLiteral("Zaman bloğu ekle"),
                          [&](TaskWorkspaceSnapshot &w) { w.timeBlocks.append(block); }))
         return;
-    const QString title = u'"' + TaskDisplayText::shown(task.title) + u'"';
-    showToast(text(QStringLiteral("Scheduled ") + title + QStringLiteral(" at ") + block.formattedRange() + u'.',
-                   title + u' ' + block.formattedRange() + QStringLiteral(" aralığına yerleştirildi.")),
+    const QString title = TaskDisplayText::shown(task.title);
+    showToast(text(StudioNoticeText::taskScheduled(title, block.formattedRange()),
+                   StudioNoticeText::taskScheduled(title, block.formattedRange(), StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -138,6 +135,7 @@ void TaskStudioViewModel::clearSelectedDayTimeBlocks()
                              w.timeBlocks.removeIf([&](const TimeBlockSlot &b) { return b.dayKey == day; });
                          }))
         return;
-    showToast(text(QStringLiteral("Cleared time blocks for ") + day + u'.', day + QStringLiteral(" zaman blokları temizlendi.")),
+    showToast(text(StudioNoticeText::blocksCleared(day),
+                   StudioNoticeText::blocksCleared(day, StudioNoticeText::Language::turkish)),
               false);
 }

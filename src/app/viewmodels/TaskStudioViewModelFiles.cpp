@@ -98,24 +98,23 @@ void TaskStudioViewModel::exportToPath(const QString &path, const std::function<
 void TaskStudioViewModel::exportMarkdownToDisk()
 {
     exportToChosenFile(QStringLiteral("PelkTask-Report-") + todayDayKey() + QStringLiteral(".md"), kMarkdownFilter,
-                       [this] { return markdownReport().toUtf8(); }, QStringLiteral("Exported Markdown report."),
-                       QStringLiteral("Markdown raporu dışa aktarıldı."));
+                       [this] { return markdownReport().toUtf8(); }, StudioNoticeText::markdownExported(),
+                       StudioNoticeText::markdownExported(StudioNoticeText::Language::turkish));
 }
 
 void TaskStudioViewModel::exportCSVToDisk()
 {
     exportToChosenFile(QStringLiteral("PelkTask-") + todayDayKey() + QStringLiteral(".csv"), kCSVFilter,
                        [this] { return TaskAnalyticsEngine::exportTasksCSV(m_workspace).toUtf8(); },
-                       QStringLiteral("Exported RFC-safe CSV task sheet."),
-                       QStringLiteral("CSV görev çizelgesi dışa aktarıldı."));
+                       StudioNoticeText::csvExported(), StudioNoticeText::csvExported(StudioNoticeText::Language::turkish));
 }
 
 void TaskStudioViewModel::exportWorkspaceJSON()
 {
     // The store's own form: pretty-printed, keys sorted, ISO 8601 dates.
     exportToChosenFile(QStringLiteral("PelkTask-Backup-") + todayDayKey() + QStringLiteral(".json"), kJSONFilter,
-                       [this] { return m_workspace.encode(); }, QStringLiteral("Saved workspace JSON backup."),
-                       QStringLiteral("Çalışma alanı JSON yedeği kaydedildi."));
+                       [this] { return m_workspace.encode(); }, StudioNoticeText::backupSaved(),
+                       StudioNoticeText::backupSaved(StudioNoticeText::Language::turkish));
 }
 
 void TaskStudioViewModel::importWorkspaceJSON()
@@ -194,25 +193,16 @@ void TaskStudioViewModel::takeImportResult(const ImportTurn &import, const HeldF
     // The backup replaced the workspace whole: undoing an earlier step puts
     // back the whole workspace it left.
     m_undoHistory.keepWholeSnapshots();
-    m_file->takeFindings(import.findings);
-    m_turnOutcome = import.outcome;
-    m_changedSinceTurn = m_workspaceRevision != sentAt;
-    if (written) {
-        // What the backup holds is the file now; what was changed while the
-        // import was away goes on top of it.
-        m_turnWritten = decoded;
-    } else {
-        // Refused after the copy was kept (another writer's lock, a full
-        // disk): the backup is what is held, unsaved, and saved like any
-        // change once the file can be written.
-        m_turnWritten.reset();
-        m_changedSinceTurn = true;
-    }
-    replaceWorkspace(m_changedSinceTurn && written ? WorkspaceMerge::merge(held.workspace, m_workspace, decoded) : decoded);
+    // Written, what the backup holds is the file now, and what was changed
+    // while the import was away goes on top of it. Refused after the copy was
+    // kept (another writer's lock, a full disk), the backup is what is held,
+    // unsaved, and saved like any change once the file can be written.
+    const bool changedSinceTurn = !written || m_workspaceRevision != sentAt;
+    replaceWorkspace(changedSinceTurn && written ? WorkspaceMerge::merge(held.workspace, m_workspace, decoded) : decoded);
     if (!written)
         setUnsaved(true);
-    const bool clean = reportWriteOutcome(false);
-    m_turnWritten.reset();
+    const bool clean =
+        tellWriteOutcome(m_file->takeImport(import, written ? decoded : m_workspace, seenOfTurn(false, changedSinceTurn)));
     recomputeMetrics();
     publishTaskTelemetry();
     if (written && m_unsaved)
@@ -230,8 +220,8 @@ void TaskStudioViewModel::copyMarkdownSummary()
 {
     if (m_environment.copyToClipboard)
         m_environment.copyToClipboard(markdownReport());
-    showToast(text(QStringLiteral("Copied combined Markdown report to clipboard."),
-                   QStringLiteral("Birleşik Markdown raporu panoya kopyalandı.")),
+    showToast(text(StudioNoticeText::reportCopied(),
+                   StudioNoticeText::reportCopied(StudioNoticeText::Language::turkish)),
               false);
 }
 
@@ -241,7 +231,7 @@ void TaskStudioViewModel::copyDailyShutdownStandupMarkdown()
     if (m_environment.copyToClipboard)
         m_environment.copyToClipboard(
             TaskSmartFilterEngine::exportShutdownStandupMarkdown(dailyShutdownSummary(), turkish));
-    showToast(text(QStringLiteral("Copied Daily Shutdown standup summary to clipboard."),
-                   QStringLiteral("Gün sonu özet raporu panoya kopyalandı.")),
+    showToast(text(StudioNoticeText::standupCopied(),
+                   StudioNoticeText::standupCopied(StudioNoticeText::Language::turkish)),
               false);
 }

@@ -208,16 +208,22 @@ qint64 TaskStudioViewModel::inProgressCount() const
     return m_inProgressCount.value;
 }
 
+bool TaskStudioViewModel::filtersShowAll(TaskSmartLens lens, const std::optional<QUuid> &project,
+                                         const std::optional<TaskPriority> &priority, const std::optional<QString> &tag,
+                                         const QString &search)
+{
+    return lens == TaskSmartLens::allActive && !project && !priority && !tag && search.trimmed().isEmpty();
+}
+
 qint64 TaskStudioViewModel::openTodayCount() const
 {
     const DerivedKey key = derivedKey(true, false, false, false, true);
     if (m_openTodayCount.key != key) {
-        // Unfiltered, the studio's own today list is the workspace's: one
-        // evaluation serves both after every change.
-        const bool unfiltered = m_selectedLens == TaskSmartLens::allActive && !m_selectedProjectFilterID
-                                && !m_selectedPriorityFilter && !m_selectedTagFilter && m_searchQuery.trimmed().isEmpty();
-        m_openTodayCount.value = unfiltered ? todayTasksOfFiltered().size()
-                                            : TaskSchedulingEngine::todayTasks(m_workspace.tasks, now(), calendar()).size();
+        m_openTodayCount.value =
+            filtersShowAll(m_selectedLens, m_selectedProjectFilterID, m_selectedPriorityFilter, m_selectedTagFilter,
+                           m_searchQuery)
+                ? todayTasksOfFiltered().size()
+                : TaskSchedulingEngine::todayTasks(m_workspace.tasks, now(), calendar()).size();
         m_openTodayCount.key = key;
     }
     return m_openTodayCount.value;

@@ -10,6 +10,7 @@
 #include "foundation/PelkAppLogger.h"
 #include "services/FocusStorageService.h"
 #include "services/KeptFocusSessions.h"
+#include "services/KeptProjectRules.h"
 #include "services/SharedProductivityStore.h"
 #include "support/TurkishFailureText.h"
 #include "StudioNoticeText.h"
@@ -37,6 +38,7 @@ struct TaskStudioViewModel::FocusAnalyticsRead {
     int historyError = 0;
     QString historyProblem;
     qsizetype sessionsWaiting = 0;
+    KeptProjectRules::Applied keptRules;
 };
 
 void TaskStudioViewModel::postFocusJob(std::function<void(FocusStorageService &)> job, std::function<void()> done,
@@ -72,9 +74,13 @@ void TaskStudioViewModel::refreshFocusAnalytics()
     const Calendar cal = calendar();
     auto read = std::make_shared<FocusAnalyticsRead>();
     const quint64 serial = ++m_focusJobSerial;
-    const bool lookForKept = !std::exchange(m_keptSessionsLookedFor, true);
+    const bool lookForKept = !std::exchange(m_keptWorkLookedFor, true);
     postFocusJob(
         [read, at, cal, lookForKept](FocusStorageService &storage) {
+            // Rules syncs an earlier quit kept go in before the settings
+            // are read.
+            if (lookForKept)
+                read->keptRules = KeptProjectRules::applyEarlier(storage, at);
             read->todaySlices = storage.loadSlices(FocusStorageService::dayKey(at, cal));
             read->settings = storage.loadSettings();
             // Sessions an earlier quit could not write wait with those
@@ -100,10 +106,27 @@ void TaskStudioViewModel::refreshFocusAnalytics()
             m_focusRefreshInFlight = false;
             if (read->sessionsWaiting == 0)
                 confirmSessionsUpTo(serial);
+            sayKeptRulesApplied(read->keptRules);
             takeFocusAnalytics(std::move(*read));
             if (std::exchange(m_focusRefreshAgain, false))
                 refreshFocusAnalytics();
         });
+}
+
+void TaskStudioViewModel::sayKeptRulesApplied(const KeptProjectRules::Applied &applied)
+{
+    const QString settings = m_environment.focusStorage->baseDirectory() + QStringLiteral("/settings.json");
+    if (!applied.merged.isEmpty()) {
+        m_logger->info(QStringLiteral("The project rules an earlier quit kept in ") + applied.merged.join(QStringLiteral(", "))
+                           + QStringLiteral(" are synced into ") + settings,
+                       QStringLiteral("focus"));
+        tellPelkFocusOfNewRules();
+    }
+    if (!applied.left.isEmpty())
+        m_logger->warn(QStringLiteral("The project rules an earlier quit kept in ") + applied.left.join(QStringLiteral(", "))
+                           + QStringLiteral(" could not be synced into ") + settings + QStringLiteral(": ")
+                           + applied.problem + QStringLiteral("; the next start tries again"),
+                       QStringLiteral("focus"));
 }
 
 void TaskStudioViewModel::takeFocusAnalytics(FocusAnalyticsRead read)
@@ -294,8 +317,10 @@ void TaskStudioViewModel::writeWaitingFocusSessions(std::chrono::steady_clock::t
             });
     }
     const PelkOrderedWorker::Stopped stopped = m_focusWorker->stop(deadline);
-    // What came back by then is taken: the sessions it wrote are confirmed.
+    // What came back by then is taken: the sessions it wrote are confirmed,
+    // and so are the rules syncs.
     takeQueuedResults();
+    keepUnsyncedProjectRules(deadline);
     if (m_sessionsNotConfirmed.isEmpty())
         return;
     const bool answered = waiting && !stopped.underWay && lastTry->ran;

@@ -7,7 +7,9 @@
 
 #include "engine/TaskSchedulingEngine.h"
 #include "foundation/PelkAppLogger.h"
+#include "foundation/PelkOrderedWorker.h"
 #include "services/FocusStorageService.h"
+#include "services/KeptProjectRules.h"
 #include "StudioNoticeText.h"
 
 #include <cmath>
@@ -76,6 +78,10 @@ void TaskStudioViewModel::syncProjectsToPelkFocus()
         QString error;
     };
     auto outcome = std::make_shared<Outcome>();
+    const quint64 serial = ++m_focusJobSerial;
+    // Known here until its job is back: a quit before that keeps it
+    // elsewhere, never drops it.
+    m_rulesSyncsNotConfirmed.append({serial, projects});
     postFocusJob(
         [projects, outcome](FocusStorageService &storage) {
             FocusSettings settings = storage.loadSettings();
@@ -86,7 +92,8 @@ void TaskStudioViewModel::syncProjectsToPelkFocus()
             settings.rules = TaskSchedulingEngine::mergeProjectRules(projects, settings.rules);
             outcome->written = storage.saveSettings(settings, &outcome->error);
         },
-        [this, outcome, count = projects.size()] {
+        [this, outcome, serial, count = projects.size()] {
+            m_rulesSyncsNotConfirmed.removeIf([serial](const auto &sent) { return sent.first == serial; });
             if (outcome->unreadable) {
                 showToast(text(StudioNoticeText::projectRulesNotSynced(false),
                                StudioNoticeText::projectRulesNotSynced(false, StudioNoticeText::Language::turkish)),
@@ -102,21 +109,45 @@ void TaskStudioViewModel::syncProjectsToPelkFocus()
                           true);
                 return;
             }
-            m_focusBridge->refreshPelkFocusStatus();
-            if (m_focusBridge->isPelkFocusInstalled())
-                m_focusBridge->sendProjectRulesSync();
+            tellPelkFocusOfNewRules();
             showToast(text(StudioNoticeText::projectRulesSynced(count),
                            StudioNoticeText::projectRulesSynced(count, StudioNoticeText::Language::turkish)),
                       false);
-        },
-        [logger = m_logger, folder = m_environment.focusStorage->baseDirectory()] {
-            // The quit came before the sibling's folder answered: the rules
-            // are the projects', so syncing again writes them all.
-            const QString line = QStringLiteral("The project rules were not synced into ") + folder
-                                 + QStringLiteral("/settings.json before the app quit (the disk did not answer in "
-                                                  "time): sync them again");
-            logger->error(line, QStringLiteral("focus"));
-            std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-            std::fflush(stderr);
         });
+}
+
+void TaskStudioViewModel::tellPelkFocusOfNewRules()
+{
+    m_focusBridge->refreshPelkFocusStatus();
+    if (m_focusBridge->isPelkFocusInstalled())
+        m_focusBridge->sendProjectRulesSync();
+}
+
+void TaskStudioViewModel::keepUnsyncedProjectRules(std::chrono::steady_clock::time_point deadline)
+{
+    if (m_rulesSyncsNotConfirmed.isEmpty())
+        return;
+    // Each sync merges into what the one before it left: all of them, in
+    // order, are one merge of their projects in turn.
+    QList<TaskProject> projects;
+    for (const auto &sent : std::as_const(m_rulesSyncsNotConfirmed))
+        projects.append(sent.second);
+    struct Kept {
+        QString path;
+        QString error;
+    };
+    auto kept = std::make_shared<Kept>();
+    // A local disk, yet bounded all the same: the quit ends whatever it does.
+    const bool ended = PelkOrderedWorker::runBounded(
+        [projects, kept, at = now()] { kept->path = KeptProjectRules::keep(projects, at, &kept->error); },
+        deadline + std::chrono::milliseconds(500));
+    const QString copy = ended ? kept->path : QString();
+    QString line = QStringLiteral("The project rules were not synced into ") + m_environment.focusStorage->baseDirectory()
+                   + QStringLiteral("/settings.json before the app quit (the disk did not answer in time)");
+    line += copy.isEmpty() ? QStringLiteral("; no copy of them could be kept: sync them again")
+                           : QStringLiteral("; they are kept in ") + copy
+                                 + QStringLiteral(", and the next start syncs them");
+    m_logger->error(line, QStringLiteral("focus"));
+    std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }

@@ -3,6 +3,8 @@
 
 #include "TaskStudioViewModel.h"
 
+#include "StudioNoticeText.h"
+
 void TaskStudioViewModel::updateSettings(const std::function<void(TaskWorkspaceSettings &)> &change)
 {
     // Compared with memory, not with the file: another process may have
@@ -32,8 +34,8 @@ void TaskStudioViewModel::toggleLaunchAtLogin(bool enabled)
         Q_EMIT launchAtLoginChanged();
     }
     if (!ok)
-        showToast(text(QStringLiteral("Launch at Login requires writing PelkTask's autostart entry to ~/.config/autostart."),
-                       QStringLiteral("Açılışta Başlat için PelkTask'ın başlangıç kaydı ~/.config/autostart klasörüne yazılabilmelidir.")),
+        showToast(text(StudioNoticeText::launchAtLoginNotWritten(),
+                       StudioNoticeText::launchAtLoginNotWritten(StudioNoticeText::Language::turkish)),
                   true);
 }
 

@@ -8,13 +8,9 @@
 #include "engine/TaskSchedulingEngine.h"
 #include "models/TaskSubtask.h"
 #include "services/SharedProductivityStore.h"
+#include "StudioNoticeText.h"
 
 namespace {
-
-QString quoted(const QString &title)
-{
-    return u'"' + title + u'"';
-}
 
 // The first task with the identifier, as every operation addresses tasks.
 PelkTaskItem *findTask(TaskWorkspaceSnapshot &w, const QUuid &id)
@@ -48,12 +44,11 @@ std::optional<PelkTaskItem> TaskStudioViewModel::quickAddTask(const QString &raw
         return std::nullopt;
     setSelectedTaskID(task->id);
     if (clean) {
-        const QString p = task->priority.shortCode();
-        const QString m = QString::number(task->estimatedMinutes);
-        showToast(text(QStringLiteral("Added ") + quoted(TaskDisplayText::shown(task->title)) + QStringLiteral(" (") + p + QStringLiteral(" · ~") +
-                            m + QStringLiteral("m)."),
-                        quoted(TaskDisplayText::shown(task->title)) + QStringLiteral(" eklendi (") + p + QStringLiteral(" · ~") + m +
-                            QStringLiteral(" dk).")),
+        const QString title = TaskDisplayText::shown(task->title);
+        const QString priority = task->priority.shortCode();
+        showToast(text(StudioNoticeText::taskAdded(title, priority, task->estimatedMinutes),
+                       StudioNoticeText::taskAdded(title, priority, task->estimatedMinutes,
+                                                   StudioNoticeText::Language::turkish)),
                   false);
     }
     return task;
@@ -101,22 +96,21 @@ void TaskStudioViewModel::completeTask(const QUuid &id)
     });
     if (!result.completed || !clean)
         return;
-    const QString title = quoted(TaskDisplayText::shown(result.completed->title));
+    const QString title = TaskDisplayText::shown(result.completed->title);
     if (result.nextRecurrence) {
         const TaskRecurrenceRule rule = result.nextRecurrence->recurrence;
-        showToast(text(QStringLiteral("Completed ") + title + QStringLiteral(" — scheduled next ") + rule.labelEN() +
-                            QStringLiteral(" occurrence."),
-                        title + QStringLiteral(" tamamlandı — bir sonraki ") + rule.labelTR() +
-                            QStringLiteral(" tekrarı planlandı.")),
+        showToast(text(StudioNoticeText::taskCompletedNextScheduled(title, rule.labelEN()),
+                       StudioNoticeText::taskCompletedNextScheduled(title, rule.labelTR(), StudioNoticeText::Language::turkish)),
                   false);
     } else if (!result.newlyUnblocked.isEmpty()) {
-        const QString n = QString::number(result.newlyUnblocked.size());
-        showToast(text(QStringLiteral("Completed ") + title + QStringLiteral(" — unblocked ") + n +
-                            QStringLiteral(" dependent task(s)!"),
-                        title + QStringLiteral(" tamamlandı — ") + n + QStringLiteral(" bağımlı görevin kilidi açıldı!")),
+        const qsizetype unblocked = result.newlyUnblocked.size();
+        showToast(text(StudioNoticeText::taskCompletedUnblocked(title, unblocked),
+                       StudioNoticeText::taskCompletedUnblocked(title, unblocked, StudioNoticeText::Language::turkish)),
                   false);
     } else {
-        showToast(text(QStringLiteral("Completed ") + title + u'.', title + QStringLiteral(" tamamlandı.")), false);
+        showToast(text(StudioNoticeText::taskCompleted(title),
+                       StudioNoticeText::taskCompleted(title, StudioNoticeText::Language::turkish)),
+                  false);
     }
 }
 
@@ -183,8 +177,8 @@ void TaskStudioViewModel::toggleSubtask(const QUuid &taskID, const QUuid &subtas
 void TaskStudioViewModel::addDependency(const QUuid &taskID, const QUuid &blockedBy)
 {
     if (TaskSchedulingEngine::wouldCreateCycle(taskID, blockedBy, m_workspace.tasks)) {
-        showToast(text(QStringLiteral("Cannot add dependency — this would create a circular loop between tasks."),
-                        QStringLiteral("Bağımlılık eklenemedi — görevler arasında döngüsel kilitlenme oluşuyor.")),
+        showToast(text(StudioNoticeText::dependencyWouldLoop(),
+                       StudioNoticeText::dependencyWouldLoop(StudioNoticeText::Language::turkish)),
                   true);
         return;
     }

@@ -104,8 +104,15 @@ void TaskStudioViewModel::publishTaskTelemetry()
             v.filteredTasks = TaskSmartFilterEngine::filter(workspace.tasks, workspace.tasks, workspace.projects, lens,
                                                             project, priority, tag, search, at, cal);
             v.todayOfFiltered = TaskSchedulingEngine::todayTasks(v.filteredTasks, at, cal);
-            // What the suite is told is the workspace's, never the search's.
-            v.openTodayCount = TaskSchedulingEngine::todayTasks(workspace.tasks, at, cal).size();
+            // What the suite is told is the workspace's, never the search's;
+            // with no filter, the today list already is the workspace's.
+            v.todayLists = 1;
+            if (filtersShowAll(lens, project, priority, tag, search)) {
+                v.openTodayCount = v.todayOfFiltered.size();
+            } else {
+                v.openTodayCount = TaskSchedulingEngine::todayTasks(workspace.tasks, at, cal).size();
+                ++v.todayLists;
+            }
             const QList<PelkTaskItem> queue = TaskSchedulingEngine::rankedActionableQueue(workspace.tasks, false, at, cal);
             if (!queue.isEmpty())
                 v.nextBestTask = queue.first();
@@ -124,6 +131,7 @@ void TaskStudioViewModel::publishTaskTelemetry()
 void TaskStudioViewModel::takePublishedValues(PublishedValues values)
 {
     --m_publishesInFlight;
+    m_computations.publishedTodayLists += values.todayLists;
     // Taken only while they are still the values of what is held (same
     // workspace, filters, focus analytics and day) and only where a cache
     // does not hold them already.

@@ -13,9 +13,7 @@
 #include "suite/PelkSuiteTelemetryBus.h"
 #include "foundation/PelkOrderedWorker.h"
 
-#include "util/SystemErrorText.h"
 #include "StudioNoticeText.h"
-#include "WorkspaceFailureText.h"
 
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -72,36 +70,31 @@ bool TaskStudioViewModel::sendHeldWorkspace(bool quietFailure)
 
 void TaskStudioViewModel::takeTurnResult(TurnResult result, const HeldForTurn &held, quint64 sentAt, bool quietFailure)
 {
-    m_file->turnTaken();
-    m_file->takeFindings(std::move(result.findings));
     m_lastRead = result.read;
-    m_turnOutcome = result.outcome;
     const bool ok = result.outcome.ok;
-    m_changedSinceTurn = m_workspaceRevision != sentAt;
+    const bool changedSinceTurn = m_workspaceRevision != sentAt;
     if (result.sameAsSent) {
         // Nothing to show again: only the time the write was stamped with
         // is new, and that is no change a view shows.
-        if (ok && !m_changedSinceTurn)
+        if (ok && !changedSinceTurn)
             m_workspace.updatedAt = result.written.updatedAt;
     } else {
         // Changes made while the turn was away stay on top of what it
         // made. Even unwritten, what the turn made is what we hold: another
         // writer's changes it read stay theirs, as the base of the next try
         // says.
-        replaceWorkspace(m_changedSinceTurn ? WorkspaceMerge::merge(held.workspace, m_workspace, result.written)
-                                        : result.written);
+        replaceWorkspace(changedSinceTurn ? WorkspaceMerge::merge(held.workspace, m_workspace, result.written)
+                                          : result.written);
     }
-    m_turnWritten = std::move(result.written);
-    if (!reportWriteOutcome(quietFailure))
+    if (!tellWriteOutcome(m_file->takeTurn(result, seenOfTurn(quietFailure, changedSinceTurn))))
         ++m_writeToasts;
-    m_turnWritten.reset();
     // What is shown and published is unchanged when the turn only wrote it.
     // The metrics come with the publish, from the store's thread.
     if (!result.sameAsSent)
         publishTaskTelemetry();
     // What changed meanwhile goes next; a failed save waits for its retry.
     const auto [again, told] = m_file->takeWriteAgain();
-    if ((again || (ok && m_changedSinceTurn)) && m_unsaved && (ok || !m_saveRetryTimer->isActive()))
+    if ((again || (ok && changedSinceTurn)) && m_unsaved && (ok || !m_saveRetryTimer->isActive()))
         sendHeldWorkspace(!told);
 }
 
@@ -110,180 +103,74 @@ void TaskStudioViewModel::takeQueuedResults()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-bool TaskStudioViewModel::reportWriteOutcome(bool quietFailure)
+StudioWriteTurns::Seen TaskStudioViewModel::seenOfTurn(bool quietFailure, bool changedSinceTurn) const
 {
-    const WorkspaceWriteOutcome outcome = m_turnOutcome;
-    const QString refusal = WorkspaceFailureText::refusal(outcome);
-    const bool foundMissing = m_file->takeFoundMissing();
-    const std::optional<std::pair<qsizetype, qsizetype>> foundReplaced = m_file->takeFoundReplaced();
-    // Our own move of an unreadable file aside is no file taken away.
-    if (outcome.keptUnreadableFile)
-        m_file->discardQueuedWatch();
-    // A copy moved aside by a write that then failed is named again once a
-    // write goes through: until then nothing at the file's place says so.
-    if (outcome.keptUnreadableFile)
-        m_keptAsideFile = *outcome.keptUnreadableFile;
-    if (!outcome.ok) {
-        // What the failed turn read is what the file holds now; an
-        // unreadable file it moved aside left nothing.
-        if (std::optional<TaskWorkspaceSnapshot> base = m_file->takeMergeBase())
-            m_file->setPersisted(std::move(*base));
-        else if (outcome.keptUnreadableFile)
-            m_file->setPersisted(TaskWorkspaceSnapshot::empty(QDateTime()));
-        m_lockBusyTries = outcome.lockBusy ? m_lockBusyTries + 1 : 0;
-        if (std::exchange(m_writingBack, false) && outcome.lockBusy && m_lockBusyTries <= writeBackLockRetries) {
-            // The file went while another writer holds the lock: its
-            // replacement under way. Nothing of the user's waits: looked at
-            // again once the lock is let go, and what that writer made then
-            // is merged like any other change.
-            QPointer<TaskStudioViewModel> self(this);
-            m_saveRetryTimer->start(std::chrono::milliseconds(lockRetryMilliseconds), true, [self] {
-                if (self)
-                    self->writeBackHeldWorkspace();
-            });
-            return false;
-        }
-        // The change stays in memory and is tried again: on the next change,
-        // on the retry timer and at quit. A lock another writer holds is
-        // usually let go within moments: tried again soon, and told only
-        // when it stays taken.
-        m_failedTurnState = m_lastRead.state;
-        const bool first = !m_saveFailing;
-        m_saveFailing = true;
-        setUnsaved(true);
-        const bool quietLockRetry = outcome.lockBusy && m_lockBusyTries <= quietLockRetries;
-        if (quietLockRetry || !m_saveRetryTimer->isActive()) {
-            QPointer<TaskStudioViewModel> self(this);
-            m_saveRetryTimer->start(std::chrono::milliseconds(quietLockRetry ? lockRetryMilliseconds : saveRetryMilliseconds),
-                                    true, [self] {
-                                        if (self)
-                                            self->saveUnsavedChanges(true);
-                                    });
-        }
-        if (quietLockRetry) {
-            if (first)
-                m_logger->info(QStringLiteral("The workspace is locked by another writer; saving again shortly: ") + refusal,
-                               QStringLiteral("store"));
-            return false;
-        }
-        // Said once, when the quiet retries are over.
-        if (outcome.lockBusy && m_lockBusyTries == quietLockRetries + 1)
-            quietFailure = false;
-        const QString aside = outcome.keptUnreadableFile ? QFileInfo(*outcome.keptUnreadableFile).fileName() : QString();
-        // A file this version cannot read is never written: what the app
-        // holds goes to its own copy at once, and the user is told it is
-        // there, not that the file will take it.
-        // (A folder that cannot be reached holds no file to keep apart from.)
-        // A file that could be read before and cannot be opened right now
-        // (too many open files, a stale network handle) is tried again as
-        // any failed save is; one the app could never read (its notice is
-        // up) never took the app's changes.
-        const bool fileUnread = m_failedTurnState
-                                && (*m_failedTurnState == WorkspaceFileState::notUnderstood
-                                    || (*m_failedTurnState == WorkspaceFileState::cannotOpen && !m_unreadableNoticeEN.isEmpty()))
-                                && m_lastRead.fileThere;
-        if (fileUnread && aside.isEmpty()) {
-            if (m_recoveryCopyRevision == m_workspaceRevision)
-                return false;
-            if (first)
-                m_logger->error(QStringLiteral("Could not save the workspace: ") + refusal, QStringLiteral("store"));
-            if (std::optional<RecoveryCopyRequest> request = recoveryCopyRequest()) {
-                // Written on the store's thread, never the window's: the
-                // failure is told once the copy is kept (or could not be).
-                // One copy a revision, also while this one is on its way.
-                m_recoveryCopyRevision = m_workspaceRevision;
-                m_file->postRecoveryCopy(
-                    *request, [this, request = *request, outcome, quietFailure, first](const RecoveryCopyKept &kept) {
-                        if (!tookRecoveryCopy(request, kept, false)) {
-                            m_recoveryCopyRevision.reset();
-                            reportFailedSave(outcome, quietFailure, first);
-                            return;
-                        }
-                        const QString &copy = kept.path;
-                        showToast(text(StudioNoticeText::changeKeptInCopy(copy),
-                                       StudioNoticeText::changeKeptInCopy(copy, StudioNoticeText::Language::turkish)),
-                                  true);
-                    });
-                return false;
-            }
-        }
-        reportFailedSave(outcome, quietFailure, first);
-        return false;
-    }
-    m_file->dropMergeBase();
-    // Written all the same, without the owner-only mode: said once a run.
-    if (const QString modes = WorkspaceFailureText::modeNotKept(m_environment.store->workspacePath(), outcome);
-        !modes.isEmpty() && !std::exchange(m_loggedModeNotKept, true))
-        m_logger->warn(modes.front().toUpper() + modes.mid(1), QStringLiteral("store"));
-    setUnreadableNotice({}, {});
-    m_writingBack = false;
-    // What was noted taken away before this turn read is back at its place.
-    m_file->setTakenAway(false);
-    if (std::exchange(m_saveFailing, false))
-        m_logger->info(QStringLiteral("Unsaved workspace changes were saved"), QStringLiteral("store"));
-    m_file->setPersisted(m_turnWritten ? *m_turnWritten : m_workspace);
-    m_holdShutdownSave = false;
-    m_file->setHeldFromFile(true);
-    m_lockBusyTries = 0;
-    m_failedTurnState.reset();
-    // Changes made while the turn was away are not in the file yet.
-    setUnsaved(m_changedSinceTurn);
-    m_saveRetryTimer->stop();
-    // The folder may have been made anew by this write.
-    m_file->armWatch();
-    if (!m_keptAsideFile.isEmpty()) {
-        const QString path = std::exchange(m_keptAsideFile, QString());
-        const QString name = QFileInfo(path).fileName();
-        m_logger->warn(QStringLiteral("Unreadable workspace kept as ") + path, QStringLiteral("store"));
-        showToast(text(StudioNoticeText::unreadableKeptAs(name), StudioNoticeText::unreadableKeptAs(name, StudioNoticeText::Language::turkish)),
-                  false);
-        return false;
-    }
-    if (outcome.keptDamagedFile) {
-        const QString name = QFileInfo(*outcome.keptDamagedFile).fileName();
-        m_logger->warn(QStringLiteral("The workspace file with damaged text was kept as ") + *outcome.keptDamagedFile,
-                       QStringLiteral("store"));
-        showToast(text(StudioNoticeText::damagedKeptAs(name), StudioNoticeText::damagedKeptAs(name, StudioNoticeText::Language::turkish)), false);
-        return false;
-    }
-    if (foundReplaced) {
-        const QString path = m_environment.store->workspacePath();
-        const QString ours = QString::number(foundReplaced->first);
-        const QString theirs = QString::number(foundReplaced->second);
-        m_logger->warn(QStringLiteral("The workspace file was replaced by a new one while the app ran; the ") + ours
-                           + QStringLiteral(" tasks the app held were written back beside its ") + theirs
-                           + QStringLiteral(": ") + path,
-                       QStringLiteral("store"));
-        showToast(text(StudioNoticeText::replacedWrittenBack(foundReplaced->first, foundReplaced->second),
-                       StudioNoticeText::replacedWrittenBack(foundReplaced->first, foundReplaced->second, StudioNoticeText::Language::turkish)),
-                  false);
-        return false;
-    }
-    if (foundMissing) {
-        const QString path = m_environment.store->workspacePath();
-        m_logger->warn(QStringLiteral("The workspace file was missing; it was written again from what the app holds: ") + path,
-                       QStringLiteral("store"));
-        showToast(text(StudioNoticeText::missingWrittenAgain(m_workspace.tasks.size()),
-                       StudioNoticeText::missingWrittenAgain(m_workspace.tasks.size(), StudioNoticeText::Language::turkish)),
-                  false);
-        return false;
-    }
-    return true;
+    StudioWriteTurns::Seen seen;
+    seen.heldTasks = m_workspace.tasks.size();
+    seen.quietFailure = quietFailure;
+    seen.changedSinceTurn = changedSinceTurn;
+    seen.unreadableNoticeUp = !m_unreadableNoticeEN.isEmpty();
+    seen.copyHoldsHeld = m_recoveryCopyRevision == m_workspaceRevision;
+    return seen;
 }
 
-void TaskStudioViewModel::reportFailedSave(const WorkspaceWriteOutcome &outcome, bool quietFailure, bool first)
+bool TaskStudioViewModel::tellWriteOutcome(const StudioWriteOutcome &told)
 {
-    const QString refusal = WorkspaceFailureText::refusal(outcome);
-    const QString aside = outcome.keptUnreadableFile ? QFileInfo(*outcome.keptUnreadableFile).fileName() : QString();
-    if (first || !quietFailure || outcome.keptUnreadableFile)
-        m_logger->error(QStringLiteral("Could not save the workspace: ") + refusal
-                            + (aside.isEmpty() ? QString()
-                                               : QStringLiteral("; the unreadable workspace was kept as ")
-                                                     + *outcome.keptUnreadableFile),
-                        QStringLiteral("store"));
-    if (!quietFailure || outcome.keptUnreadableFile)
-        showToast(text(StudioNoticeText::saveFailed(outcome, aside), StudioNoticeText::saveFailed(outcome, aside, StudioNoticeText::Language::turkish)),
-                  true);
+    m_turnOutcome = told.store;
+    if (told.ok) {
+        setUnreadableNotice({}, {});
+        m_holdShutdownSave = false;
+    }
+    if (told.unsaved)
+        setUnsaved(*told.unsaved);
+    if (told.ok)
+        m_saveRetryTimer->stop();
+    if (told.retry != StudioWriteOutcome::Retry::none && (told.retryRestarts || !m_saveRetryTimer->isActive())) {
+        QPointer<TaskStudioViewModel> self(this);
+        const bool writeBack = told.retry == StudioWriteOutcome::Retry::writeBack;
+        m_saveRetryTimer->start(std::chrono::milliseconds(told.retryMilliseconds), true, [self, writeBack] {
+            if (!self)
+                return;
+            if (writeBack)
+                self->writeBackHeldWorkspace();
+            else
+                self->saveUnsavedChanges(true);
+        });
+    }
+    tell(told.now);
+    if (!told.keepCopy)
+        return told.clean();
+    // Written on the store's thread, never the window's: the failure is told
+    // once the copy is kept (or could not be). One copy a revision, also
+    // while this one is on its way.
+    const std::optional<RecoveryCopyRequest> request = recoveryCopyRequest();
+    if (!request) {
+        tell(told.failure);
+        return false;
+    }
+    m_recoveryCopyRevision = m_workspaceRevision;
+    m_file->postRecoveryCopy(*request,
+                             [this, request = *request, failure = told.failure](const RecoveryCopyKept &kept) {
+                                 if (!tookRecoveryCopy(request, kept, false)) {
+                                     m_recoveryCopyRevision.reset();
+                                     tell(failure);
+                                     return;
+                                 }
+                                 const QString &copy = kept.path;
+                                 showToast(text(StudioNoticeText::changeKeptInCopy(copy),
+                                                StudioNoticeText::changeKeptInCopy(
+                                                    copy, StudioNoticeText::Language::turkish)),
+                                           true);
+                             });
+    return false;
+}
+
+void TaskStudioViewModel::tell(const StudioWriteOutcome::Telling &telling)
+{
+    for (const StudioWriteOutcome::LogLine &line : telling.log)
+        m_logger->log(line.level, QStringLiteral("store"), line.text);
+    if (telling.notice)
+        showToast(text(telling.notice->english, telling.notice->turkish), telling.notice->isError);
 }
 
 bool TaskStudioViewModel::saveUnsavedChanges(bool quietFailure)
@@ -300,7 +187,7 @@ void TaskStudioViewModel::writeBackHeldWorkspace()
         saveUnsavedChanges(false);
         return;
     }
-    m_writingBack = true;
+    m_file->writingBack();
     writeHeldWorkspace(false);
 }
 
@@ -560,9 +447,10 @@ std::optional<TaskStudioViewModel::RecoveryCopyRequest> TaskStudioViewModel::rec
                           && m_startState != WorkspaceFileState::readable;
     // The file at its place now is one this version could not read: it may
     // hold more than any copy of what the app holds.
-    request.fileUnread = m_failedTurnState
-                         && (*m_failedTurnState == WorkspaceFileState::notUnderstood
-                             || *m_failedTurnState == WorkspaceFileState::cannotOpen);
+    const std::optional<WorkspaceFileState> &failedTurnState = m_file->failedTurnState();
+    request.fileUnread = failedTurnState
+                         && (*failedTurnState == WorkspaceFileState::notUnderstood
+                             || *failedTurnState == WorkspaceFileState::cannotOpen);
     request.fileName = StudioWorkspaceFile::recoveryFileName(request.changesOnly, now());
     request.ownCopy = m_recoveryFilePath;
     request.workspacePath = m_environment.store->workspacePath();

@@ -2,9 +2,7 @@
 
 #include "services/FocusStorageService.h"
 #include "services/RecoveryCopyFolders.h"
-#include "util/AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -23,36 +21,18 @@ QString KeptFocusSessions::keep(const QList<CompletedFocusSession> &sessions, co
             *error = QString::fromUtf8(e.what());
         return {};
     }
-    const QString name = kPrefix + at.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    for (const QString &folder : RecoveryCopyFolders::fallbacks()) {
-        if (!RecoveryCopyFolders::prepare(folder))
-            continue;
-        const QString path = RecoveryCopyFolders::freePath(folder, name);
-        // The sessions' goals and tasks are the user's own: owner-only.
-        if (AtomicFile::write(path, bytes, 0600, error))
-            return path;
-    }
-    return {};
+    // The sessions' goals and tasks are the user's own: owner-only.
+    return RecoveryCopyFolders::keepInFallback(kPrefix, at, bytes, error);
 }
 
 QStringList KeptFocusSessions::holdEarlier(FocusStorageService &storage, const QDateTime &now)
 {
     QStringList read;
-    for (const QString &folder : RecoveryCopyFolders::fallbacks()) {
-        // Anyone may have made the name first under a shared parent.
-        if (!RecoveryCopyFolders::isOwnPrivateFolder(folder))
-            continue;
-        const QDir dir(folder);
-        for (const QString &name : dir.entryList({kPrefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name)) {
-            QFile file(dir.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            // A copy that does not decode is left for the user to look at.
-            if (const std::optional<QList<CompletedFocusSession>> sessions =
-                    FocusStorageService::decodeSessions(file.readAll(), now)) {
-                storage.holdSessions(*sessions);
-                read.append(file.fileName());
-            }
+    for (const auto &[path, bytes] : RecoveryCopyFolders::keptInFallbacks(kPrefix)) {
+        // A copy that does not decode is left for the user to look at.
+        if (const std::optional<QList<CompletedFocusSession>> sessions = FocusStorageService::decodeSessions(bytes, now)) {
+            storage.holdSessions(*sessions);
+            read.append(path);
         }
     }
     return read;

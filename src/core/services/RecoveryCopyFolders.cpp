@@ -1,5 +1,6 @@
 #include "services/RecoveryCopyFolders.h"
 
+#include "util/AtomicFile.h"
 #include "util/UserDataFolder.h"
 
 #include <QDir>
@@ -74,4 +75,35 @@ QString RecoveryCopyFolders::freePath(const QString &folder, const QString &file
     for (int i = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++i)
         path = folder + u'/' + fileName + u'-' + QString::number(i);
     return path;
+}
+
+QString RecoveryCopyFolders::keepInFallback(const QString &prefix, const QDateTime &at, const QByteArray &bytes,
+                                            QString *error)
+{
+    const QString name = prefix + at.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (const QString &folder : fallbacks()) {
+        if (!prepare(folder))
+            continue;
+        const QString path = freePath(folder, name);
+        if (AtomicFile::write(path, bytes, 0600, error))
+            return path;
+    }
+    return {};
+}
+
+QList<std::pair<QString, QByteArray>> RecoveryCopyFolders::keptInFallbacks(const QString &prefix)
+{
+    QList<std::pair<QString, QByteArray>> kept;
+    for (const QString &folder : fallbacks()) {
+        // Anyone may have made the name first under a shared parent.
+        if (!isOwnPrivateFolder(folder))
+            continue;
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                kept.append({file.fileName(), file.readAll()});
+        }
+    }
+    return kept;
 }

@@ -6,8 +6,13 @@
 // such as /var/tmp, where anyone may have made the name first, is used and
 // trusted only when it is a real folder of the user's own, owner-only.
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace RecoveryCopyFolders {
 
@@ -35,5 +40,13 @@ bool mayNameCopiesIn(const QString &folder, const QString &workspacePath);
 // `folder`/`fileName`, or with "-2", "-3", … added where that name is taken
 // (by a file or a link).
 QString freePath(const QString &folder, const QString &fileName);
+
+// What a quit could not hand on (to a folder that did not answer in time),
+// kept owner-only as "<prefix><UTC time of `at`>" in the first fallback
+// that takes it: its path, or empty with the last folder's refusal in `error`.
+QString keepInFallback(const QString &prefix, const QDateTime &at, const QByteArray &bytes, QString *error = nullptr);
+// What earlier quits kept so (in fallbacks of the user's own), by folder
+// then name: each copy's path and bytes.
+QList<std::pair<QString, QByteArray>> keptInFallbacks(const QString &prefix);
 
 } // namespace RecoveryCopyFolders

@@ -191,7 +191,26 @@ std::atomic<quint32> lastUserInputTime{XCB_CURRENT_TIME};
 std::atomic<quint32> lastInAppInputTime{XCB_CURRENT_TIME};
 // When that press was handed to the app, on the monotonic clock.
 std::atomic<qint64> lastInAppInputAtMs{0};
-std::atomic<quint64> inAppPresses{0};
+// The server time of the newest press the app's windows were handed, and of
+// the newest press it knows of at all (one of those, or a hot key's or a
+// launcher's noted by noteUserInputTime). Never taken back, unlike the two
+// above: a panel compares them with the press that opened it.
+std::atomic<quint32> newestInAppPressTime{XCB_CURRENT_TIME};
+std::atomic<quint32> newestPressTime{XCB_CURRENT_TIME};
+
+// Whether server time `a` is later than `b`, across the wrap of the 32-bit
+// millisecond clock; any time is later than none.
+bool serverTimeAfter(quint32 a, quint32 b)
+{
+    return a != XCB_CURRENT_TIME && (b == XCB_CURRENT_TIME || qint32(a - b) > 0);
+}
+
+void raiseTo(std::atomic<quint32> &newest, quint32 time)
+{
+    quint32 seen = newest.load(std::memory_order_relaxed);
+    while (serverTimeAfter(time, seen) && !newest.compare_exchange_weak(seen, time, std::memory_order_relaxed)) {
+    }
+}
 
 qint64 monotonicMs()
 {
@@ -208,11 +227,12 @@ public:
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::TouchBegin:
-            inAppPresses.fetch_add(1, std::memory_order_relaxed);
             // On xcb an input event's timestamp is the server's time of it.
             if (const auto time = quint32(static_cast<QInputEvent *>(event)->timestamp())) {
                 lastInAppInputTime.store(time, std::memory_order_relaxed);
                 lastInAppInputAtMs.store(monotonicMs(), std::memory_order_relaxed);
+                raiseTo(newestInAppPressTime, time);
+                raiseTo(newestPressTime, time);
             }
             break;
         default:
@@ -454,6 +474,7 @@ void forgetInAppInput()
 void noteUserInputTime(quint32 time)
 {
     lastUserInputTime.store(time, std::memory_order_relaxed);
+    raiseTo(newestPressTime, time);
 }
 
 void activateForUserInput(QWindow *window)
@@ -473,9 +494,14 @@ void activateForUserInput(QWindow *window)
     new ExposeWaiter(window);
 }
 
-quint64 inAppPressCount()
+quint32 latestPressTime()
 {
-    return inAppPresses.load(std::memory_order_relaxed);
+    return newestPressTime.load(std::memory_order_relaxed);
+}
+
+bool pressedInAppAfter(quint32 time)
+{
+    return serverTimeAfter(newestInAppPressTime.load(std::memory_order_relaxed), time);
 }
 
 void reclaimActivation(QWindow *window)
@@ -489,6 +515,29 @@ void reclaimActivation(QWindow *window)
     else
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     xcb_flush(c);
+}
+
+bool demandAttention(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle())
+        return false;
+    if (!screenSelectionOwned(c, "WM_S"))
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom(c, "_NET_WM_STATE");
+    // Add; the source indication (an application) sits in the fourth word.
+    message.data.data32[0] = 1;
+    message.data.data32[1] = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    message.data.data32[3] = 1;
+    xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+    return true;
 }
 
 void activateForPress(QWindow *window, quint32 time)

@@ -85,15 +85,32 @@ void forgetInAppInput();
 // for "now" when no window manager runs, as the press was the user's request.
 void activateForUserInput(QWindow *window);
 
-// How many key or button presses the app's windows were handed so far (see
-// watchInputTimes): a panel tells the user's own move elsewhere from the
-// window manager's by it. 0 off X11.
-quint64 inAppPressCount();
+// The server time of the newest press the app knows of: one its windows
+// were handed (see watchInputTimes) or a hot key's or launcher's noted by
+// noteUserInputTime. 0 (none) off X11.
+quint32 latestPressTime();
+
+// Whether the app's windows were handed a press later than server time
+// `time` (see watchInputTimes): a panel tells the user's own move elsewhere
+// from the window manager's by it. By the presses' own times, not by when
+// the app read them: the modifiers of the hot key that opened the panel,
+// pressed before its key, may reach the focused window after the hot key
+// itself. False off X11.
+bool pressedInAppAfter(quint32 time);
 
 // Asks the window manager once more, as a pager asks, to activate `window`
 // (mapped): for a panel the user's press opened that lost the keyboard to
 // another window of the app with no input of the user's since.
 void reclaimActivation(QWindow *window);
+
+// Marks the window as one asking for the user's attention
+// (_NET_WM_STATE_DEMANDS_ATTENTION), until the window manager activates it.
+// Asked of the window manager directly: Qt's own alert is dropped again by
+// Qt as soon as it takes the window for the focused one, which it can do a
+// moment after a refused activation while Mutter keeps the window minimised
+// and another program active. False where no window manager runs, or off
+// X11: QWindow::alert is the way there.
+bool demandAttention(QWindow *window);
 
 // activateForUserInput for a press made at `time` outside the app: a
 // launcher's, whose startup id a later start of the app passed on.

@@ -14,12 +14,9 @@
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -183,11 +180,6 @@ struct PelkAppLogger::Disk {
     // it in place; false (and says so) when that fails.
     bool writeWholeLocked(const QByteArray &kept, const std::string &line);
     QString rotatedLogFilePath(qint64 k) const { return m_currentFile + u'.' + QString::number(k); }
-    // The writer's thread: one line at a time, so that a stop finds the
-    // lines not begun still queued.
-    void writeQueuedLines();
-    bool idleLocked() const { return m_queue.empty() && !m_writing; }
-
     const QString m_appName;
     const QString m_logDirectory;
     const QString m_currentFile;
@@ -201,16 +193,6 @@ struct PelkAppLogger::Disk {
     // (FUSE's FAT cannot grow a file it did not just make), so each line
     // writes the file whole.
     bool m_writesWhole = false;
-
-    // The lines logged and not yet written, and the thread writing them
-    // (started by the first line). Guarded by m_queueLock.
-    std::mutex m_queueLock;
-    std::condition_variable m_queueChanged;
-    std::deque<std::string> m_queue;
-    bool m_writing = false;
-    bool m_stopping = false;
-    bool m_ended = false;
-    std::thread m_writer;
 };
 
 PelkAppLogger &PelkAppLogger::shared(const QString &appName, VersionProvider versionProvider)
@@ -300,74 +282,45 @@ void PelkAppLogger::log(PelkLogLevel level, const QString &category, const QStri
     line.reserve(size_t(200 + redacted.size() + category.size()));
     entry.appendJsonLine(line);
 
-    Disk &disk = *m_disk;
-    std::lock_guard queued(disk.m_queueLock);
-    if (disk.m_stopping)
-        return;
-    disk.m_queue.push_back(std::move(line));
-    if (!disk.m_writer.joinable())
-        disk.m_writer = std::thread([shared = m_disk] { shared->writeQueuedLines(); });
-    disk.m_queueChanged.notify_all();
+    // Started by the first line: a logger made only to read its files has
+    // no thread.
+    std::lock_guard guard(m_writerLock);
+    if (!m_writer)
+        m_writer = std::make_unique<PelkOrderedWorker>(PelkOrderedWorker::Mode::plainThread, QStringLiteral("PelkLog"));
+    // One line a job: a stop finds the lines not begun still queued.
+    m_writer->post(nullptr, [disk = m_disk, line = std::move(line)] {
+        std::lock_guard files(disk->m_lock);
+        disk->writeLineLocked(line);
+    }, {});
+}
+
+PelkOrderedWorker *PelkAppLogger::writer() const
+{
+    std::lock_guard guard(m_writerLock);
+    return m_writer.get();
 }
 
 PelkAppLogger::~PelkAppLogger()
 {
-    Disk &disk = *m_disk;
-    std::unique_lock queued(disk.m_queueLock);
-    disk.m_stopping = true;
-    disk.m_queueChanged.notify_all();
-    if (!disk.m_writer.joinable())
+    PelkOrderedWorker *lines = writer();
+    if (!lines)
         return;
-    // The writer empties the queue before it ends, until the stop limit:
-    // past it, the lines not written are said lost rather than holding
-    // the quit on a folder that does not answer.
-    const bool ended = disk.m_queueChanged.wait_until(queued, std::chrono::steady_clock::now() + m_stopLimit,
-                                                      [&disk] { return disk.m_ended; });
-    if (ended) {
-        queued.unlock();
-        disk.m_writer.join();
-        return;
-    }
-    const size_t lost = disk.m_queue.size() + (disk.m_writing ? 1 : 0);
-    disk.m_queue.clear();
-    // Ends on its own once the disk lets its write go.
-    disk.m_writer.detach();
-    queued.unlock();
-    disk.reportWriteFailure(QStringLiteral("the log's folder did not answer: %1 line(s) not written to %2")
-                                .arg(lost)
-                                .arg(disk.m_currentFile));
-}
-
-void PelkAppLogger::Disk::writeQueuedLines()
-{
-    std::unique_lock queued(m_queueLock);
-    for (;;) {
-        m_queueChanged.wait(queued, [this] { return !m_queue.empty() || m_stopping; });
-        if (m_queue.empty()) {
-            m_ended = true;
-            m_queueChanged.notify_all();
-            return;
-        }
-        const std::string line = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_writing = true;
-        queued.unlock();
-        {
-            std::lock_guard guard(m_lock);
-            writeLineLocked(line);
-        }
-        queued.lock();
-        m_writing = false;
-        m_queueChanged.notify_all();
-    }
+    // The lines logged are written until the stop limit: past it, those
+    // not written are counted rather than holding the quit on a folder
+    // that does not answer. Each went to the system log as it was logged.
+    const PelkOrderedWorker::Stopped stopped = lines->stop(PelkOrderedWorker::Clock::now() + m_stopLimit);
+    const int lost = stopped.dropped + stopped.kept + (stopped.underWay ? 1 : 0);
+    if (lost > 0)
+        m_disk->reportWriteFailure(
+            QStringLiteral("the log's folder did not answer: %1 line(s) not written to %2 (the system log has them)")
+                .arg(lost)
+                .arg(m_disk->m_currentFile));
 }
 
 bool PelkAppLogger::flush() const
 {
-    Disk &disk = *m_disk;
-    std::unique_lock queued(disk.m_queueLock);
-    return disk.m_queueChanged.wait_until(queued, std::chrono::steady_clock::now() + m_stopLimit,
-                                          [&disk] { return disk.idleLocked(); });
+    PelkOrderedWorker *lines = writer();
+    return !lines || lines->waitUntilIdle(m_stopLimit);
 }
 
 void PelkAppLogger::Disk::writeLineLocked(const std::string &line)

@@ -5,13 +5,14 @@
 // failures end in one line on standard error, read failures in empty results.
 //
 // A line is made on the thread that logs and written by the logger's own
-// thread, in the order logged: a window's thread that logs never waits on
-// the disk (a network home gone slow). The readers, clear() and the
-// destructor first wait for the lines logged before them to be written,
-// for the stop limit at most: a log folder that stops answering never
-// holds the quit. Lines the destructor could not see written by then are
-// counted on standard error; a write under way is left to its thread,
-// which holds only what it shares with the logger.
+// worker (PelkOrderedWorker), in the order logged: a window's thread that
+// logs never waits on the disk (a network home gone slow). The readers,
+// clear() and the destructor first wait for the lines logged before them
+// to be written, for the stop limit at most: a log folder that stops
+// answering never holds the quit. The destructor stops the worker by its
+// rule: the lines not written by then (each mirrored to the system log
+// already) are counted on standard error, and a write under way is left to
+// its thread, which holds only what it shares with the logger.
 
 #include "PelkAppVersion.h"
 #include "PelkFileViewer.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class PelkAppLogger final {
@@ -99,4 +101,8 @@ private:
     const PelkFileViewer m_fileViewer;
     const std::chrono::milliseconds m_stopLimit;
     const std::shared_ptr<Disk> m_disk;
+    // Made by the first line logged; none until then.
+    mutable std::mutex m_writerLock;
+    std::unique_ptr<PelkOrderedWorker> m_writer;
+    PelkOrderedWorker *writer() const;
 };

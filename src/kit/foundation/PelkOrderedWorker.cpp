@@ -26,13 +26,59 @@ struct PelkOrderedWorker::Queue {
     bool underWay = false;
 
     bool idleLocked() const { return waiting.empty() && !running; }
+    // Runs the job first in line, if any is left, and queues its `done`.
+    void runFront();
+    // A plain thread's life: the jobs as they come, until the stop.
+    void serve();
 };
+
+void PelkOrderedWorker::Queue::runFront()
+{
+    Job next;
+    {
+        std::lock_guard guard(mutex);
+        // Taken off by the stop: nothing to do.
+        if (waiting.empty())
+            return;
+        next = std::move(waiting.front());
+        waiting.pop_front();
+        running = true;
+    }
+    next.job();
+    // Queued before the job counts as ended: one who waited for it finds
+    // its `done` already in the queue.
+    if (next.done && next.context)
+        QMetaObject::invokeMethod(next.context.data(), std::move(next.done), Qt::QueuedConnection);
+    std::lock_guard guard(mutex);
+    running = false;
+    ++finished;
+    changed.notify_all();
+}
+
+void PelkOrderedWorker::Queue::serve()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return !waiting.empty() || stopped; });
+            if (waiting.empty())
+                return;
+        }
+        runFront();
+    }
+}
 
 PelkOrderedWorker::PelkOrderedWorker(Mode mode, const QString &threadName)
     : m_mode(mode), m_queue(std::make_shared<Queue>())
 {
     if (m_mode == Mode::callerThread)
         return;
+    if (m_mode == Mode::plainThread) {
+        m_thread.reset(QThread::create([queue = m_queue] { queue->serve(); }));
+        m_thread->setObjectName(threadName);
+        m_thread->start();
+        return;
+    }
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(threadName);
     m_receiver = std::make_unique<QObject>();
@@ -80,27 +126,10 @@ void PelkOrderedWorker::post(QObject *context, std::function<void()> job, std::f
         }
     }
     if (queued) {
-        QMetaObject::invokeMethod(m_receiver.get(), [queue = m_queue] {
-            Queue::Job next;
-            {
-                std::lock_guard guard(queue->mutex);
-                // Taken off by the stop: nothing to do.
-                if (queue->waiting.empty())
-                    return;
-                next = std::move(queue->waiting.front());
-                queue->waiting.pop_front();
-                queue->running = true;
-            }
-            next.job();
-            // Queued before the job counts as ended: one who waited for it
-            // finds its `done` already in the queue.
-            if (next.done && next.context)
-                QMetaObject::invokeMethod(next.context.data(), std::move(next.done), Qt::QueuedConnection);
-            std::lock_guard guard(queue->mutex);
-            queue->running = false;
-            ++queue->finished;
-            queue->changed.notify_all();
-        }, Qt::QueuedConnection);
+        if (m_mode == Mode::plainThread)
+            m_queue->changed.notify_all();
+        else
+            QMetaObject::invokeMethod(m_receiver.get(), [queue = m_queue] { queue->runFront(); }, Qt::QueuedConnection);
         return;
     }
     // Stopped: nothing runs any more.

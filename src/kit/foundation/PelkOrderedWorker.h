@@ -15,6 +15,11 @@
 //
 // On the caller's thread instead: a job runs at once inside post() and its
 // `done` right after it, for tests that step through the work.
+//
+// A plain thread runs the jobs without an event loop of Qt's: for work that
+// needs no events on its thread (no timers, no queued signals to objects
+// living there) and must go on in a process with no application object, or
+// before it is made and after it is gone (the log, the settings).
 
 #include <QObject>
 #include <QString>
@@ -26,7 +31,7 @@
 
 class PelkOrderedWorker final {
 public:
-    enum class Mode { ownThread, callerThread };
+    enum class Mode { ownThread, callerThread, plainThread };
     using Clock = std::chrono::steady_clock;
 
     // What the destructor gives the jobs left when nobody stopped it first.

@@ -3,41 +3,26 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
-// Shared with the writer's thread: a write the disk never ends outlives the
-// writer safely.
+// Shared with the writes queued on the worker: a write the disk never ends
+// outlives the writer safely.
 struct PelkSettingsWriter::Queue {
-    struct Job {
-        QString store;
-        Opener open;
-        QString key;
-        QVariant value;
-        quint64 serial = 0;
-    };
-    void run();
-    bool idleLocked() const { return jobs.empty() && !writing; }
-
     mutable std::mutex lock;
-    mutable std::condition_variable changed;
-    std::deque<Job> jobs;
     // The newest value given per (store, key) and the serial of its write,
     // until that write is made.
     std::map<std::pair<QString, QString>, std::pair<QVariant, quint64>> pending;
     quint64 serial = 0;
-    bool writing = false;
     // The key under way, for a stop that leaves it to the disk.
     QString writingKey;
-    bool stopping = false;
-    bool stopped = false;
-    bool ended = false;
-    std::thread thread;
+    bool writing = false;
+    // Keys whose write the stop gave up on, said together once it is over;
+    // from then on each is said as it is given up.
+    QStringList notSaved;
+    bool stopSaid = false;
 };
 
 namespace {
@@ -89,19 +74,52 @@ PelkSettingsWriter::~PelkSettingsWriter()
 
 void PelkSettingsWriter::write(const QString &store, Opener open, const QString &key, const QVariant &value)
 {
-    {
-        std::lock_guard guard(m_queue->lock);
-        if (!m_queue->stopping) {
-            const quint64 serial = ++m_queue->serial;
-            m_queue->pending[{store, key}] = {value, serial};
-            m_queue->jobs.push_back(Queue::Job{store, std::move(open), key, value, serial});
-            if (!m_queue->thread.joinable())
-                m_queue->thread = std::thread([queue = m_queue] { queue->run(); });
-            m_queue->changed.notify_all();
+    std::unique_lock guard(m_queue->lock);
+    const quint64 serial = ++m_queue->serial;
+    // Started by the first write: a process that writes no setting has no
+    // thread for it.
+    if (!m_worker)
+        m_worker = std::make_unique<PelkOrderedWorker>(PelkOrderedWorker::Mode::plainThread,
+                                                       QStringLiteral("PelkSettings"));
+    PelkOrderedWorker &worker = *m_worker;
+    if (worker.stopped()) {
+        guard.unlock();
+        sayNotSaved({key});
+        return;
+    }
+    m_queue->pending[{store, key}] = {value, serial};
+    guard.unlock();
+    const auto job = [queue = m_queue, store, open = std::move(open), key, value, serial] {
+        {
+            std::lock_guard writing(queue->lock);
+            queue->writing = true;
+            queue->writingKey = key;
+        }
+        if (open) {
+            if (std::unique_ptr<QSettings> settings = open()) {
+                settings->setValue(key, value);
+                settings->sync();
+            }
+        }
+        std::lock_guard written(queue->lock);
+        // Read from the file from now on, unless a newer value waits.
+        const auto it = queue->pending.find({store, key});
+        if (it != queue->pending.end() && it->second.second == serial)
+            queue->pending.erase(it);
+        queue->writing = false;
+    };
+    // Not begun by the stop's deadline: its key is said, never written.
+    const auto keep = [queue = m_queue, key] {
+        std::unique_lock guard(queue->lock);
+        if (!queue->stopSaid) {
+            if (!queue->notSaved.contains(key))
+                queue->notSaved.append(key);
             return;
         }
-    }
-    sayNotSaved({key});
+        guard.unlock();
+        sayNotSaved({key});
+    };
+    worker.post(nullptr, job, {}, keep);
 }
 
 std::optional<QVariant> PelkSettingsWriter::pending(const QString &store, const QString &key) const
@@ -113,72 +131,35 @@ std::optional<QVariant> PelkSettingsWriter::pending(const QString &store, const 
     return it->second.first;
 }
 
+PelkOrderedWorker *PelkSettingsWriter::worker() const
+{
+    std::lock_guard guard(m_queue->lock);
+    return m_worker.get();
+}
+
 bool PelkSettingsWriter::flush() const
 {
-    std::unique_lock guard(m_queue->lock);
-    return m_queue->changed.wait_until(guard, std::chrono::steady_clock::now() + m_stopLimit,
-                                       [this] { return m_queue->idleLocked(); });
+    PelkOrderedWorker *writes = worker();
+    return !writes || writes->waitUntilIdle(m_stopLimit);
 }
 
 void PelkSettingsWriter::stop()
 {
-    Queue &queue = *m_queue;
-    std::unique_lock guard(queue.lock);
-    if (queue.stopped)
+    PelkOrderedWorker *writes = worker();
+    if (!writes || writes->stopped())
         return;
-    queue.stopping = true;
-    queue.changed.notify_all();
-    queue.stopped = true;
-    if (!queue.thread.joinable())
-        return;
-    const bool ended = queue.changed.wait_until(guard, std::chrono::steady_clock::now() + m_stopLimit,
-                                                [&queue] { return queue.ended; });
-    if (ended) {
-        guard.unlock();
-        queue.thread.join();
-        return;
-    }
+    const PelkOrderedWorker::Stopped stopped = writes->stop(PelkOrderedWorker::Clock::now() + m_stopLimit);
     QStringList notSaved;
-    if (queue.writing)
-        notSaved.append(queue.writingKey);
-    for (const Queue::Job &job : queue.jobs) {
-        if (!notSaved.contains(job.key))
-            notSaved.append(job.key);
+    {
+        std::lock_guard guard(m_queue->lock);
+        if (stopped.underWay && m_queue->writing)
+            notSaved.append(m_queue->writingKey);
+        for (const QString &key : std::as_const(m_queue->notSaved)) {
+            if (!notSaved.contains(key))
+                notSaved.append(key);
+        }
+        m_queue->notSaved.clear();
+        m_queue->stopSaid = true;
     }
-    queue.jobs.clear();
-    // Ends on its own once the disk lets its write go.
-    queue.thread.detach();
-    guard.unlock();
     sayNotSaved(notSaved);
-}
-
-void PelkSettingsWriter::Queue::run()
-{
-    std::unique_lock guard(lock);
-    for (;;) {
-        changed.wait(guard, [this] { return !jobs.empty() || stopping; });
-        if (jobs.empty()) {
-            ended = true;
-            changed.notify_all();
-            return;
-        }
-        Job job = std::move(jobs.front());
-        jobs.pop_front();
-        writing = true;
-        writingKey = job.key;
-        guard.unlock();
-        if (job.open) {
-            if (std::unique_ptr<QSettings> settings = job.open()) {
-                settings->setValue(job.key, job.value);
-                settings->sync();
-            }
-        }
-        guard.lock();
-        // Read from the file from now on, unless a newer value waits.
-        const auto it = pending.find({job.store, job.key});
-        if (it != pending.end() && it->second.second == job.serial)
-            pending.erase(it);
-        writing = false;
-        changed.notify_all();
-    }
 }

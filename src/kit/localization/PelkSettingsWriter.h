@@ -1,15 +1,17 @@
 #pragma once
-// Settings written on a thread of their own, in the order given: a window
-// that remembers its frame or the user's language never waits on the disk
-// (a network home gone slow). Each write opens its own QSettings there, as
-// QSettings objects are not shared across threads. A value given and not
-// yet written is what pending() answers, so a read right after a write
-// sees it without waiting either. Before the application object goes, and
-// at flush(), every write given has been made, when the disk answers
-// within the stop limit. Past it, the writes not made are given up and
-// their keys said on standard error: a settings folder that stops answering
-// never holds the quit. A write under way is left to its thread, which
-// holds only what it shares with the writer.
+// Settings written on a worker of their own (PelkOrderedWorker), in the
+// order given: a window that remembers its frame or the user's language
+// never waits on the disk (a network home gone slow). Each write opens its
+// own QSettings there, as QSettings objects are not shared across threads.
+// A value given and not yet written is what pending() answers, so a read
+// right after a write sees it without waiting either. Before the
+// application object goes, and at flush(), every write given has been made,
+// when the disk answers within the stop limit. Past it the worker stops by
+// its rule: the writes not made are given up and their keys named on
+// standard error (a window's frame or a language is chosen again sooner
+// than a copy of it would be found), so a settings folder that stops
+// answering never holds the quit. A write under way is left to its thread,
+// which holds only what it shares with the writer.
 
 #include "foundation/PelkOrderedWorker.h"
 
@@ -51,6 +53,10 @@ public:
 private:
     struct Queue;
 
+    // Made by the first write, under the queue's lock; none until then.
+    PelkOrderedWorker *worker() const;
+
     const std::chrono::milliseconds m_stopLimit;
     const std::shared_ptr<Queue> m_queue;
+    std::unique_ptr<PelkOrderedWorker> m_worker;
 };

@@ -35,7 +35,6 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -51,11 +50,6 @@ char under[4096];
 size_t underLength = 0;
 long processId = 0;
 bool withStacks = false;
-
-// Descriptors opened on a path under the folder (any thread), so that a
-// call relative to one of them counts as under it.
-constexpr int trackedDescriptors = 65536;
-std::atomic<bool> underFolder[trackedDescriptors];
 
 __attribute__((constructor)) void setUp()
 {
@@ -105,7 +99,7 @@ bool placed(int dirfd, const char *path, char *out, size_t size)
         std::snprintf(out, size, "%s/%s", cwd, path);
         return true;
     }
-    if (dirfd >= 0 && dirfd < trackedDescriptors && underFolder[dirfd].load(std::memory_order_relaxed)) {
+    if (PelkPreload::Descriptors::marked(dirfd)) {
         std::snprintf(out, size, "dirfd:%d/%s", dirfd, path);
         return true;
     }
@@ -168,27 +162,21 @@ void record(const char *function, int fromDirfd, const char *from, int toDirfd, 
     appendLine(function, first, second);
 }
 
-// Remembers whether a descriptor just opened on `path` lies under the folder.
+// Remembers whether a descriptor just opened on `path` lies under the folder
+// (any thread's: a call relative to it counts as under it).
 int opened(int fd, int dirfd, const char *path)
 {
-    if (fd >= 0 && fd < trackedDescriptors && logFd >= 0) {
-        char full[4200];
-        underFolder[fd].store(placedUnder(dirfd, path, full, sizeof full), std::memory_order_relaxed);
-    }
-    return fd;
+    if (fd < 0 || logFd < 0)
+        return fd;
+    char full[4200];
+    return PelkPreload::Descriptors::remember(fd, placedUnder(dirfd, path, full, sizeof full));
 }
 
 } // namespace
 
-extern "C" {
+PELK_FORGETTING_CLOSE
 
-int close(int fd)
-{
-    PELK_NEXT(close);
-    if (fd >= 0 && fd < trackedDescriptors)
-        underFolder[fd].store(false, std::memory_order_relaxed);
-    return real(fd);
-}
+extern "C" {
 
 // A call that opens a descriptor on `path` (relative to `dirfd`), passed on
 // with the mode the variadic ones were given.

@@ -18,7 +18,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +25,6 @@
 #include <ctime>
 
 namespace {
-
-constexpr int trackedDescriptors = 65536;
-std::atomic<bool> underFolder[trackedDescriptors];
 
 const char *folder()
 {
@@ -47,7 +43,7 @@ bool isUnder(const char *path)
 
 bool descriptorUnder(int fd)
 {
-    if (fd < 0 || fd >= trackedDescriptors || !underFolder[fd].load(std::memory_order_relaxed))
+    if (!PelkPreload::Descriptors::marked(fd))
         return false;
     // A descriptor closed where no stand-in sees it (closedir, fclose) may
     // have been given again to a pipe or a socket: the kernel says where
@@ -99,22 +95,14 @@ void hang()
 
 int opened(int fd, bool under)
 {
-    if (fd >= 0 && fd < trackedDescriptors)
-        underFolder[fd].store(under, std::memory_order_relaxed);
-    return fd;
+    return PelkPreload::Descriptors::remember(fd, under);
 }
 
 } // namespace
 
-extern "C" {
+PELK_FORGETTING_CLOSE
 
-int close(int fd)
-{
-    PELK_NEXT(close);
-    if (fd >= 0 && fd < trackedDescriptors)
-        underFolder[fd].store(false, std::memory_order_relaxed);
-    return real(fd);
-}
+extern "C" {
 
 #define PELK_OPEN(name, parameters, dirfd, arguments)                                                       \
     int name parameters                                                                                     \

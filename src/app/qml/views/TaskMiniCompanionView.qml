@@ -509,10 +509,28 @@ Item {
             model: companion.rows
             T.ScrollBar.vertical: StudioScrollBar {}
 
+            // The row holding the keyboard focus stays in view when the list
+            // loses height (a Focus press starts a session, whose strip takes
+            // room above the list) or the row moves: left below the list's
+            // edge, the focus would rest on a control no one sees or reads.
+            function keepFocusInView() {
+                for (let i = 0; i < contentItem.children.length; ++i) {
+                    const item = contentItem.children[i]
+                    if (item.holdsFocus === true) {
+                        positionViewAtIndex(item.index, ListView.Contain)
+                        return
+                    }
+                }
+            }
+            onHeightChanged: keepFocusInView()
+
             delegate: PelkRoundedBox {
                 id: row
                 required property var model
+                required property int index
                 readonly property var look: companion.rowLook(model.focused)
+                readonly property bool holdsFocus: tick.activeFocus || focusButton.activeFocus
+                onYChanged: if (holdsFocus) Qt.callLater(list.keepFocusInView)
                 objectName: "miniRow:" + model.key
                 // Room on the right for the scroll bar.
                 width: list.width - 8
