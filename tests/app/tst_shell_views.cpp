@@ -1,8 +1,10 @@
 // The shell's hosted views on the demo fixture, offscreen in English and
 // Turkish: each loads and draws without a QML warning and is saved as
-// shell-<view>-<language>.png for people to look at.
+// shell-<view>-<language>.png for people to look at; the studio also while
+// its first read is held, with a capture made meanwhile.
 
 #include "PelkViewHarness.h"
+#include "QuickItemLookup.h"
 #include "StudioFixture.h"
 
 #include "controllers/TaskSurfaceRoots.h"
@@ -38,6 +40,35 @@ private Q_SLOTS:
             request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&fixture.viewModel())}};
             PELK_VERIFY_VIEW(request);
         }
+    }
+
+    void studioWhileReading()
+    {
+        PelkTest::StudioFixture::Options options;
+        options.storeOnCallerThread = false;
+        options.createViewModel = false;
+        PelkTest::StudioFixture fixture(options);
+        fixture.storeGate->close();
+        TaskStudioViewModel &vm = fixture.createViewModel();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+        QVERIFY(vm.quickAddTask(QStringLiteral("Captured before the read"), TaskStatus::todo, true));
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("tr")}) {
+            vm.setLanguageCode(language);
+            PelkTest::ViewRequest request;
+            request.url = TaskSurfaceRoots::studio();
+            request.name = QStringLiteral("shell-studio-reading");
+            request.size = QSize(1320, 820);
+            request.languages = {language};
+            request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+            request.prepare = [&](QQuickItem *root, QQuickWindow *) {
+                auto *reading = PelkTest::child<QQuickItem>(root, "readingIndicator");
+                QVERIFY(reading);
+                QVERIFY(reading->isVisible());
+            };
+            PELK_VERIFY_VIEW(request);
+        }
+        fixture.storeGate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(vm.workspaceLoaded() && !vm.storeBusy(), PelkTest::stateWaitMs);
     }
 };
 

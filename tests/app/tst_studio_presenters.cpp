@@ -668,6 +668,12 @@ void StudioPresentersTest::rowCardSelectedAndFocusing()
     plain = rowWithKey(*p.today.queue(), other);
     QCOMPARE(plain.value("borderColor").value<QColor>(), alpha(accent, 0.70));
     QCOMPARE(plain.value("borderWidth").toDouble(), 1.0);
+    // The row the selection left keeps its focus and loses the selection's fill.
+    card = rowWithKey(*p.today.queue(), first);
+    QVERIFY(!card.value("selected").toBool());
+    QVERIFY(card.value("focusing").toBool());
+    QCOMPARE(card.value("fillColor").value<QColor>(), PelkGlassTokens::surface2());
+    QCOMPARE(card.value("borderColor").value<QColor>(), alpha(focus, 0.75));
 
     // Its focus button turns the to-do task in progress and times that task.
     const auto statusOf = [&vm](const QUuid &id) {
@@ -777,6 +783,9 @@ void StudioPresentersTest::rowReuseMatchesFreshRows_data()
     QTest::newRow("selection moved") << "select" << 2;
     QTest::newRow("focus started") << "focus" << 1;
     QTest::newRow("project renamed") << "project" << -1;
+    QTest::newRow("a project added") << "add project" << 0;
+    QTest::newRow("a capture with a new project") << "capture into new project" << 1;
+    QTest::newRow("a project gone") << "remove project" << -1;
     QTest::newRow("language switched") << "language" << -1;
 }
 
@@ -785,6 +794,7 @@ void StudioPresentersTest::rowReuseMatchesFreshRows()
     QFETCH(QString, step);
     QFETCH(int, remade);
     const TaskProject project = makeProject(30, QStringLiteral("Work"));
+    const TaskProject other = makeProject(31, QStringLiteral("Errands"));
     QList<PelkTaskItem> tasks;
     for (int i = 0; i < 6; ++i)
         tasks.append(TaskBuilder(i + 1, QStringLiteral("Task %1").arg(i)).project(project.id).build());
@@ -820,6 +830,13 @@ void StudioPresentersTest::rowReuseMatchesFreshRows()
         context.projects.find(project.id)->name = QStringLiteral("Home");
     else if (step == QLatin1String("language"))
         context.language = PelkLanguage::tr;
+    else if (step == QLatin1String("add project"))
+        context.projects.insert(other.id, other);
+    else if (step == QLatin1String("capture into new project")) {
+        tasks.prepend(TaskBuilder(40, QStringLiteral("New")).project(other.id).build());
+        context.projects.insert(other.id, other);
+    } else if (step == QLatin1String("remove project"))
+        context.projects.remove(project.id);
 
     const QList<QList<QVariant>> second = rebuild(reuse);
     QCOMPARE(second.size(), tasks.size());

@@ -7,6 +7,7 @@
 #include "HeldRead.h"
 #include "StudioFixture.h"
 
+#include "presenters/MainTaskStudioPresenter.h"
 #include "presenters/MenuBarTaskPopoverPresenter.h"
 #include "presenters/TaskTodayCommandPresenter.h"
 
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void changeIsUnsavedUntilItsWriteComesBack();
     void slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile_data();
     void slowFirstReadIsToldAsReadingAndShownWithTheChangesMadeMeanwhile();
+    void firstReadRefusedWhileAnotherProgramWritesIsNotTheFirst();
     void changesMadeWhileAWriteWaitsAreAllKept();
     void readOfAnotherWritersChangeIsMergedWithOursMadeMeanwhile();
     void otherWritersFieldOfATaskWeEditWhileTheWriteWaitsIsKept();
@@ -152,6 +154,8 @@ void StudioStoreThreadTest::slowFirstReadIsToldAsReadingAndShownWithTheChangesMa
     today.setViewModel(&vm);
     MenuBarTaskPopoverPresenter popover;
     popover.setViewModel(&vm);
+    MainTaskStudioPresenter studio;
+    studio.setViewModel(&vm);
     QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
     QVERIFY(!vm.workspaceLoaded());
     QTRY_COMPARE_WITH_TIMEOUT(today.emptyMessage(), reading, PelkTest::stateWaitMs);
@@ -160,6 +164,10 @@ void StudioStoreThreadTest::slowFirstReadIsToldAsReadingAndShownWithTheChangesMa
     QVERIFY(vm.quickAddTask(QStringLiteral("Captured before the read #Errands"), TaskStatus::todo, true));
     QCOMPARE(vm.workspace().tasks.size(), 1);
     QVERIFY(vm.hasUnsavedChanges());
+    // The capture alone is not all there is: the header still says so.
+    QTRY_COMPARE_WITH_TIMEOUT(studio.readingLabel(), reading, PelkTest::stateWaitMs);
+    QVERIFY(studio.readingVisible());
+    QSignalSpy header(&studio, &MainTaskStudioPresenter::headerStateChanged);
     qsizetype tasksWhenLoaded = -1;
     connect(&vm, &TaskStudioViewModel::workspaceLoadedChanged, this,
             [&] { tasksWhenLoaded = vm.workspace().tasks.size(); });
@@ -174,11 +182,72 @@ void StudioStoreThreadTest::slowFirstReadIsToldAsReadingAndShownWithTheChangesMa
     QVERIFY(vm.workspace().projects.size() > 1);
     QTRY_VERIFY_WITH_TIMEOUT(today.emptyMessage() != reading, PelkTest::stateWaitMs);
     QVERIFY(popover.emptyText() != reading);
+    QVERIFY(!studio.readingVisible());
+    QVERIFY(header.count() >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
     const TaskWorkspaceSnapshot file = fixture.store().loadWorkspace(false);
     QCOMPARE(file.tasks.size(), 31);
     QCOMPARE(titles(file), titles(vm.workspace()));
     QVERIFY2(!vm.toastIsError(), qPrintable(vm.toastMessageText()));
+}
+
+// The first read meets the file half-written by another program, with a
+// capture made meanwhile: that read tells nothing, so the views go on
+// saying they are reading (said once in the log), the file is read again
+// soon, and the first read that comes out whole shows everything at once
+// with the capture on top, as the first read does.
+void StudioStoreThreadTest::firstReadRefusedWhileAnotherProgramWritesIsNotTheFirst()
+{
+    StudioFixture::Options options = onItsOwnThread();
+    options.createViewModel = false;
+    StudioFixture fixture(options);
+    // Never long enough for the cut file to count as damaged; a read gives
+    // up on it at once.
+    fixture.store().setChangingFileWait({std::chrono::milliseconds(600000), std::chrono::milliseconds(20)});
+    QFile file(fixture.workspacePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const auto writeFile = [&](const QByteArray &bytes) {
+        QFile out(fixture.workspacePath());
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(bytes), bytes.size());
+    };
+    writeFile(whole.left(whole.size() / 2));
+
+    fixture.storeGate->close();
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    MainTaskStudioPresenter studio;
+    studio.setViewModel(&vm);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QVERIFY(vm.quickAddTask(QStringLiteral("Captured before the read"), TaskStatus::todo, true));
+    qsizetype tasksWhenLoaded = -1;
+    connect(&vm, &TaskStudioViewModel::workspaceLoadedChanged, this,
+            [&] { tasksWhenLoaded = vm.workspace().tasks.size(); });
+    fixture.storeGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!vm.storeBusy(), PelkTest::stateWaitMs);
+    QVERIFY(!vm.workspaceLoaded());
+    QVERIFY(studio.readingVisible());
+    QCOMPARE(vm.workspace().tasks.size(), 1);
+    QVERIFY(vm.hasUnsavedChanges());
+
+    // The other program is done; a quiet file system tells nobody.
+    writeFile(whole);
+    fixture.timers().advance(std::chrono::milliseconds(TaskStudioViewModel::refusedFirstReadRetryMilliseconds));
+    QTRY_VERIFY_WITH_TIMEOUT(vm.workspaceLoaded(), PelkTest::stateWaitMs);
+    QCOMPARE(tasksWhenLoaded, 31);
+    QCOMPARE(vm.workspace().tasks.first().title, QStringLiteral("Captured before the read"));
+    QVERIFY(vm.workspace().projects.size() > 1);
+    QVERIFY(!studio.readingVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    const TaskWorkspaceSnapshot saved = fixture.store().loadWorkspace(false);
+    QCOMPARE(saved.tasks.size(), 31);
+    QCOMPARE(titles(saved), titles(vm.workspace()));
+
+    QFile log(fixture.logger().currentLogFilePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    QCOMPARE(logged.count("could not be read yet"), 1);
 }
 
 // Another writer holds the lock a moment while the user goes on typing:

@@ -7,6 +7,8 @@
 #include "PelkTaskBuildInfo.h"
 #include "TaskProjectsPresenter.h"
 
+#include "StudioNoticeText.h"
+
 #include "design/PelkGlassTokens.h"
 #include "design/PelkShortcutLabel.h"
 #include "util/CoreFormat.h"
@@ -23,7 +25,7 @@ void MainTaskStudioPresenter::connectInputs(TaskStudioViewModel &vm)
             &MainTaskStudioPresenter::scheduleRebuild);
     for (const auto signal : {&TaskStudioViewModel::canUndoChanged, &TaskStudioViewModel::canRedoChanged,
                               &TaskStudioViewModel::searchQueryChanged, &TaskStudioViewModel::activeTabChanged,
-                              &TaskStudioViewModel::unsavedChangesChanged})
+                              &TaskStudioViewModel::unsavedChangesChanged, &TaskStudioViewModel::workspaceLoadedChanged})
         connect(&vm, signal, this, &MainTaskStudioPresenter::headerStateChanged);
     for (const auto signal : {&TaskStudioViewModel::selectedTaskIDChanged, &TaskStudioViewModel::activeTabChanged,
                               &TaskStudioViewModel::workspaceChanged})
@@ -60,6 +62,8 @@ void MainTaskStudioPresenter::rebuild(TaskStudioViewModel &vm)
                                            "again every few seconds and at quit."),
                             QStringLiteral("Değişiklikler uygulamada tutuluyor ama henüz çalışma alanı dosyasında değil. "
                                            "Kaydetme birkaç saniyede bir ve çıkışta yeniden deneniyor."));
+    m_readingLabel = text(StudioNoticeText::readingWorkspace(),
+                          StudioNoticeText::readingWorkspace(StudioNoticeText::Language::turkish));
     // A new view model changes every header state at once.
     Q_EMIT headerStateChanged();
     refreshDrawer();
@@ -126,6 +130,11 @@ bool MainTaskStudioPresenter::undoRedoVisible() const
 bool MainTaskStudioPresenter::unsavedVisible() const
 {
     return viewModel() && viewModel()->hasUnsavedChanges();
+}
+
+bool MainTaskStudioPresenter::readingVisible() const
+{
+    return viewModel() && !viewModel()->workspaceLoaded();
 }
 
 QColor MainTaskStudioPresenter::unsavedTint()

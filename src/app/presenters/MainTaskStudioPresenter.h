@@ -45,6 +45,10 @@ class MainTaskStudioPresenter : public StudioPresenter {
     Q_PROPERTY(QColor unsavedTint READ unsavedTint CONSTANT)
     Q_PROPERTY(QColor unsavedFill READ unsavedFill CONSTANT)
     Q_PROPERTY(QColor unsavedBorder READ unsavedBorder CONSTANT)
+    // Shown until the workspace file is first read: what the views show
+    // meanwhile (a capture made at start, or nothing) is not all there is.
+    Q_PROPERTY(bool readingVisible READ readingVisible NOTIFY headerStateChanged)
+    Q_PROPERTY(QString readingLabel READ readingLabel NOTIFY rebuilt)
     // The active tab's text form; chooses the content view.
     Q_PROPERTY(QString activeTab READ activeTab NOTIFY headerStateChanged)
     Q_PROPERTY(bool drawerVisible READ drawerVisible NOTIFY drawerChanged)
@@ -95,6 +99,8 @@ public:
     static QColor unsavedTint();
     static QColor unsavedFill() { return tinted(unsavedTint(), 0.16); }
     static QColor unsavedBorder() { return tinted(unsavedTint(), 0.45); }
+    bool readingVisible() const;
+    QString readingLabel() const { return m_readingLabel; }
     QString activeTab() const;
     bool drawerVisible() const { return !m_drawerTask.isEmpty(); }
     QVariantMap drawerTask() const { return m_drawerTask; }
@@ -158,6 +164,7 @@ private:
     QString m_focusLabel;
     QString m_unsavedLabel;
     QString m_unsavedTooltip;
+    QString m_readingLabel;
     QVariantMap m_drawerTask;
     bool m_drawerPrepared = false;
     std::unique_ptr<TaskTimer> m_drawerTimer;

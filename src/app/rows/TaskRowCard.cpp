@@ -104,7 +104,19 @@ QList<QVariant> row(const PelkTaskItem &task, const Context &context)
 QList<QList<QVariant>> RowReuse::rows(const QList<PelkTaskItem> &tasks, const Context &context)
 {
     const bool sameContext = m_any && m_language == context.language && m_accent == context.accent
-        && m_focusAccent == context.focusAccent && m_projects == context.projects;
+        && m_focusAccent == context.focusAccent;
+    // A row shows its own task's project only: a project added or renamed
+    // (a capture's #tag makes one) remakes the rows of that project alone.
+    const bool sameProjects = m_projects == context.projects;
+    const auto sameProject = [&](const PelkTaskItem &task) {
+        if (sameProjects || !task.projectID)
+            return true;
+        const auto was = m_projects.constFind(*task.projectID);
+        const auto is = context.projects.constFind(*task.projectID);
+        if (was == m_projects.cend() || is == context.projects.cend())
+            return (was == m_projects.cend()) == (is == context.projects.cend());
+        return *was == *is;
+    };
     QHash<QUuid, qsizetype> before; // built only once the two orders part
     QList<QList<QVariant>> out;
     QList<Made> made;
@@ -124,7 +136,7 @@ QList<QList<QVariant>> RowReuse::rows(const QList<PelkTaskItem> &tasks, const Co
                 old = before.value(task.id, -1);
             }
         }
-        if (old >= 0 && m_made[old] == now && m_tasks[old] == task)
+        if (old >= 0 && m_made[old] == now && m_tasks[old] == task && sameProject(task))
             out.append(m_rows[old]);
         else
             out.append(row(task, context));
@@ -143,11 +155,24 @@ QList<QList<QVariant>> RowReuse::rows(const QList<PelkTaskItem> &tasks, const Co
 
 void applyLiveState(PresenterRowsModel &model, const Context &context)
 {
+    // A selection moves on every capture, over lists of thousands of rows:
+    // the ids asked about are written out once, and a row that was neither
+    // selected nor focused and stays so keeps its values, which depend on
+    // no context.
+    const auto textOf = [](const std::optional<QUuid> &id) { return id ? CoreFormat::uuidText(*id) : QString(); };
+    const QString selectedText = textOf(context.selectedTaskID);
+    const QString siblingText = textOf(context.focus.siblingTaskID);
+    const QString standaloneText = textOf(context.focus.standaloneTaskID);
+    const auto is = [](const QString &rowID, const QString &id) { return !id.isEmpty() && rowID == id; };
     for (int i = 0; i < model.count(); ++i) {
-        const auto id = CoreFormat::parseUuid(model.value(i, TaskIdRole).toString());
-        if (!id)
+        const QString rowID = model.value(i, TaskIdRole).toString();
+        const bool selected = is(rowID, selectedText);
+        const bool focusing = is(rowID, siblingText) || is(rowID, standaloneText);
+        if (!selected && !focusing && !model.value(i, SelectedRole).toBool() && !model.value(i, FocusingRole).toBool())
             continue;
-        model.setValues(i, liveValues(context.selectedTaskID == *id, context.focus.isFocusing(*id), context));
+        if (!CoreFormat::parseUuid(rowID))
+            continue;
+        model.setValues(i, liveValues(selected, focusing, context));
     }
 }
 

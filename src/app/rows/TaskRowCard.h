@@ -72,7 +72,7 @@ QList<QVariant> row(const PelkTaskItem &task, const Context &context);
 
 // The rows of one list kept from its last rebuild. A task whose record,
 // blocked state, selection and focus are as they were, under the same
-// language, colours and projects, gets the row it had, shared rather than
+// language and colours, and with its project as it was, gets the row it had, shared rather than
 // made again: a change to one task among thousands makes one row, and the
 // memory the others would take and hand back on every change is never
 // touched.

@@ -63,6 +63,7 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     m_midnightTimer = m_environment.timerFactory();
     m_saveRetryTimer = m_environment.timerFactory();
     m_vanishedGraceTimer = m_environment.timerFactory();
+    m_firstReadRetryTimer = m_environment.timerFactory();
     // The file's own thread and watch come before the first read: a file
     // taken away or written right after it is still seen.
     StudioWorkspaceFile::Callbacks fileCallbacks;
@@ -179,6 +180,14 @@ void TaskStudioViewModel::windowActivated()
 
 void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld)
 {
+    if (!m_loadedOnce && found.failure.kind == WorkspaceFailure::Kind::fileChanging) {
+        // Another program was half-way through writing the file: that says
+        // nothing of what it holds. The views go on saying they are reading,
+        // and the first read the app can use is still the first.
+        readAgainAfterRefusedFirstRead(found);
+        return;
+    }
+    m_firstReadRetryTimer->stop();
     m_lastRead = std::move(found);
     const WorkspaceFileState state = m_lastRead.state;
     const bool first = !m_loadedOnce;
@@ -246,6 +255,22 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
     // The metrics come with the publish, from the store's thread.
     if (m_focusBridge)
         publishTaskTelemetry();
+}
+
+void TaskStudioViewModel::readAgainAfterRefusedFirstRead(const StoreRead &found)
+{
+    if (!std::exchange(m_loggedRefusedFirstRead, true))
+        m_logger->warn(QStringLiteral("The workspace file could not be read yet: ") + m_environment.store->workspacePath()
+                           + QStringLiteral(" (") + StudioNoticeText::unreadableReason(found.state, found.failure, std::nullopt)
+                           + QStringLiteral("); reading it again shortly"),
+                       QStringLiteral("store"));
+    // The watch hears the other program's last write; this read comes in case
+    // it does not (no watch, or the write was over before the read gave up).
+    QPointer<TaskStudioViewModel> self(this);
+    m_firstReadRetryTimer->start(std::chrono::milliseconds(refusedFirstReadRetryMilliseconds), false, [self] {
+        if (self && !self->m_loadedOnce)
+            self->requestRead(false);
+    });
 }
 
 void TaskStudioViewModel::noteLoadedWorkspace()

@@ -116,6 +116,9 @@ public:
     // before it writes the new one, a sync tool that deletes and then
     // creates, would otherwise find the app's copy in the gap.
     static constexpr int vanishedFileGraceMilliseconds = 1000;
+    // A first read refused because another program was writing the file is
+    // made again this long after (sooner when the watch hears the write end).
+    static constexpr int refusedFirstReadRetryMilliseconds = 1000;
     // The save at quit may wait this long for another writer's lock; the
     // UI thread never waits for it while the app runs.
     static constexpr int shutdownLockWaitMilliseconds = 1500;
@@ -470,6 +473,7 @@ private:
     // read or wrote (a write heard of may be the app's own).
     void requestRead(bool ifChanged = false);
     void takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
+    void readAgainAfterRefusedFirstRead(const StoreRead &found);
     // Results already back from the store's thread, taken now (at quit).
     void takeQueuedResults();
     HeldForTurn heldForTurn();
@@ -684,6 +688,9 @@ private:
     QString m_shownReadWarning;
     std::unique_ptr<TaskTimer> m_saveRetryTimer;
     std::unique_ptr<TaskTimer> m_vanishedGraceTimer;
+    std::unique_ptr<TaskTimer> m_firstReadRetryTimer;
+    // The log said once that the first read met a file another program was writing.
+    bool m_loggedRefusedFirstRead = false;
     bool m_vanishedGraceOver = false;
     QString m_recoveryFilePath;
     // The workspace revision the recovery copy holds.

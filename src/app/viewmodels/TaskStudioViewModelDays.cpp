@@ -24,8 +24,9 @@ void TaskStudioViewModel::rolloverOverdueTasksToToday()
     const bool clean = mutateWorkspace(QStringLiteral("Reschedule overdue tasks"),
                                        QStringLiteral("Gecikmiş görevleri bugüne aktar"), [&](TaskWorkspaceSnapshot &w) {
                                            moved = 0;
+                                           const QDateTime startOfToday = cal.startOfDay(at);
                                            for (PelkTaskItem &t : w.tasks) {
-                                               if (!t.isOverdue(at, cal))
+                                               if (!t.isOverdueAfter(startOfToday))
                                                    continue;
                                                t.dueDate = at;
                                                t.isPinnedToday = true;

@@ -173,11 +173,10 @@ const QList<PelkTaskItem> &TaskStudioViewModel::overdueTasks() const
     const DerivedKey key = derivedKey(true, true, false, false, true);
     if (m_overdueTasks.key != key) {
         const QList<PelkTaskItem> &filtered = filteredTasks();
-        const QDateTime at = now();
-        const Calendar cal = calendar();
+        const QDateTime startOfToday = calendar().startOfDay(now());
         QList<PelkTaskItem> overdue;
         for (const PelkTaskItem &task : filtered)
-            if (task.isOverdue(at, cal))
+            if (task.isOverdueAfter(startOfToday))
                 overdue.append(task);
         m_overdueTasks.value = std::move(overdue);
         m_overdueTasks.key = key;

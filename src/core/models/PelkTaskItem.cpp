@@ -61,7 +61,12 @@ bool PelkTaskItem::isOverdue(const QDateTime &now, const Calendar &calendar) con
 {
     if (status.isCompleted() || !dueDate)
         return false;
-    return *dueDate < calendar.startOfDay(now);
+    return isOverdueAfter(calendar.startOfDay(now));
+}
+
+bool PelkTaskItem::isOverdueAfter(const QDateTime &startOfToday) const
+{
+    return !status.isCompleted() && dueDate && *dueDate < startOfToday;
 }
 
 bool PelkTaskItem::isDueToday(const QDateTime &now, const Calendar &calendar) const

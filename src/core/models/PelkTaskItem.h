@@ -62,6 +62,9 @@ struct PelkTaskItem {
 
     // Open, dated and due before the start of today in the calendar's zone.
     bool isOverdue(const QDateTime &now, const Calendar &calendar) const;
+    // The same with the start of today (`calendar.startOfDay(now)`) worked
+    // out once: a list of thousands asks it of every task.
+    bool isOverdueAfter(const QDateTime &startOfToday) const;
     // Dated on the calendar day of `now`, whatever the status.
     bool isDueToday(const QDateTime &now, const Calendar &calendar) const;
     // Tracked seconds as whole minutes, halves away from zero.

@@ -159,6 +159,39 @@ Item {
             Row {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 7
+                // Stays until the workspace file is first read.
+                PelkRoundedBox {
+                    objectName: "readingIndicator"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: presenter.readingVisible
+                    implicitWidth: readingRow.implicitWidth + 16
+                    implicitHeight: 24
+                    radius: height / 2
+                    color: PelkGlassTokens.surface2
+                    border.width: 1
+                    border.color: PelkGlassTokens.borderSubtle
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: presenter.readingLabel
+                    Row {
+                        id: readingRow
+                        anchors.centerIn: parent
+                        spacing: 5
+                        PelkSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "arrow.triangle.2.circlepath"
+                            size: 10.5
+                            color: PelkGlassTokens.textMuted
+                        }
+                        PelkText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: presenter.readingLabel
+                            color: PelkGlassTokens.textMuted
+                            font: PelkTypography.sized(11, PelkTypography.Bold)
+                            textFormat: Text.PlainText
+                            Accessible.ignored: true
+                        }
+                    }
+                }
                 // Stays while a change waits unsaved.
                 PelkRoundedBox {
                     id: unsavedPill
