@@ -44,16 +44,18 @@ private Q_SLOTS:
 
     void studioWhileReading()
     {
-        PelkTest::StudioFixture::Options options;
-        options.storeOnCallerThread = false;
-        options.createViewModel = false;
-        PelkTest::StudioFixture fixture(options);
-        fixture.storeGate->close();
-        TaskStudioViewModel &vm = fixture.createViewModel();
-        QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
-        QVERIFY(vm.quickAddTask(QStringLiteral("Captured before the read"), TaskStatus::todo, true));
+        // A capture made in each language before the read comes back, so
+        // that its toast is in the language of the picture too.
         for (const QString &language : {QStringLiteral("en"), QStringLiteral("tr")}) {
+            PelkTest::StudioFixture::Options options;
+            options.storeOnCallerThread = false;
+            options.createViewModel = false;
+            PelkTest::StudioFixture fixture(options);
+            fixture.storeGate->close();
+            TaskStudioViewModel &vm = fixture.createViewModel();
             vm.setLanguageCode(language);
+            QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+            QVERIFY(vm.quickAddTask(QStringLiteral("Captured before the read"), TaskStatus::todo, true));
             PelkTest::ViewRequest request;
             request.url = TaskSurfaceRoots::studio();
             request.name = QStringLiteral("shell-studio-reading");
@@ -66,9 +68,9 @@ private Q_SLOTS:
                 QVERIFY(reading->isVisible());
             };
             PELK_VERIFY_VIEW(request);
+            fixture.storeGate->open();
+            QTRY_VERIFY_WITH_TIMEOUT(vm.workspaceLoaded() && !vm.storeBusy(), PelkTest::stateWaitMs);
         }
-        fixture.storeGate->open();
-        QTRY_VERIFY_WITH_TIMEOUT(vm.workspaceLoaded() && !vm.storeBusy(), PelkTest::stateWaitMs);
     }
 };
 

@@ -154,11 +154,15 @@ void StudioInspectorTest::estimateStepper_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<qint64>("afterUp");   // -1: not offered, nothing written
     QTest::addColumn<qint64>("afterDown");
-    QTest::newRow("5, the floor") << qint64(5) << "5m (🍅2/1)" << qint64(10) << qint64(-1);
-    QTest::newRow("25, one pomodoro") << qint64(25) << "25m (🍅2/1)" << qint64(30) << qint64(20);
-    QTest::newRow("26, two pomodoros") << qint64(26) << "26m (🍅2/2)" << qint64(31) << qint64(21);
-    QTest::newRow("480, the ceiling") << qint64(480) << "480m (🍅2/20)" << qint64(-1) << qint64(475);
-    QTest::newRow("600, above the range") << qint64(600) << "600m (🍅2/24)" << qint64(-1) << qint64(480);
+    QTest::addColumn<QString>("language");
+    const QString en = QStringLiteral("en");
+    QTest::newRow("5, the floor") << qint64(5) << "5m (🍅2/1)" << qint64(10) << qint64(-1) << en;
+    QTest::newRow("25, one pomodoro") << qint64(25) << "25m (🍅2/1)" << qint64(30) << qint64(20) << en;
+    QTest::newRow("26, two pomodoros") << qint64(26) << "26m (🍅2/2)" << qint64(31) << qint64(21) << en;
+    QTest::newRow("480, the ceiling") << qint64(480) << "480m (🍅2/20)" << qint64(-1) << qint64(475) << en;
+    QTest::newRow("600, above the range") << qint64(600) << "600m (🍅2/24)" << qint64(-1) << qint64(480) << en;
+    QTest::newRow("25, Turkish minutes") << qint64(25) << "25 dk (🍅2/1)" << qint64(30) << qint64(20)
+                                         << QStringLiteral("tr");
 }
 
 void StudioInspectorTest::estimateStepper()
@@ -166,8 +170,9 @@ void StudioInspectorTest::estimateStepper()
     QFETCH(qint64, minutes);
     QFETCH(qint64, afterUp);
     QFETCH(qint64, afterDown);
+    QFETCH(QString, language);
     for (const int direction : {1, -1}) {
-        Inspector in;
+        Inspector in(languageOf(language));
         const QUuid id = demoTaskID(1); // two pomodoros completed
         in.change(id, [&](PelkTaskItem &t) { t.estimatedMinutes = minutes; });
         in.select(id);
@@ -251,7 +256,7 @@ void StudioInspectorTest::fixedTextsFollowLanguage()
              QStringList({"Odakta Uygulama Kilidini Aç", "Tarayıcı Domain Kalkanını Aç", "Sıkı Mod (00:00'a kadar kilitli)",
                           "Derin Deniz Ambiyansını Otomatik Çal"}));
     QCOMPARE(metadataRow(in.presenter, QStringLiteral("estimate"))[QStringLiteral("display")].toString(),
-             QStringLiteral("90m (🍅2/4)")); // the same in both languages
+             QStringLiteral("90 dk (🍅2/4)")); // minutes in Turkish, as every other duration
 }
 
 // ---- Writes --------------------------------------------------------------------

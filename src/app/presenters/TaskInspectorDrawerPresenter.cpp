@@ -83,10 +83,10 @@ void TaskInspectorDrawerPresenter::refreshNow()
     flushPendingRebuild();
 }
 
-QString TaskInspectorDrawerPresenter::estimateDisplay(const PelkTaskItem &task)
+QString TaskInspectorDrawerPresenter::estimateDisplay(const PelkTaskItem &task, const QString &minuteUnit)
 {
-    return QString::number(task.estimatedMinutes) + QStringLiteral("m (🍅") + QString::number(task.completedPomodoros) +
-           u'/' + QString::number(task.estimatedPomodoros()) + u')';
+    return QString::number(task.estimatedMinutes) + minuteUnit + QStringLiteral(" (🍅")
+        + QString::number(task.completedPomodoros) + u'/' + QString::number(task.estimatedPomodoros()) + u')';
 }
 
 std::optional<qint64> TaskInspectorDrawerPresenter::steppedEstimate(qint64 minutes, int direction)
@@ -233,7 +233,7 @@ void TaskInspectorDrawerPresenter::rebuildMetadata(TaskStudioViewModel &vm, cons
         picker(kProject, text(QStringLiteral("Project"), QStringLiteral("Proje")), projects,
                shown([&] { return indexIn(m_projectEntryIDs, task->projectID); })),
         PresenterRowsModel::Row{kEstimate, text(QStringLiteral("Estimate"), QStringLiteral("Tahmin")), true,
-                                QStringList(), -1, task ? estimateDisplay(*task) : QString(),
+                                QStringList(), -1, task ? estimateDisplay(*task, text(QStringLiteral("m"), QStringLiteral(" dk"))) : QString(),
                                 task && steppedEstimate(task->estimatedMinutes, 1).has_value(),
                                 task && steppedEstimate(task->estimatedMinutes, -1).has_value()},
         picker(kRepeat, text(QStringLiteral("Repeat"), QStringLiteral("Tekrar")), rules,

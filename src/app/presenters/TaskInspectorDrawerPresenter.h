@@ -127,7 +127,7 @@ public:
     static QColor automationBorder() { return tinted(studioFocusAccent(), 0.28); }
 
     // "25m (🍅0/1)": minutes, completed and planned pomodoros.
-    static QString estimateDisplay(const PelkTaskItem &task);
+    static QString estimateDisplay(const PelkTaskItem &task, const QString &minuteUnit);
     // The stepper's next value, or none when that way is not offered.
     static std::optional<qint64> steppedEstimate(qint64 minutes, int direction);
     // Open tasks other than `task` that it does not wait on yet, in workspace order.
