@@ -503,7 +503,14 @@ private:
     quint32 studio()
     {
         quint32 found = 0;
-        waitFor([&] { return (found = m_eyes.findWindow(isStudio)) != 0; });
+        if (!waitFor([&] { return (found = m_eyes.findWindow(isStudio)) != 0; })) {
+            // Says whether the app was still running without its window or
+            // had ended, for a failure seen only under a loaded machine.
+            QProcess &app = m_app.process();
+            qWarning("no studio window: the app is %s (exit status %d, code %d)",
+                     app.state() == QProcess::NotRunning ? "not running" : "still running", int(app.exitStatus()),
+                     app.exitCode());
+        }
         return found;
     }
 
