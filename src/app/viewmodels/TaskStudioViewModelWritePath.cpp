@@ -385,7 +385,7 @@ void TaskStudioViewModel::saveAtQuit(bool storeAnswered, std::chrono::steady_clo
         return;
     }
     // Whether the write lands after all is not known here: the next start
-    // compares the copy with the file, and says which holds more.
+    // puts the copy's changes back, unless the file holds them by then.
     logAndSay(PelkLogLevel::warn, QStringLiteral("store"),
               QStringLiteral("The workspace folder did not answer before the app quit; the changes not yet saved are "
                              "kept in %1, and the next start (or the next change made with pelktask) puts them into "
