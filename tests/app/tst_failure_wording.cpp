@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(tr.contains(QStringLiteral("Okunamayan bir çalışma alanı dosyası")), aside.size() == 1);
         // No copy is ever one to move over the file: the file may hold what
         // the copy lacks.
-        QVERIFY2(!en.contains(QStringLiteral("move it over workspace.json")), qPrintable(en));
+        QVERIFY2(!en.contains(QStringLiteral("quit the app and move")), qPrintable(en));
         QVERIFY2(!tr.contains(QStringLiteral("üzerine taşıyın")), qPrintable(tr));
         QCOMPARE(en.contains(QStringLiteral("The copy holds what workspace.json does not: open it in a text editor")),
                  !whole.isEmpty());

@@ -503,7 +503,8 @@ void CliCommandsTest::keptChangesComeBackWithTheNextWrite()
 
     for (const QStringList &reading : {QStringList{QStringLiteral("list")}, QStringList{QStringLiteral("status")}}) {
         const PelkTest::ProcessResult r = cli(reading);
-        QVERIFY2(r.err.contains("Note: changes PelkTask kept at its last quit wait in " + copy.toUtf8()), r.err.constData());
+        QVERIFY2(r.err.contains(QByteArray(QByteArray("Note: changes PelkTask kept at its last quit wait in ") + copy.toUtf8())),
+                 r.err.constData());
         QVERIFY2(!r.err.contains(other.toUtf8()), r.err.constData());
         QVERIFY(!r.out.contains("Typed before the logout"));
     }

@@ -144,7 +144,7 @@ void TaskRecordsTest::everyDateFieldReadsBackWhatWasWritten_data()
         {"task.completedAt", QStringLiteral("absent")},
         {"project.createdAt", IsoDate::format(kNow)},
         {"session.endedAt", IsoDate::format(kNow)},
-        {"session.startedAt", QStringLiteral("2026-02-01T10:25:00Z")}, // its end
+        {"session.startedAt", QStringLiteral("2026-02-01T10:00:00Z")}, // its end less its duration
         {"slice.startedAt", QStringLiteral("refused")},
         {"slice.endedAt", QStringLiteral("refused")},
     };
