@@ -572,6 +572,7 @@ void StudioStoreThreadTest::changesKeptAtASilentQuitComeBackByThemselves()
     options.createViewModel = false;
     StudioFixture fixture(options);
     const TaskWorkspaceSnapshot original = fixture.store().loadWorkspace(false);
+    const QByteArray onDisk = PelkTest::readFile(fixture.workspacePath());
     const QString keptIn = RecoveryCopyFolders::fallbacks().first();
     QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
     if (beforeTheFirstRead)
@@ -595,7 +596,10 @@ void StudioStoreThreadTest::changesKeptAtASilentQuitComeBackByThemselves()
     QCOMPARE(kept->readFromFile, !beforeTheFirstRead);
     QCOMPARE(kept->mine.tasks.size(), beforeTheFirstRead ? 1 : original.tasks.size() + 1);
     QCOMPARE(kept->base.tasks.size(), beforeTheFirstRead ? 0 : original.tasks.size());
-    QCOMPARE(fixture.store().loadWorkspace(false).tasks.size(), original.tasks.size());
+    // Before the first read the held thread was reading, and wrote nothing.
+    // (Read as bytes: the store's clock is the closed gate.)
+    if (beforeTheFirstRead)
+        QCOMPARE(PelkTest::readFile(fixture.workspacePath()), onDisk);
 
     fixture.storeGate->open();
     TaskStudioViewModel &next = fixture.createViewModel();

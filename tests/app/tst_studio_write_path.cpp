@@ -918,8 +918,14 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
     QVERIFY2(notice.contains(beside), qPrintable(notice));
     QCOMPARE(notice.contains(outlasting), !planted);
     const bool turkish = language == QStringLiteral("tr");
+    // The copy of changes alone is never to be moved over the file; the
+    // whole one, when read, is named with what to do instead.
+    QVERIFY2(notice.contains(turkish ? QStringLiteral("workspace.json'un üzerine taşımayın")
+                                     : QStringLiteral("never move it over workspace.json")),
+             qPrintable(notice));
     QVERIFY2(notice.contains(turkish ? QStringLiteral("Kopyada workspace.json'da olmayanlar var")
-                                     : QStringLiteral("The copy holds what workspace.json does not")),
+                                     : QStringLiteral("The copy holds what workspace.json does not"))
+                 == !planted,
              qPrintable(notice));
     QVERIFY2(notice.contains((turkish ? QStringLiteral("Okunamayan bir çalışma alanı dosyası olduğu gibi kenara konuldu: ")
                                       : QStringLiteral("A workspace file that could not be read was set aside, untouched, as "))
