@@ -18,7 +18,7 @@
 #include "StudioFixture.h"
 #include "TestSupport.h"
 #include "WindowedAppRun.h"
-#include "real_windows_xvfb_dbus_x11.h"
+#include "accessible_desktop_xvfb_dbus.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
 #include "presenters/MainTaskStudioSidebarPresenter.h"
@@ -155,22 +155,16 @@ class TestAccessibilityTree : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
+        if (const QString missing = PelkTest::AccessibleDesktop::missing(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (const QString missing = PelkTest::missingForAccessibility(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QVERIFY(m_eyes.isConnected());
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
-                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
-        // The accessibility bus of this test's session, as a desktop session starts it.
-        QVERIFY2(m_bus.start(), "the accessibility bus did not come up");
+        const QString failed = m_desktop.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanupTestCase()
     {
         m_app.stop();
-        m_windowManager.stop();
-        m_bus.stop();
+        m_desktop.stop();
     }
 
     void cleanup() { m_app.stop(); }
@@ -813,11 +807,10 @@ private:
         return active && waitFor([&] { return !m_reader.walk().isEmpty(); }) ? pid : 0;
     }
 
-    PelkTest::X11Eyes m_eyes;
-    PelkTest::WindowManager m_windowManager;
+    PelkTest::AccessibleDesktop m_desktop;
+    PelkTest::X11Eyes &m_eyes = m_desktop.eyes;
     PelkTest::WindowedApp m_app;
     Reader m_reader;
-    PelkTest::AccessibilityBus m_bus;
 };
 
 QTEST_MAIN(TestAccessibilityTree)

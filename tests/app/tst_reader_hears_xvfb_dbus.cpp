@@ -14,10 +14,11 @@
 #include "StudioFixture.h"
 #include "TestSupport.h"
 #include "WindowedAppRun.h"
-#include "real_windows_xvfb_dbus_x11.h"
+#include "accessible_desktop_xvfb_dbus.h"
 
 #include "localization/PelkLanguage.h"
 #include "presenters/MainTaskStudioSidebarPresenter.h"
+#include "presenters/TaskInspectorDrawerPresenter.h"
 #include "presenters/TaskTodayCommandPresenter.h"
 #include "rows/PresenterRowsModel.h"
 
@@ -35,6 +36,7 @@ using PelkTest::waitFor;
 namespace {
 
 const QString studioTitle = QStringLiteral("PelkTask — by QuespoOn");
+const QString walker = QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_walk.py");
 // A tab switched may tell the reader of the tab chosen, the one left, the
 // focus and what of the view it asks about: never the view's every item.
 constexpr int mostEventsOfASwitch = 150;
@@ -168,22 +170,17 @@ class TestReaderHears : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
+        if (const QString missing = PelkTest::AccessibleDesktop::missing(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (const QString missing = PelkTest::missingForAccessibility(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QVERIFY(m_eyes.isConnected());
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
-                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
-        QVERIFY2(m_bus.start(), "the accessibility bus did not come up");
+        const QString failed = m_desktop.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanupTestCase()
     {
         m_reader.stop();
         m_app.stop();
-        m_windowManager.stop();
-        m_bus.stop();
+        m_desktop.stop();
     }
 
     void cleanup()
@@ -274,8 +271,7 @@ private Q_SLOTS:
             tree = PelkTest::shownNodes(pid);
             return findShown(tree, [&](const PelkTest::ShownNode &n) { return n.name.startsWith(first + u','); });
         }));
-        QVERIFY(PelkTest::focusControl(pid, findShown(tree, [&](const PelkTest::ShownNode &n) { return n.name.startsWith(first + u','); })->name));
-        QVERIFY(press(QStringLiteral("Return")));
+        const QString row = findShown(tree, [&](const PelkTest::ShownNode &n) { return n.name.startsWith(first + u','); })->name;
         const auto pickers = [](const QList<PelkTest::ShownNode> &n) {
             QStringList names;
             for (const PelkTest::ShownNode &x : n)
@@ -283,7 +279,23 @@ private Q_SLOTS:
                     names << x.name;
             return names;
         };
-        QVERIFY2(waitFor([&] { return pickers(tree = PelkTest::shownNodes(pid)).size() >= 5; }), "the inspector showed no pickers");
+        // Opened, closed and opened again: the inspector the reader reads
+        // second was made while it listened.
+        TaskInspectorDrawerPresenter inspector;
+        inspector.setViewModel(&fixture.viewModel());
+        const QString close = inspector.labels().value(QStringLiteral("close")).toString();
+        for (int time = 0; time < 2; ++time) {
+            QVERIFY(PelkTest::focusControl(pid, row));
+            QVERIFY(press(QStringLiteral("Return")));
+            QVERIFY2(waitFor([&] { return pickers(tree = PelkTest::shownNodes(pid)).size() >= 5; }), "the inspector showed no pickers");
+            if (time == 0) {
+                QVERIFY(PelkTest::runProcess(PelkTest::systemPython(), {walker, QString::number(pid), QStringLiteral("--do"), close,
+                                                                        QStringLiteral("Press")})
+                            .exitCode
+                        == 0);
+                QVERIFY2(waitFor([&] { return pickers(PelkTest::shownNodes(pid)).isEmpty(); }), "the inspector's close left it open");
+            }
+        }
         if (const QStringList placeless = m_reader.placeless(); !placeless.isEmpty())
             faults << QStringLiteral("the inspector's controls offer no place: ") + placeless.join(QStringLiteral(", "));
         for (const QString &picker : pickers(tree))
@@ -409,10 +421,9 @@ private:
         return waitFor([&] { return focused() || (press(QStringLiteral("Tab")) && focused()); }) ? pid : 0;
     }
 
-    PelkTest::X11Eyes m_eyes;
-    PelkTest::WindowManager m_windowManager;
+    PelkTest::AccessibleDesktop m_desktop;
+    PelkTest::X11Eyes &m_eyes = m_desktop.eyes;
     PelkTest::WindowedApp m_app;
-    PelkTest::AccessibilityBus m_bus;
     ListeningReader m_reader;
 };
 

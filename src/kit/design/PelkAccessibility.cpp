@@ -69,28 +69,9 @@ bool declaresExpanded(const QObject *item) { return declaresBool(item, expandedP
 
 } // namespace
 
-// Tells a listening reader that `item` is now `value` in `state`
-// ("selected", "expanded") as its own state-changed event. Qt 6.4's bridge
-// sends a state change only for checked, active, enabled and focused, so a
-// reader never heard a tab chosen or a section opened; the event goes out
-// on the bridge's own connection, from the object the reader knows.
-void tellState(QQuickItem *item, const QString &state, bool value)
-{
-    // An item forgotten on its way out tells nothing more.
-    if (!QAccessible::isActive() || !QQuickItemPrivate::get(item)->isAccessible)
-        return;
-    QDBusConnection bridge(QStringLiteral("a11y"));
-    QAccessibleInterface *told = bridge.isConnected() ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    if (!told || !told->isValid())
-        return;
-    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(told));
-    QDBusMessage event = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
-    event.setArguments({state, int(value), 0, QVariant::fromValue(QDBusVariant(QVariant(0))), QVariant::fromValue(QVariantMap())});
-    bridge.send(event);
-}
-
 // Tells the reader each change of its item's declared `selected` and
-// `expanded`, the old choice's loss as well as the new one's gain.
+// `expanded`, the old choice's loss as well as the new one's gain, as the
+// attached `Accessible.selected` tells its own.
 class PelkStateRelay : public QObject {
     Q_OBJECT
 public:
@@ -101,10 +82,28 @@ public:
     }
 
 public Q_SLOTS:
-    void selectedChanged() { tellState(m_item, QStringLiteral("selected"), m_item->property(selectedProperty).toBool()); }
-    void expandedChanged() { tellState(m_item, QStringLiteral("expanded"), m_item->property(expandedProperty).toBool()); }
+    void selectedChanged()
+    {
+        QAccessible::State which;
+        which.selected = true;
+        tell(which);
+    }
+    void expandedChanged()
+    {
+        QAccessible::State which;
+        which.expanded = true;
+        tell(which);
+    }
 
 private:
+    void tell(QAccessible::State which)
+    {
+        // An item forgotten on its way out tells nothing more.
+        if (!QAccessible::isActive() || !QQuickItemPrivate::get(m_item)->isAccessible)
+            return;
+        QAccessibleStateChangeEvent event(m_item, which);
+        QAccessible::updateAccessibility(&event);
+    }
     void follow(const char *name, const char *slot)
     {
         if (!declaresBool(m_item, name))
@@ -288,10 +287,6 @@ QString popupName(QQuickItem *popupItem)
     return named ? named->text(QAccessible::Name) : QString();
 }
 
-// Where a row of a list worked by its keys stands ("2 of 9"): told after its
-// name, as a reader tells a desktop list's position. Qt 6.4's bridge hands
-// out no position of its own, and a row's place among the items of its
-// view is not its place among the list's rows.
 // A word of the kit's, in the language the item's views show.
 QString kitWord(const PelkKitWord &word, const QQuickItem *item)
 {
@@ -301,6 +296,11 @@ QString kitWord(const PelkKitWord &word, const QQuickItem *item)
                     shown ? *shown : PelkLanguage::current());
 }
 
+// Where a row of a list worked by its keys, or an entry of an open list,
+// stands ("2 of 9"): told after its name, as a reader tells a desktop
+// list's position. Qt 6.4's bridge hands out no position of its own, and a
+// row's place among the items of its view is not its place among the
+// list's rows.
 QString positionText(const QQuickItem *item)
 {
     std::optional<PelkListKeys::Position> at = PelkListKeys::positionOf(item);
@@ -520,12 +520,46 @@ bool worthTelling(QAccessibleEvent *event)
     }
 }
 
+// Tells a listening reader that the object of `told` is now `value` in
+// `state` as its own state-changed event, on the bridge's own connection,
+// from the object the reader knows.
+void sendState(QAccessibleInterface *told, const QString &state, bool value)
+{
+    QDBusConnection bridge(QStringLiteral("a11y"));
+    if (!bridge.isConnected() || !told || !told->isValid())
+        return;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(told));
+    QDBusMessage event = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    event.setArguments({state, int(value), 0, QVariant::fromValue(QDBusVariant(QVariant(0))), QVariant::fromValue(QVariantMap())});
+    bridge.send(event);
+}
+
+// Qt 6.4's bridge turns a state change into a reader's event only for
+// checked, active, enabled and focused: a tab chosen, the tab left, a
+// section opened or closed were never heard. Those go out here.
+void sendStatesQtLeavesOut(QAccessibleStateChangeEvent *event)
+{
+    const QAccessible::State changed = event->changedStates();
+    if (!changed.selected && !changed.expanded)
+        return;
+    QAccessibleInterface *told = event->accessibleInterface();
+    if (!told || !told->isValid())
+        return;
+    const QAccessible::State now = told->state();
+    if (changed.selected)
+        sendState(told, QStringLiteral("selected"), now.selected);
+    if (changed.expanded)
+        sendState(told, QStringLiteral("expanded"), now.expanded);
+}
+
 QAccessible::UpdateHandler qtUpdateHandler = nullptr;
 
 void tellIfWorth(QAccessibleEvent *event)
 {
     if (!worthTelling(event))
         return;
+    if (event->type() == QAccessible::StateChanged)
+        sendStatesQtLeavesOut(static_cast<QAccessibleStateChangeEvent *>(event));
     if (qtUpdateHandler) {
         qtUpdateHandler(event);
         return;
