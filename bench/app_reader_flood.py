@@ -175,8 +175,13 @@ def run(args):
             press(SWITCH_KEYS[n % len(SWITCH_KEYS)])
             time.sleep(0.04)
         tab = time.monotonic()
+        mark("tab after 24 quick")
         press("Tab")
+        # The app may be busy past a quiet second: the Tab's focus is waited
+        # for (a miss is counted as no focus heard), then the quiet after it.
+        wait_for(lambda: any(is_focus(e) for e in since(reader.events(), tab)), 300)
         reader.quiet(limit=300)
+        mark("quiet after 24 quick")
         heard = since(reader.events(), begin)
         focus = [e for e in since(reader.events(), tab) if is_focus(e)]
         result["24 quick: events"] = len(heard)
@@ -185,6 +190,7 @@ def run(args):
 
         # The quit.
         begin = time.monotonic()
+        mark("quit")
         app.send_signal(signal.SIGTERM)
         app.wait(timeout=60)
         reader.quiet()

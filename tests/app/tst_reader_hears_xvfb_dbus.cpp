@@ -235,8 +235,22 @@ private Q_SLOTS:
         today.setViewModel(&fixture.viewModel());
         const QString completed = today.completedTitle();
         QVERIFY(!completed.isEmpty());
-        QVERIFY2(PelkTest::focusControl(pid, completed), qPrintable(QStringLiteral("no \"%1\" to focus").arg(completed)));
-        QVERIFY(m_reader.waitForEvent(focusOn(completed), 0) >= 0);
+        // Given the focus as a reader gives it where it shows, else reached by
+        // Tab as the page reads (it may lie below the window's edge).
+        if (PelkTest::focusControl(pid, completed)) {
+            QVERIFY(m_reader.waitForEvent(focusOn(completed), 0) >= 0);
+        } else {
+            const auto anyFocus = [](const QJsonObject &o) { return focusOn(o.value(QStringLiteral("name")).toString())(o); };
+            QString reached;
+            for (int tab = 0; tab < 80 && reached != completed; ++tab) {
+                const qsizetype from = m_reader.heard().size();
+                QVERIFY(press(QStringLiteral("Tab")));
+                const int at = m_reader.waitForEvent(anyFocus, from);
+                QVERIFY2(at >= 0, "Tab moved the focus nowhere the reader heard");
+                reached = m_reader.heard().at(at).value(QStringLiteral("name")).toString();
+            }
+            QVERIFY2(reached == completed, qPrintable(QStringLiteral("Tab never reached \"%1\"").arg(completed)));
+        }
         const bool wasOpen = findShown(PelkTest::shownNodes(pid), [&](const PelkTest::ShownNode &n) {
             return n.name == completed && n.has(QLatin1String("expanded"));
         });
@@ -305,20 +319,19 @@ private Q_SLOTS:
             faults << wrong;
 
         // The palette and the mini companion, made after the reader started.
-        QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY(press(QStringLiteral("ctrl+k")));
-        QVERIFY2(waitFor([&] { return PelkTest::shownNodes(pid).size() > tree.size(); }), "Ctrl+K showed no palette");
-        if (const QStringList placeless = m_reader.placeless(); !placeless.isEmpty())
-            faults << QStringLiteral("the palette's controls offer no place: ") + placeless.join(QStringLiteral(", "));
-        QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY(press(QStringLiteral("ctrl+shift+m")));
-        QVERIFY2(waitFor([&] {
-                     return findShown(PelkTest::shownNodes(pid), [](const PelkTest::ShownNode &n) { return n.window != studioTitle; });
-                 }),
-                 "Ctrl+Shift+M showed no companion");
-        if (const QStringList placeless = m_reader.placeless(); !placeless.isEmpty())
-            faults << QStringLiteral("the mini companion's controls offer no place: ") + placeless.join(QStringLiteral(", "));
-        QVERIFY(press(QStringLiteral("ctrl+shift+m")));
+        // Each opens with its focus told: what the reader asks of it then.
+        const auto anyFocus = [](const QJsonObject &o) { return focusOn(o.value(QStringLiteral("name")).toString())(o); };
+        for (const auto &[open, close, surface] : {std::tuple{QStringLiteral("ctrl+k"), QStringLiteral("Escape"), "the palette"},
+                                                   std::tuple{QStringLiteral("ctrl+shift+m"), QStringLiteral("ctrl+shift+m"), "the mini companion"}}) {
+            QVERIFY(PelkTest::focusControl(pid, titles.first()));
+            QVERIFY(m_reader.waitForEvent(focusOn(titles.first()), 0) >= 0);
+            const qsizetype from = m_reader.heard().size();
+            QVERIFY(press(open));
+            QVERIFY2(m_reader.waitForEvent(anyFocus, from) >= 0, qPrintable(open + QStringLiteral(" told no focus")));
+            if (const QStringList placeless = m_reader.placeless(); !placeless.isEmpty())
+                faults << QStringLiteral("%1's controls offer no place: ").arg(QLatin1String(surface)) + placeless.join(QStringLiteral(", "));
+            QVERIFY(press(close));
+        }
 
         // The language picker in the settings, before and after a change of
         // language made in its open list.

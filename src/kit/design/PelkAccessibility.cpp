@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -203,22 +204,24 @@ QQuickItem *highlightedEntry(QQuickComboBox *picker)
 }
 
 // Tells, once the present turn of the event loop is over, the focus on what
-// `which` then gives: a list that opens and moves its highlight to where it
-// opens, in one turn, is told once, on the entry it settled on.
+// the last `which` asked for then gives: a list that opens and moves its
+// highlight to where it opens, in one turn, is told once, on the entry it
+// settled on; a picker whose list closes on a choice is told itself.
 void tellSoon(QObject *owner, const std::function<QObject *()> &which)
 {
-    static const char pending[] = "_pelkAccessibleTellPending";
-    if (owner->property(pending).toBool())
+    // The owner is kept as a guarded pointer: one destroyed before its turn
+    // came leaves a dead entry, which a new object at its address replaces.
+    static QHash<QObject *, std::pair<QPointer<QObject>, std::function<QObject *()>>> pending;
+    const auto it = pending.constFind(owner);
+    const bool posted = it != pending.cend() && it->first;
+    pending.insert(owner, {QPointer<QObject>(owner), which});
+    if (posted)
         return;
-    owner->setProperty(pending, true);
-    QPointer<QObject> guard(owner);
     QMetaObject::invokeMethod(
         owner,
-        [guard, which] {
-            if (!guard)
-                return;
-            guard->setProperty(pending, false);
-            if (QObject *told = which())
+        [owner] {
+            const std::function<QObject *()> last = pending.take(owner).second;
+            if (QObject *told = last ? last() : nullptr)
                 PelkAccessibility::announceFocus(told);
         },
         Qt::QueuedConnection);
@@ -515,6 +518,10 @@ bool worthTelling(QAccessibleEvent *event)
         // A name given while the item is made, or to one not showing, is
         // no change a reader can have heard of.
         return d->componentComplete && d->effectiveVisible;
+    case QAccessible::StateChanged:
+        // Nor is a state given while the item is made (a chip of a view
+        // made and let go again in a run of quick switches).
+        return d->componentComplete;
     default:
         return true;
     }
