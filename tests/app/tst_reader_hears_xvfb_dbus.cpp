@@ -337,31 +337,37 @@ private Q_SLOTS:
         // language made in its open list.
         QVERIFY(press(QStringLiteral("ctrl+comma")));
         QVERIFY2(waitFor([&] { return tabSelected(pid, titles.last()); }), "Ctrl+, did not open the settings");
-        const auto languagePicker = [&]() -> QString {
-            QString name;
-            waitFor([&] {
-                const QList<PelkTest::ShownNode> now = PelkTest::shownNodes(pid);
-                const PelkTest::ShownNode *found = findShown(now, [](const PelkTest::ShownNode &n) {
-                    return n.role == QLatin1String("combo box") && n.window == studioTitle;
-                });
-                name = found ? found->name : QString();
-                return !name.isEmpty();
-            });
-            return name;
+        // Reached by Tab as the page reads (it lies below the window's edge).
+        const auto isLanguagePicker = [](const QJsonObject &o) {
+            return focusOn(o.value(QStringLiteral("name")).toString())(o) && o.value(QStringLiteral("role")).toString() == QLatin1String("combo box");
         };
-        const QString language = languagePicker();
-        QVERIFY2(!language.isEmpty(), "the settings show no language picker");
-        if (const QString wrong = pickerTold(pid, language, QStringLiteral("Escape")); !wrong.isEmpty())
+        const auto anyFocused = [](const QJsonObject &o) { return focusOn(o.value(QStringLiteral("name")).toString())(o); };
+        QString language;
+        for (int tab = 0; tab < 80 && language.isEmpty(); ++tab) {
+            const qsizetype from = m_reader.heard().size();
+            QVERIFY(press(QStringLiteral("Tab")));
+            const int at = m_reader.waitForEvent(anyFocused, from);
+            QVERIFY2(at >= 0, "Tab moved the focus nowhere the reader heard");
+            if (isLanguagePicker(m_reader.heard().at(at)))
+                language = m_reader.heard().at(at).value(QStringLiteral("name")).toString();
+        }
+        QVERIFY2(!language.isEmpty(), "Tab reached no language picker in the settings");
+        if (const QString wrong = pickerTold(pid, language, QStringLiteral("Escape"), false); !wrong.isEmpty())
             faults << wrong;
-        // Another language, chosen in the open list.
-        QVERIFY(PelkTest::focusControl(pid, language));
+        // Another language, chosen in the open list: the picker is told
+        // again with it, and opened again tells its entry.
+        const qsizetype from = m_reader.heard().size();
         QVERIFY(press(QStringLiteral("space")));
         QVERIFY(press(QStringLiteral("Down")));
         QVERIFY(press(QStringLiteral("Return")));
-        QString changed;
-        QVERIFY2(waitFor([&] { return (changed = languagePicker()) != language && !changed.isEmpty(); }),
-                 "choosing another language in the open list changed nothing");
-        if (const QString wrong = pickerTold(pid, changed, QStringLiteral("Escape")); !wrong.isEmpty())
+        const int changed = m_reader.waitForEvent([&](const QJsonObject &o) {
+            return isLanguagePicker(o) && o.value(QStringLiteral("name")).toString() != language;
+        }, from);
+        if (changed < 0)
+            faults << QStringLiteral("choosing another language told no picker with it");
+        else if (const QString wrong = pickerTold(pid, m_reader.heard().at(changed).value(QStringLiteral("name")).toString(),
+                                                  QStringLiteral("Escape"), false);
+                 !wrong.isEmpty())
             faults << QStringLiteral("after the language changed: ") + wrong;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("what the reader heard wrongly:\n") + faults.join(u'\n')));
     }
@@ -369,9 +375,10 @@ private Q_SLOTS:
 private:
     // Opens the picker named `picker` by Space and closes it by `close`:
     // what the reader heard wrongly, else nothing.
-    QString pickerTold(qint64 pid, const QString &picker, const QString &close)
+    // With `focus`, the reader gives it the focus first; else it has it.
+    QString pickerTold(qint64 pid, const QString &picker, const QString &close, bool focus = true)
     {
-        if (!PelkTest::focusControl(pid, picker))
+        if (focus && !PelkTest::focusControl(pid, picker))
             return QStringLiteral("no picker \"%1\" to focus").arg(picker);
         if (m_reader.waitForEvent(focusOn(picker), 0) < 0)
             return QStringLiteral("\"%1\" was never told as focused").arg(picker);

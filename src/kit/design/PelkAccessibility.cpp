@@ -495,8 +495,14 @@ namespace {
 // every item of the view let go as hidden once it had left its window, for
 // the reader to ask about as it was destroyed. Kept: what a user's step
 // changes in a view that stays (a focus, a name, a check, a selection).
+// Set as the application begins to quit: every window then goes, and
+// nothing told of it could still be asked about.
+bool quitting = false;
+
 bool worthTelling(QAccessibleEvent *event)
 {
+    if (quitting)
+        return false;
     QObject *object = event->object();
     if (!object || !object->isQuickItemType())
         return true;
@@ -595,6 +601,7 @@ void install()
     // window's at the quit.
     app->installEventFilter(new PelkTeardownWatch(app));
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+        quitting = true;
         for (QWindow *window : QGuiApplication::allWindows())
             forgetBeforeItGoes(window);
     });
