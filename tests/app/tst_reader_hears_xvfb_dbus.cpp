@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
@@ -388,7 +389,10 @@ private:
         const int opened = m_reader.waitForEvent(
             [&](const QJsonObject &o) {
                 const QString name = o.value(QStringLiteral("name")).toString();
-                return focusOn(name)(o) && name != picker && !name.isEmpty() && picker.endsWith(name);
+                // The marks that keep a name's direction on screen (an
+                // Arabic entry's) are not read out.
+                const QString read = QString(name).remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+                return focusOn(name)(o) && name != picker && !read.isEmpty() && picker.endsWith(read);
             },
             from);
         if (opened < 0)

@@ -234,6 +234,13 @@ void tellSoon(QObject *owner, const std::function<QObject *()> &which)
 void followPicker(QQuickComboBox *picker)
 {
     static const char following[] = "_pelkAccessiblePopup";
+    static const char watching[] = "_pelkAccessiblePopupWatch";
+    // A list made anew while the picker keeps the keyboard (its view
+    // rebuilt in another language) is followed as it comes.
+    if (!picker->property(watching).toBool()) {
+        picker->setProperty(watching, true);
+        QObject::connect(picker, &QQuickComboBox::popupChanged, picker, [picker] { followPicker(picker); });
+    }
     QQuickPopup *popup = picker->popup();
     // A picker whose list was replaced (its view made anew) follows the new one.
     if (!popup || picker->property(following).value<QObject *>() == popup)
