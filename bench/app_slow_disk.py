@@ -4,7 +4,7 @@ on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
     app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow] [--export]
-                     [--portal] [--reader] [--quit-key] [--logout S] [--no-edit] [--keep-home]
+                     [--portal] [--reader] [--live] [--quit-key] [--logout S] [--no-edit] [--keep-home]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
@@ -36,6 +36,12 @@ clear while the file was still being read, when the first of the demo's
 titles showed, how many at most, and when the capture made right after the
 launch showed. With --quit-key the app is ended by Ctrl+Q in the studio
 instead of SIGTERM.
+With --live the live status the suite reads (SuiteTelemetry/pelktask-live.json:
+the tray's count, the focus app's next task) is watched from the spawn: how
+long it said there were no tasks and no next one before it first told of the
+file's (a status that lied while the file was still read), when that came,
+and, after the captures, three more captures due today: how long after each
+was saved (its panel gone, the window showing it) the live status counted it.
 Prints, as JSON: how long the start took and its longest GUI-thread stall,
 the longest GUI-thread stall after the launch (with the
 thread's time on a CPU and waiting for one in it, and the system call it
@@ -138,6 +144,63 @@ def export_report(pid, home, mount, backing):
     if not wait_for(landed, 300, step=0.005):
         return None
     return pressed, time.monotonic()
+
+
+LIVE_CAPTURES = ["Due on a slow disk %d today" % i for i in (1, 2, 3)]
+
+
+class LiveWatch(threading.Thread):
+    """The app's live status, read every 10 ms from the spawn: when it was
+    first written, each span it told of no open task today and no next task
+    before it told of the file's, and the moments its open count changed."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path = path
+        self.stopping = False
+        self.first_written = None
+        self.empty_from = self.empty_until = None
+        self.first_full = None
+        self.counts = []  # (monotonic time, openTodayCount), on each change
+
+    def read(self):
+        try:
+            with open(self.path) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    def run(self):
+        last = None
+        while not self.stopping:
+            status = self.read()
+            seen = time.monotonic()
+            if status is not None:
+                if self.first_written is None:
+                    self.first_written = seen
+                count = status.get("openTodayCount", 0)
+                empty = count == 0 and not status.get("nextBestTaskID")
+                if self.first_full is None:
+                    if empty:
+                        self.empty_from = self.empty_from or seen
+                        self.empty_until = seen
+                    else:
+                        self.first_full = seen
+                if count != last:
+                    self.counts.append((seen, count))
+                    last = count
+            time.sleep(0.01)
+
+    def count_at(self, t):
+        found = None
+        for seen, count in self.counts:
+            if seen <= t:
+                found = count
+        return found
+
+    def counted_after(self, t, before):
+        """The first moment after `t` the open count rose above `before`."""
+        return next((seen for seen, count in self.counts if seen > t and before is not None and count > before), None)
 
 
 class Reader(threading.Thread):
@@ -276,7 +339,10 @@ def run(args):
                                                capture_output=True).returncode == 0, 30):
             raise SystemExit("the accessibility bus did not come up")
         extra["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    live = LiveWatch(os.path.join(place.data, "QuespoOn/SuiteTelemetry/pelktask-live.json")) if args.live else None
     spawned = time.monotonic()
+    if live is not None:
+        live.start()
     app = place.start_app(args.app, args.probe, extra_env=extra)
     reader = None
     if args.reader:
@@ -301,6 +367,17 @@ def run(args):
                                "D0000003-0000-4000-8000-000000000003=Renamed on a slow disk"],
                               capture_output=True, text=True) if not args.no_edit else None
         spans.append(capture("Typed after the edit"))
+        live_delays = []
+        if live is not None:
+            for text in LIVE_CAPTURES:
+                before = live.count_at(time.monotonic())
+                typed = Capture(text, 20)
+                if not typed.ok:
+                    live_delays.append(None)
+                    continue
+                wait_for(lambda: live.counted_after(typed.gone, before) is not None, 120, step=0.01)
+                counted = live.counted_after(typed.gone, before)
+                live_delays.append(None if counted is None else round(counted - typed.gone, 2))
         exported = export_report(app.pid, home, mount, backing) if args.export else None
         through_portal = export_through_portal(app.pid, home, mount, backing, portal_log) if args.portal else None
         if reader is not None:
@@ -318,6 +395,18 @@ def run(args):
                 "reader_walks": reader.walks,
                 "first_walk_after_s": after(reader.first_walk),
                 "reading_said_beside_capture_before_read": reader.reading_beside_capture,
+            })
+        if live is not None:
+            def since_spawn(t):
+                return None if t is None else round(t - spawned, 1)
+            result.update({
+                "live_first_written_after_s": since_spawn(live.first_written),
+                "live_told_no_tasks_from_s": since_spawn(live.empty_from),
+                "live_told_no_tasks_until_s": since_spawn(live.empty_until),
+                "live_told_the_files_tasks_after_s": since_spawn(live.first_full),
+                # Seconds from each capture's save (the window showing it) to
+                # the live status counting it; None: never within 120 s.
+                "live_capture_delays_s": live_delays,
             })
         if args.logout:
             # A session manager's logout: SIGTERM a while after the last
@@ -437,6 +526,8 @@ def run(args):
     finally:
         if reader is not None:
             reader.stopping = True
+        if live is not None:
+            live.stopping = True
         if app.poll() is None:
             app.kill()
             app.wait()
@@ -475,6 +566,8 @@ def main():
     parser.add_argument("--quit-key", action="store_true", help="Ctrl+Q in the studio instead of SIGTERM")
     parser.add_argument("--logout", type=float, default=0,
                         help="SIGTERM this many seconds after the captures, SIGKILL 20 s later (a session manager's logout)")
+    parser.add_argument("--live", action="store_true",
+                        help="the live status watched from the spawn, and three captures due today timed into it")
     parser.add_argument("--focus-slow", action="store_true",
                         help="the PelkFocus folder on the slow file system as well")
     run(parser.parse_args())
