@@ -635,8 +635,9 @@ SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
                                      const std::function<bool(TaskWorkspaceSnapshot &)> &change,
                                      TaskWorkspaceSnapshot *result, SteadyTime deadline)
 {
-    // A store that keeps what it wrote needs every task to keep.
-    if (shown == TasksShown::all || m_keepWritten || m_kept)
+    // A store that keeps what it wrote needs every task to keep; past a
+    // quit's bound the whole turn gives up before it reads anything.
+    if (shown == TasksShown::all || m_keepWritten || m_kept || FolderCallBound::passed())
         return std::nullopt;
     RecordContext context = RecordContext::at(now());
     context.calendar = calendar();
