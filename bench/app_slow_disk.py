@@ -370,14 +370,22 @@ def run(args):
         live_delays = []
         if live is not None:
             for text in LIVE_CAPTURES:
+                # The panel of the capture before is gone for good first.
+                time.sleep(1)
                 before = live.count_at(time.monotonic())
                 typed = Capture(text, 20)
                 if not typed.ok:
-                    live_delays.append(None)
+                    live_delays.append("no capture: %s" % (typed.miss or "the panel stayed"))
                     continue
+                # No status yet counts as none open.
+                before = 0 if before is None else before
                 wait_for(lambda: live.counted_after(typed.gone, before) is not None, 120, step=0.01)
                 counted = live.counted_after(typed.gone, before)
-                live_delays.append(None if counted is None else round(counted - typed.gone, 2))
+                delay = None if counted is None else round(counted - typed.gone, 2)
+                # One made while the first read was still away waits for it
+                # by design: the status tells nothing of an unread workspace.
+                live_delays.append(delay if live.first_full is None or live.first_full < typed.gone
+                                   else "before the first read: %s" % delay)
         exported = export_report(app.pid, home, mount, backing) if args.export else None
         through_portal = export_through_portal(app.pid, home, mount, backing, portal_log) if args.portal else None
         if reader is not None:
@@ -405,7 +413,8 @@ def run(args):
                 "live_told_no_tasks_until_s": since_spawn(live.empty_until),
                 "live_told_the_files_tasks_after_s": since_spawn(live.first_full),
                 # Seconds from each capture's save (the window showing it) to
-                # the live status counting it; None: never within 120 s.
+                # the live status counting it; None: never within 120 s; a
+                # capture that did not happen says why (a miss is counted).
                 "live_capture_delays_s": live_delays,
             })
         if args.logout:
