@@ -40,8 +40,8 @@ With --live the live status the suite reads (SuiteTelemetry/pelktask-live.json:
 the tray's count, the focus app's next task) is watched from the spawn: how
 long it said there were no tasks and no next one before it first told of the
 file's (a status that lied while the file was still read), when that came,
-and, after the captures, three more captures due today: how long after each
-was saved (its panel gone, the window showing it) the live status counted it.
+and, after the captures, three more captures: how long after each was saved
+(its panel gone, the window showing it) the live status was written anew.
 Prints, as JSON: how long the start took and its longest GUI-thread stall,
 the longest GUI-thread stall after the launch (with the
 thread's time on a CPU and waiting for one in it, and the system call it
@@ -162,6 +162,7 @@ class LiveWatch(threading.Thread):
         self.empty_from = self.empty_until = None
         self.first_full = None
         self.counts = []  # (monotonic time, openTodayCount), on each change
+        self.writes = []  # monotonic times the file was written anew
 
     def read(self):
         try:
@@ -172,9 +173,18 @@ class LiveWatch(threading.Thread):
 
     def run(self):
         last = None
+        last_write = None
         while not self.stopping:
             status = self.read()
             seen = time.monotonic()
+            try:
+                st = os.stat(self.path)
+                written = (st.st_ino, st.st_mtime_ns)
+            except OSError:
+                written = None
+            if written is not None and written != last_write:
+                self.writes.append(seen)
+                last_write = written
             if status is not None:
                 if self.first_written is None:
                     self.first_written = seen
@@ -197,6 +207,10 @@ class LiveWatch(threading.Thread):
             if seen <= t:
                 found = count
         return found
+
+    def written_after(self, t):
+        """The first moment after `t` the status was written anew."""
+        return next((seen for seen in self.writes if seen > t), None)
 
     def counted_after(self, t, before):
         """The first moment after `t` the open count rose above `before`."""
@@ -377,10 +391,11 @@ def run(args):
                 if not typed.ok:
                     live_delays.append("no capture: %s" % (typed.miss or "the panel stayed"))
                     continue
-                # No status yet counts as none open.
-                before = 0 if before is None else before
-                wait_for(lambda: live.counted_after(typed.gone, before) is not None, 120, step=0.01)
-                counted = live.counted_after(typed.gone, before)
+                # The capture is told by the status written anew after it (a
+                # capture due today is not always one the open count takes:
+                # the demo's days are in the past).
+                wait_for(lambda: live.written_after(typed.gone) is not None, 120, step=0.01)
+                counted = live.written_after(typed.gone)
                 delay = None if counted is None else round(counted - typed.gone, 2)
                 # One made while the first read was still away waits for it
                 # by design: the status tells nothing of an unread workspace.
@@ -413,7 +428,7 @@ def run(args):
                 "live_told_no_tasks_until_s": since_spawn(live.empty_until),
                 "live_told_the_files_tasks_after_s": since_spawn(live.first_full),
                 # Seconds from each capture's save (the window showing it) to
-                # the live status counting it; None: never within 120 s; a
+                # the live status written anew; None: never within 120 s; a
                 # capture that did not happen says why (a miss is counted).
                 "live_capture_delays_s": live_delays,
             })
