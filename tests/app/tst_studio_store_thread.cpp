@@ -101,6 +101,7 @@ private Q_SLOTS:
     void valuesOfARereadWorkspaceComeFromTheStoreThread_data();
     void valuesOfARereadWorkspaceComeFromTheStoreThread();
     void valuesOfAPublishAreNotTakenOnceTheFiltersMoved();
+    void liveStatusNeverWaitsForTheWorkspaceFolderNorTellsOfAnUnreadWorkspace();
     void openTodayCountIsOneEvaluationOfAPublish_data();
     void openTodayCountIsOneEvaluationOfAPublish();
     void siblingsFilesAreReadAndWrittenAwayFromTheWindow();
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void workQueuedBehindAHeldReadOutlivesTheQuit();
     void changesKeptAtASilentQuitComeBackByThemselves_data();
     void changesKeptAtASilentQuitComeBackByThemselves();
+    void aQuitTheFolderDoesNotAnswerKeepsTheChangeOnTheLocalDiskOnce();
     void theQuitStopsTheHeatmapsRead();
 };
 
@@ -613,6 +615,59 @@ void StudioStoreThreadTest::changesKeptAtASilentQuitComeBackByThemselves()
              beforeTheFirstRead ? QStringLiteral("1 task captured before the last quit is back.") : QString());
 }
 
+// The workspace's folder does not answer at quit (a network home gone
+// stale): what the app holds goes to the local disk within the quit's bound,
+// said on the log. A second quit (Ctrl+Q, then the session's SIGTERM) finds
+// the quit done: no second copy, nothing said again. Past the bound the
+// store's thread begins no new call on the folder.
+void StudioStoreThreadTest::aQuitTheFolderDoesNotAnswerKeepsTheChangeOnTheLocalDiskOnce()
+{
+    StudioFixture fixture(onItsOwnThread());
+    const QString keptIn = RecoveryCopyFolders::fallbacks().first();
+    QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
+    const QStringList kept{QStringLiteral("workspace-changes.json.recovered-*")};
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    fixture.storeGate->close();
+    QVERIFY(vm.quickAddTask(QStringLiteral("Captured before a silent quit"), TaskStatus::todo, false));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QThread *held = fixture.storeGate->heldThread();
+    const auto letGo = qScopeGuard([&] {
+        // The save let go ends its thread before the fixture goes.
+        fixture.storeGate->open();
+        QVERIFY(held->wait(PelkTest::stateWaitMs));
+    });
+
+    vm.prepareForShutdown();
+    const QStringList copies = QDir(keptIn).entryList(kept, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(PelkTest::readFile(keptIn + u'/' + copies.first()).contains("Captured before a silent quit"));
+    const auto saidWhere = [&] {
+        int said = 0;
+        for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
+            said += entry.message.startsWith(QStringLiteral("The workspace folder did not answer before the app quit"))
+                    && entry.message.contains(copies.first());
+        return said;
+    };
+    QCOMPARE(saidWhere(), 1);
+
+    fixture.timers().advanceSeconds(5);
+    vm.prepareForShutdown();
+    QCOMPARE(QDir(keptIn).entryList(kept, QDir::Files), copies);
+    QCOMPARE(saidWhere(), 1);
+
+    // The folder answers once the quit's bound has passed: the save held
+    // there begins nothing more on it (no new file, no rename); the change
+    // waits in the local copy.
+    const QByteArray before = PelkTest::readFile(fixture.workspacePath());
+    QVERIFY(!before.contains("Captured before a silent quit"));
+    fixture.storeGate->open();
+    QVERIFY(held->wait(PelkTest::stateWaitMs));
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), before);
+    QCOMPARE(QDir(fixture.workspaceDirectory()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
 // The heat map reads 84 days of the sibling's files, one after another,
 // after the rest of a refresh: a quit while that refresh is held (a slow
 // folder) stops it before the days it has not read yet.
@@ -695,6 +750,52 @@ void StudioStoreThreadTest::valuesOfARereadWorkspaceComeFromTheStoreThread()
 // A filter changed while the publish was away: its filtered lists are of
 // the filters before and are left; the window computes the new ones, and
 // takes the values the filters do not feed.
+// The live status the suite reads (the tray's count, the focus app's next
+// task) is written on a thread of its own: a held read or save of the
+// workspace (a folder that takes seconds a call) never holds it. Before the
+// first read it tells nothing, not even of a capture made meanwhile: readers
+// keep what they had rather than hear that there are no tasks.
+void StudioStoreThreadTest::liveStatusNeverWaitsForTheWorkspaceFolderNorTellsOfAnUnreadWorkspace()
+{
+    StudioFixture::Options options = onItsOwnThread();
+    options.createViewModel = false;
+    StudioFixture fixture(options);
+    fixture.storeGate->close();
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QVERIFY(vm.quickAddTask(QStringLiteral("Captured while the folder is silent"), TaskStatus::todo, true));
+    // The start's publish and the capture's came back while the read is held.
+    QTRY_VERIFY_WITH_TIMEOUT(vm.derivedComputations().publishedTodayLists >= 2, PelkTest::stateWaitMs);
+    QVERIFY(!vm.workspaceLoaded());
+    QVERIFY(!QFile::exists(fixture.liveStatusPath()));
+    QVERIFY(!QFile::exists(fixture.liveTilePath()));
+
+    fixture.storeGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    const QDateTime now = fixture.timers().now();
+    const auto read = fixture.telemetryBus().readTaskStatus(now, 60);
+    QVERIFY(read);
+    QCOMPARE(read->openTodayCount, vm.openTodayCount());
+    QVERIFY(read->openTodayCount > 1);
+    QVERIFY(vm.nextBestTask());
+    QCOMPARE(read->nextBestTaskID, vm.nextBestTask()->id.toString(QUuid::WithoutBraces).toUpper());
+
+    // A completion while its save is held on the folder reaches the live
+    // status all the same.
+    fixture.storeGate->close();
+    const PelkTaskItem next = *vm.nextBestTask();
+    vm.completeTask(next.id);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.telemetryBus().readTaskStatus(now, 60)->completedTodayCount
+                                 == read->completedTodayCount + 1,
+                             PelkTest::stateWaitMs);
+    QVERIFY(fixture.storeGate->holding());
+    const auto completed = fixture.telemetryBus().readTaskStatus(now, 60);
+    QVERIFY(completed->nextBestTaskID != next.id.toString(QUuid::WithoutBraces).toUpper());
+    fixture.storeGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+}
+
 void StudioStoreThreadTest::openTodayCountIsOneEvaluationOfAPublish_data()
 {
     QTest::addColumn<QString>("search");

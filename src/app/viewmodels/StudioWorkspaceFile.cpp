@@ -1,5 +1,7 @@
 #include "StudioWorkspaceFile.h"
 
+#include "util/FolderCallBound.h"
+
 #include "engine/WorkspaceMerge.h"
 #include "foundation/PelkAppLogger.h"
 #include "json/Json.h"
@@ -47,7 +49,16 @@ StudioWorkspaceFile::StudioWorkspaceFile(SharedProductivityStore &store, bool on
     m_worker = std::make_unique<PelkOrderedWorker>(onCallerThread ? PelkOrderedWorker::Mode::callerThread
                                                                   : PelkOrderedWorker::Mode::ownThread,
                                                    QStringLiteral("workspace store"));
+    // The store's own thread keeps to the quit's bound, from its first job
+    // to its last; a store on the caller's thread has ended its work by then.
+    if (!onCallerThread)
+        m_worker->post(nullptr, [end = m_callsEnd] { FolderCallBound::bindThisThread(end); }, {});
     armWatch();
+}
+
+void StudioWorkspaceFile::endCallsAt(std::chrono::steady_clock::time_point end)
+{
+    FolderCallBound::set(*m_callsEnd, end);
 }
 
 StudioWorkspaceFile::~StudioWorkspaceFile()

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -94,6 +95,10 @@ public:
 
     // The store's thread, for the owner's other jobs.
     PelkOrderedWorker &worker() const { return *m_worker; }
+    // The quit's bound: past it the store's thread begins no new call on the
+    // workspace's folder (a save or read under way ends refused); moved to
+    // the end of time, the calls go on.
+    void endCallsAt(std::chrono::steady_clock::time_point end);
 
     // ---- Reads ------------------------------------------------------------
     // `ifChanged`: only when the file no longer holds what the store last
@@ -302,6 +307,8 @@ private:
     // Jobs on it touch the store and what they were given, never the owner;
     // results come back queued.
     std::unique_ptr<PelkOrderedWorker> m_worker;
+    const std::shared_ptr<std::atomic<std::chrono::steady_clock::rep>> m_callsEnd =
+        std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(std::chrono::steady_clock::time_point::max().time_since_epoch().count());
     TaskWorkspaceSnapshot m_persisted = TaskWorkspaceSnapshot::empty(QDateTime());
     bool m_heldFromFile = false;
     bool m_takenAway = false;

@@ -48,6 +48,8 @@
 #include <QRectF>
 #include <QString>
 #include <QUuid>
+
+#include <atomic>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -476,6 +478,14 @@ private:
     // read or wrote (a write heard of may be the app's own).
     void requestRead(bool ifChanged = false);
     void takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
+    // The first read decides what the start shows: the file, the file with
+    // the changes made meanwhile on top, or why it could not be read.
+    void takeFirstRead(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
+    // A later read follows the file: another writer's change, the file gone
+    // or replaced by another writer's new start, or gone bad.
+    void takeLaterRead(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
+    void noteFileSeenByRead(bool newStart);
+    void takeUnreadableFile(WorkspaceFileState state);
     void readAgainAfterRefusedFirstRead(const StoreRead &found);
     // Results already back from the store's thread, taken now (at quit).
     void takeQueuedResults();
@@ -625,8 +635,13 @@ private:
         std::optional<PelkTaskItem> nextBestTask;
         qint64 inProgressCount = 0;
         CombinedProductivityMetrics metrics;
+        // A later publish was posted before this one began: nothing computed.
+        bool overtaken = false;
     };
     void takePublishedValues(PublishedValues values);
+    // What is held is the workspace as read from the file (or the new one a
+    // missing file starts), so the suite may be told of it.
+    bool holdsWhatTheFileHolds() const;
     // No filter leaves a task out: the studio's today list is then the
     // workspace's, and one evaluation gives both it and the open count.
     static bool filtersShowAll(TaskSmartLens lens, const std::optional<QUuid> &project,
@@ -724,6 +739,7 @@ private:
     bool m_keptChangesLookedFor = false;
     QString m_recoveryNoticeTR;
     bool m_shutdownLostChanges = false;
+    bool m_shutdownPrepared = false;
     // What the first load found at the workspace path: a file it could not
     // read means that what is held are only the changes made since.
     WorkspaceFileState m_startState{};
@@ -734,6 +750,10 @@ private:
     // their own: a slow folder of theirs never holds a save of the
     // workspace, nor a slow workspace their reads.
     std::unique_ptr<PelkOrderedWorker> m_focusWorker;
+    // The live status and tile are built and written on a thread of their
+    // own, never behind the workspace's reads and saves.
+    std::unique_ptr<PelkOrderedWorker> m_liveWorker;
+    std::shared_ptr<std::atomic<quint64>> m_livePublishGeneration = std::make_shared<std::atomic<quint64>>(0);
     int m_publishesInFlight = 0;
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.

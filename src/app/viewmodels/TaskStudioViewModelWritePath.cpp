@@ -282,13 +282,19 @@ void TaskStudioViewModel::setToastIsError(bool value)
 
 void TaskStudioViewModel::prepareForShutdown()
 {
-    // Once: the threads it stops run nothing after it.
-    if (m_file->worker().stopped())
+    // Once: a second quit (Ctrl+Q, then the session's SIGTERM) finds the
+    // threads stopped and has nothing left to keep.
+    if (std::exchange(m_shutdownPrepared, true))
         return;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begun = Clock::now();
     const Clock::time_point localCopyBy = begun + std::chrono::milliseconds(shutdownLocalCopyMilliseconds);
     const Clock::time_point deadline = begun + std::chrono::milliseconds(shutdownBoundMilliseconds);
+    // Past the bound no new call on the workspace's folder is begun (the
+    // store's thread may be held in one): a process held by the kernel in a
+    // call on a folder that does not answer cannot end, killed or not, until
+    // that call returns.
+    m_file->endCallsAt(deadline);
     const auto left = [&deadline] {
         return std::max(std::chrono::milliseconds(0),
                         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
@@ -328,14 +334,14 @@ void TaskStudioViewModel::prepareForShutdown()
     if (m_unsaved)
         saveAtQuit(answered, localCopyBy, deadline);
     writeWaitingFocusSessions(deadline);
-    // The live files are removed on the store's thread too, after what it
-    // still has to write there; a store that does not answer leaves them
-    // to the quitting thread, a moment at most.
+    // The live files are removed on their own thread, after what it still
+    // has to write there; a thread that does not answer leaves them to the
+    // quitting thread, a moment at most.
     const auto clearLiveFiles = [bus = m_environment.telemetryBus] {
         bus->clearStatus(PelkSuiteApp::pelkTask);
         bus->clearLiveTile(PelkSuiteApp::pelkTask);
     };
-    m_file->worker().post(this, clearLiveFiles, {}, [clearLiveFiles, deadline] {
+    m_liveWorker->post(this, clearLiveFiles, {}, [clearLiveFiles, deadline] {
         PelkOrderedWorker::runBounded(clearLiveFiles, deadline + std::chrono::milliseconds(500));
     });
     stopWorkers(deadline);
@@ -356,7 +362,14 @@ void TaskStudioViewModel::saveAtQuit(bool storeAnswered, std::chrono::steady_clo
         // to a local disk first, then the file is given what is left of
         // the bound.
         localCopy = keepLocalQuitCopy(deadline);
+        // With no copy anywhere, the save is the only chance: it may go on.
+        if (localCopy.isEmpty())
+            m_file->endCallsAt(std::chrono::steady_clock::time_point::max());
         result = turn.waitUntil(deadline);
+        // Given up at the bound: the local copy holds it all, and nothing
+        // more is written on the folder (a copy beside the file would be).
+        if (result && !result->outcome.ok && !localCopy.isEmpty() && std::chrono::steady_clock::now() >= deadline)
+            result.reset();
     }
     if (result) {
         takeTurnResult(std::move(*result), held, sentAt, true);
@@ -448,6 +461,7 @@ void TaskStudioViewModel::stopWorkers(std::chrono::steady_clock::time_point dead
 {
     m_file->worker().stop(deadline);
     m_focusWorker->stop(deadline);
+    m_liveWorker->stop(deadline);
     m_focusBridge->stopWork(deadline);
 }
 
@@ -459,7 +473,8 @@ void TaskStudioViewModel::flushLogBriefly() const
 
 bool TaskStudioViewModel::leftWorkUnderWay() const
 {
-    return m_file->worker().leftJobUnderWay() || m_focusWorker->leftJobUnderWay() || m_focusBridge->leftWorkUnderWay();
+    return m_file->worker().leftJobUnderWay() || m_focusWorker->leftJobUnderWay() || m_liveWorker->leftJobUnderWay()
+           || m_focusBridge->leftWorkUnderWay();
 }
 
 // ---- Recovery copies ----------------------------------------------------
