@@ -436,12 +436,15 @@ def run(args):
                 if not typed.ok:
                     live_delays.append("no capture: %s" % (typed.miss or "the panel stayed"))
                     continue
-                # The capture is told by the status written anew after it (a
-                # capture due today is not always one the open count takes:
-                # the demo's days are in the past).
-                wait_for(lambda: live.written_after(typed.gone) is not None, 120, step=0.01)
-                counted = live.written_after(typed.gone)
-                delay = None if counted is None else round(counted - typed.gone, 2)
+                # The capture is told by the status written anew after its
+                # Return (a capture due today is not always one the open count
+                # takes: the demo's days are in the past). Timed from the key,
+                # not from the panel seen gone: the status is often written
+                # before this poll sees the panel go, and the write after that
+                # is the save's, seconds later on a slow folder.
+                wait_for(lambda: live.written_after(typed.enter) is not None, 120, step=0.01)
+                counted = live.written_after(typed.enter)
+                delay = None if counted is None else round(counted - typed.enter, 2)
                 # One made while the first read was still away waits for it
                 # by design: the status tells nothing of an unread workspace.
                 live_delays.append(delay if live.first_full is None or live.first_full < typed.gone
