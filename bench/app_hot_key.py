@@ -15,6 +15,10 @@ another program (xmessage) active, and the studio closed to the tray
 comes with the keyboard and the title typed into it reaches the workspace
 file; it is never pressed again (see real_app.Capture). The state is set again before every press.
 
+With --type-after MS the title is typed MS milliseconds after the press
+(15 ms a letter, then Return), as a fast typist types it, without waiting
+to see the panel: a press counts when the title reaches the file whole.
+
 Written to FILE as JSON: the window manager, and per state the presses
 made, the ones that opened the panel with the keyboard, and why the others
 missed (no panel seen, a panel that closed again, a panel without the
@@ -55,6 +59,22 @@ def set_state(state, studio, other):
     return wait_for(lambda: active_window() == other, 10)
 
 
+def typed_at_once(home, title, after_ms):
+    """The press, then the title and Return typed `after_ms` later in one
+    go; None when the title reached the file whole, else why not."""
+    before = set(real_app.titles(home.workspace) or [])
+    xdotool("key", real_app.CAPTURE_KEYS, "sleep", "%.3f" % (after_ms / 1000.0),
+            "type", "--delay", "15", title, "key", "Return")
+    if wait_for(lambda: title in (real_app.titles(home.workspace) or []), 10):
+        return None
+    added = [t for t in (real_app.titles(home.workspace) or []) if t not in before]
+    # Close a panel left open so that the next press starts as this one did.
+    if real_app.panel_visible():
+        xdotool("key", "Escape")
+        wait_for(lambda: not real_app.panel_visible(), 5)
+    return "saved cut" if added else "not saved"
+
+
 def run(args):
     def measure(home, studio, other_id):
         states = {}
@@ -66,12 +86,16 @@ def run(args):
                     unset += 1
                     continue
                 title = "Hot key %s %d" % (state, n + 1)
-                capture = Capture(title, args.patience)
                 made += 1
-                if capture.ok and wait_for(lambda: title in (real_app.titles(home.workspace) or []), 10):
+                if args.type_after is not None:
+                    why = typed_at_once(home, title, args.type_after)
+                else:
+                    capture = Capture(title, args.patience)
+                    saved = capture.ok and wait_for(lambda: title in (real_app.titles(home.workspace) or []), 10)
+                    why = None if saved else capture.miss or "typed, not saved"
+                if why is None:
                     opened += 1
                 else:
-                    why = capture.miss or "typed, not saved"
                     misses[why] = misses.get(why, 0) + 1
             states[state] = {"presses": made, "opened": opened, "not set up": unset, "misses": misses}
         return states
@@ -99,6 +123,8 @@ def table(paths):
 def options(parser):
     parser.add_argument("--presses", type=int, default=20)
     parser.add_argument("--patience", type=float, default=5)
+    parser.add_argument("--type-after", type=float, default=None,
+                        help="type the title this many milliseconds after the press, without waiting")
 
 
 if __name__ == "__main__":
