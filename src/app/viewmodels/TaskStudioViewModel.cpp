@@ -123,6 +123,7 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
     // session, and listeners may ask the bridge as soon as they hear.
     refreshFocusAnalytics();
     publishTaskTelemetry();
+    putBackKeptChanges();
 
     // Other processes' changes; the store drops our own notifications. Watched
     // last, so a change that lands during start-up finds us whole.

@@ -605,7 +605,9 @@ void TaskStudioViewModel::showEarlierRecoveryCopies(const EarlierCopies &found)
 void TaskStudioViewModel::putBackKeptChanges()
 {
     // Only on a file this version reads (or none yet): theirs must be known.
-    if (m_keptChangesWaiting.isEmpty() || !m_loadedOnce)
+    // With the store on the caller's thread the read is back before the
+    // bridge is made: the start puts them back once it is.
+    if (m_keptChangesWaiting.isEmpty() || !m_loadedOnce || !m_focusBridge)
         return;
     if (m_lastRead.unreadable || (m_lastRead.state != WorkspaceFileState::readable
                                   && m_lastRead.state != WorkspaceFileState::missing))
