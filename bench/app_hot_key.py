@@ -63,8 +63,10 @@ def typed_at_once(home, title, after_ms):
     """The press, then the title and Return typed `after_ms` later in one
     go; None when the title reached the file whole, else why not."""
     before = set(real_app.titles(home.workspace) or [])
-    xdotool("key", real_app.CAPTURE_KEYS, "sleep", "%.3f" % (after_ms / 1000.0),
-            "type", "--delay", "15", title, "key", "Return")
+    # Each letter as a key of its own, in the same call as the press: xdotool's
+    # type first reads the keyboard's map, which would add its own wait.
+    keys = ["space" if c == " " else c for c in title] + ["Return"]
+    xdotool("key", real_app.CAPTURE_KEYS, "sleep", "%.3f" % (after_ms / 1000.0), "key", "--delay", "15", *keys)
     if wait_for(lambda: title in (real_app.titles(home.workspace) or []), 10):
         return None
     added = [t for t in (real_app.titles(home.workspace) or []) if t not in before]
