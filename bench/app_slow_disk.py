@@ -4,7 +4,7 @@ on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
     app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow] [--export]
-                     [--portal] [--reader] [--quit-key] [--logout S] [--no-edit] [--keep-home]
+                     [--portal] [--reader] [--live] [--quit-key] [--logout S] [--next-start S] [--no-edit] [--keep-home]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
@@ -36,6 +36,16 @@ clear while the file was still being read, when the first of the demo's
 titles showed, how many at most, and when the capture made right after the
 launch showed. With --quit-key the app is ended by Ctrl+Q in the studio
 instead of SIGTERM.
+With --next-start the folder then answers again (the slow file system gone)
+and the app is started once more: how many captures are back in the file
+by themselves, how many tasks it holds, whether the other program's edit
+stayed and how many kept copies are left.
+With --live the live status the suite reads (SuiteTelemetry/pelktask-live.json:
+the tray's count, the focus app's next task) is watched from the spawn: how
+long it said there were no tasks and no next one before it first told of the
+file's (a status that lied while the file was still read), when that came,
+and, after the captures, three more captures: how long after each was saved
+(its panel gone, the window showing it) the live status was written anew.
 Prints, as JSON: how long the start took and its longest GUI-thread stall,
 the longest GUI-thread stall after the launch (with the
 thread's time on a CPU and waiting for one in it, and the system call it
@@ -140,6 +150,77 @@ def export_report(pid, home, mount, backing):
     return pressed, time.monotonic()
 
 
+LIVE_CAPTURES = ["Due on a slow disk %d today" % i for i in (1, 2, 3)]
+
+
+class LiveWatch(threading.Thread):
+    """The app's live status, read every 10 ms from the spawn: when it was
+    first written, each span it told of no open task today and no next task
+    before it told of the file's, and the moments its open count changed."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path = path
+        self.stopping = False
+        self.first_written = None
+        self.empty_from = self.empty_until = None
+        self.first_full = None
+        self.counts = []  # (monotonic time, openTodayCount), on each change
+        self.writes = []  # monotonic times the file was written anew
+
+    def read(self):
+        try:
+            with open(self.path) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    def run(self):
+        last = None
+        last_write = None
+        while not self.stopping:
+            status = self.read()
+            seen = time.monotonic()
+            try:
+                st = os.stat(self.path)
+                written = (st.st_ino, st.st_mtime_ns)
+            except OSError:
+                written = None
+            if written is not None and written != last_write:
+                self.writes.append(seen)
+                last_write = written
+            if status is not None:
+                if self.first_written is None:
+                    self.first_written = seen
+                count = status.get("openTodayCount", 0)
+                empty = count == 0 and not status.get("nextBestTaskID")
+                if self.first_full is None:
+                    if empty:
+                        self.empty_from = self.empty_from or seen
+                        self.empty_until = seen
+                    else:
+                        self.first_full = seen
+                if count != last:
+                    self.counts.append((seen, count))
+                    last = count
+            time.sleep(0.01)
+
+    def count_at(self, t):
+        found = None
+        for seen, count in self.counts:
+            if seen <= t:
+                found = count
+        return found
+
+    def written_after(self, t):
+        """The first moment after `t` the status was written anew."""
+        return next((seen for seen in self.writes if seen > t), None)
+
+    def counted_after(self, t, before):
+        """The first moment after `t` the open count rose above `before`."""
+        return next((seen for seen, count in self.counts if seen > t and before is not None and count > before), None)
+
+
 class Reader(threading.Thread):
     """What a screen reader reads of the app, walked over and over from the
     spawn until the first read and the capture both showed (or `seconds`):
@@ -242,6 +323,47 @@ def export_through_portal(pid, home, mount, backing, log):
     return pressed, answered, time.monotonic()
 
 
+def kept_titles(copy):
+    """The titles a kept copy holds: a whole workspace's, or those of what
+    the session held when it kept its changes."""
+    try:
+        with open(copy, "rb") as f:
+            d = json.load(f)
+        return [t["title"] for t in d.get("mine", d)["tasks"]]
+    except (OSError, ValueError, KeyError, TypeError):
+        return []
+
+
+def next_start(args, place, fs, mount, backed, copies, result):
+    """The next morning: the workspace folder answers again (the slow file
+    system gone, the folder a link straight to the files), the app starts
+    and is given NEXT_START seconds to put back by itself what the quit
+    kept. Counts the captures in the file, the tasks and the other
+    program's edit, and the copies left."""
+    subprocess.run(["fusermount", "-u", "-z", mount])
+    fs.kill()
+    fs.wait(30)
+    os.remove(place.folder)
+    os.symlink(os.path.dirname(backed), place.folder)
+    app = place.start_app(args.app, args.probe)
+    try:
+        wait_for(lambda: all(t in (real_app.titles(backed) or []) for t in ("Typed on a slow disk", "Typed after the edit"))
+                 and not any(os.path.exists(c) for c in copies), args.next_start)
+        final = real_app.titles(backed) or []
+        result.update({
+            "next_start_captures_back": sum(1 for t in ("Typed on a slow disk", "Typed after the edit") if t in final),
+            "next_start_tasks": len(final),
+            "next_start_edit_kept": "Renamed on a slow disk" in final,
+            "next_start_copies_left": sum(1 for c in copies if os.path.exists(c)),
+        })
+        app.send_signal(signal.SIGTERM)
+        app.wait(30)
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+
+
 def run(args):
     home = tempfile.mkdtemp(prefix="pelk-slow-disk-")
     backing = os.path.join(home, "backing")
@@ -276,7 +398,10 @@ def run(args):
                                                capture_output=True).returncode == 0, 30):
             raise SystemExit("the accessibility bus did not come up")
         extra["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    live = LiveWatch(os.path.join(place.data, "QuespoOn/SuiteTelemetry/pelktask-live.json")) if args.live else None
     spawned = time.monotonic()
+    if live is not None:
+        live.start()
     app = place.start_app(args.app, args.probe, extra_env=extra)
     reader = None
     if args.reader:
@@ -301,6 +426,26 @@ def run(args):
                                "D0000003-0000-4000-8000-000000000003=Renamed on a slow disk"],
                               capture_output=True, text=True) if not args.no_edit else None
         spans.append(capture("Typed after the edit"))
+        live_delays = []
+        if live is not None:
+            for text in LIVE_CAPTURES:
+                # The panel of the capture before is gone for good first.
+                time.sleep(1)
+                before = live.count_at(time.monotonic())
+                typed = Capture(text, 20)
+                if not typed.ok:
+                    live_delays.append("no capture: %s" % (typed.miss or "the panel stayed"))
+                    continue
+                # The capture is told by the status written anew after it (a
+                # capture due today is not always one the open count takes:
+                # the demo's days are in the past).
+                wait_for(lambda: live.written_after(typed.gone) is not None, 120, step=0.01)
+                counted = live.written_after(typed.gone)
+                delay = None if counted is None else round(counted - typed.gone, 2)
+                # One made while the first read was still away waits for it
+                # by design: the status tells nothing of an unread workspace.
+                live_delays.append(delay if live.first_full is None or live.first_full < typed.gone
+                                   else "before the first read: %s" % delay)
         exported = export_report(app.pid, home, mount, backing) if args.export else None
         through_portal = export_through_portal(app.pid, home, mount, backing, portal_log) if args.portal else None
         if reader is not None:
@@ -318,6 +463,19 @@ def run(args):
                 "reader_walks": reader.walks,
                 "first_walk_after_s": after(reader.first_walk),
                 "reading_said_beside_capture_before_read": reader.reading_beside_capture,
+            })
+        if live is not None:
+            def since_spawn(t):
+                return None if t is None else round(t - spawned, 1)
+            result.update({
+                "live_first_written_after_s": since_spawn(live.first_written),
+                "live_told_no_tasks_from_s": since_spawn(live.empty_from),
+                "live_told_no_tasks_until_s": since_spawn(live.empty_until),
+                "live_told_the_files_tasks_after_s": since_spawn(live.first_full),
+                # Seconds from each capture's save (the window showing it) to
+                # the live status written anew; None: never within 120 s; a
+                # capture that did not happen says why (a miss is counted).
+                "live_capture_delays_s": live_delays,
             })
         if args.logout:
             # A session manager's logout: SIGTERM a while after the last
@@ -353,10 +511,11 @@ def run(args):
         for folder, _, names in os.walk(home):
             if os.path.realpath(folder).startswith(os.path.realpath(mount)):
                 continue
-            copies += [os.path.join(folder, n) for n in names if ".recovered-" in n and n.startswith("workspace.json")]
+            copies += [os.path.join(folder, n) for n in names
+                       if ".recovered-" in n and n.startswith(("workspace.json", "workspace-changes.json"))]
         kept = set(final)
         for copy in copies:
-            kept.update(real_app.titles(copy) or [])
+            kept.update(kept_titles(copy))
         with open(place.stderr, "rb") as f:
             said = f.read().decode("utf-8", "replace")
         result["killed"] = killed
@@ -365,6 +524,9 @@ def run(args):
         # A failure said while the file holds both captures is a false one.
         result["false_failure_messages"] = said.count("could not be saved") if all(
             t in final for t in ("Typed on a slow disk", "Typed after the edit")) else 0
+        if args.next_start:
+            next_start(args, place, fs, mount, backed, copies, result)
+            fs = None
         stalls = []
         start_stalls = []
         for end_ms, gap, running, waiting, call in place.stalls():
@@ -437,14 +599,18 @@ def run(args):
     finally:
         if reader is not None:
             reader.stopping = True
+        if live is not None:
+            live.stopping = True
         if app.poll() is None:
             app.kill()
             app.wait()
         for helper in helpers:
             helper.terminate()
             helper.wait(30)
-        subprocess.run(["fusermount", "-u", mount])
-        fs.wait(30)
+        if fs is not None:
+            subprocess.run(["fusermount", "-u", "-z", mount])
+            fs.kill()
+            fs.wait(30)
         if args.keep_home:
             print("home kept:", home, flush=True)
         else:
@@ -475,6 +641,11 @@ def main():
     parser.add_argument("--quit-key", action="store_true", help="Ctrl+Q in the studio instead of SIGTERM")
     parser.add_argument("--logout", type=float, default=0,
                         help="SIGTERM this many seconds after the captures, SIGKILL 20 s later (a session manager's logout)")
+    parser.add_argument("--next-start", type=float, default=0,
+                        help="after the quit, start again on the folder answering and wait this many seconds for what "
+                             "the quit kept to be back in the file")
+    parser.add_argument("--live", action="store_true",
+                        help="the live status watched from the spawn, and three captures due today timed into it")
     parser.add_argument("--focus-slow", action="store_true",
                         help="the PelkFocus folder on the slow file system as well")
     run(parser.parse_args())

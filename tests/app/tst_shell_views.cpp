@@ -9,6 +9,7 @@
 
 #include "controllers/TaskSurfaceRoots.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 class TestShellViews : public QObject {
@@ -62,10 +63,16 @@ private Q_SLOTS:
             request.size = QSize(1320, 820);
             request.languages = {language};
             request.initialProperties = {{QStringLiteral("viewModel"), QVariant::fromValue(&vm)}};
+            const QString said = language == QStringLiteral("en") ? QStringLiteral("Reading your tasks…")
+                                                                   : QStringLiteral("Görevleriniz okunuyor…");
             request.prepare = [&](QQuickItem *root, QQuickWindow *) {
                 auto *reading = PelkTest::child<QQuickItem>(root, "readingIndicator");
                 QVERIFY(reading);
                 QVERIFY(reading->isVisible());
+                // What a screen reader reads of it, as it reads the header.
+                QAccessibleInterface *told = QAccessible::queryAccessibleInterface(reading);
+                QVERIFY(told);
+                QCOMPARE(told->text(QAccessible::Name), said);
             };
             PELK_VERIFY_VIEW(request);
             fixture.storeGate->open();

@@ -14,6 +14,7 @@
 #include "engine/TaskAnalyticsEngine.h"
 #include "engine/TaskSchedulingEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "services/RecoveryCopyFolders.h"
 #include "util/FileLock.h"
 
@@ -100,12 +101,16 @@ private Q_SLOTS:
     void valuesOfARereadWorkspaceComeFromTheStoreThread_data();
     void valuesOfARereadWorkspaceComeFromTheStoreThread();
     void valuesOfAPublishAreNotTakenOnceTheFiltersMoved();
+    void liveStatusNeverWaitsForTheWorkspaceFolderNorTellsOfAnUnreadWorkspace();
     void openTodayCountIsOneEvaluationOfAPublish_data();
     void openTodayCountIsOneEvaluationOfAPublish();
     void siblingsFilesAreReadAndWrittenAwayFromTheWindow();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory_data();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory();
     void workQueuedBehindAHeldReadOutlivesTheQuit();
+    void changesKeptAtASilentQuitComeBackByThemselves_data();
+    void changesKeptAtASilentQuitComeBackByThemselves();
+    void aQuitTheFolderDoesNotAnswerKeepsTheChangeOnTheLocalDiskOnce();
     void theQuitStopsTheHeatmapsRead();
 };
 
@@ -548,6 +553,121 @@ void StudioStoreThreadTest::workQueuedBehindAHeldReadOutlivesTheQuit()
     QVERIFY(!QFile::exists(rulesCopy));
 }
 
+// The workspace's folder stops answering (the store's thread held), the
+// user captures and quits: the quit keeps the capture on a local disk with
+// what the session read, and the next start, the folder answering, puts it
+// back by itself. Before the first read the copy holds the capture alone,
+// never a whole workspace with default settings; after it, the save the
+// quit gave up on lands once the folder answers, and the next start finds
+// the file holds the copy: removed, nothing put back twice, nothing said.
+void StudioStoreThreadTest::changesKeptAtASilentQuitComeBackByThemselves_data()
+{
+    QTest::addColumn<bool>("beforeTheFirstRead");
+    QTest::newRow("before the first read") << true;
+    QTest::newRow("after the first read") << false;
+}
+
+void StudioStoreThreadTest::changesKeptAtASilentQuitComeBackByThemselves()
+{
+    QFETCH(bool, beforeTheFirstRead);
+    StudioFixture::Options options = onItsOwnThread();
+    options.createViewModel = false;
+    StudioFixture fixture(options);
+    const TaskWorkspaceSnapshot original = fixture.store().loadWorkspace(false);
+    const QByteArray onDisk = PelkTest::readFile(fixture.workspacePath());
+    const QString keptIn = RecoveryCopyFolders::fallbacks().first();
+    QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
+    if (beforeTheFirstRead)
+        fixture.storeGate->close();
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    if (!beforeTheFirstRead) {
+        QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+        fixture.storeGate->close();
+    }
+    QVERIFY(vm.quickAddTask(QStringLiteral("Typed before the logout"), TaskStatus::todo, true));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    vm.prepareForShutdown();
+    const QStringList copies =
+        QDir(keptIn).entryList({QStringLiteral("workspace-changes.json.recovered-*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = keptIn + u'/' + copies.first();
+    const std::optional<KeptWorkspaceChanges::Changes> kept =
+        KeptWorkspaceChanges::decode(PelkTest::readFile(copy), PelkTest::demoNow());
+    QVERIFY(kept);
+    QCOMPARE(kept->workspacePath, fixture.workspacePath());
+    QCOMPARE(kept->readFromFile, !beforeTheFirstRead);
+    QCOMPARE(kept->mine.tasks.size(), beforeTheFirstRead ? 1 : original.tasks.size() + 1);
+    QCOMPARE(kept->base.tasks.size(), beforeTheFirstRead ? 0 : original.tasks.size());
+    // Before the first read the held thread was reading, and wrote nothing.
+    // (Read as bytes: the store's clock is the closed gate.)
+    if (beforeTheFirstRead)
+        QCOMPARE(PelkTest::readFile(fixture.workspacePath()), onDisk);
+
+    fixture.storeGate->open();
+    TaskStudioViewModel &next = fixture.createViewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(next) && !QFile::exists(copy), PelkTest::stateWaitMs);
+    const TaskWorkspaceSnapshot file = fixture.store().loadWorkspace(false);
+    QCOMPARE(file.tasks.size(), original.tasks.size() + 1);
+    QVERIFY(titles(file).contains(QStringLiteral("Typed before the logout")));
+    QVERIFY(file.settings == original.settings);
+    QVERIFY(file.projects == original.projects);
+    QCOMPARE(next.toastMessageText(),
+             beforeTheFirstRead ? QStringLiteral("1 task captured before the last quit is back.") : QString());
+}
+
+// The workspace's folder does not answer at quit (a network home gone
+// stale): what the app holds goes to the local disk within the quit's bound,
+// said on the log. A second quit (Ctrl+Q, then the session's SIGTERM) finds
+// the quit done: no second copy, nothing said again. Past the bound the
+// store's thread begins no new call on the folder.
+void StudioStoreThreadTest::aQuitTheFolderDoesNotAnswerKeepsTheChangeOnTheLocalDiskOnce()
+{
+    StudioFixture fixture(onItsOwnThread());
+    const QString keptIn = RecoveryCopyFolders::fallbacks().first();
+    QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
+    const QStringList kept{QStringLiteral("workspace-changes.json.recovered-*")};
+    TaskStudioViewModel &vm = fixture.viewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    fixture.storeGate->close();
+    QVERIFY(vm.quickAddTask(QStringLiteral("Captured before a silent quit"), TaskStatus::todo, false));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QThread *held = fixture.storeGate->heldThread();
+    const auto letGo = qScopeGuard([&] {
+        // The save let go ends its thread before the fixture goes.
+        fixture.storeGate->open();
+        QVERIFY(held->wait(PelkTest::stateWaitMs));
+    });
+
+    vm.prepareForShutdown();
+    const QStringList copies = QDir(keptIn).entryList(kept, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(PelkTest::readFile(keptIn + u'/' + copies.first()).contains("Captured before a silent quit"));
+    const auto saidWhere = [&] {
+        int said = 0;
+        for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
+            said += entry.message.startsWith(QStringLiteral("The workspace folder did not answer before the app quit"))
+                    && entry.message.contains(copies.first());
+        return said;
+    };
+    QCOMPARE(saidWhere(), 1);
+
+    fixture.timers().advanceSeconds(5);
+    vm.prepareForShutdown();
+    QCOMPARE(QDir(keptIn).entryList(kept, QDir::Files), copies);
+    QCOMPARE(saidWhere(), 1);
+
+    // The folder answers once the quit's bound has passed: the save held
+    // there begins nothing more on it (no new file, no rename); the change
+    // waits in the local copy.
+    const QByteArray before = PelkTest::readFile(fixture.workspacePath());
+    QVERIFY(!before.contains("Captured before a silent quit"));
+    fixture.storeGate->open();
+    QVERIFY(held->wait(PelkTest::stateWaitMs));
+    QCOMPARE(PelkTest::readFile(fixture.workspacePath()), before);
+    QCOMPARE(QDir(fixture.workspaceDirectory()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
 // The heat map reads 84 days of the sibling's files, one after another,
 // after the rest of a refresh: a quit while that refresh is held (a slow
 // folder) stops it before the days it has not read yet.
@@ -630,6 +750,52 @@ void StudioStoreThreadTest::valuesOfARereadWorkspaceComeFromTheStoreThread()
 // A filter changed while the publish was away: its filtered lists are of
 // the filters before and are left; the window computes the new ones, and
 // takes the values the filters do not feed.
+// The live status the suite reads (the tray's count, the focus app's next
+// task) is written on a thread of its own: a held read or save of the
+// workspace (a folder that takes seconds a call) never holds it. Before the
+// first read it tells nothing, not even of a capture made meanwhile: readers
+// keep what they had rather than hear that there are no tasks.
+void StudioStoreThreadTest::liveStatusNeverWaitsForTheWorkspaceFolderNorTellsOfAnUnreadWorkspace()
+{
+    StudioFixture::Options options = onItsOwnThread();
+    options.createViewModel = false;
+    StudioFixture fixture(options);
+    fixture.storeGate->close();
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QVERIFY(vm.quickAddTask(QStringLiteral("Captured while the folder is silent"), TaskStatus::todo, true));
+    // The start's publish and the capture's came back while the read is held.
+    QTRY_VERIFY_WITH_TIMEOUT(vm.derivedComputations().publishedTodayLists >= 2, PelkTest::stateWaitMs);
+    QVERIFY(!vm.workspaceLoaded());
+    QVERIFY(!QFile::exists(fixture.liveStatusPath()));
+    QVERIFY(!QFile::exists(fixture.liveTilePath()));
+
+    fixture.storeGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+    const QDateTime now = fixture.timers().now();
+    const auto read = fixture.telemetryBus().readTaskStatus(now, 60);
+    QVERIFY(read);
+    QCOMPARE(read->openTodayCount, vm.openTodayCount());
+    QVERIFY(read->openTodayCount > 1);
+    QVERIFY(vm.nextBestTask());
+    QCOMPARE(read->nextBestTaskID, vm.nextBestTask()->id.toString(QUuid::WithoutBraces).toUpper());
+
+    // A completion while its save is held on the folder reaches the live
+    // status all the same.
+    fixture.storeGate->close();
+    const PelkTaskItem next = *vm.nextBestTask();
+    vm.completeTask(next.id);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.telemetryBus().readTaskStatus(now, 60)->completedTodayCount
+                                 == read->completedTodayCount + 1,
+                             PelkTest::stateWaitMs);
+    QVERIFY(fixture.storeGate->holding());
+    const auto completed = fixture.telemetryBus().readTaskStatus(now, 60);
+    QVERIFY(completed->nextBestTaskID != next.id.toString(QUuid::WithoutBraces).toUpper());
+    fixture.storeGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+}
+
 void StudioStoreThreadTest::openTodayCountIsOneEvaluationOfAPublish_data()
 {
     QTest::addColumn<QString>("search");

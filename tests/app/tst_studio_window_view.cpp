@@ -11,10 +11,16 @@
 #include "presenters/TaskTodayCommandPresenter.h"
 #include "util/CoreFormat.h"
 
+#include <QAccessible>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 using namespace PelkTest;
 
@@ -32,6 +38,24 @@ ViewRequest studioRequest(TaskStudioViewModel &vm, const QString &language)
     return request;
 }
 
+// What a reader was told showed, in order.
+QList<QPointer<QObject>> toldShown;
+void recordShown(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::ObjectShow)
+        toldShown << event->object();
+}
+
+// The names of every accessible object below `iface`, hidden ones included.
+void namesBelow(QAccessibleInterface *iface, QStringList &names)
+{
+    if (!iface)
+        return;
+    names << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i)
+        namesBelow(iface->child(i), names);
+}
+
 } // namespace
 
 class StudioWindowViewTest : public QObject {
@@ -42,6 +66,7 @@ private Q_SLOTS:
     void typedCaptureReachesFileAndCli();
     void longErrorToastWraps_data();
     void longErrorToastWraps();
+    void storeNoticeIsToldToAReaderAsItAppears();
 };
 
 void StudioWindowViewTest::screenshots_data()
@@ -185,6 +210,74 @@ void StudioWindowViewTest::typedCaptureReachesFileAndCli()
                         "assert m[0]['isPinnedToday'] is True, m"),
          QString::fromUtf8(cli.out)});
     QCOMPARE(listed, 0);
+}
+
+
+// The notice at the top of the studio (the file cannot be read, an earlier
+// session's copy waits) is read as an alert with its text, and told to a
+// listening reader as it appears and again when its text changes while it
+// stays, as a toast is.
+void StudioWindowViewTest::storeNoticeIsToldToAReaderAsItAppears()
+{
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(true);
+    toldShown.clear();
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordShown);
+    const auto restore = qScopeGuard([&] {
+        QAccessible::installUpdateHandler(before);
+        platform->setActive(false);
+    });
+    QStringList problems;
+    ViewRequest request = studioRequest(vm, QStringLiteral("en"));
+    request.name = QStringLiteral("studio-store-notice");
+    request.prepare = [&](QQuickItem *root, QQuickWindow *window) {
+        auto *banner = qobject_cast<QQuickItem *>(findNamed(root, QStringLiteral("storeNoticeBanner")));
+        if (!banner || banner->isVisible()) {
+            problems << QStringLiteral("no hidden notice banner before the notice");
+            return;
+        }
+        const auto told = [&](const QString &text) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(banner);
+            const bool shown = std::any_of(toldShown.cbegin(), toldShown.cend(), [&](const QPointer<QObject> &o) {
+                return o && QAccessible::queryAccessibleInterface(o.data()) == iface;
+            });
+            if (!shown)
+                problems << QStringLiteral("not told as it showed: ") + text;
+            if (!iface || iface->role() != QAccessible::AlertMessage || iface->text(QAccessible::Name) != text)
+                problems << QStringLiteral("not read as an alert with its text: ") + text;
+            QStringList names;
+            namesBelow(QAccessible::queryAccessibleInterface(window), names);
+            if (!names.contains(text))
+                problems << QStringLiteral("not in the accessible tree: ") + text;
+        };
+        // A file this version cannot read, met by a later read.
+        QByteArray newer = PelkTest::readFile(f.workspacePath());
+        newer.replace("\"schemaVersion\": 1", "\"schemaVersion\": 99");
+        PelkTest::writeFile(f.workspacePath(), newer);
+        toldShown.clear();
+        vm.reloadWorkspace();
+        drawTwice(window);
+        const QString english = vm.storeNotice();
+        if (english.isEmpty() || !banner->isVisible()) {
+            problems << QStringLiteral("no notice shown for the unreadable file");
+            return;
+        }
+        told(english);
+        // The same notice in the other language, while it stays.
+        toldShown.clear();
+        vm.setLanguage(PelkLanguage::tr);
+        drawTwice(window);
+        if (vm.storeNotice() == english)
+            problems << QStringLiteral("the notice did not change its language");
+        else
+            told(vm.storeNotice());
+    };
+    const QList<ViewShot> shots = showView(request);
+    QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(StudioWindowViewTest)

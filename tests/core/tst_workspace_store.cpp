@@ -10,6 +10,7 @@
 #include "TaskBuilder.h"
 #include "TestSupport.h"
 #include "util/AtomicFile.h"
+#include "util/FolderCallBound.h"
 #include "util/CoreFormat.h"
 #include "time/IsoDate.h"
 #include "WorkspaceFailureText.h"
@@ -282,6 +283,7 @@ private Q_SLOTS:
     void subtaskToggleAndFocusSessions();
     void concurrentProcessesLoseNoCapture();
     void killedWriterNeverLeavesABrokenFile();
+    void noCallIsBegunPastAQuitsBound();
 };
 
 void WorkspaceStoreTest::readingDoesNotDependOnWhereTheTextEnds_data()
@@ -2344,6 +2346,42 @@ void WorkspaceStoreTest::killedWriterNeverLeavesABrokenFile()
             QVERIFY2(stored.contains(title), qPrintable(title));
     }
     QVERIFY(!reported.isEmpty());
+}
+
+
+// Past a quit's bound the thread bound to it begins no new call on the
+// workspace's folder: a turn begun after it takes no lock and reads nothing;
+// one under way when it passes writes no new file, puts nothing in the
+// file's place and removes nothing (what it had begun is the next writer's
+// to remove).
+void WorkspaceStoreTest::noCallIsBegunPastAQuitsBound()
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const auto end = std::make_shared<FolderCallBound::End>(FolderCallBound::none);
+    FolderCallBound::bindThisThread(end);
+    const auto unbind = qScopeGuard([] { FolderCallBound::bindThisThread(nullptr); });
+    const auto passed = [&] { FolderCallBound::set(*end, FolderCallBound::Clock::now() - 1s); };
+    SharedProductivityStore store(dir.path());
+
+    passed();
+    store.mutateWorkspace(true, false, [](TaskWorkspaceSnapshot &w) { w.settings.dailyCapacityMinutes = 300; });
+    QVERIFY(!store.lastWriteOutcome().ok);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    FolderCallBound::set(*end, FolderCallBound::Clock::time_point::max());
+    store.quickCapture("Before the quit", TaskStatus::todo, QDateTime::currentDateTimeUtc(), false);
+    QVERIFY(store.lastWriteOutcome().ok);
+    const QByteArray before = PelkTest::readFile(store.workspacePath());
+    const QStringList files = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    // Read, changed, and the bound passes before the write.
+    store.mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) {
+        w.settings.dailyCapacityMinutes = 300;
+        passed();
+    });
+    QVERIFY(!store.lastWriteOutcome().ok);
+    QCOMPARE(PelkTest::readFile(store.workspacePath()), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
 }
 
 QTEST_GUILESS_MAIN(WorkspaceStoreTest)

@@ -3,6 +3,8 @@
 
 #include "localization/PelkSettingsWriter.h"
 
+#include <QDataStream>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +16,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,13 +46,61 @@ private:
     std::atomic<bool> m_reached = false;
 };
 
+// A setting's value whose copying a test may hold on the thread that gives
+// it: the writer copies a value into its pending list, then into the write
+// it queues, so holding the second copy holds a write after it took its
+// place in line and before its job is queued.
+struct HeldCopy {
+    int value = 0;
+    bool holds = false;
+    static inline std::atomic<int> copiesOfHolding{0};
+    static inline Gate *gate = nullptr;
+
+    HeldCopy() = default;
+    HeldCopy(int v, bool h) : value(v), holds(h) {}
+    HeldCopy(const HeldCopy &other) : value(other.value), holds(other.holds)
+    {
+        if (holds && ++copiesOfHolding == 2 && gate)
+            gate->pass();
+    }
+    HeldCopy &operator=(const HeldCopy &) = default;
+    bool operator==(const HeldCopy &other) const { return value == other.value; }
+};
+
+QDataStream &operator<<(QDataStream &out, const HeldCopy &v)
+{
+    return out << qint32(v.value);
+}
+
+QDataStream &operator>>(QDataStream &in, HeldCopy &v)
+{
+    qint32 value = 0;
+    in >> value;
+    v = HeldCopy(value, false);
+    return in;
+}
+
+// The system call a thread of this process is in ("202" is futex: waiting
+// for a lock), or empty once it is gone.
+QByteArray callOf(pid_t thread)
+{
+    QFile f(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().split(' ').value(0).trimmed();
+}
 
 } // namespace
+
+Q_DECLARE_TYPEINFO(HeldCopy, Q_RELOCATABLE_TYPE);
+Q_DECLARE_METATYPE(HeldCopy)
 
 class SettingsWriterTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<HeldCopy>("HeldCopy"); }
+
     void writesOffTheCallersThreadInOrder()
     {
         QTemporaryDir dir;
@@ -93,6 +146,48 @@ private Q_SLOTS:
         QCOMPARE(written.value(QStringLiteral("language")).toString(), QStringLiteral("tr"));
         QVERIFY(!writer.pending(store, QStringLiteral("frame")));
         QVERIFY(!writer.pending(store, QStringLiteral("language")));
+    }
+
+    // Two threads write one setting at once: the one that gave its value
+    // last is the one the file keeps, also when the first is held after it
+    // took its turn and before its write was queued (a thread the scheduler
+    // put aside). The second waits for the first's write to be queued.
+    void theNewerValueWinsBetweenTwoThreads()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("app.conf"));
+        const auto open = [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
+        PelkSettingsWriter writer{std::chrono::milliseconds(PelkTest::stateWaitMs)};
+        Gate gate;
+        HeldCopy::gate = &gate;
+        const QVariant older = QVariant::fromValue(HeldCopy(1, true));
+        const QVariant newer = QVariant::fromValue(HeldCopy(2, false));
+        // Counted from the write on.
+        HeldCopy::copiesOfHolding = 0;
+        std::thread first([&] { writer.write(file, open, QStringLiteral("frame"), older); });
+        const auto letGo = qScopeGuard([&] {
+            gate.open();
+            if (first.joinable())
+                first.join();
+            HeldCopy::gate = nullptr;
+        });
+        QTRY_VERIFY(gate.reached());
+        std::atomic<pid_t> secondThread = 0;
+        std::atomic<bool> secondGiven = false;
+        std::thread second([&] {
+            secondThread = pid_t(::gettid());
+            writer.write(file, open, QStringLiteral("frame"), newer);
+            secondGiven = true;
+        });
+        // The second either waits for the first (on a lock) or, when nothing
+        // makes it wait, queues its write ahead of the first's.
+        QTRY_VERIFY_WITH_TIMEOUT(secondGiven || (secondThread && callOf(secondThread) == "202"), PelkTest::stateWaitMs);
+        gate.open();
+        first.join();
+        second.join();
+        QVERIFY(writer.flush());
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("frame")).value<HeldCopy>().value, 2);
+        QVERIFY(!writer.pending(file, QStringLiteral("frame")));
     }
 
     void everyWriteGivenIsMadeBeforeTheWriterGoes()

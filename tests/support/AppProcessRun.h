@@ -44,9 +44,18 @@ struct PrivateHome {
     QString settingsPath() const { return root + QStringLiteral("/config/QuespoOn/PelkTask.conf"); }
     QString logPath() const { return data() + QStringLiteral("/QuespoOn/PelkTask/logs/pelktask.log"); }
 
+    // Every folder the app keeps copies in, or merges and removes an earlier
+    // session's from, is in the home too (made here): a real session's wait
+    // in the machine's own.
     QStringList environment() const
     {
+        QDir().mkpath(CopyFoldersInHome::temporary(root));
+        QDir().mkpath(CopyFoldersInHome::runtime(root));
+        QFile::setPermissions(CopyFoldersInHome::runtime(root), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return {QStringLiteral("HOME=") + root,
+                QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + root,
+                QStringLiteral("XDG_RUNTIME_DIR=") + CopyFoldersInHome::runtime(root),
+                QStringLiteral("TMPDIR=") + CopyFoldersInHome::temporary(root),
                 QStringLiteral("XDG_DATA_HOME=") + data(),
                 QStringLiteral("XDG_CONFIG_HOME=") + root + QStringLiteral("/config"),
                 QStringLiteral("XDG_CACHE_HOME=") + root + QStringLiteral("/cache"),

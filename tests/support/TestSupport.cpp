@@ -13,6 +13,39 @@
 
 namespace PelkTest {
 
+QStringList CopyFoldersInHome::environment(const QString &home)
+{
+    // Made as the session makes them: the runtime folder owner-only (Qt
+    // refuses another), the temporary one there for the app's own files.
+    QDir().mkpath(persistentTmp(home));
+    QDir().mkpath(temporary(home));
+    QDir().mkpath(runtime(home));
+    QFile::setPermissions(runtime(home), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return {QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + persistentTmp(home),
+            QStringLiteral("XDG_RUNTIME_DIR=") + runtime(home), QStringLiteral("TMPDIR=") + temporary(home)};
+}
+
+CopyFoldersInHome::CopyFoldersInHome(const QString &home)
+{
+    for (const QString &entry : environment(home)) {
+        const qsizetype eq = entry.indexOf(u'=');
+        const QByteArray name = entry.left(eq).toUtf8();
+        m_saved.append({name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                          : std::nullopt});
+        qputenv(name.constData(), QFile::encodeName(entry.mid(eq + 1)));
+    }
+}
+
+CopyFoldersInHome::~CopyFoldersInHome()
+{
+    for (const auto &[name, value] : m_saved) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+}
+
 TempHome::TempHome()
 {
     for (const QString &sub : {QStringLiteral("data"), QStringLiteral("config"), QStringLiteral("cache")})
@@ -21,11 +54,15 @@ TempHome::TempHome()
     qputenv("XDG_DATA_HOME", dataHome().toUtf8());
     qputenv("XDG_CONFIG_HOME", configHome().toUtf8());
     qputenv("XDG_CACHE_HOME", cacheHome().toUtf8());
+    m_folders.emplace(m_dir.path());
 }
 
 TempHome::~TempHome()
 {
     PelkSettingsWriter::shared().flush();
+    // Back where they were before the folder goes: a temporary folder made
+    // after this home is gone is made where the test began.
+    m_folders.reset();
 }
 
 ProcessResult runProcess(const QString &program, const QStringList &arguments, const QStringList &environment,

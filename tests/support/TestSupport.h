@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <optional>
+#include <utility>
+
 namespace PelkTest {
 
 // How long a test waits for a state that must come from another process,
@@ -16,8 +19,30 @@ namespace PelkTest {
 // there, so only a failure costs the whole.
 inline constexpr int stateWaitMs = 60000;
 
+// Every folder the app keeps copies in, or takes an earlier session's copies
+// from (the stand-in for /var/tmp, the runtime folder, the temporary folder),
+// in this process pointed into `home` for as long as this lives, and back
+// where they were after: a start merges and removes the copies it finds, and
+// the machine's own folders hold a real session's.
+class CopyFoldersInHome {
+public:
+    explicit CopyFoldersInHome(const QString &home);
+    ~CopyFoldersInHome();
+    CopyFoldersInHome(const CopyFoldersInHome &) = delete;
+    CopyFoldersInHome &operator=(const CopyFoldersInHome &) = delete;
+    static QString persistentTmp(const QString &home) { return home + QStringLiteral("/var-tmp"); }
+    static QString runtime(const QString &home) { return home + QStringLiteral("/runtime"); }
+    static QString temporary(const QString &home) { return home + QStringLiteral("/tmp"); }
+    // The same for a process started with the environment these entries add.
+    static QStringList environment(const QString &home);
+
+private:
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
+
 // A temporary HOME with XDG folders inside; restores nothing on purpose: each
 // test executable already runs with its own home (see tests/CMakeLists.txt).
+// The folders copies are kept in point into it while it lives.
 class TempHome {
 public:
     TempHome();
@@ -34,6 +59,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<CopyFoldersInHome> m_folders;
 };
 
 struct ProcessResult {

@@ -12,12 +12,14 @@
 #include "StudioWriteOutcome.h"
 
 #include "models/TaskWorkspaceSnapshot.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "services/SharedProductivityStore.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -93,6 +95,10 @@ public:
 
     // The store's thread, for the owner's other jobs.
     PelkOrderedWorker &worker() const { return *m_worker; }
+    // The quit's bound: past it the store's thread begins no new call on the
+    // workspace's folder (a save or read under way ends refused); moved to
+    // the end of time, the calls go on.
+    void endCallsAt(std::chrono::steady_clock::time_point end);
 
     // ---- Reads ------------------------------------------------------------
     // `ifChanged`: only when the file no longer holds what the store last
@@ -186,6 +192,9 @@ public:
         QStringList heldByFile;
         QStringList changesOnly;
         QStringList aside; // unreadable files moved aside
+        // Changes kept at a quit whose folder did not answer: put back by
+        // the start, or left when they are not this workspace's.
+        KeptWorkspaceChanges::Found keptChanges;
     };
     // "workspace.json.recovered-<UTC time>", or "recovered-changes-" when
     // what the app holds are only the changes made since it started.
@@ -193,11 +202,6 @@ public:
     // The file system's part, on whichever thread writes the copy: a copy
     // this session already keeps is brought up to date in its place.
     static RecoveryCopyKept writeRecoveryCopy(const RecoveryCopyRequest &request);
-    // The same, in the folders off the workspace's disk only, on a thread of
-    // its own that the caller waits for until `deadline` (a disk that hangs
-    // holds that thread, never the caller): nowhere when it did not end.
-    static RecoveryCopyKept writeLocalRecoveryCopy(const RecoveryCopyRequest &request,
-                                                   std::chrono::steady_clock::time_point deadline);
     // Writes the copy on the store's thread; `done` gets where it was kept.
     void postRecoveryCopy(const RecoveryCopyRequest &request, std::function<void(RecoveryCopyKept)> done);
     // Lists the folders on the store's thread (a network home or a slow disk
@@ -303,6 +307,8 @@ private:
     // Jobs on it touch the store and what they were given, never the owner;
     // results come back queued.
     std::unique_ptr<PelkOrderedWorker> m_worker;
+    const std::shared_ptr<std::atomic<std::chrono::steady_clock::rep>> m_callsEnd =
+        std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(std::chrono::steady_clock::time_point::max().time_since_epoch().count());
     TaskWorkspaceSnapshot m_persisted = TaskWorkspaceSnapshot::empty(QDateTime());
     bool m_heldFromFile = false;
     bool m_takenAway = false;

@@ -79,6 +79,10 @@ TaskStudioViewModel::TaskStudioViewModel(TaskStudioEnvironment environment, QObj
                                                                ? PelkOrderedWorker::Mode::callerThread
                                                                : PelkOrderedWorker::Mode::ownThread,
                                                            QStringLiteral("focus files"));
+    m_liveWorker = std::make_unique<PelkOrderedWorker>(m_environment.storeOnCallerThread
+                                                           ? PelkOrderedWorker::Mode::callerThread
+                                                           : PelkOrderedWorker::Mode::ownThread,
+                                                       QStringLiteral("live status"));
 
     // Start from the workspace as the file holds it, so the first metrics and
     // the bridge's first look at the focus session agree with the disk.
@@ -134,6 +138,7 @@ TaskStudioViewModel::~TaskStudioViewModel()
     // The store's thread ends its job before what the job reads goes.
     m_file.reset();
     m_focusWorker.reset();
+    m_liveWorker.reset();
 }
 
 QDateTime TaskStudioViewModel::now() const
@@ -180,7 +185,34 @@ void TaskStudioViewModel::windowActivated()
 
 void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld)
 {
-    if (!m_loadedOnce && found.failure.kind == WorkspaceFailure::Kind::fileChanging) {
+    if (m_loadedOnce)
+        takeLaterRead(std::move(read), std::move(found), sameAsHeld);
+    else
+        takeFirstRead(std::move(read), std::move(found), sameAsHeld);
+    // The first read may be back before the bridge is made (the store on
+    // the caller's thread): the start publishes once it is.
+    // The metrics come with the publish, from the live status's thread.
+    if (m_focusBridge)
+        publishTaskTelemetry();
+}
+
+void TaskStudioViewModel::noteFileSeenByRead(bool newStart)
+{
+    m_file->noteTakenAway();
+    if (m_lastRead.state != WorkspaceFileState::readable)
+        return;
+    // A file that replaced ours whole (a sync tool) is read as any other
+    // writer's change; only another writer's new start is told apart.
+    if (!newStart)
+        m_file->setTakenAway(false);
+    // A file is there again: a later loss gets a grace of its own.
+    m_vanishedGraceTimer->stop();
+    m_vanishedGraceOver = false;
+}
+
+void TaskStudioViewModel::takeFirstRead(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld)
+{
+    if (found.failure.kind == WorkspaceFailure::Kind::fileChanging) {
         // Another program was half-way through writing the file: that says
         // nothing of what it holds. The views go on saying they are reading,
         // and the first read the app can use is still the first.
@@ -189,39 +221,18 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
     }
     m_firstReadRetryTimer->stop();
     m_lastRead = std::move(found);
-    const WorkspaceFileState state = m_lastRead.state;
-    const bool first = !m_loadedOnce;
     m_loadedOnce = true;
-    if (first)
-        m_startState = state;
-    const bool unreadable = m_lastRead.unreadable;
-    m_file->noteTakenAway();
-    // A file that replaced ours whole (a sync tool) is read as any other
-    // writer's change; only another writer's new start is told apart, by
-    // what it holds, whether or not the file was seen going.
-    const bool newStart = !first && m_file->heldFromFile() && state == WorkspaceFileState::readable
-                          && StudioWorkspaceFile::isNewStart(m_file->persisted(), read);
-    if (state == WorkspaceFileState::readable && !newStart)
-        m_file->setTakenAway(false);
-    if (state == WorkspaceFileState::readable) {
-        // A file is there again: a later loss gets a grace of its own.
-        m_vanishedGraceTimer->stop();
-        m_vanishedGraceOver = false;
-    }
-    const bool gone = state == WorkspaceFileState::missing || (m_file->takenAway() && !newStart);
-    if (!first && m_file->heldFromFile() && gone && waitForReplacementOfVanishedFile()) {
-        // Read again when the grace is over, or when the replacement lands.
-    } else if (!first && m_file->heldFromFile()
-               && (state == WorkspaceFileState::missing || newStart || m_file->takenAway())) {
-        // Gone while the app runs, or replaced by another writer's new
-        // file: what the app holds is written back at once (beside what
-        // the new file holds), and the toast says so.
-        writeBackHeldWorkspace();
-    } else if ((first && !m_unsaved) || (!unreadable && !m_unsaved)) {
+    m_startState = m_lastRead.state;
+    const WorkspaceFileState state = m_lastRead.state;
+    noteFileSeenByRead(false);
+    if (!m_unsaved) {
+        // Nothing was changed while the file was read: the file (or a new,
+        // empty workspace) is what is shown; one that could not be read is
+        // said so, and what is held is not written over it at quit.
         if (!sameAsHeld)
             replaceWorkspace(std::move(read));
         noteLoadedWorkspace();
-    } else if (first && state == WorkspaceFileState::readable) {
+    } else if (state == WorkspaceFileState::readable) {
         // Changes made before the first read came back (a capture right
         // after start, on a slow disk): the file is shown at once with them
         // on top, as the save will write them, never the changes alone.
@@ -231,30 +242,60 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
         setWorkspace(std::move(merged));
         noteDamagedText();
         saveUnsavedChanges(true);
-    } else if (!unreadable) {
+    } else if (!m_lastRead.unreadable) {
+        // No file yet: the changes made meanwhile start it.
+        saveUnsavedChanges(true);
+    } else {
+        takeUnreadableFile(state);
+    }
+    // Every view said it was reading until now, whatever the file held.
+    Q_EMIT workspaceLoadedChanged();
+    invalidateDerived();
+    putBackKeptChanges();
+}
+
+void TaskStudioViewModel::takeLaterRead(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld)
+{
+    m_lastRead = std::move(found);
+    const WorkspaceFileState state = m_lastRead.state;
+    // Only another writer's new start is told apart, by what it holds,
+    // whether or not the file was seen going.
+    const bool newStart = m_file->heldFromFile() && state == WorkspaceFileState::readable
+                          && StudioWorkspaceFile::isNewStart(m_file->persisted(), read);
+    noteFileSeenByRead(newStart);
+    const bool gone = state == WorkspaceFileState::missing || (m_file->takenAway() && !newStart);
+    if (m_file->heldFromFile() && gone && waitForReplacementOfVanishedFile()) {
+        // Read again when the grace is over, or when the replacement lands.
+    } else if (m_file->heldFromFile() && (state == WorkspaceFileState::missing || newStart || m_file->takenAway())) {
+        // Gone while the app runs, or replaced by another writer's new
+        // file: what the app holds is written back at once (beside what
+        // the new file holds), and the toast says so.
+        writeBackHeldWorkspace();
+    } else if (!m_lastRead.unreadable && !m_unsaved) {
+        // Another program's change (or our own write read back): shown.
+        if (!sameAsHeld)
+            replaceWorkspace(std::move(read));
+        noteLoadedWorkspace();
+    } else if (!m_lastRead.unreadable) {
         // Another process wrote while our changes waited (or were on their
         // way): saving is tried again at once, and that turn, away from the
         // window, puts ours on top of theirs and brings back both.
         saveUnsavedChanges(true);
-    } else if (state == WorkspaceFileState::notJson && !m_holdShutdownSave) {
-        // A file gone bad while the app runs never takes away what it
-        // holds. Written at once: the bad bytes are moved aside and the
-        // toast names the copy.
+    } else {
+        takeUnreadableFile(state);
+    }
+}
+
+void TaskStudioViewModel::takeUnreadableFile(WorkspaceFileState state)
+{
+    if (state == WorkspaceFileState::notJson && !m_holdShutdownSave) {
+        // A file gone bad never takes away what the app holds. Written at
+        // once: the bad bytes are moved aside and the toast names the copy.
         setUnsaved(true);
         saveUnsavedChanges(false);
-    } else {
-        noteUnreadableFile(state);
+        return;
     }
-    if (first) {
-        // Every view said it was reading until now, whatever the file held.
-        Q_EMIT workspaceLoadedChanged();
-        invalidateDerived();
-    }
-    // The first read may be back before the bridge is made (the store on
-    // the caller's thread): the start publishes once it is.
-    // The metrics come with the publish, from the store's thread.
-    if (m_focusBridge)
-        publishTaskTelemetry();
+    noteUnreadableFile(state);
 }
 
 void TaskStudioViewModel::readAgainAfterRefusedFirstRead(const StoreRead &found)

@@ -37,7 +37,10 @@
 #include "models/TaskWorkspaceSnapshot.h"
 #include "models/TimeBlockSlot.h"
 #include "suite/PelkLiveActivityTile.h"
+#include "services/KeptCopies.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "services/SharedProductivityStore.h"
+#include "foundation/PelkLogLevel.h"
 #include "suite/PelkTaskLiveStatus.h"
 
 #include <QList>
@@ -45,6 +48,8 @@
 #include <QRectF>
 #include <QString>
 #include <QUuid>
+
+#include <atomic>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -473,6 +478,14 @@ private:
     // read or wrote (a write heard of may be the app's own).
     void requestRead(bool ifChanged = false);
     void takeReadResult(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
+    // The first read decides what the start shows: the file, the file with
+    // the changes made meanwhile on top, or why it could not be read.
+    void takeFirstRead(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
+    // A later read follows the file: another writer's change, the file gone
+    // or replaced by another writer's new start, or gone bad.
+    void takeLaterRead(TaskWorkspaceSnapshot read, StoreRead found, bool sameAsHeld);
+    void noteFileSeenByRead(bool newStart);
+    void takeUnreadableFile(WorkspaceFileState state);
     void readAgainAfterRefusedFirstRead(const StoreRead &found);
     // Results already back from the store's thread, taken now (at quit).
     void takeQueuedResults();
@@ -515,6 +528,19 @@ private:
     // The quit's copy on a local disk, off the workspace's folder; its path,
     // or empty when none could be written by `deadline`.
     QString keepLocalQuitCopy(std::chrono::steady_clock::time_point deadline);
+    // What a quit could not hand on, kept as a KeptCopies kind on a local
+    // disk; bounded all the same, since the quit ends whatever the disk does.
+    KeptCopies::Kept keepAtQuit(const QString &prefix, const QByteArray &bytes,
+                                std::chrono::steady_clock::time_point deadline) const;
+    // Said where it is seen whatever the disk allows (the log may be on the
+    // very disk that failed): the log and standard error.
+    void logAndSay(PelkLogLevel level, const QString &category, const QString &line) const;
+    // Changes an earlier quit kept go on top of what the first read found,
+    // as that session's save would have put them, and are saved as ours.
+    void putBackKeptChanges();
+    // The copies put back once a write holding them has landed (or, at a
+    // quit, once a newer copy holds them too); `by` bounds it at a quit.
+    void removeKeptChangesPutBack(std::optional<std::chrono::steady_clock::time_point> by);
     // The quit's save: the turn sent, a local copy kept when the store has
     // not answered by `localCopyBy`, and nothing waited for past `deadline`.
     void saveAtQuit(bool storeAnswered, std::chrono::steady_clock::time_point localCopyBy,
@@ -609,8 +635,13 @@ private:
         std::optional<PelkTaskItem> nextBestTask;
         qint64 inProgressCount = 0;
         CombinedProductivityMetrics metrics;
+        // A later publish was posted before this one began: nothing computed.
+        bool overtaken = false;
     };
     void takePublishedValues(PublishedValues values);
+    // What is held is the workspace as read from the file (or the new one a
+    // missing file starts), so the suite may be told of it.
+    bool holdsWhatTheFileHolds() const;
     // No filter leaves a task out: the studio's today list is then the
     // workspace's, and one evaluation gives both it and the open count.
     static bool filtersShowAll(TaskSmartLens lens, const std::optional<QUuid> &project,
@@ -698,8 +729,17 @@ private:
     QString m_unreadableNoticeEN;
     QString m_unreadableNoticeTR;
     QString m_recoveryNoticeEN;
+    // Kept changes of earlier quits: found and waiting for the first read,
+    // put back and waiting for their write to land (from revision on), and
+    // those that cannot be put back into this workspace.
+    QList<std::pair<QString, KeptWorkspaceChanges::Changes>> m_keptChangesWaiting;
+    QStringList m_keptChangesPutBack;
+    quint64 m_keptChangesRevision = 0;
+    QStringList m_keptChangesLeft;
+    bool m_keptChangesLookedFor = false;
     QString m_recoveryNoticeTR;
     bool m_shutdownLostChanges = false;
+    bool m_shutdownPrepared = false;
     // What the first load found at the workspace path: a file it could not
     // read means that what is held are only the changes made since.
     WorkspaceFileState m_startState{};
@@ -710,6 +750,10 @@ private:
     // their own: a slow folder of theirs never holds a save of the
     // workspace, nor a slow workspace their reads.
     std::unique_ptr<PelkOrderedWorker> m_focusWorker;
+    // The live status and tile are built and written on a thread of their
+    // own, never behind the workspace's reads and saves.
+    std::unique_ptr<PelkOrderedWorker> m_liveWorker;
+    std::shared_ptr<std::atomic<quint64>> m_livePublishGeneration = std::make_shared<std::atomic<quint64>>(0);
     int m_publishesInFlight = 0;
     // Toasts about writes said so far, so a change can tell whether its
     // own write already said something.

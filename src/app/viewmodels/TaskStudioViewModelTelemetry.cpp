@@ -81,26 +81,49 @@ PelkLiveActivityTile TaskStudioViewModel::buildLiveTile() const
     return liveTile(now(), m_environment.pid, values);
 }
 
+bool TaskStudioViewModel::holdsWhatTheFileHolds() const
+{
+    // Before the first read, what is held is nothing or the captures made
+    // meanwhile; a file that could not be read leaves what is held short of
+    // what it holds until a write of ours has gone through. A file missing
+    // at the start is a new, empty workspace: that is the truth.
+    return m_loadedOnce && (m_file->heldFromFile() || m_startState == WorkspaceFileState::missing);
+}
+
 void TaskStudioViewModel::publishTaskTelemetry()
 {
-    // Built and written on the store's thread, in turn with the workspace:
-    // filtering, ranking and the metrics over a large workspace, the files
-    // and the notice are no work for the window's thread. Every input is
-    // taken here, so what is published is what the window would compute.
+    // Built and written on a thread of its own: filtering, ranking and the
+    // metrics over a large workspace, the files and the notice are no work
+    // for the window's thread, and a workspace folder that takes seconds a
+    // call (its reads and saves on the store's thread) never holds what the
+    // suite is told. Every input is taken here, so what is published is what
+    // the window would compute.
     auto values = std::make_shared<PublishedValues>();
     values->filtered = derivedKey(true, true, false, false, true);
     values->nextBest = derivedKey(true, false, false, false, true);
     values->inProgress = derivedKey(true, false, false, false, false);
     values->analytics = m_analyticsRevision;
+    // Readers keep what was last published rather than hear of a workspace
+    // that is not the file's: the tray would count no tasks for as long as
+    // the first read takes.
+    const bool write = holdsWhatTheFileHolds();
+    // A publish that a later one overtakes before it begins is left out:
+    // only the newest inputs are worth the work and the files.
+    const quint64 generation = ++*m_livePublishGeneration;
     ++m_publishesInFlight;
-    m_file->worker().post(
+    m_liveWorker->post(
         this,
         [bus = m_environment.telemetryBus, values, workspace = m_workspace, slices = m_todayFocusSlices,
          lens = m_selectedLens, project = m_selectedProjectFilterID, priority = m_selectedPriorityFilter,
          tag = m_selectedTagFilter, search = m_searchQuery, at = now(), cal = calendar(), pid = m_environment.pid,
          miniFrame = m_liveMiniPanelFrame, studioFrame = m_liveStudioWindowFrame,
-         docked = m_focusBridge->isFocusDockedInside()] {
+         docked = m_focusBridge->isFocusDockedInside(), write, generation,
+         newest = m_livePublishGeneration] {
             PublishedValues &v = *values;
+            if (generation != newest->load()) {
+                v.overtaken = true;
+                return;
+            }
             v.filteredTasks = TaskSmartFilterEngine::filter(workspace.tasks, workspace.tasks, workspace.projects, lens,
                                                             project, priority, tag, search, at, cal);
             v.todayOfFiltered = TaskSchedulingEngine::todayTasks(v.filteredTasks, at, cal);
@@ -119,6 +142,8 @@ void TaskStudioViewModel::publishTaskTelemetry()
             v.inProgressCount = std::count_if(workspace.tasks.cbegin(), workspace.tasks.cend(),
                                               [](const PelkTaskItem &t) { return t.status == TaskStatus::inProgress; });
             v.metrics = TaskAnalyticsEngine::computeMetrics(workspace, slices, at, cal);
+            if (!write)
+                return;
             bus->publishTaskStatus(liveStatus(at, pid, v, miniFrame, studioFrame, docked), true);
             bus->publishLiveTile(liveTile(at, pid, v), false);
         },
@@ -131,6 +156,8 @@ void TaskStudioViewModel::publishTaskTelemetry()
 void TaskStudioViewModel::takePublishedValues(PublishedValues values)
 {
     --m_publishesInFlight;
+    if (values.overtaken)
+        return;
     m_computations.publishedTodayLists += values.todayLists;
     // Taken only while they are still the values of what is held (same
     // workspace, filters, focus analytics and day) and only where a cache

@@ -5,6 +5,7 @@
 #include "util/AtomicFile.h"
 #include "util/ContentDigest.h"
 #include "util/FileLock.h"
+#include "util/FolderCallBound.h"
 #include "services/PelkDistributedNotification.h"
 #include "services/WorkspaceDamagedText.h"
 #include "services/WorkspaceFileAccess.h"
@@ -18,6 +19,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <cerrno>
 #include <thread>
 
 #include <span>
@@ -76,7 +78,8 @@ public:
         m_previous = t_heldStore;
         t_heldStore = &store;
         store.m_movedAsideInTurn.reset();
-        if (crossProcess) {
+        // Past a quit's bound (FolderCallBound) not even the lock is taken.
+        if (crossProcess && !FolderCallBound::passed()) {
             QDir().mkpath(store.m_baseDirectory);
             m_lock = FileLock::acquire(store.m_lockPath, store.m_lockTimeout, &m_lockFailure);
         }
@@ -632,8 +635,9 @@ SharedProductivityStore::changeShown(const Turn &turn, TasksShown shown,
                                      const std::function<bool(TaskWorkspaceSnapshot &)> &change,
                                      TaskWorkspaceSnapshot *result, SteadyTime deadline)
 {
-    // A store that keeps what it wrote needs every task to keep.
-    if (shown == TasksShown::all || m_keepWritten || m_kept)
+    // A store that keeps what it wrote needs every task to keep; past a
+    // quit's bound the whole turn gives up before it reads anything.
+    if (shown == TasksShown::all || m_keepWritten || m_kept || FolderCallBound::passed())
         return std::nullopt;
     RecordContext context = RecordContext::at(now());
     context.calendar = calendar();
@@ -873,13 +877,29 @@ SharedProductivityStore::TurnEnd SharedProductivityStore::takeTurn(const Turn &t
     // gone wrong, and the last refusal is what the caller hears.
     constexpr int maxTurns = 4;
     // One wait for a changing file, however many times the turn is taken.
+    // Past a quit's bound the turn begins nothing more on the folder.
+    const auto givenUp = [&] {
+        if (!FolderCallBound::passed())
+            return false;
+        WorkspaceWriteOutcome outcome;
+        outcome.ok = false;
+        outcome.failure = {WorkspaceFailure::Kind::writeFailed, m_workspacePath};
+        outcome.failure.error = ETIMEDOUT;
+        outcome.keptUnreadableFile = std::exchange(m_movedAsideInTurn, std::nullopt);
+        recordOutcome(std::move(outcome));
+        return true;
+    };
     for (int turns = 1;; ++turns) {
+        if (givenUp())
+            return TurnEnd::refused;
         read = readSettled(seedStarterIfMissing, deadline);
         if (rebase)
             rebase(read.snapshot, read.state);
         if (!change(read))
             return TurnEnd::left;
         read.snapshot.updatedAt = now();
+        if (givenUp())
+            return TurnEnd::refused;
         const TurnEnd end = writeDocument(turn, read.snapshot, read);
         if (end != TurnEnd::placeChanged)
             return end;

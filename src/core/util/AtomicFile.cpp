@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "FolderCallBound.h"
+
 #include "SystemErrorText.h"
 
 #include <QFile>
@@ -103,12 +105,32 @@ bool replace(const QString &path, const Body &body, mode_t mode, Failure *failur
         errno = code;
         return false;
     };
+    // Past a quit's bound no call on the folder is begun: the temporary file
+    // is closed and left for the next writer to remove (a removal is a call
+    // too), and nothing takes the file's place.
+    const auto givenUp = [&] {
+        if (!FolderCallBound::passed())
+            return false;
+        errno = ETIMEDOUT;
+        return true;
+    };
+    if (givenUp())
+        return fail("give up at the quit's bound");
     QByteArray temp = privateName(path, ".tmp-");
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return fail("create temporary file");
     const char *failed = nullptr;
-    if (::fchmod(fd, mode) != 0) {
+    bool abandoned = false;
+    const auto abandon = [&] {
+        if (failed || !givenUp())
+            return false;
+        failed = "give up at the quit's bound";
+        abandoned = true;
+        return true;
+    };
+    if (abandon()) {
+    } else if (::fchmod(fd, mode) != 0) {
         if (keepsNoModes(errno)) {
             if (failure)
                 failure->modeNotKept = errno;
@@ -116,7 +138,7 @@ bool replace(const QString &path, const Body &body, mode_t mode, Failure *failur
             failed = "set permissions";
         }
     }
-    if (!failed) {
+    if (!abandon() && !failed) {
         try {
             failed = body(fd);
         } catch (...) {
@@ -126,15 +148,16 @@ bool replace(const QString &path, const Body &body, mode_t mode, Failure *failur
         }
     }
     // Without the attribute the file only loses what the attribute offered.
-    if (!failed && attribute) {
+    if (!abandon() && !failed && attribute) {
         const Attribute a = attribute();
         ::fsetxattr(fd, a.name, a.value.constData(), size_t(a.value.size()), 0);
     }
-    if (!failed && flushToDisk && ::fsync(fd) != 0)
+    if (!abandon() && !failed && flushToDisk && ::fsync(fd) != 0)
         failed = "flush to disk";
     if (::close(fd) != 0 && !failed)
         failed = "close";
-    if (!failed && unchanged && !unchanged()) {
+    if (abandon()) {
+    } else if (!failed && unchanged && !unchanged()) {
         failed = "place";
         errno = EEXIST;
         if (appeared)
@@ -152,12 +175,13 @@ bool replace(const QString &path, const Body &body, mode_t mode, Failure *failur
         }
     }
     if (failed) {
-        const int saved = errno;
-        ::unlink(temp.constData());
+        const int saved = abandoned ? ETIMEDOUT : errno;
+        if (!abandoned)
+            ::unlink(temp.constData());
         errno = saved;
         return fail(failed);
     }
-    if (!flushToDisk)
+    if (!flushToDisk || FolderCallBound::passed())
         return true;
     // The rename itself must survive a power cut too.
     const int dfd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -270,6 +294,16 @@ std::optional<QByteArray> readUntil(const QString &path, qsizetype spare, int *f
 {
     if (changing)
         *changing = false;
+    // Past a quit's bound no call on the folder is begun (FolderCallBound).
+    const auto givenUp = [failure] {
+        if (!FolderCallBound::passed())
+            return false;
+        if (failure)
+            *failure = ETIMEDOUT;
+        return true;
+    };
+    if (givenUp())
+        return std::nullopt;
     qint64 fileSize = 0;
     const int fd = openForReading(path, &fileSize, failure);
     if (fd < 0)
@@ -285,6 +319,10 @@ std::optional<QByteArray> readUntil(const QString &path, qsizetype spare, int *f
     QByteArray bytes(qsizetype(fileSize) + 1 + spare, Qt::Uninitialized);
     qsizetype size = 0;
     for (;;) {
+        if (givenUp()) {
+            ::close(fd);
+            return std::nullopt;
+        }
         if (size == bytes.size() - spare)
             bytes.resize(bytes.size() * 2 + spare);
         const ssize_t n = ::read(fd, bytes.data() + size, size_t(std::min(bytes.size() - spare - size, piece)));

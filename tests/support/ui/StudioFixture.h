@@ -98,11 +98,11 @@ public:
         if (!m_home.isValid())
             qFatal("no temporary folder");
         QDir().mkpath(dataHome());
-        // Copies a quit keeps off the workspace's disk stay in this home:
-        // the next fixture's start would take them up as its own.
-        QDir().mkpath(persistentTmp());
-        m_savedPersistentTmp = qgetenv("PELKTASK_PERSISTENT_TMPDIR");
-        qputenv("PELKTASK_PERSISTENT_TMPDIR", QFile::encodeName(persistentTmp()));
+        // Copies a quit keeps off the workspace's disk stay in this home,
+        // and a start looks for earlier ones (merges and removes them) only
+        // here: the next fixture's start would take them up as its own, and
+        // a real session's copies wait in the machine's folders.
+        m_folders.emplace(m_home.path());
         if (m_options.workspace)
             copyTree(testFixture(QStringLiteral("app/SharedProductivity")), workspaceDirectory());
         if (m_options.focus)
@@ -136,7 +136,7 @@ public:
     ~StudioFixture()
     {
         m_viewModel.reset();
-        qputenv("PELKTASK_PERSISTENT_TMPDIR", m_savedPersistentTmp);
+        m_folders.reset();
     }
     StudioFixture(const StudioFixture &) = delete;
     StudioFixture &operator=(const StudioFixture &) = delete;
@@ -200,7 +200,7 @@ public:
     QString telemetryDirectory() const { return dataHome() + QStringLiteral("/QuespoOn/SuiteTelemetry"); }
     // The stand-in for /var/tmp, where a quit keeps what the workspace's
     // or the sibling's folder did not take in time.
-    QString persistentTmp() const { return m_home.path() + QStringLiteral("/var-tmp"); }
+    QString persistentTmp() const { return CopyFoldersInHome::persistentTmp(m_home.path()); }
     QString liveStatusPath() const { return *m_telemetry->statusFilePath(PelkSuiteApp::pelkTask); }
     QString liveTilePath() const { return m_telemetry->liveTilePath(PelkSuiteApp::pelkTask); }
 
@@ -228,7 +228,7 @@ private:
 
     Options m_options;
     QTemporaryDir m_home;
-    QByteArray m_savedPersistentTmp;
+    std::optional<CopyFoldersInHome> m_folders;
     ManualTimers m_timers;
     std::unique_ptr<SharedProductivityStore> m_store;
     std::unique_ptr<FocusStorageService> m_focusStorage;

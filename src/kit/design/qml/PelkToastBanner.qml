@@ -13,6 +13,16 @@ Item {
     implicitWidth: capsule.implicitWidth
     implicitHeight: capsule.implicitHeight
 
+    // Read as an alert with its message, and told as it shows and as its
+    // message changes while it shows.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: root.message
+    PelkReaderNotice {
+        item: root
+        text: root.message
+        shown: root.visible
+    }
+
     PelkSoftShadow {
         x: -blurRadius
         y: -blurRadius + root.look.shadowOffsetY
@@ -56,6 +66,8 @@ Item {
                 font.pixelSize: root.look.fontPixels
                 font.weight: root.look.fontWeight
                 textFormat: Text.PlainText
+                // The capsule says it, once.
+                Accessible.ignored: true
             }
         }
     }
