@@ -163,10 +163,11 @@ std::optional<PelkListKeys::Position> popupEntryPosition(const QQuickItem *item)
     const QQuickItem *list = popupListOf(item);
     if (!list)
         return std::nullopt;
+    // Its own `index`, else the one its list's model gives the context it
+    // was made in (a delegate from a file of its own sees it there).
     QVariant index = item->property("index");
-    if (!index.isValid())
-        if (const QQmlContext *context = qmlContext(item))
-            index = context->contextProperty(QStringLiteral("index"));
+    for (const QQmlContext *context = qmlContext(item); context && !index.isValid(); context = context->parentContext())
+        index = context->contextProperty(QStringLiteral("index"));
     const int count = list->property("count").toInt();
     if (!index.isValid() || index.toInt() < 0 || index.toInt() >= count)
         return std::nullopt;
