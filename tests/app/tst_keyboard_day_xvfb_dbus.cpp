@@ -15,7 +15,8 @@
 // opened by keys under a mouse pointer resting where they open: each opens
 // on its current value, one entry selected, and Enter changes nothing; End
 // and Home in the language list land in view and the arrows go on from
-// there. Text typed in the inspector while another program changes that
+// there. A closed picker takes no letter, nor Alt and a letter: the
+// language stays. Text typed in the inspector while another program changes that
 // same field keeps its text and caret, and the file ends with the user's. What each step did
 // is read from the workspace file, the X server and the accessibility bus
 // (what a screen reader is told has the focus).
@@ -639,6 +640,49 @@ private Q_SLOTS:
             QVERIFY2(waitFor([&] { return field(step.key) == expected; }),
                      qPrintable(QStringLiteral("%1: the file holds “%2”, not the user's “%3”").arg(step.control, field(step.key), expected)));
         }
+    }
+
+    // The closed language picker of a Turkish studio, given letters: a
+    // plain one, a capital, and Alt with one that no Turkish menu title
+    // underlines (Alt+F, reaching for an English File menu). None changes
+    // the language: the picker still holds its value, the studio is still
+    // Turkish. The keys after them still move the focus on, so every key
+    // was handled before the picker is read.
+    void aClosedPickerTakesNoLetters()
+    {
+        if (!m_noReader.isEmpty())
+            QSKIP(qPrintable(m_noReader));
+        QVERIFY(m_app.start({.language = QStringLiteral("tr"),
+                             .environment = {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")},
+                             .channels = QProcess::ForwardedErrorChannel}));
+        const qint64 pid = m_app.process().processId();
+        QVERIFY2(waitFor([&] {
+            const quint32 client = m_eyes.findWindow([](const QString &title) { return title.startsWith(QStringLiteral("PelkTask")); });
+            return client && m_eyes.activeWindow() == client && PelkTest::showingNames(pid).contains(QStringLiteral("Bugün Komuta"));
+        }),
+                 "the Turkish studio did not come up active");
+        QVERIFY(chooseTab(QStringLiteral("Ayarlar & Köprü"), QStringLiteral("PelkFocus")));
+        // Further down than the window shows: reached by Tab.
+        QString picker = focusedControl(pid);
+        for (int tab = 0; tab < 60 && !picker.startsWith(QStringLiteral("Dil: ")); ++tab) {
+            const QString was = picker;
+            QVERIFY(pressKeys(QStringLiteral("Tab")));
+            QVERIFY(waitFor([&] { return (picker = focusedControl(pid)) != was; }));
+        }
+        QVERIFY2(picker.startsWith(QStringLiteral("Dil: ")), "Tab never reached the language picker");
+        for (const QString &keys : {QStringLiteral("e"), QStringLiteral("shift+e"), QStringLiteral("alt+f"), QStringLiteral("t")}) {
+            QVERIFY(pressKeys(keys));
+            // A menu Alt opened goes again; on the picker, Escape does nothing.
+            QVERIFY(pressKeys(QStringLiteral("Escape")));
+            QVERIFY2(focusOn(picker), qPrintable(QStringLiteral("after %1 no control is named “%2”; the focus is on “%3”")
+                                                      .arg(keys, picker, focusedControl(pid))));
+        }
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QVERIFY2(waitFor([&] { return !focusedControl(pid).isEmpty() && focusedControl(pid) != picker; }),
+                 qPrintable(QStringLiteral("the picker now says “%1”").arg(focusedControl(pid))));
+        const QStringList names = PelkTest::showingNames(pid);
+        QVERIFY2(names.contains(picker) && names.contains(QStringLiteral("Bugün Komuta")),
+                 qPrintable(QStringLiteral("letters on the closed picker changed the language: %1").arg(names.mid(0, 12).join(u'|'))));
     }
 
     // Maximised, minimised with Ctrl+M, then started again as a launcher
