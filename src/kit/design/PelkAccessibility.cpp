@@ -435,8 +435,33 @@ void PelkReaderEntry::setShown(bool shown)
         return;
     m_shown = shown;
     Q_EMIT shownChanged();
-    if (shown && m_surface && QAccessible::isActive())
+    if (!shown || !m_surface)
+        return;
+    if (m_entry) {
+        // Opened from where the keyboard is (a row's Enter, a card's
+        // Inspect): the user means to work in it. Opened while the keyboard
+        // is elsewhere (a search field typed into), it stays there.
+        QQuickWindow *window = m_surface->window();
+        QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+        const bool fromAList = focused && focused != window->contentItem() && !m_surface->isAncestorOf(focused)
+            && !focused->inherits("QQuickTextInput") && !focused->inherits("QQuickTextEdit");
+        if (fromAList && m_entry->isVisible() && m_surface->isAncestorOf(m_entry)) {
+            m_entry->forceActiveFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (focused && m_surface->isAncestorOf(focused))
+            return;
+    }
+    if (QAccessible::isActive())
         enter(m_surface);
+}
+
+void PelkReaderEntry::setEntry(QQuickItem *entry)
+{
+    if (m_entry == entry)
+        return;
+    m_entry = entry;
+    Q_EMIT entryChanged();
 }
 
 bool PelkReaderEntry::enter(QQuickItem *surface)
