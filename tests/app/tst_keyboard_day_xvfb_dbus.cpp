@@ -8,7 +8,8 @@
 // back. Then, each on a fresh start, the keys of the studio's lists and
 // buttons: Enter presses a button or row as Space does; a list is one Tab
 // stop worked by the arrows, Page Down, Home and End, F6 goes round the
-// sidebar, the content and the inspector; a row completed by Space, a card
+// sidebar, the content and the inspector, Ctrl+1…6 from a row take the
+// keyboard into the new tab; Enter on a row opens the inspector in its title; a row completed by Space, a card
 // moved and the inspector closed leave the focus where the user was; the
 // Move menu and the hour list open on their current value; a second start
 // brings a minimised, maximised studio back maximised. The popup lists
@@ -232,11 +233,18 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Focus on “Fix checkout crash on iOS”"); }),
                  qPrintable(QStringLiteral("Enter on Focus moved the focus to “%1”").arg(focusedControl(pid))));
 
-        // The row itself: the inspector opens for it.
-        QVERIFY(!focusTodayRow(QStringLiteral("Finalize landing page copy")).isEmpty());
+        // The row itself: the inspector opens for it with the keyboard in
+        // its title; Escape gives it back to the row.
+        const QString row = focusTodayRow(QStringLiteral("Finalize landing page copy"));
+        QVERIFY(!row.isEmpty());
         QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return PelkTest::showingNames(pid).contains(QStringLiteral("Close the inspector")); }),
                  "Enter on a Today row opened no inspector");
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Task Title"); }),
+                 qPrintable(QStringLiteral("Enter on a row left the focus on “%1”, not in the inspector's title").arg(focusedControl(pid))));
+        QVERIFY(pressKeys(QStringLiteral("Escape")));
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == row; }),
+                 qPrintable(QStringLiteral("Escape from the inspector's title went to “%1”").arg(focusedControl(pid))));
 
         // The version badge: its window.
         const auto versionWindow = [&] {
@@ -307,6 +315,17 @@ private Q_SLOTS:
         QVERIFY(pressKeys(QStringLiteral("F6")));
         QVERIFY2(waitFor([&] { return focusedControl(pid) == first; }),
                  qPrintable(QStringLiteral("F6 back to the content went to “%1”").arg(focusedControl(pid))));
+
+        // Ctrl+2 from the row: the keyboard goes into the board, on a card
+        // of its first column; Ctrl+1 from the card brings it back into
+        // Today's lists. Never to the header.
+        QVERIFY(pressKeys(QStringLiteral("ctrl+2")));
+        QString card;
+        QVERIFY2(waitFor([&] { return isRow(card = focusedControl(pid)) && card != first; }),
+                 qPrintable(QStringLiteral("Ctrl+2 from a Today row left the focus on “%1”").arg(focusedControl(pid))));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+1")));
+        QVERIFY2(waitFor([&] { const QString now = focusedControl(pid); return isRow(now) && now != card; }),
+                 qPrintable(QStringLiteral("Ctrl+1 from a board card left the focus on “%1”").arg(focusedControl(pid))));
     }
 
     // Space on the completion toggle of a middle row and of the last row:
