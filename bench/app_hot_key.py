@@ -63,7 +63,8 @@ def set_state(state, studio, other):
 def run(args):
     def measure(home, studio, other_id):
         states = {}
-        for state in STATES:
+        chosen = [state for state in STATES if not args.states or state in args.states.split(";")]
+        for state in chosen:
             opened = made = unset = back = 0
             misses = {}
             escape = state.endswith(", Escape")
@@ -114,6 +115,8 @@ def table(paths):
 def options(parser):
     parser.add_argument("--presses", type=int, default=20)
     parser.add_argument("--patience", type=float, default=5)
+    # Only these states, ";" between them (all by default).
+    parser.add_argument("--states", default="")
 
 
 if __name__ == "__main__":

@@ -112,7 +112,8 @@ Item {
     width: 300; height: 200
     property int chosen: -1
     property var passedOn: []
-    Keys.onPressed: event => passedOn = passedOn.concat([event.text])
+    // Letters and signs only: a modifier's own press goes by any picker.
+    Keys.onPressed: event => { if (event.key < Qt.Key_Escape) passedOn = passedOn.concat([event.key]) }
     T.ComboBox {
         id: picker
         objectName: "picker"; width: 120; height: 24
@@ -342,8 +343,9 @@ private Q_SLOTS:
             QCOMPARE(box->property("currentIndex").toInt(), 0);
         }
         // Passed on, bar the letter the open list took.
-        const QStringList passedOn = shown.root()->property("passedOn").toStringList();
+        const QVariantList passedOn = shown.root()->property("passedOn").toList();
         QCOMPARE(passedOn.size(), open && modifiers == Qt::NoModifier ? 0 : 1);
+        QCOMPARE(passedOn.value(0, int(key)).toInt(), int(key));
     }
 
     // In a scene: a thousand rows are one Tab stop, moved through by keys
