@@ -93,11 +93,11 @@ bool PelkFocusRegions::contentReplaced(QQuickItem *region)
 {
     if (!region || !m_window || region != m_keyboardIn)
         return false;
+    // Already on a control of the new content (one that asks for the focus
+    // as it is made); on a control elsewhere, the user's choice stands.
     QQuickItem *now = m_window->activeFocusItem();
-    if (PelkListKeys::isWithin(now, region) && now != region)
-        return true;
     if (!PelkFocusKeeper::hasFallen(now, m_window->contentItem()))
-        return false;
+        return PelkListKeys::isWithin(now, region);
     // The first list's row the keyboard lands on, in Tab order; else the
     // first stop. Bounded: a page has far fewer stops before its first list.
     QQuickItem *first = PelkOverlayFocus::nextTabStop(m_window, region, true);
