@@ -1,5 +1,6 @@
 #include "PelkPickerKeys.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -82,6 +83,17 @@ bool PelkPickerKeys::eventFilter(QObject *watched, QEvent *event)
     // open list still moves its highlight by a letter, which chooses nothing.
     if (isChord(key) || (isSearchLetter(key) && !listShown())) {
         key->ignore();
+        return true;
+    }
+    // The open list moves its highlight by the letter but leaves the key
+    // unaccepted, for the page around to act on too: it is the list's alone.
+    if (isSearchLetter(key) && !m_searching) {
+        m_searching = true;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(m_picker, &copy);
+        m_searching = false;
+        key->accept();
         return true;
     }
     if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && listShown()) {

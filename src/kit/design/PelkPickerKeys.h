@@ -38,4 +38,6 @@ private:
     QPointer<QQuickItem> m_picker;
     // Enter opened the list: its release is the same keystroke.
     bool m_openedByEnter = false;
+    // A letter handed to the open list, passing this filter once more.
+    bool m_searching = false;
 };
