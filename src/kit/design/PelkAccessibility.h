@@ -79,6 +79,9 @@ class PelkReaderEntry : public QObject {
     Q_PROPERTY(QQuickItem *surface READ surface WRITE setSurface NOTIFY surfaceChanged)
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(QQuickItem *entry READ entry WRITE setEntry NOTIFY entryChanged)
+    // What the surface shows (a task's id): another one shown while it is
+    // open counts as an opening.
+    Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
 
 public:
     explicit PelkReaderEntry(QObject *parent = nullptr) : QObject(parent) {}
@@ -89,6 +92,8 @@ public:
     void setShown(bool shown);
     QQuickItem *entry() const { return m_entry; }
     void setEntry(QQuickItem *entry);
+    QString subject() const { return m_subject; }
+    void setSubject(const QString &subject);
 
     // Gives the focus to the first control inside `surface` unless the focus
     // is already there; false when nothing in it takes the focus.
@@ -98,9 +103,15 @@ Q_SIGNALS:
     void surfaceChanged();
     void shownChanged();
     void entryChanged();
+    void subjectChanged();
 
 private:
+    // The entry given the focus when the keyboard was on a row; true when
+    // the focus is in the surface.
+    bool enterFromARow();
+
     QPointer<QQuickItem> m_surface;
     QPointer<QQuickItem> m_entry;
+    QString m_subject;
     bool m_shown = false;
 };

@@ -390,6 +390,7 @@ Item {
                 PelkReaderEntry {
                     surface: drawerLoader
                     entry: drawerLoader.item ? drawerLoader.item.entryField : null
+                    subject: presenter.drawerTask.id ?? ""
                     shown: drawerLoader.visible && drawerLoader.status === Loader.Ready
                 }
             }
