@@ -19,10 +19,14 @@ real_app.Capture). The state is set again before every press. Where the
 other program was active, the keyboard must go back to it once the panel
 closes: counted as "keyboard back".
 
+With --type-after MS the title is typed MS milliseconds after the press
+(15 ms a letter, then Return), as a fast typist types it, without waiting
+to see the panel: a press counts when the title reaches the file whole.
+
 Written to FILE as JSON: the window manager, and per state the presses
 made, the ones that opened the panel with the keyboard, the keyboard's
-returns to the other program, and why the others missed (no panel seen, a panel that closed again, a panel without the
-keyboard).
+returns to the other program, and why the others missed (no panel seen, a
+panel that closed again, a panel without the keyboard).
 """
 import sys
 
@@ -60,6 +64,22 @@ def set_state(state, studio, other):
     return wait_for(lambda: active_window() == other, 10)
 
 
+def typed_at_once(home, title, after_ms):
+    """The press, then the title and Return typed `after_ms` later in one
+    go; None when the title reached the file whole, else why not."""
+    before = set(real_app.titles(home.workspace) or [])
+    xdotool("key", real_app.CAPTURE_KEYS, "sleep", "%.3f" % (after_ms / 1000.0),
+            "type", "--delay", "15", title, "key", "Return")
+    if wait_for(lambda: title in (real_app.titles(home.workspace) or []), 10):
+        return None
+    added = [t for t in (real_app.titles(home.workspace) or []) if t not in before]
+    # Close a panel left open so that the next press starts as this one did.
+    if real_app.panel_visible():
+        xdotool("key", "Escape")
+        wait_for(lambda: not real_app.panel_visible(), 5)
+    return "saved cut" if added else "not saved"
+
+
 def run(args):
     def measure(home, studio, other_id):
         states = {}
@@ -73,9 +93,14 @@ def run(args):
                     unset += 1
                     continue
                 title = "Hot key %s %d" % (state, n + 1)
-                capture = Capture(title, args.patience, closing_key="Escape" if escape else "Return")
                 made += 1
-                if capture.ok and (escape or wait_for(lambda: title in (real_app.titles(home.workspace) or []), 10)):
+                if args.type_after is not None and not escape:
+                    why = typed_at_once(home, title, args.type_after)
+                else:
+                    capture = Capture(title, args.patience, closing_key="Escape" if escape else "Return")
+                    saved = capture.ok and (escape or wait_for(lambda: title in (real_app.titles(home.workspace) or []), 10))
+                    why = None if saved else capture.miss or "typed, not saved"
+                if why is None:
                     opened += 1
                     # The keyboard back where it was before the press: with the
                     # other program (looked at once; the window manager has
@@ -83,7 +108,6 @@ def run(args):
                     if "another program" in state or "tray" in state:
                         back += wait_for(lambda: active_window() == other_id, 3)
                 else:
-                    why = capture.miss or "typed, not saved"
                     misses[why] = misses.get(why, 0) + 1
             states[state] = {"presses": made, "opened": opened, "not set up": unset, "misses": misses,
                              "keyboard back": back}
@@ -117,6 +141,8 @@ def options(parser):
     parser.add_argument("--patience", type=float, default=5)
     # Only these states, ";" between them (all by default).
     parser.add_argument("--states", default="")
+    parser.add_argument("--type-after", type=float, default=None,
+                        help="type the title this many milliseconds after the press, without waiting")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,9 @@
 #
 #   bench/app_hot_key.sh [build dir] [runs] [presses] [app] [window manager...]
 #   bench/app_hot_key.sh build 3 20 "" openbox xfwm4 mutter metacity kwin_x11
+#
+# TYPE_AFTER_MS=40 types each title 40 ms after its press, without waiting
+# for the panel (see --type-after in app_hot_key.py).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$root/build}"
@@ -25,6 +28,7 @@ for wm in "${managers[@]}"; do
   for run in $(seq 1 "$runs"); do
     xvfb-run -a -s "-screen 0 1366x768x24" dbus-run-session -- python3 "$root/bench/app_hot_key.py" run \
       --app "$app" --wm "$wm" --presses "$presses" --out "$out/$wm-$run.json" \
+      ${TYPE_AFTER_MS:+--type-after "$TYPE_AFTER_MS"} \
       || echo "run $run under $wm failed" >&2
   done
 done

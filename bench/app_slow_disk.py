@@ -4,7 +4,7 @@ on it answered after DELAY seconds (bench/slow_fs.py, a FUSE passthrough),
 as a network home on a bad day. The window must answer all the same.
 
     app_slow_disk.py --app PATH --probe PATH [--delay S] [--seconds S] [--out FILE] [--focus-slow] [--export]
-                     [--portal] [--reader] [--quit-key] [--logout S] [--no-edit] [--keep-home]
+                     [--portal] [--reader] [--quit-key] [--logout S] [--next-start S] [--no-edit] [--keep-home]
 
 Goes inside an X server and session bus of its own (app_slow_disk.sh gives
 it both). Makes a private home over the 30-task demo workspace, kept in a
@@ -36,6 +36,10 @@ clear while the file was still being read, when the first of the demo's
 titles showed, how many at most, and when the capture made right after the
 launch showed. With --quit-key the app is ended by Ctrl+Q in the studio
 instead of SIGTERM.
+With --next-start the folder then answers again (the slow file system gone)
+and the app is started once more: how many captures are back in the file
+by themselves, how many tasks it holds, whether the other program's edit
+stayed and how many kept copies are left.
 Prints, as JSON: how long the start took and its longest GUI-thread stall,
 the longest GUI-thread stall after the launch (with the
 thread's time on a CPU and waiting for one in it, and the system call it
@@ -242,6 +246,47 @@ def export_through_portal(pid, home, mount, backing, log):
     return pressed, answered, time.monotonic()
 
 
+def kept_titles(copy):
+    """The titles a kept copy holds: a whole workspace's, or those of what
+    the session held when it kept its changes."""
+    try:
+        with open(copy, "rb") as f:
+            d = json.load(f)
+        return [t["title"] for t in d.get("mine", d)["tasks"]]
+    except (OSError, ValueError, KeyError, TypeError):
+        return []
+
+
+def next_start(args, place, fs, mount, backed, copies, result):
+    """The next morning: the workspace folder answers again (the slow file
+    system gone, the folder a link straight to the files), the app starts
+    and is given NEXT_START seconds to put back by itself what the quit
+    kept. Counts the captures in the file, the tasks and the other
+    program's edit, and the copies left."""
+    subprocess.run(["fusermount", "-u", "-z", mount])
+    fs.kill()
+    fs.wait(30)
+    os.remove(place.folder)
+    os.symlink(os.path.dirname(backed), place.folder)
+    app = place.start_app(args.app, args.probe)
+    try:
+        wait_for(lambda: all(t in (real_app.titles(backed) or []) for t in ("Typed on a slow disk", "Typed after the edit"))
+                 and not any(os.path.exists(c) for c in copies), args.next_start)
+        final = real_app.titles(backed) or []
+        result.update({
+            "next_start_captures_back": sum(1 for t in ("Typed on a slow disk", "Typed after the edit") if t in final),
+            "next_start_tasks": len(final),
+            "next_start_edit_kept": "Renamed on a slow disk" in final,
+            "next_start_copies_left": sum(1 for c in copies if os.path.exists(c)),
+        })
+        app.send_signal(signal.SIGTERM)
+        app.wait(30)
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+
+
 def run(args):
     home = tempfile.mkdtemp(prefix="pelk-slow-disk-")
     backing = os.path.join(home, "backing")
@@ -353,10 +398,11 @@ def run(args):
         for folder, _, names in os.walk(home):
             if os.path.realpath(folder).startswith(os.path.realpath(mount)):
                 continue
-            copies += [os.path.join(folder, n) for n in names if ".recovered-" in n and n.startswith("workspace.json")]
+            copies += [os.path.join(folder, n) for n in names
+                       if ".recovered-" in n and n.startswith(("workspace.json", "workspace-changes.json"))]
         kept = set(final)
         for copy in copies:
-            kept.update(real_app.titles(copy) or [])
+            kept.update(kept_titles(copy))
         with open(place.stderr, "rb") as f:
             said = f.read().decode("utf-8", "replace")
         result["killed"] = killed
@@ -365,6 +411,9 @@ def run(args):
         # A failure said while the file holds both captures is a false one.
         result["false_failure_messages"] = said.count("could not be saved") if all(
             t in final for t in ("Typed on a slow disk", "Typed after the edit")) else 0
+        if args.next_start:
+            next_start(args, place, fs, mount, backed, copies, result)
+            fs = None
         stalls = []
         start_stalls = []
         for end_ms, gap, running, waiting, call in place.stalls():
@@ -443,8 +492,10 @@ def run(args):
         for helper in helpers:
             helper.terminate()
             helper.wait(30)
-        subprocess.run(["fusermount", "-u", mount])
-        fs.wait(30)
+        if fs is not None:
+            subprocess.run(["fusermount", "-u", "-z", mount])
+            fs.kill()
+            fs.wait(30)
         if args.keep_home:
             print("home kept:", home, flush=True)
         else:
@@ -475,6 +526,9 @@ def main():
     parser.add_argument("--quit-key", action="store_true", help="Ctrl+Q in the studio instead of SIGTERM")
     parser.add_argument("--logout", type=float, default=0,
                         help="SIGTERM this many seconds after the captures, SIGKILL 20 s later (a session manager's logout)")
+    parser.add_argument("--next-start", type=float, default=0,
+                        help="after the quit, start again on the folder answering and wait this many seconds for what "
+                             "the quit kept to be back in the file")
     parser.add_argument("--focus-slow", action="store_true",
                         help="the PelkFocus folder on the slow file system as well")
     run(parser.parse_args())

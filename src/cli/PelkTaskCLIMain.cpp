@@ -11,6 +11,8 @@
 #include "models/FocusTaskStartPayload.h"
 #include "models/RecordJson.h"
 #include "services/FocusStorageService.h"
+#include "services/KeptCopies.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "services/SharedProductivityStore.h"
 #include "suite/PelkSuiteApp.h"
 #include "suite/PelkSuiteCommandBus.h"
@@ -19,6 +21,7 @@
 #include "util/CoreFormat.h"
 #include "util/SystemErrorText.h"
 
+#include "StudioNoticeText.h"
 #include "WorkspaceFailureText.h"
 
 #include <QDir>
@@ -783,6 +786,55 @@ int finishOutput(int status)
     return status;
 }
 
+// Changes the app kept at a quit whose workspace folder did not answer are
+// this workspace's until they are in its file: a command that writes puts
+// them back first, as the app's next start would (on top of the file as it
+// is now, as the app's own save would have), and removes the copies once
+// that write has landed; a command that reads says they wait. Copies of
+// another workspace are the app's to name.
+void putBackKeptChanges(SharedProductivityStore &store, FILE *err, const QDateTime &now)
+{
+    const KeptWorkspaceChanges::Found found = KeptWorkspaceChanges::earlier(store.workspacePath(), now);
+    if (found.forThisWorkspace.isEmpty())
+        return;
+    const QStringList copies = KeptWorkspaceChanges::pathsOf(found.forThisWorkspace);
+    KeptWorkspaceChanges::Summary summary;
+    bool heldAlready = false;
+    const bool wrote = store.changeWorkspaceIf(true, [&](TaskWorkspaceSnapshot &ws) {
+        summary = {};
+        TaskWorkspaceSnapshot merged = KeptWorkspaceChanges::putBack(found.forThisWorkspace, ws, &summary);
+        heldAlready = merged == ws;
+        if (heldAlready)
+            return false;
+        ws = std::move(merged);
+        return true;
+    });
+    const QString named = copies.join(QStringLiteral(", "));
+    if (!(wrote ? store.lastWriteOutcome().ok : heldAlready)) {
+        write(err, inert(QStringLiteral("Changes PelkTask kept at its last quit wait in ") + named
+                         + QStringLiteral("; they could not be put back into ") + store.workspacePath()
+                         + QStringLiteral(" now.\n")));
+        return;
+    }
+    KeptCopies::remove(copies);
+    if (wrote && !summary.isEmpty())
+        write(err, inert(QStringLiteral("PelkTask kept changes at its last quit (") + named + QStringLiteral("); ")
+                         + StudioNoticeText::keptChangesBack(summary.captured, summary.completed, summary.focusCredited,
+                                                             summary.otherChanges)
+                         + u'\n'));
+}
+
+void sayKeptChangesWait(const SharedProductivityStore &store, FILE *err, const QDateTime &now)
+{
+    const KeptWorkspaceChanges::Found found = KeptWorkspaceChanges::earlier(store.workspacePath(), now);
+    if (found.forThisWorkspace.isEmpty())
+        return;
+    write(err, inert(QStringLiteral("Note: changes PelkTask kept at its last quit wait in ")
+                     + KeptWorkspaceChanges::pathsOf(found.forThisWorkspace).join(QStringLiteral(", "))
+                     + QStringLiteral(" and are not shown here; the app's next start, or the next pelktask command that "
+                                      "changes the workspace, puts them back.\n")));
+}
+
 } // namespace
 
 QString usageText()
@@ -856,6 +908,12 @@ int run(const QStringList &arguments, FILE *out, FILE *err)
             return 1;
         }
     }
+    static const QStringList writingCommands{QStringLiteral("add"), QStringLiteral("done"), QStringLiteral("complete"),
+                                             QStringLiteral("timebox")};
+    if (writingCommands.contains(command))
+        putBackKeptChanges(services.store, err, now);
+    else if (workspaceCommands.contains(command))
+        sayKeptChangesWait(services.store, err, now);
     Run r(out, err, services, now, calendar);
     if (command == u"add")
         return r.add(rest);

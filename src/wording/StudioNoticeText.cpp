@@ -9,8 +9,8 @@ struct CopiesSentence {
 };
 
 struct Column {
-    // A whole workspace kept after the file was last written: moving it over
-    // the file loses nothing.
+    // A whole workspace holding what the file does not: never advised over
+    // the file, which may hold what it lacks.
     CopiesSentence whole;
     // One the file changed after: moving it over the file would lose that
     // change, so it is never advised.
@@ -26,8 +26,8 @@ struct Column {
 
 const Column kEnglish{
     {u"Unsaved changes of an earlier session are kept in ",
-     u". The copy is newer than workspace.json: to go back to it, quit the app and move it over workspace.json; once you "
-     u"no longer need it, delete it and this notice goes."},
+     u". The copy holds what workspace.json does not: open it in a text editor, add back what you need, then delete it "
+     u"and this notice goes."},
     {u"Unsaved changes of an earlier session are kept in ",
      u", but workspace.json was changed after that copy was kept: never move the copy over it, which would lose those "
      u"later changes. Open the copy in a text editor, add back what you need, then delete it and this notice goes."},
@@ -44,8 +44,8 @@ const Column kEnglish{
 
 const Column kTurkish{
     {u"Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ",
-     u". Kopya workspace.json'dan daha yeni: ona dönmek için uygulamadan çıkıp kopyayı workspace.json'un üzerine "
-     u"taşıyın; artık gerekmediğinde silin, bu uyarı da kalkar."},
+     u". Kopyada workspace.json'da olmayanlar var: bir metin düzenleyicide açın, gerekenleri yeniden ekleyin, sonra "
+     u"silin, bu uyarı da kalkar."},
     {u"Önceki oturumun kaydedilmemiş değişiklikleri şurada saklanıyor: ",
      u"; ancak workspace.json bu kopya saklandıktan sonra değişti: kopyayı asla onun üzerine taşımayın, sonraki "
      u"değişiklikler kaybolur. Kopyayı bir metin düzenleyicide açın, gerekenleri yeniden ekleyin, sonra silin, bu uyarı "
@@ -166,6 +166,14 @@ constexpr NoticeWords kRulesNotWritten{u"Could not write PelkFocus settings — 
                                        u"PelkFocus ayarları yazılamadı — proje kuralları senkronize edilmedi."};
 constexpr NoticeWords kRulesSynced{u"Synced {1} project rules & billable rates into PelkFocus!",
                                    u"{1} proje kuralı ve saatlik ücret PelkFocus'a senkronize edildi!"};
+
+constexpr NoticeWords kKeptChangesLeft{
+    u"Changes an earlier session kept at its quit are in {1}, but could not be put back into this workspace (they are "
+    u"another workspace's, or cannot be read): they are left as they are. Open them in a text editor, add back what you "
+    u"need, then delete them and this notice goes.",
+    u"Önceki bir oturumun çıkışta sakladığı değişiklikler şurada: {1}; ancak bu çalışma alanına geri konulamadı (başka "
+    u"bir çalışma alanına ait ya da okunamıyor): olduğu gibi bırakıldı. Bir metin düzenleyicide açın, gerekenleri "
+    u"yeniden ekleyin, sonra silin, bu uyarı da kalkar."};
 
 constexpr NoticeWords kTaskAdded{u"Added \"{1}\" ({2} · ~{3}m).", u"\"{1}\" eklendi ({2} · ~{3} dk)."};
 constexpr NoticeWords kTaskCompleted{u"Completed \"{1}\".", u"\"{1}\" tamamlandı."};
@@ -390,6 +398,60 @@ QString projectRulesNotSynced(bool written, Language language)
 QString projectRulesSynced(qsizetype rules, Language language)
 {
     return fillNumbered(kRulesSynced, language, {QString::number(rules)});
+}
+
+QString keptChangesBack(qsizetype captured, qsizetype completed, qsizetype focusCredited, qsizetype otherChanges,
+                        Language language)
+{
+    const bool turkish = language == Language::turkish;
+    const QString n1 = QString::number(captured), n2 = QString::number(completed), n3 = QString::number(focusCredited),
+                  n4 = QString::number(otherChanges);
+    // Only captures: said as a capture is.
+    if (!completed && !focusCredited && !otherChanges) {
+        if (turkish)
+            return QStringLiteral("Son çıkıştan önce eklenen %1 görev geri geldi.").arg(n1);
+        return captured == 1 ? QStringLiteral("1 task captured before the last quit is back.")
+                             : QStringLiteral("%1 tasks captured before the last quit are back.").arg(n1);
+    }
+    QStringList parts;
+    if (turkish) {
+        if (captured)
+            parts << QStringLiteral("%1 yeni görev").arg(n1);
+        if (completed)
+            parts << QStringLiteral("%1 görevin tamamlanması").arg(n2);
+        if (focusCredited)
+            parts << QStringLiteral("%1 görevin odak süresi").arg(n3);
+        if (otherChanges)
+            parts << QStringLiteral("%1 başka değişiklik").arg(n4);
+    } else {
+        if (captured)
+            parts << (captured == 1 ? QStringLiteral("1 task captured") : QStringLiteral("%1 tasks captured").arg(n1));
+        if (completed)
+            parts << (completed == 1 ? QStringLiteral("1 completion") : QStringLiteral("%1 completions").arg(n2));
+        if (focusCredited)
+            parts << (focusCredited == 1 ? QStringLiteral("focus time on 1 task")
+                                         : QStringLiteral("focus time on %1 tasks").arg(n3));
+        if (otherChanges)
+            parts << (otherChanges == 1 ? QStringLiteral("1 other change") : QStringLiteral("%1 other changes").arg(n4));
+    }
+    const QString last = parts.takeLast();
+    const QString list = parts.isEmpty() ? last
+                                         : parts.join(QStringLiteral(", "))
+                                               + (turkish ? QStringLiteral(" ve ") : QStringLiteral(" and ")) + last;
+    if (turkish)
+        return QStringLiteral("Son çıkıştan önce yapılanlar geri geldi: %1.").arg(list);
+    // Several kinds, or several of one that counts, are back; focus time,
+    // however many tasks it went to, is.
+    const bool several = !parts.isEmpty() || captured > 1 || completed > 1 || otherChanges > 1;
+    QString sentence = list + (several ? QStringLiteral(" from before the last quit are back.")
+                                       : QStringLiteral(" from before the last quit is back."));
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
+
+QString keptChangesLeft(const QStringList &copies, Language language)
+{
+    return fillNumbered(kKeptChangesLeft, language, {copies.join(QStringLiteral(", "))});
 }
 
 QString taskAdded(const QString &title, const QString &priority, qint64 minutes, Language language)

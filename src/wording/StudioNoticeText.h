@@ -42,6 +42,12 @@ QString unreadableFile(const QString &path, const QString &reason, bool movedAsi
                        Language language = Language::english);
 // A read that put U+FFFD in place of damaged text, where, and what is kept.
 QString damagedTextRead(const DamagedTextPlace &place, Language language = Language::english);
+// What changes an earlier quit kept brought back into the workspace: tasks
+// captured, tasks completed, tasks credited focus time, other changes.
+QString keptChangesBack(qsizetype captured, qsizetype completed, qsizetype focusCredited, qsizetype otherChanges,
+                        Language language = Language::english);
+// Kept changes that cannot be put back into this workspace, named.
+QString keptChangesLeft(const QStringList &copies, Language language = Language::english);
 // A change kept in the copy `copy` because the file could not be read.
 QString changeKeptInCopy(const QString &copy, Language language = Language::english);
 // An unreadable file moved aside as `name`, once a write went through.

@@ -18,7 +18,7 @@
 #include "StudioFixture.h"
 #include "TestSupport.h"
 #include "WindowedAppRun.h"
-#include "real_windows_xvfb_dbus_x11.h"
+#include "accessible_desktop_xvfb_dbus.h"
 
 #include "presenters/MainTaskStudioPresenter.h"
 #include "presenters/MainTaskStudioSidebarPresenter.h"
@@ -63,9 +63,10 @@ struct Node {
     bool operator==(const Node &) const = default;
 };
 
-// The roles a user acts on: each must say what it is. A scroll bar belongs
-// to its scroll area, which scrolls as a reader reads on.
+// The roles a user acts on, or that a reader can land on: each must say
+// what it is.
 const QSet<QString> controlRoles{
+    QStringLiteral("scroll bar"),   QStringLiteral("menu bar"),
     QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("check box"),
     QStringLiteral("radio button"), QStringLiteral("combo box"),    QStringLiteral("entry"),
     QStringLiteral("text"),         QStringLiteral("password text"), QStringLiteral("list item"),
@@ -76,9 +77,9 @@ const QSet<QString> controlRoles{
 bool isControl(const Node &node) { return controlRoles.contains(node.role); }
 
 // Names that never say what a control does: a sign, a bare number or time,
-// a key alone.
+// a key alone, an example of what to type.
 const QRegularExpression neverAName(QStringLiteral(
-    R"(^\s*(?:[−+\-–×✕]|\d+(?:[:.,]\d+)*|(?:(?:Ctrl|Shift|Alt|Meta|Super|⌘|⇧|⌥|⌃)\+?)+\S{0,2}|Esc|Escape|Enter|Tab|Space|F\d{1,2})\s*$)"));
+    R"(^\s*(?:[−+\-–×✕]|\d+(?:[:.,]\d+)*|(?:(?:Ctrl|Shift|Alt|Meta|Super|⌘|⇧|⌥|⌃)\+?)+\S{0,2}|Esc|Escape|Enter|Tab|Space|F\d{1,2})\s*$|^\s*(?:e\.g\.|örn\.)\s)"));
 
 // A screen reader of the app: a walk or an action is a process of
 // atspi_walk.py each (libatspi reads an application's tree once a process).
@@ -154,22 +155,16 @@ class TestAccessibilityTree : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (const QString missing = PelkTest::missingForWindowedApp(); !missing.isEmpty())
+        if (const QString missing = PelkTest::AccessibleDesktop::missing(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
-        if (const QString missing = PelkTest::missingForAccessibility(); !missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QVERIFY(m_eyes.isConnected());
-        QVERIFY2(m_windowManager.start([this] { return m_eyes.hasWindowManager(); }),
-                 qPrintable(PelkTest::windowManagerCommand().first() + QStringLiteral(" did not take the screen")));
-        // The accessibility bus of this test's session, as a desktop session starts it.
-        QVERIFY2(m_bus.start(), "the accessibility bus did not come up");
+        const QString failed = m_desktop.start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanupTestCase()
     {
         m_app.stop();
-        m_windowManager.stop();
-        m_bus.stop();
+        m_desktop.stop();
     }
 
     void cleanup() { m_app.stop(); }
@@ -293,13 +288,15 @@ private Q_SLOTS:
 
         QProcess listener;
         listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        listener.start(PelkTest::systemPython(), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_listen.py"), QString::number(pid)});
+        listener.start(PelkTest::systemPython(), {QStringLiteral(PELK_SOURCE_DIR "/tests/support/tools/atspi_listen.py"), QString::number(pid),
+                                                 QStringLiteral("--every")});
         const auto stopListening = qScopeGuard([&] {
             listener.terminate();
             listener.waitForFinished();
         });
         QList<QJsonObject> heard;
         const auto listen = [&] {
+            listener.waitForReadyRead(50);
             while (listener.canReadLine())
                 if (const QJsonObject o = QJsonDocument::fromJson(listener.readLine()).object(); !o.isEmpty())
                     heard << o;
@@ -403,6 +400,18 @@ private Q_SLOTS:
         QVERIFY2(container.isEmpty(), qPrintable(QStringLiteral("%1: the reader was told the scene's container as the focus %2 times")
                                                      .arg(language).arg(container.size())));
 
+        // What the reader heard until now, to the sidebar tab focused last.
+        QVERIFY(PelkTest::focusControl(pid, titles[1]));
+        QVERIFY2(waitFor([&] {
+                     listen();
+                     return std::any_of(heard.cbegin(), heard.cend(), [&](const QJsonObject &o) {
+                         return o.value(QStringLiteral("event")).toString().startsWith(u"object:state-changed:focused")
+                             && o.value(QStringLiteral("name")).toString() == titles[1];
+                     });
+                 }),
+                 "the reader never heard the focus given to a sidebar tab");
+        const qsizetype beforeQuit = heard.size();
+
         // The session ends the app: it quits cleanly.
         ::kill(pid_t(pid), SIGTERM);
         QVERIFY2(m_app.process().waitForFinished(PelkTest::stateWaitMs), "still running a minute after SIGTERM");
@@ -410,7 +419,20 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1: the quit by SIGTERM ended with %2 (%3)")
                                 .arg(language).arg(m_app.process().exitCode())
                                 .arg(m_app.process().exitStatus() == QProcess::CrashExit ? QStringLiteral("a crash") : QStringLiteral("an exit"))));
-        listen();
+        // The registry tells the reader the app left only after all the app
+        // sent: what the quit told has been heard by then, and none of it
+        // may name an object gone or going.
+        QVERIFY2(waitFor([&] {
+                     listen();
+                     return std::any_of(heard.cbegin() + beforeQuit, heard.cend(), [](const QJsonObject &o) { return o.contains(QStringLiteral("left")); });
+                 }),
+                 "the reader never heard the app leave the bus");
+        QStringList told;
+        for (auto it = heard.cbegin() + beforeQuit; it != heard.cend() && !it->contains(QStringLiteral("left")); ++it)
+            if (it->contains(QStringLiteral("gone")) || it->value(QStringLiteral("states")).toArray().contains(QStringLiteral("defunct")))
+                told << it->value(QStringLiteral("event")).toString();
+        QVERIFY2(told.isEmpty(), qPrintable(QStringLiteral("%1: the quit told the reader of %2 objects gone or going, the first %3")
+                                                .arg(language).arg(told.size()).arg(told.value(0))));
         qInfo("%s | %lld events heard", qPrintable(language), qint64(heard.size()));
     }
 
@@ -800,11 +822,10 @@ private:
         return active && waitFor([&] { return !m_reader.walk().isEmpty(); }) ? pid : 0;
     }
 
-    PelkTest::X11Eyes m_eyes;
-    PelkTest::WindowManager m_windowManager;
+    PelkTest::AccessibleDesktop m_desktop;
+    PelkTest::X11Eyes &m_eyes = m_desktop.eyes;
     PelkTest::WindowedApp m_app;
     Reader m_reader;
-    PelkTest::AccessibilityBus m_bus;
 };
 
 QTEST_MAIN(TestAccessibilityTree)

@@ -203,6 +203,43 @@ private Q_SLOTS:
     // one sentence in each language, naming every copy of its kind once,
     // and one aside copy is spoken of as one. A whole copy older than the
     // file is never advised to be moved over it.
+    // What changes kept at an earlier quit brought back, said once, in
+    // either language, with each kind counted and plurals as they fall.
+    void keptChangesBackAreCounted_data()
+    {
+        QTest::addColumn<QList<qsizetype>>("counts"); // captured, completed, focus credited, other
+        QTest::addColumn<QString>("en");
+        QTest::addColumn<QString>("tr");
+        QTest::newRow("one capture") << QList<qsizetype>{1, 0, 0, 0}
+                                     << QStringLiteral("1 task captured before the last quit is back.")
+                                     << QStringLiteral("Son çıkıştan önce eklenen 1 görev geri geldi.");
+        QTest::newRow("captures") << QList<qsizetype>{3, 0, 0, 0}
+                                  << QStringLiteral("3 tasks captured before the last quit are back.")
+                                  << QStringLiteral("Son çıkıştan önce eklenen 3 görev geri geldi.");
+        QTest::newRow("one completion") << QList<qsizetype>{0, 1, 0, 0}
+                                        << QStringLiteral("1 completion from before the last quit is back.")
+                                        << QStringLiteral("Son çıkıştan önce yapılanlar geri geldi: 1 görevin tamamlanması.");
+        QTest::newRow("focus time") << QList<qsizetype>{0, 0, 2, 0}
+                                    << QStringLiteral("Focus time on 2 tasks from before the last quit is back.")
+                                    << QStringLiteral("Son çıkıştan önce yapılanlar geri geldi: 2 görevin odak süresi.");
+        QTest::newRow("every kind")
+            << QList<qsizetype>{1, 2, 1, 4}
+            << QStringLiteral("1 task captured, 2 completions, focus time on 1 task and 4 other changes from before the last "
+                              "quit are back.")
+            << QStringLiteral("Son çıkıştan önce yapılanlar geri geldi: 1 yeni görev, 2 görevin tamamlanması, 1 görevin "
+                              "odak süresi ve 4 başka değişiklik.");
+    }
+    void keptChangesBackAreCounted()
+    {
+        QFETCH(QList<qsizetype>, counts);
+        QFETCH(QString, en);
+        QFETCH(QString, tr);
+        QCOMPARE(StudioNoticeText::keptChangesBack(counts[0], counts[1], counts[2], counts[3]), en);
+        QCOMPARE(StudioNoticeText::keptChangesBack(counts[0], counts[1], counts[2], counts[3],
+                                                   StudioNoticeText::Language::turkish),
+                 tr);
+    }
+
     void earlierCopiesAreEachNamedOnce_data()
     {
         QTest::addColumn<QStringList>("whole");
@@ -240,9 +277,12 @@ private Q_SLOTS:
         }
         QCOMPARE(en.contains(QStringLiteral("A workspace file that could not be read")), aside.size() == 1);
         QCOMPARE(tr.contains(QStringLiteral("Okunamayan bir çalışma alanı dosyası")), aside.size() == 1);
-        // Only a copy newer than the file is one to move over it.
-        QCOMPARE(en.contains(QStringLiteral("quit the app and move it over workspace.json")), !whole.isEmpty());
-        QCOMPARE(tr.contains(QStringLiteral("üzerine taşıyın")), !whole.isEmpty());
+        // No copy is ever one to move over the file: the file may hold what
+        // the copy lacks.
+        QVERIFY2(!en.contains(QStringLiteral("quit the app and move")), qPrintable(en));
+        QVERIFY2(!tr.contains(QStringLiteral("üzerine taşıyın")), qPrintable(tr));
+        QCOMPARE(en.contains(QStringLiteral("The copy holds what workspace.json does not: open it in a text editor")),
+                 !whole.isEmpty());
         QCOMPARE(en.contains(QStringLiteral("never move the copy over it")), !older.isEmpty());
         QCOMPARE(tr.contains(QStringLiteral("asla onun üzerine taşımayın")), !older.isEmpty());
     }

@@ -208,6 +208,11 @@ private Q_SLOTS:
                     problems << QStringLiteral("after %1 the highlighted entry %2 is not told as focused and selected (%3%4)")
                                     .arg(QString::fromLatin1(name), describe(entry))
                                     .arg(told && told->state().focused ? "focused" : "-", told && told->state().selected ? " selected" : " -");
+                // A list's entry, with its place among the entries, as a row is.
+                const QString place = QStringLiteral("%1 of %2").arg(highlighted() + 1).arg(count);
+                if (told && (told->role() != QAccessible::ListItem || !told->text(QAccessible::Description).endsWith(place)))
+                    problems << QStringLiteral("after %1 the highlighted entry is told as role %2 \"%3\", not a list item at \"%4\"")
+                                    .arg(QString::fromLatin1(name)).arg(int(told->role())).arg(told->text(QAccessible::Description), place);
                 drawTwice(window);
                 if (entry && !sceneRect(list).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(entry)))
                     problems << QStringLiteral("after %1 the highlighted entry is out of the list's view").arg(QString::fromLatin1(name));

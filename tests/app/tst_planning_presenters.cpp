@@ -125,6 +125,8 @@ private Q_SLOTS:
     void boardCards();
     void boardTargetedColumnWinsOverWip();
     void boardMoveMenuAndFocus();
+    void moveMenuOnTheTasksOwnPlaceChangesNothing_data();
+    void moveMenuOnTheTasksOwnPlaceChangesNothing();
     void boardSelectionChangesOnlyRoles();
     void boardColumnsFitWhole_data();
     void boardColumnsFitWhole();
@@ -675,6 +677,37 @@ void PlanningPresentersTest::boardMoveMenuAndFocus()
     board.presenter.selectTask(idText(demoTaskID(2)));
     board.presenter.selectTask(idText(demoTaskID(2)));
     QCOMPARE(vm.selectedTaskID(), std::optional<QUuid>(demoTaskID(2)));
+}
+
+// A Move menu opens on where the task is: Enter there is no move, and must
+// leave the task's time of change (what a merge with another program's edit
+// goes by) and the undo list as they were.
+void PlanningPresentersTest::moveMenuOnTheTasksOwnPlaceChangesNothing_data()
+{
+    QTest::addColumn<bool>("board");
+    QTest::addColumn<int>("task");
+    QTest::newRow("board") << true << 3;
+    QTest::newRow("matrix") << false << 11;
+}
+
+void PlanningPresentersTest::moveMenuOnTheTasksOwnPlaceChangesNothing()
+{
+    QFETCH(bool, board);
+    QFETCH(int, task);
+    StudioFixture f;
+    TaskStudioViewModel &vm = f.viewModel();
+    Board boardView(vm);
+    Matrix matrixView(vm);
+    const PelkTaskItem before = *taskOf(vm, demoTaskID(task));
+    QVERIFY(before.updatedAt != demoNow());
+    QVERIFY(!vm.canUndo());
+    if (board)
+        boardView.presenter.moveTask(idText(before.id), before.status.rawValue());
+    else
+        matrixView.presenter.moveTask(idText(before.id), before.quadrant.rawValue());
+    settle();
+    QCOMPARE(taskOf(vm, before.id)->updatedAt, before.updatedAt);
+    QVERIFY(!vm.canUndo());
 }
 
 void PlanningPresentersTest::boardSelectionChangesOnlyRoles()

@@ -3,7 +3,8 @@
 // the window and clear of the control that opened it, and nothing is
 // printed while it opens. Each opened from the keyboard under a mouse
 // pointer resting where it opens: it opens on its current value, the
-// pointer leads only once it moves, and a key takes the lead back. And a
+// pointer leads only once it moves, and a key takes the lead back, also
+// when it scrolls another entry under the pointer. And a
 // prerequisite linked by clicks.
 
 #include "PelkViewHarness.h"
@@ -226,8 +227,20 @@ private Q_SLOTS:
             QTest::keyClick(window, next > other ? Qt::Key_Down : Qt::Key_Up);
             drawTwice(window);
             drawTwice(window);
-            if (highlighted(list) != next)
+            if (highlighted(list) != next) {
                 problem = QStringLiteral("after a key with the pointer at rest the highlight is on %1, not %2").arg(highlighted(list)).arg(next);
+                return;
+            }
+            // A list longer than it shows: End scrolls another entry under the
+            // resting pointer, which the key has taken the lead from.
+            if (list->property("contentHeight").toReal() > list->height() + 1) {
+                QTest::keyClick(window, Qt::Key_End);
+                drawTwice(window);
+                drawTwice(window);
+                if (highlighted(list) != count - 1)
+                    problem = QStringLiteral("End scrolled entry %1 under the resting pointer and it took the highlight from the last, %2")
+                                  .arg(highlighted(list)).arg(count - 1);
+            }
             QTest::keyClick(window, Qt::Key_Escape);
         };
         const QList<ViewShot> shots = showView(request);

@@ -39,7 +39,10 @@ const QSet<QString> &englishWords()
                                  "matrix",   "analytics", "timebox", "schedule", "complete", "completed", "overdue", "show",
                                  "hide",     "more",     "less",   "back",    "next",     "previous", "language", "theme",
                                  "sound",    "repeat",   "link",   "subtask", "subtasks", "estimate", "urgent",  "important",
-                                 "high",     "medium",   "low",    "none",    "select",   "filter",   "sort",    "of"})
+                                 "high",     "medium",   "low",    "none",    "select",   "filter",   "sort",    "of",
+                                 // The colour swatches' names.
+                                 "colour",   "color",    "sky",    "blue",    "mint",     "lavender", "orange",  "pink",
+                                 "cyan"})
             set.insert(QString::fromLatin1(word));
         return set;
     }();

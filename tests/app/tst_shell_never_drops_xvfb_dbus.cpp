@@ -16,6 +16,9 @@
 
 #include <QElapsedTimer>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
@@ -371,7 +374,7 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] {
             said += m_app.readAllStandardError();
             return said.contains("Unsaved changes of an earlier session are kept in ") && said.contains(copy.toUtf8())
-                && said.contains("move it over workspace.json");
+                && said.contains("open it in a text editor");
         }), said.constData());
         // Said before the app is fully up (its log cannot tell when that
         // is): this start is ended without asking how it quits.
@@ -391,28 +394,37 @@ private Q_SLOTS:
     // gone stale, a disk that takes seconds a call): the user captures, the
     // session manager sends SIGTERM and, its patience over, SIGKILL. Whatever
     // the disk does, the app ends by itself before that, with the capture
-    // kept on a local disk (the test's stand-in for /var/tmp), and the next
-    // start, the folder answering again, names the copy that holds it.
+    // kept on a local disk (the test's stand-in for /var/tmp). Meanwhile
+    // another program edits the file; the next start, the folder answering
+    // again, puts the capture back into the file beside that edit and every
+    // other task, and removes the copy. A capture made while the window
+    // still says it is reading is kept alone, never as a whole workspace.
     void logoutWhileTheFolderHangs_data()
     {
         QTest::addColumn<QString>("secondsACall"); // empty: never, until the folder answers again
-        QTest::newRow("a folder that never answers") << QString();
-        QTest::newRow("a folder that answers after 2 s a call") << QStringLiteral("2");
+        QTest::addColumn<bool>("beforeTheFirstRead");
+        QTest::newRow("a folder that never answers") << QString() << false;
+        QTest::newRow("a folder that answers after 2 s a call") << QStringLiteral("2") << false;
+        QTest::newRow("a folder that never answers, before the first read") << QString() << true;
     }
     void logoutWhileTheFolderHangs()
     {
         QFETCH(QString, secondsACall);
+        QFETCH(bool, beforeTheFirstRead);
         const QString hanging = m_home->path() + QStringLiteral("/folder-hangs");
         m_environment << QStringLiteral("LD_PRELOAD=" PELK_HANGING_FOLDER_PATH)
                       << QStringLiteral("PELK_HANGING_FOLDER=") + workspaceDirectory()
                       << QStringLiteral("PELK_HANGING_FOLDER_WHILE=") + hanging;
         if (!secondsACall.isEmpty())
             m_environment << QStringLiteral("PELK_HANGING_FOLDER_SECONDS=") + secondsACall;
-        startApp();
         const QByteArray before = readFile(workspacePath());
+        if (beforeTheFirstRead)
+            writeFile(hanging, "");
+        startApp();
         writeFile(hanging, "");
 
-        capture(QStringLiteral("Typed before the logout"));
+        const QString typed = QStringLiteral("Typed before the logout");
+        capture(typed);
         ::kill(pid_t(m_app.processId()), SIGTERM);
         // What a session manager gives a program that does not end: a
         // generous moment, then SIGKILL.
@@ -429,29 +441,46 @@ private Q_SLOTS:
         QCOMPARE(readFile(workspacePath()), before);
         QStringList holding;
         for (const QString &copy : setAside(m_home->path()))
-            if (titles(copy).contains(QStringLiteral("Typed before the logout")))
+            if (readFile(copy).contains(typed.toUtf8()))
                 holding << copy;
         QVERIFY2(holding.size() == 1, err.constData());
-        QVERIFY2(holding.first().startsWith(m_home->path() + QStringLiteral("/PelkTask-")), qPrintable(holding.first()));
-        QCOMPARE(taskCount(holding.first()), 31);
+        const QString copy = holding.first();
+        QVERIFY2(copy.startsWith(m_home->path() + QStringLiteral("/PelkTask-")), qPrintable(copy));
+        // What the session read goes with what it held; before the first
+        // read it held the capture alone, and says so.
+        QCOMPARE(pythonJson(copy, QStringLiteral("len(d['mine']['tasks'])")).toInt(), beforeTheFirstRead ? 1 : 31);
+        QCOMPARE(pythonJson(copy, QStringLiteral("len(d['base']['tasks'])")).toInt(), beforeTheFirstRead ? 0 : 30);
+        QCOMPARE(pythonJson(copy, QStringLiteral("d['readFromFile']")), beforeTheFirstRead ? QStringLiteral("False")
+                                                                                           : QStringLiteral("True"));
         QVERIFY2(endedByItself, err.constData());
         QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_app.exitCode(), 0);
-        QVERIFY2(err.contains(holding.first().toUtf8()), err.constData());
+        QVERIFY2(err.contains(copy.toUtf8()), err.constData());
         // Nothing says the save failed: whether it landed is for the next
         // start to tell.
         QVERIFY2(!err.contains("could not be saved"), err.constData());
 
-        // The next start, the folder answering again, names the copy, newer
-        // than the file: the one to move over it.
+        // Another program edits a task while the app is not running.
+        QJsonDocument doc = QJsonDocument::fromJson(readFile(workspacePath()));
+        QJsonObject root = doc.object();
+        QJsonArray tasks = root.value(QStringLiteral("tasks")).toArray();
+        QJsonObject edited = tasks.at(5).toObject();
+        const QString editedTitle = QStringLiteral("Edited by another program");
+        edited.insert(QStringLiteral("title"), editedTitle);
+        tasks.replace(5, edited);
+        root.insert(QStringLiteral("tasks"), tasks);
+        writeFile(workspacePath(), QJsonDocument(root).toJson());
+
+        // The next start, the folder answering again, puts the capture back
+        // by itself and removes the copy once the file holds it.
         startApp();
-        QByteArray said;
-        QVERIFY2(waitFor([&] {
-            said += m_app.readAllStandardError();
-            return said.contains(holding.first().toUtf8());
-        }), said.constData());
-        QVERIFY2(said.contains("The copy is newer than workspace.json"), said.constData());
+        QVERIFY2(waitFor([&] { return titles(workspacePath()).contains(typed) && !QFile::exists(copy); }),
+                 qPrintable(titles(workspacePath())));
         stopApp();
+        QCOMPARE(taskCount(workspacePath()), 31);
+        QVERIFY(titles(workspacePath()).contains(editedTitle));
+        QCOMPARE(pythonJson(workspacePath(), QStringLiteral("d['settings']['startInMenuBarOnly']")), QStringLiteral("True"));
+        QVERIFY2(!m_stderr.contains("earlier session"), m_stderr.constData());
     }
 
     // One task's title is 200 MB. The app starts with the studio open (the

@@ -121,29 +121,61 @@ private Q_SLOTS:
 
     // Keys with Super held are the desktop's: where the app holds no
     // quick-capture key (a Wayland session, a refused grab) Alt+Super+T
-    // reaches the studio, and its letter must not land in the search field.
+    // reaches whichever window of the app has the keyboard, and its letter
+    // must land in none of their fields.
     void superChordsTypeNothing_data()
     {
+        QTest::addColumn<QString>("surface");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("Alt+Super+T") << int(Qt::AltModifier | Qt::MetaModifier) << QString();
-        QTest::newRow("Super+T") << int(Qt::MetaModifier) << QString();
-        QTest::newRow("Shift+Super+T") << int(Qt::ShiftModifier | Qt::MetaModifier) << QString();
-        QTest::newRow("T alone") << int(Qt::NoModifier) << QStringLiteral("t");
+        for (const char *surface : {"studio", "quick capture", "mini", "glance"}) {
+            const QString name = QString::fromLatin1(surface);
+            QTest::addRow("%s: Alt+Super+T", surface) << name << int(Qt::AltModifier | Qt::MetaModifier) << QString();
+            QTest::addRow("%s: Super+T", surface) << name << int(Qt::MetaModifier) << QString();
+            QTest::addRow("%s: Shift+Super+T", surface) << name << int(Qt::ShiftModifier | Qt::MetaModifier) << QString();
+            QTest::addRow("%s: T alone", surface) << name << int(Qt::NoModifier) << QStringLiteral("t");
+        }
     }
 
     void superChordsTypeNothing()
     {
+        QFETCH(QString, surface);
         QFETCH(int, modifiers);
         ShellFixture shell;
         shell.launch();
-        TaskStudioWindowController *studio = shell.delegate().studioWindowController();
-        QQuickItem *search = studio->root()->findChild<QQuickItem *>(QStringLiteral("searchField"));
-        QVERIFY(search);
-        search->forceActiveFocus();
-        QVERIFY(search->hasActiveFocus());
-        QTest::keyClick(studio->scene(), Qt::Key_T, Qt::KeyboardModifiers(modifiers));
-        QTEST(search->property("text").toString(), "typed");
+        QWindow *window = nullptr;
+        QQuickItem *field = nullptr;
+        if (surface == u"studio") {
+            TaskStudioWindowController *studio = shell.delegate().studioWindowController();
+            window = studio->scene();
+            field = studio->root()->findChild<QQuickItem *>(QStringLiteral("searchField"));
+        } else if (surface == u"quick capture") {
+            QuickCapturePanelController *capture = shell.delegate().quickCaptureController();
+            capture->show();
+            window = capture->panel();
+            field = capture->root()->findChild<QQuickItem *>(QStringLiteral("captureField"));
+        } else if (surface == u"mini") {
+            FloatingMiniTaskPanelController *mini = shell.delegate().miniCompanionController();
+            mini->show();
+            window = mini->panel();
+            field = mini->root()->findChild<QQuickItem *>(QStringLiteral("miniQuickAddField"));
+        } else {
+            MenuBarTaskController *tray = shell.delegate().menuBarController();
+            tray->togglePopover();
+            window = tray->popover();
+            field = tray->popoverRoot() ? tray->popoverRoot()->findChild<QQuickItem *>(QStringLiteral("popoverQuickAddField"))
+                                        : nullptr;
+        }
+        QVERIFY(window);
+        QVERIFY(field);
+        if (surface != u"studio") {
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        }
+        field->forceActiveFocus();
+        QVERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_T, Qt::KeyboardModifiers(modifiers));
+        QTEST(field->property("text").toString(), "typed");
     }
 
     void studioComesBackWhereItWasLeft()

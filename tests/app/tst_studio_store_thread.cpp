@@ -14,6 +14,7 @@
 #include "engine/TaskAnalyticsEngine.h"
 #include "engine/TaskSchedulingEngine.h"
 #include "engine/TaskSmartFilterEngine.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "services/RecoveryCopyFolders.h"
 #include "util/FileLock.h"
 
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void aSessionTheBuiltInTimerFinishesReachesTheHistory_data();
     void aSessionTheBuiltInTimerFinishesReachesTheHistory();
     void workQueuedBehindAHeldReadOutlivesTheQuit();
+    void changesKeptAtASilentQuitComeBackByThemselves_data();
+    void changesKeptAtASilentQuitComeBackByThemselves();
     void theQuitStopsTheHeatmapsRead();
 };
 
@@ -546,6 +549,68 @@ void StudioStoreThreadTest::workQueuedBehindAHeldReadOutlivesTheQuit()
     QCOMPARE(withoutIds(rules), withoutIds(TaskSchedulingEngine::mergeProjectRules(projects, rulesBefore)));
     QCOMPARE(rules.first().id, rulesBefore.first().id);
     QVERIFY(!QFile::exists(rulesCopy));
+}
+
+// The workspace's folder stops answering (the store's thread held), the
+// user captures and quits: the quit keeps the capture on a local disk with
+// what the session read, and the next start, the folder answering, puts it
+// back by itself. Before the first read the copy holds the capture alone,
+// never a whole workspace with default settings; after it, the save the
+// quit gave up on lands once the folder answers, and the next start finds
+// the file holds the copy: removed, nothing put back twice, nothing said.
+void StudioStoreThreadTest::changesKeptAtASilentQuitComeBackByThemselves_data()
+{
+    QTest::addColumn<bool>("beforeTheFirstRead");
+    QTest::newRow("before the first read") << true;
+    QTest::newRow("after the first read") << false;
+}
+
+void StudioStoreThreadTest::changesKeptAtASilentQuitComeBackByThemselves()
+{
+    QFETCH(bool, beforeTheFirstRead);
+    StudioFixture::Options options = onItsOwnThread();
+    options.createViewModel = false;
+    StudioFixture fixture(options);
+    const TaskWorkspaceSnapshot original = fixture.store().loadWorkspace(false);
+    const QByteArray onDisk = PelkTest::readFile(fixture.workspacePath());
+    const QString keptIn = RecoveryCopyFolders::fallbacks().first();
+    QVERIFY(keptIn.startsWith(fixture.persistentTmp()));
+    if (beforeTheFirstRead)
+        fixture.storeGate->close();
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    if (!beforeTheFirstRead) {
+        QTRY_VERIFY_WITH_TIMEOUT(settled(vm), PelkTest::stateWaitMs);
+        fixture.storeGate->close();
+    }
+    QVERIFY(vm.quickAddTask(QStringLiteral("Typed before the logout"), TaskStatus::todo, true));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.storeGate->holding(), PelkTest::stateWaitMs);
+    vm.prepareForShutdown();
+    const QStringList copies =
+        QDir(keptIn).entryList({QStringLiteral("workspace-changes.json.recovered-*")}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = keptIn + u'/' + copies.first();
+    const std::optional<KeptWorkspaceChanges::Changes> kept =
+        KeptWorkspaceChanges::decode(PelkTest::readFile(copy), PelkTest::demoNow());
+    QVERIFY(kept);
+    QCOMPARE(kept->workspacePath, fixture.workspacePath());
+    QCOMPARE(kept->readFromFile, !beforeTheFirstRead);
+    QCOMPARE(kept->mine.tasks.size(), beforeTheFirstRead ? 1 : original.tasks.size() + 1);
+    QCOMPARE(kept->base.tasks.size(), beforeTheFirstRead ? 0 : original.tasks.size());
+    // Before the first read the held thread was reading, and wrote nothing.
+    // (Read as bytes: the store's clock is the closed gate.)
+    if (beforeTheFirstRead)
+        QCOMPARE(PelkTest::readFile(fixture.workspacePath()), onDisk);
+
+    fixture.storeGate->open();
+    TaskStudioViewModel &next = fixture.createViewModel();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(next) && !QFile::exists(copy), PelkTest::stateWaitMs);
+    const TaskWorkspaceSnapshot file = fixture.store().loadWorkspace(false);
+    QCOMPARE(file.tasks.size(), original.tasks.size() + 1);
+    QVERIFY(titles(file).contains(QStringLiteral("Typed before the logout")));
+    QVERIFY(file.settings == original.settings);
+    QVERIFY(file.projects == original.projects);
+    QCOMPARE(next.toastMessageText(),
+             beforeTheFirstRead ? QStringLiteral("1 task captured before the last quit is back.") : QString());
 }
 
 // The heat map reads 84 days of the sibling's files, one after another,

@@ -9,6 +9,8 @@
 #include "ReadOnlyFolder.h"
 #include "StudioFixture.h"
 
+#include "services/KeptCopies.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "util/AtomicFile.h"
 #include "util/FileLock.h"
 
@@ -139,6 +141,8 @@ private Q_SLOTS:
     void earlierCopiesAreNamedUntilRemoved_data();
     void earlierCopiesAreNamedUntilRemoved();
     void earlierCopiesAreComparedWithTheFile();
+    void keptChangesArePutBackByTheNextStart_data();
+    void keptChangesArePutBackByTheNextStart();
     void failedSaveIsToldInTheAppsLanguage_data();
     void failedSaveIsToldInTheAppsLanguage();
     void damagedTextCostsOnlyItself_data();
@@ -914,8 +918,14 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
     QVERIFY2(notice.contains(beside), qPrintable(notice));
     QCOMPARE(notice.contains(outlasting), !planted);
     const bool turkish = language == QStringLiteral("tr");
-    QVERIFY2(notice.contains(turkish ? QStringLiteral("workspace.json'un üzerine taşı")
-                                     : QStringLiteral("move it over workspace.json")),
+    // The copy of changes alone is never to be moved over the file; the
+    // whole one, when read, is named with what to do instead.
+    QVERIFY2(notice.contains(turkish ? QStringLiteral("workspace.json'un üzerine taşımayın")
+                                     : QStringLiteral("never move it over workspace.json")),
+             qPrintable(notice));
+    QVERIFY2(notice.contains(turkish ? QStringLiteral("Kopyada workspace.json'da olmayanlar var")
+                                     : QStringLiteral("The copy holds what workspace.json does not"))
+                 == !planted,
              qPrintable(notice));
     QVERIFY2(notice.contains((turkish ? QStringLiteral("Okunamayan bir çalışma alanı dosyası olduğu gibi kenara konuldu: ")
                                       : QStringLiteral("A workspace file that could not be read was set aside, untouched, as "))
@@ -932,15 +942,18 @@ void StudioWritePathTest::earlierCopiesAreNamedUntilRemoved()
     QVERIFY2(!after.contains(beside) && !after.contains(outlasting) && !after.contains(unreadable), qPrintable(after));
 }
 
-// A start compares each whole copy an earlier quit kept with the file: one
-// the file holds whole (the save landed after the quit gave up on it) is
-// removed and the log says so; one newer than the file is the one to move
-// over it; one the file changed after is never advised to be moved over it.
+// A start compares each whole copy an earlier quit kept with the file by
+// what they hold, never by the files' times: one the file holds whole (the
+// save landed after the quit gave up on it) is removed and the log says so;
+// one holding what the file lacks is named, and so is one the file was
+// written after (by the stamp each write puts in it); neither is ever
+// advised over the file.
 void StudioWritePathTest::earlierCopiesAreComparedWithTheFile()
 {
     StudioFixture fixture({.createViewModel = false});
     const QString folder = fixture.workspaceDirectory();
     TaskWorkspaceSnapshot held = fixture.store().loadWorkspace(false);
+    const QDateTime fileWritten = held.updatedAt;
     // Written at another moment, with the same records: the file holds it all.
     TaskWorkspaceSnapshot landed = held;
     landed.updatedAt = landed.updatedAt.addSecs(-3600);
@@ -949,26 +962,30 @@ void StudioWritePathTest::earlierCopiesAreComparedWithTheFile()
     held.tasks.first().title = QStringLiteral("Renamed before a quit the disk did not answer");
     const QString newer = folder + QStringLiteral("/workspace.json.recovered-20250312T070000Z");
     const QString older = folder + QStringLiteral("/workspace.json.recovered-20250311T070000Z");
+    held.updatedAt = fileWritten.addSecs(60);
     PelkTest::writeFile(newer, held.encode());
+    held.updatedAt = fileWritten.addSecs(-60);
     PelkTest::writeFile(older, held.encode());
-    // The file written between the two copies: after the older, before the newer.
+    // The files' times say the opposite of their stamps: a copy moved or
+    // restored from a backup has any time at all.
     const auto setTime = [](const QString &path, qint64 secondsAgo) {
         const timespec at = {::time(nullptr) - secondsAgo, 0};
         const timespec times[2] = {at, at};
         return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
     };
-    QVERIFY(setTime(older, 300) && setTime(fixture.workspacePath(), 200) && setTime(newer, 100));
+    QVERIFY(setTime(newer, 300) && setTime(fixture.workspacePath(), 200) && setTime(older, 100));
 
     TaskStudioViewModel &vm = fixture.createViewModel();
     const QString notice = vm.storeNotice();
     QVERIFY2(!QFile::exists(heldByFile) && !notice.contains(heldByFile), qPrintable(notice));
     QVERIFY(QFile::exists(newer) && QFile::exists(older));
-    QVERIFY2(notice.contains(newer + QStringLiteral(". The copy is newer than workspace.json: to go back to it, quit "
-                                                   "the app and move it over workspace.json")),
+    QVERIFY2(notice.contains(newer + QStringLiteral(". The copy holds what workspace.json does not: open it in a text "
+                                                   "editor")),
              qPrintable(notice));
     QVERIFY2(notice.contains(older + QStringLiteral(", but workspace.json was changed after that copy was kept: never "
                                                    "move the copy over it")),
              qPrintable(notice));
+    QVERIFY2(!notice.contains(QStringLiteral("move it over workspace.json")), qPrintable(notice));
     bool logged = false;
     for (const auto &entry : fixture.logger().recentEntries(100, PelkLogLevel::debug))
         logged = logged || (entry.message.contains(QStringLiteral("holds everything in the copy")) && entry.message.contains(heldByFile));
@@ -1433,6 +1450,103 @@ void StudioWritePathTest::recoveryCopyOverAnUnreadFileHoldsOnlyTheChanges()
     QVERIFY2(told.contains(QStringLiteral("Only the changes made in an earlier session, not the whole workspace, are kept in ") + copy),
              qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("never move it over workspace.json")), qPrintable(told));
+}
+
+// Changes a quit kept because the folder did not answer come back by the
+// next start alone: put on top of the file as it is now (another program's
+// edit made meanwhile stays), saved as that session's save would have, said
+// once in the window's language, and the copy removed once the file holds
+// them. Another workspace's copy is named and left.
+void StudioWritePathTest::keptChangesArePutBackByTheNextStart_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("en") << QStringLiteral("en")
+                        << QStringLiteral("1 task captured, 1 completion and focus time on 1 task from before the last "
+                                          "quit are back.");
+    QTest::newRow("tr") << QStringLiteral("tr")
+                        << QStringLiteral("Son çıkıştan önce yapılanlar geri geldi: 1 yeni görev, 1 görevin tamamlanması "
+                                          "ve 1 görevin odak süresi.");
+}
+
+void StudioWritePathTest::keptChangesArePutBackByTheNextStart()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, told);
+    StudioFixture fixture({.createViewModel = false, .language = *PelkLanguage::fromRaw(language)});
+    const TaskWorkspaceSnapshot read = fixture.store().loadWorkspace(false);
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < read.tasks.size() && open < 0; ++i)
+        if (read.tasks[i].status != TaskStatus::done)
+            open = i;
+    QVERIFY(open >= 0 && open + 2 < read.tasks.size());
+    const QUuid completed = read.tasks[open].id;
+    const QUuid credited = read.tasks[open + 1].id;
+    const QUuid editedElsewhere = read.tasks[open + 2].id;
+    const double creditedBefore = read.tasks[open + 1].trackedFocusSeconds;
+
+    KeptWorkspaceChanges::Changes changes;
+    changes.workspacePath = fixture.workspacePath();
+    changes.readFromFile = true;
+    changes.base = read;
+    changes.mine = read;
+    PelkTaskItem typed = read.tasks[open];
+    typed.id = QUuid::fromString(QStringLiteral("{0F0F0F0F-0000-4000-8000-000000000001}"));
+    typed.title = QStringLiteral("Typed before the logout");
+    typed.subtasks.clear();
+    typed.blockedByTaskIDs.clear();
+    changes.mine.tasks.prepend(typed);
+    for (PelkTaskItem &task : changes.mine.tasks) {
+        if (task.id == completed) {
+            task.status = TaskStatus::done;
+            task.completedAt = fixture.timers().now();
+        } else if (task.id == credited) {
+            task.trackedFocusSeconds += 300;
+            task.completedPomodoros += 1;
+        }
+    }
+    const QString copy =
+        KeptCopies::keep(KeptCopies::workspaceChanges, fixture.timers().now().addSecs(-60), KeptWorkspaceChanges::encode(changes))
+            .path;
+    KeptWorkspaceChanges::Changes elsewhere = changes;
+    elsewhere.workspacePath = fixture.home() + QStringLiteral("/another/workspace.json");
+    const QString other =
+        KeptCopies::keep(KeptCopies::workspaceChanges, fixture.timers().now().addSecs(-30), KeptWorkspaceChanges::encode(elsewhere))
+            .path;
+    QVERIFY(!copy.isEmpty() && !other.isEmpty());
+    // Another program's edit while the app was not running.
+    fixture.store().mutateWorkspace(false, false, [&](TaskWorkspaceSnapshot &w) {
+        for (PelkTaskItem &task : w.tasks)
+            if (task.id == editedElsewhere)
+                task.title = QStringLiteral("Edited by another program");
+    });
+
+    TaskStudioViewModel &vm = fixture.createViewModel();
+    QCoreApplication::sendPostedEvents();
+    const TaskWorkspaceSnapshot file = fixture.store().loadWorkspace(false);
+    QCOMPARE(file.tasks.size(), read.tasks.size() + 1);
+    bool sawTyped = false, sawEdit = false;
+    for (const PelkTaskItem &task : file.tasks) {
+        sawTyped = sawTyped || task.title == typed.title;
+        sawEdit = sawEdit || (task.id == editedElsewhere && task.title == QStringLiteral("Edited by another program"));
+        if (task.id == completed)
+            QCOMPARE(task.status, TaskStatus::done);
+        if (task.id == credited)
+            QCOMPARE(task.trackedFocusSeconds, creditedBefore + 300);
+    }
+    QVERIFY(sawTyped && sawEdit);
+    QVERIFY(file.settings == read.settings);
+    QVERIFY(!vm.hasUnsavedChanges());
+    QCOMPARE(vm.toastMessageText(), told);
+    QVERIFY2(!QFile::exists(copy), qPrintable(copy));
+    QVERIFY(QFile::exists(other));
+    QVERIFY2(vm.storeNotice().contains(other), qPrintable(vm.storeNotice()));
+
+    // Once only: the next start finds nothing of it to put back again.
+    TaskStudioViewModel &next = fixture.createViewModel();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!next.toastMessage());
+    QVERIFY(fixture.store().loadWorkspace(false).tasks == file.tasks);
 }
 
 void StudioWritePathTest::otherWritersFieldSurvivesOurEditOfTheSameTask_data()

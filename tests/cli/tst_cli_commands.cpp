@@ -12,6 +12,7 @@
 #include "json/JsonStreamWriter.h"
 #include "models/FocusTaskStartPayload.h"
 #include "models/TaskWorkspaceSnapshot.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "services/SharedProductivityStore.h"
 #include "services/WorkspaceStoredForm.h"
 #include "suite/PelkSuiteTelemetryBus.h"
@@ -50,12 +51,17 @@ struct Cli {
         return {QStringLiteral("HOME=") + home.path(), QStringLiteral("XDG_DATA_HOME=") + home.dataHome(),
                 QStringLiteral("XDG_CONFIG_HOME=") + home.configHome(), QStringLiteral("XDG_CACHE_HOME=") + home.cacheHome(),
                 QStringLiteral("XDG_STATE_HOME=") + home.path() + QStringLiteral("/state"),
+                QStringLiteral("PELKTASK_PERSISTENT_TMPDIR=") + keptRoot(),
+                QStringLiteral("XDG_RUNTIME_DIR=") + home.path() + QStringLiteral("/runtime"),
                 QStringLiteral("XDG_DATA_DIRS=") + home.path() + QStringLiteral("/nowhere"), QStringLiteral("TZ=Europe/Istanbul"),
                 QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"),
                 QStringLiteral("LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"),
                 QStringLiteral("FAKETIME=@2026-12-14 09:30:00"), QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC=1"),
                 QStringLiteral("FAKETIME_DONT_RESET=1")};
     }
+    // Where the app keeps what a quit could not hand on, in this home.
+    QString keptRoot() const { return home.path() + QStringLiteral("/var-tmp"); }
+    QString keptFolder() const { return keptRoot() + QStringLiteral("/PelkTask-") + QString::number(::getuid()); }
     // The same, for a run started with QProcess.
     QProcessEnvironment processEnvironment() const
     {
@@ -197,6 +203,7 @@ private Q_SLOTS:
     void focusMinutesAndPayload();
     void focusErrors();
     void timeboxSchedulesToday();
+    void keptChangesComeBackWithTheNextWrite();
     void unreadableWorkspaceIsReportedAndKept();
     void damagedTextCostsOnlyItself_data();
     void damagedTextCostsOnlyItself();
@@ -462,6 +469,67 @@ void CliCommandsTest::timeboxSchedulesToday()
     QCOMPARE(cli.workspace().timeBlocks.size(), qsizetype(m.captured(2).toInt()));
     // A second run schedules nothing new but still writes.
     QVERIFY(cli({"timebox"}).out.contains("scheduled 0 focus block(s)."));
+}
+
+// Changes the app kept at a quit whose folder did not answer: a command
+// that reads says they wait; the next command that writes puts them back on
+// top of the file as it is (an edit made meanwhile stays), says what came
+// back, and removes the copy. Another workspace's copy is left alone.
+void CliCommandsTest::keptChangesComeBackWithTheNextWrite()
+{
+    Cli cli;
+    place(cli, canonicalWorkspace(3, 0), true);
+    const TaskWorkspaceSnapshot read = cli.workspace();
+    KeptWorkspaceChanges::Changes changes;
+    changes.workspacePath = cli.workspacePath();
+    changes.readFromFile = true;
+    changes.base = read;
+    changes.mine = read;
+    changes.mine.tasks.prepend(PelkTest::TaskBuilder(40, QStringLiteral("Typed before the logout")).build());
+    changes.mine.tasks[1].status = TaskStatus::done;
+    changes.mine.tasks[1].completedAt = kPinnedNow.addSecs(-600);
+    KeptWorkspaceChanges::Changes elsewhere = changes;
+    elsewhere.workspacePath = cli.home.path() + QStringLiteral("/another/workspace.json");
+    QVERIFY(QDir().mkpath(cli.keptFolder()));
+    QFile::setPermissions(cli.keptFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString copy = cli.keptFolder() + QStringLiteral("/workspace-changes.json.recovered-20261214T062000Z");
+    const QString other = cli.keptFolder() + QStringLiteral("/workspace-changes.json.recovered-20261214T062100Z");
+    PelkTest::writeFile(copy, KeptWorkspaceChanges::encode(changes));
+    PelkTest::writeFile(other, KeptWorkspaceChanges::encode(elsewhere));
+    // Another program's edit meanwhile.
+    cli.store().mutateWorkspace(false, false, [](TaskWorkspaceSnapshot &w) {
+        w.tasks[2].title = QStringLiteral("Edited by another program");
+    });
+
+    for (const QStringList &reading : {QStringList{QStringLiteral("list")}, QStringList{QStringLiteral("status")}}) {
+        const PelkTest::ProcessResult r = cli(reading);
+        QVERIFY2(r.err.contains(QByteArray(QByteArray("Note: changes PelkTask kept at its last quit wait in ") + copy.toUtf8())),
+                 r.err.constData());
+        QVERIFY2(!r.err.contains(other.toUtf8()), r.err.constData());
+        QVERIFY(!r.out.contains("Typed before the logout"));
+    }
+    QVERIFY(QFile::exists(copy));
+
+    const PelkTest::ProcessResult added = cli({QStringLiteral("add"), QStringLiteral("Typed after")});
+    QCOMPARE(added.exitCode, 0);
+    QVERIFY2(added.err.contains("1 task captured and 1 completion from before the last quit are back."),
+             added.err.constData());
+    const TaskWorkspaceSnapshot file = cli.workspace();
+    QStringList titles;
+    for (const PelkTaskItem &task : file.tasks)
+        titles << task.title;
+    QCOMPARE(file.tasks.size(), 5);
+    QVERIFY2(titles.contains(QStringLiteral("Typed before the logout")) && titles.contains(QStringLiteral("Typed after"))
+                 && titles.contains(QStringLiteral("Edited by another program")),
+             qPrintable(titles.join(u'|')));
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(QFile::exists(other));
+
+    // Once only: nothing waits any more, and a further write adds nothing.
+    const PelkTest::ProcessResult listed = cli({QStringLiteral("list")});
+    QVERIFY2(!listed.err.contains("kept at its last quit"), listed.err.constData());
+    QCOMPARE(cli({QStringLiteral("timebox")}).exitCode, 0);
+    QCOMPARE(cli.workspace().tasks.size(), 5);
 }
 
 void CliCommandsTest::unreadableWorkspaceIsReportedAndKept()

@@ -1,9 +1,12 @@
 #include "json/Json.h"
+#include "models/ActivitySlice.h"
+#include "models/CompletedFocusSession.h"
 #include "models/PelkTaskItem.h"
 #include "models/TaskProject.h"
 #include "models/TaskWorkspaceEncoding.h"
 #include "models/TaskWorkspaceSnapshot.h"
 #include "models/TimeBlockSlot.h"
+#include "time/IsoDate.h"
 
 #include "TestSupport.h"
 
@@ -65,6 +68,8 @@ class TaskRecordsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fullDocumentRoundTrips();
+    void everyDateFieldReadsBackWhatWasWritten_data();
+    void everyDateFieldReadsBackWhatWasWritten();
     void hugeTextIsStreamedInPieces();
     void emptyObjectsDecodeToDefaults();
     void badValueFailsWholeDocument_data();
@@ -112,6 +117,120 @@ void TaskRecordsTest::fullDocumentRoundTrips()
     odd.tasks.first().title = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDFFF);
     QCOMPARE(odd.encode(), Json::writeBytes(odd.toJson()));
     QCOMPARE(TaskWorkspaceSnapshot::decode(odd.encode(), kNow)->tasks.first().title, QStringLiteral("a?b?"));
+}
+
+// Whatever instant a record holds, what its writers put in the file is read
+// back by its reader: an instant past the range the text can hold is written
+// as the bound, and one that is no instant at all is written as null, which
+// the reader takes as the member's absence. A slice, whose times are
+// required, refuses the write instead.
+void TaskRecordsTest::everyDateFieldReadsBackWhatWasWritten_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QDateTime>("instant");
+    QTest::addColumn<QString>("readBack"); // ISO text, "absent" or "refused"
+
+    const QDateTime ordinary = utc(2026, 5, 6, 7, 8, 9);
+    const QDateTime beforeYearOne(QDate(-5, 3, 1), QTime(12, 0), QTimeZone::utc());
+    const QDateTime pastYear9999(QDate(12000, 1, 1), QTime(0, 0), QTimeZone::utc());
+    const QString first = QStringLiteral("0001-01-01T00:00:00Z");
+    const QString last = QStringLiteral("9999-12-31T23:59:59Z");
+    // What each reader puts in place of a member it does not find.
+    const QList<std::pair<const char *, QString>> fields = {
+        {"workspace.updatedAt", IsoDate::format(kNow)},
+        {"task.createdAt", IsoDate::format(kNow)},
+        {"task.updatedAt", QStringLiteral("2026-01-01T08:00:00Z")}, // its createdAt
+        {"task.dueDate", QStringLiteral("absent")},
+        {"task.completedAt", QStringLiteral("absent")},
+        {"project.createdAt", IsoDate::format(kNow)},
+        {"session.endedAt", IsoDate::format(kNow)},
+        {"session.startedAt", QStringLiteral("2026-02-01T10:00:00Z")}, // its end less its duration
+        {"slice.startedAt", QStringLiteral("refused")},
+        {"slice.endedAt", QStringLiteral("refused")},
+    };
+    for (const auto &[field, absent] : fields) {
+        QTest::addRow("%s ordinary", field) << QString::fromLatin1(field) << ordinary << IsoDate::format(ordinary);
+        QTest::addRow("%s first second", field) << QString::fromLatin1(field) << utc(1, 1, 1) << first;
+        QTest::addRow("%s last second", field) << QString::fromLatin1(field) << utc(9999, 12, 31, 23, 59, 59) << last;
+        QTest::addRow("%s before year 1", field) << QString::fromLatin1(field) << beforeYearOne << first;
+        QTest::addRow("%s past year 9999", field) << QString::fromLatin1(field) << pastYear9999 << last;
+        QTest::addRow("%s invalid", field) << QString::fromLatin1(field) << QDateTime() << absent;
+    }
+}
+
+void TaskRecordsTest::everyDateFieldReadsBackWhatWasWritten()
+{
+    QFETCH(QString, field);
+    QFETCH(QDateTime, instant);
+    QFETCH(QString, readBack);
+    const auto text = [](const std::optional<QDateTime> &read) {
+        return read ? IsoDate::format(*read) : QStringLiteral("absent");
+    };
+    const auto decodeOne = [](const QByteArray &bytes, auto fromJson) {
+        return Json::decodeBytes(bytes, [&fromJson](const Json::Value &root) { return fromJson(root); });
+    };
+
+    if (field.startsWith(u"workspace.") || field.startsWith(u"task.") || field.startsWith(u"project.")) {
+        TaskWorkspaceSnapshot doc = fullDocument();
+        PelkTaskItem &task = doc.tasks.first();
+        if (field == u"workspace.updatedAt")
+            doc.updatedAt = instant;
+        else if (field == u"task.createdAt")
+            task.createdAt = instant;
+        else if (field == u"task.updatedAt")
+            task.updatedAt = instant;
+        else if (field == u"task.dueDate")
+            task.dueDate = instant;
+        else if (field == u"task.completedAt")
+            task.completedAt = instant;
+        else
+            doc.projects.first().createdAt = instant;
+        // Both writers, the stream the store uses and the tree.
+        const QByteArray bytes = doc.encode();
+        QCOMPARE(bytes, Json::writeBytes(doc.toJson()));
+        const std::optional<TaskWorkspaceSnapshot> back = TaskWorkspaceSnapshot::decode(bytes, fixedContext());
+        QVERIFY2(back, bytes.constData());
+        const PelkTaskItem &read = back->tasks.first();
+        const std::optional<QDateTime> got = field == u"workspace.updatedAt" ? back->updatedAt
+                                             : field == u"task.createdAt"     ? read.createdAt
+                                             : field == u"task.updatedAt"     ? read.updatedAt
+                                             : field == u"task.dueDate"       ? read.dueDate
+                                             : field == u"task.completedAt"   ? read.completedAt
+                                                                              : back->projects.first().createdAt;
+        QCOMPARE(text(got), readBack);
+        // What was read is written again as it was read.
+        QCOMPARE(back->encode(), TaskWorkspaceSnapshot::decode(back->encode(), fixedContext())->encode());
+        return;
+    }
+    if (field.startsWith(u"session.")) {
+        const QDateTime start = utc(2026, 2, 1, 10, 0);
+        const QDateTime end = utc(2026, 2, 1, 10, 25);
+        const CompletedFocusSession session(uuid("3F2504E0-4F89-11D3-9A0C-0305E82C3302"), field == u"session.startedAt" ? instant : start,
+                                            field == u"session.endedAt" ? instant : end, 1500.0,
+                                            QStringLiteral("Write"), false);
+        const QByteArray bytes = Json::writeBytes(session.toJson());
+        const auto back = decodeOne(bytes, [](const Json::Value &v) {
+            return CompletedFocusSession::fromJson(v, fixedContext());
+        });
+        QVERIFY2(back, bytes.constData());
+        QCOMPARE(text(field == u"session.startedAt" ? back->startedAt : back->endedAt), readBack);
+        return;
+    }
+    const QDateTime start = utc(2026, 2, 1, 10, 0);
+    const QDateTime end = utc(2026, 2, 1, 10, 25);
+    const ActivitySlice slice(uuid("3F2504E0-4F89-11D3-9A0C-0305E82C3303"), QStringLiteral("Editor"), QStringLiteral("org.editor"), QStringLiteral("a.txt"),
+                              QString(), FocusCategory::deepWork, false, field == u"slice.startedAt" ? instant : start,
+                              field == u"slice.endedAt" ? instant : end);
+    QByteArray bytes;
+    try {
+        bytes = Json::writeBytes(slice.toJson());
+    } catch (const Json::EncodeError &) {
+        QCOMPARE(QStringLiteral("refused"), readBack);
+        return;
+    }
+    const auto back = decodeOne(bytes, [](const Json::Value &v) { return ActivitySlice::fromJson(v); });
+    QVERIFY2(back, bytes.constData());
+    QCOMPARE(text(field == u"slice.startedAt" ? back->startedAt : back->endedAt), readBack);
 }
 
 void TaskRecordsTest::emptyObjectsDecodeToDefaults()

@@ -287,15 +287,17 @@ private Q_SLOTS:
     }
 
     // A control that declares `expanded` reads as expandable, and expanded
-    // while it holds.
+    // while it holds, and each change is told.
     void declaredExpandedIsTold()
     {
         QQuickItem *section = namedItem(root(), QStringLiteral("section"));
         QAccessible::State state = accessible(QStringLiteral("section"))->state();
         QVERIFY(state.expandable && !state.expanded);
+        stateChanges.clear();
         section->setProperty("expanded", true);
         state = accessible(QStringLiteral("section"))->state();
         QVERIFY(state.expandable && state.expanded);
+        QVERIFY2(stateChanges.contains(section), "the change was not told");
         QVERIFY(!accessible(QStringLiteral("glass"))->state().expandable);
     }
 
@@ -353,7 +355,9 @@ private Q_SLOTS:
     }
 
     // Press opens a picker's list; its highlighted entry says it is selected
-    // and focused, and each move of the highlight is told as a focus change.
+    // and focused, the entry it opens on and each move of the highlight are
+    // told as a focus change (once the keys' turn is over), and closing the
+    // list tells the picker again.
     void pickerOpensAndTellsItsHighlight()
     {
         // Pressed from elsewhere, as a reader presses: the picker takes the
@@ -379,15 +383,18 @@ private Q_SLOTS:
         QAccessible::State shown = QAccessible::queryAccessibleInterface(entry(1))->state();
         QVERIFY(shown.focused && shown.selected);
         QVERIFY(!QAccessible::queryAccessibleInterface(entry(0))->state().focused);
+        QTRY_VERIFY2(focusEvents.contains(entry(1)), "the entry the list opened on was not told");
 
         focusEvents.clear();
         QTest::keyClick(&m_window, Qt::Key_Down);
         QCOMPARE(picker->property("highlightedIndex").toInt(), 2);
-        QVERIFY2(focusEvents.contains(entry(2)), "the highlighted entry was not told");
+        QTRY_VERIFY2(focusEvents.contains(entry(2)), "the highlighted entry was not told");
         QVERIFY(QAccessible::queryAccessibleInterface(entry(2))->state().focused);
+        focusEvents.clear();
         QTest::keyClick(&m_window, Qt::Key_Return);
         QCOMPARE(root()->property("chosen").toInt(), 2);
         QTRY_VERIFY(!list->property("visible").toBool());
+        QTRY_VERIFY2(focusEvents.contains(picker), "closing the list did not tell the picker again");
     }
 
     // A window that takes the keyboard tells which control has the focus:

@@ -292,14 +292,6 @@ bool TaskStudioWindowController::eventFilter(QObject *watched, QEvent *event)
         return true; // see createWindow: the scene's focus follows the window system's
     if (watched == m_scene && event->type() == QEvent::FocusOut && keepsSceneFocus(QGuiApplication::focusWindow()))
         return true;
-    // A chord with the Super key held is the desktop's, never text: a field
-    // would take its letter (Alt+Super+T typed a "t" into the search field
-    // where the desktop left the quick-capture key to the focused window).
-    if (watched == m_scene && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<const QKeyEvent *>(event);
-        if (key->modifiers().testFlag(Qt::MetaModifier) && !key->text().isEmpty())
-            return true;
-    }
     // Openbox drops the maximised state as it minimises the window, and
     // says so before it says the window is minimised, at times in an update
     // of its own: a state read while the window manager hides the window is

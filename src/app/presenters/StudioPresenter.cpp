@@ -66,15 +66,22 @@ QString StudioPresenter::emptyListText(const QString &en, const QString &tr) con
     return text(en, tr);
 }
 
+const PelkTaskItem *StudioPresenter::taskOf(const QString &taskId) const
+{
+    const auto id = CoreFormat::parseUuid(taskId);
+    if (!m_viewModel || !id)
+        return nullptr;
+    const TaskWorkspaceSnapshot &w = m_viewModel->workspace();
+    const auto task = std::find_if(w.tasks.cbegin(), w.tasks.cend(), [&](const PelkTaskItem &t) { return t.id == *id; });
+    return task == w.tasks.cend() ? nullptr : &*task;
+}
+
 QString StudioPresenter::taskAccessibleName(const QString &taskId) const
 {
-    if (!m_viewModel)
+    const PelkTaskItem *task = taskOf(taskId);
+    if (!task)
         return {};
-    const auto id = CoreFormat::parseUuid(taskId);
     const TaskWorkspaceSnapshot &w = m_viewModel->workspace();
-    const auto task = std::find_if(w.tasks.cbegin(), w.tasks.cend(), [&](const PelkTaskItem &t) { return id && t.id == *id; });
-    if (task == w.tasks.cend())
-        return {};
     QStringList parts{TaskDisplayText::shown(task->title)};
     if (task->projectID) {
         const auto project = std::find_if(w.projects.cbegin(), w.projects.cend(),

@@ -97,6 +97,9 @@ protected:
     // and timebox rows and blocks show it: "25m" in every language, like the
     // priority codes beside it.
     static QString minutesText(qint64 minutes);
+    // The task a view names by its id text, or null (none by that id, or no
+    // view model). Valid until the workspace changes.
+    const PelkTaskItem *taskOf(const QString &taskId) const;
 
 private:
     void rebuildNow();

@@ -290,11 +290,12 @@ void TaskKanbanBoardPresenter::selectChip(const QString &key)
 
 void TaskKanbanBoardPresenter::moveTask(const QString &taskID, const QString &status)
 {
-    TaskStudioViewModel *vm = viewModel();
-    const auto id = CoreFormat::parseUuid(taskID);
+    const PelkTaskItem *task = taskOf(taskID);
     const auto value = TaskStatus::fromRaw(status);
-    if (vm && id && value && *value != TaskStatus::archived)
-        vm->setTaskStatus(*id, *value);
+    // The menu opens on the card's own column: Enter there chooses nothing
+    // new, and must leave the task, its time of change and undo as they were.
+    if (task && value && *value != TaskStatus::archived && *value != task->status)
+        viewModel()->setTaskStatus(task->id, *value);
 }
 
 bool TaskKanbanBoardPresenter::dropOnColumn(const QString &status, const QString &plainText)

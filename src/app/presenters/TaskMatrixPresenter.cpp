@@ -106,11 +106,11 @@ void TaskMatrixPresenter::refreshTargetedQuadrant()
 
 void TaskMatrixPresenter::moveTask(const QString &taskID, const QString &quadrant)
 {
-    TaskStudioViewModel *vm = viewModel();
-    const auto id = CoreFormat::parseUuid(taskID);
+    const PelkTaskItem *task = taskOf(taskID);
     const auto value = EisenhowerQuadrant::fromRaw(quadrant);
-    if (vm && id && value)
-        vm->moveTaskToQuadrant(*id, *value);
+    // As on the board: the row's own quadrant is no move.
+    if (task && value && *value != task->quadrant)
+        viewModel()->moveTaskToQuadrant(task->id, *value);
 }
 
 bool TaskMatrixPresenter::dropOnQuadrant(const QString &quadrant, const QString &plainText)

@@ -137,6 +137,9 @@ void TaskProjectsPresenter::rebuild(TaskStudioViewModel &vm)
         QStringLiteral("No blocked dependency chains right now. Select any task to link prerequisites safely with automatic DAG cycle protection."),
         QStringLiteral("Şu anda bloklu bağımlılık zinciri yok. Herhangi bir görevi seçip döngü korumalı önkoşul ekleyebilirsiniz."));
     m_openLabel = text(QStringLiteral("Open"), QStringLiteral("Aç"));
+    // The swatches' names are in the language too, and the form alone never
+    // hears of a change of it.
+    refreshForm();
 
     QList<PresenterRowsModel::Row> categories;
     for (const FocusCategory category : FocusCategory::allCases())

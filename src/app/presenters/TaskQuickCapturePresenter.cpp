@@ -41,6 +41,7 @@ void TaskQuickCapturePresenter::rebuild(TaskStudioViewModel &vm)
     m_title = text(QStringLiteral("PelkTask Quick Capture"), QStringLiteral("PelkTask Hızlı Görev Yakala"));
     m_placeholder = text(QStringLiteral("e.g. Deploy auth fix #Backend @security !1 ~45m today 15:00"),
                          QStringLiteral("örn. Kimlik düzeltmesini yayınla #Backend @güvenlik !1 ~45dk bugün 15:00"));
+    m_fieldName = text(QStringLiteral("New task"), QStringLiteral("Yeni görev"));
     m_switchLabel = vm.focusBridge()->isPelkFocusInstalled()
                         ? text(QStringLiteral("Start in PelkFocus immediately"), QStringLiteral("Hemen PelkFocus ile başlat"))
                         : text(QStringLiteral("Start focus timer immediately"), QStringLiteral("Odak sayacını hemen başlat"));

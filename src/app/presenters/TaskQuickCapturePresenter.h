@@ -26,6 +26,7 @@ class TaskQuickCapturePresenter : public StudioPresenter {
     Q_PROPERTY(QColor fieldBorderColor READ fieldBorderColor CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY rebuilt)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY rebuilt)
+    Q_PROPERTY(QString fieldName READ fieldName NOTIFY rebuilt)
     Q_PROPERTY(QString hotKeyHint READ hotKeyHint NOTIFY rebuilt)
     Q_PROPERTY(QString switchLabel READ switchLabel NOTIFY rebuilt)
     Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY rebuilt)
@@ -46,6 +47,9 @@ public:
     static QColor fieldBorderColor() { return tinted(accent(), 0.45); }
     QString title() const { return m_title; }
     QString placeholder() const { return m_placeholder; }
+    // What the capture line is, as a reader names it; its example is its
+    // description.
+    QString fieldName() const { return m_fieldName; }
     // The global hot key as this desktop names it; where the app holds none,
     // the command to bind instead.
     QString hotKeyHint() const { return m_hotKeyHint; }
@@ -81,6 +85,7 @@ private:
     QString m_title;
     QString m_hotKeyHint;
     QString m_placeholder;
+    QString m_fieldName;
     QString m_switchLabel;
     QString m_cancelLabel;
     QString m_saveLabel;

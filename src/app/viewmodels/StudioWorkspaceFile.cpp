@@ -457,17 +457,6 @@ void StudioWorkspaceFile::keepCopyInFirstOf(const RecoveryCopyRequest &request, 
     }
 }
 
-StudioWorkspaceFile::RecoveryCopyKept
-StudioWorkspaceFile::writeLocalRecoveryCopy(const RecoveryCopyRequest &request,
-                                            std::chrono::steady_clock::time_point deadline)
-{
-    auto kept = std::make_shared<RecoveryCopyKept>();
-    if (!PelkOrderedWorker::runBounded(
-            [request, kept] { keepCopyInFirstOf(request, RecoveryCopyFolders::fallbacks(), *kept); }, deadline))
-        return RecoveryCopyKept{QString(), QStringLiteral("the local disk did not answer in time")};
-    return *kept;
-}
-
 void StudioWorkspaceFile::postRecoveryCopy(const RecoveryCopyRequest &request, std::function<void(RecoveryCopyKept)> done)
 {
     ++m_copiesInFlight;
@@ -536,29 +525,34 @@ StudioWorkspaceFile::EarlierCopies StudioWorkspaceFile::earlierCopiesOf(const Sh
         }
     }
     found.aside = store.unreadableCopies();
+    found.keptChanges = KeptWorkspaceChanges::earlier(workspacePath, QDateTime::currentDateTimeUtc());
     return found;
 }
 
 StudioWorkspaceFile::CopyAgainstFile StudioWorkspaceFile::compareWithFile(const QString &copy, const QString &file)
 {
-    QFile copyFile(copy);
-    QFile workspaceFile(file);
-    if (copyFile.open(QIODevice::ReadOnly) && workspaceFile.open(QIODevice::ReadOnly)) {
-        const QDateTime at = QDateTime::currentDateTimeUtc();
-        std::optional<TaskWorkspaceSnapshot> kept = TaskWorkspaceSnapshot::decode(copyFile.readAll(), at);
-        const std::optional<TaskWorkspaceSnapshot> held = TaskWorkspaceSnapshot::decode(workspaceFile.readAll(), at);
-        if (kept && held) {
-            // When it was written is no content of the user's.
-            kept->updatedAt = held->updatedAt;
-            if (*kept == *held)
-                return CopyAgainstFile::heldByFile;
-        }
-    }
-    // A file written after the copy may hold changes the copy lacks; one
-    // missing or unreadable holds nothing newer.
-    const QFileInfo copyInfo(copy);
-    const QFileInfo fileInfo(file);
-    if (fileInfo.exists() && fileInfo.lastModified() > copyInfo.lastModified())
+    // By what they hold, never by the files' times: a copy moved, restored
+    // from a backup or written by a slow disk has any time at all.
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    const auto read = [&at](const QString &path) -> std::optional<TaskWorkspaceSnapshot> {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return TaskWorkspaceSnapshot::decode(f.readAll(), at);
+    };
+    std::optional<TaskWorkspaceSnapshot> kept = read(copy);
+    const std::optional<TaskWorkspaceSnapshot> held = read(file);
+    // One the file cannot be compared with may hold anything the file lacks.
+    if (!kept || !held)
+        return CopyAgainstFile::newerThanFile;
+    const QDateTime keptAt = kept->updatedAt;
+    // When it was written is no content of the user's.
+    kept->updatedAt = held->updatedAt;
+    if (*kept == *held)
+        return CopyAgainstFile::heldByFile;
+    // Each write stamps what it writes: a file stamped after the copy was
+    // written after it, and may hold changes the copy lacks.
+    if (keptAt.isValid() && held->updatedAt.isValid() && held->updatedAt > keptAt)
         return CopyAgainstFile::olderThanFile;
     return CopyAgainstFile::newerThanFile;
 }

@@ -12,6 +12,7 @@
 #include "StudioWriteOutcome.h"
 
 #include "models/TaskWorkspaceSnapshot.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "services/SharedProductivityStore.h"
 
 #include <QObject>
@@ -186,6 +187,9 @@ public:
         QStringList heldByFile;
         QStringList changesOnly;
         QStringList aside; // unreadable files moved aside
+        // Changes kept at a quit whose folder did not answer: put back by
+        // the start, or left when they are not this workspace's.
+        KeptWorkspaceChanges::Found keptChanges;
     };
     // "workspace.json.recovered-<UTC time>", or "recovered-changes-" when
     // what the app holds are only the changes made since it started.
@@ -193,11 +197,6 @@ public:
     // The file system's part, on whichever thread writes the copy: a copy
     // this session already keeps is brought up to date in its place.
     static RecoveryCopyKept writeRecoveryCopy(const RecoveryCopyRequest &request);
-    // The same, in the folders off the workspace's disk only, on a thread of
-    // its own that the caller waits for until `deadline` (a disk that hangs
-    // holds that thread, never the caller): nowhere when it did not end.
-    static RecoveryCopyKept writeLocalRecoveryCopy(const RecoveryCopyRequest &request,
-                                                   std::chrono::steady_clock::time_point deadline);
     // Writes the copy on the store's thread; `done` gets where it was kept.
     void postRecoveryCopy(const RecoveryCopyRequest &request, std::function<void(RecoveryCopyKept)> done);
     // Lists the folders on the store's thread (a network home or a slow disk

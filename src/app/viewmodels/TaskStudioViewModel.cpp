@@ -249,6 +249,7 @@ void TaskStudioViewModel::takeReadResult(TaskWorkspaceSnapshot read, StoreRead f
         // Every view said it was reading until now, whatever the file held.
         Q_EMIT workspaceLoadedChanged();
         invalidateDerived();
+        putBackKeptChanges();
     }
     // The first read may be back before the bridge is made (the store on
     // the caller's thread): the start publishes once it is.

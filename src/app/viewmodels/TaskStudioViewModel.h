@@ -37,7 +37,10 @@
 #include "models/TaskWorkspaceSnapshot.h"
 #include "models/TimeBlockSlot.h"
 #include "suite/PelkLiveActivityTile.h"
+#include "services/KeptCopies.h"
+#include "services/KeptWorkspaceChanges.h"
 #include "services/SharedProductivityStore.h"
+#include "foundation/PelkLogLevel.h"
 #include "suite/PelkTaskLiveStatus.h"
 
 #include <QList>
@@ -515,6 +518,19 @@ private:
     // The quit's copy on a local disk, off the workspace's folder; its path,
     // or empty when none could be written by `deadline`.
     QString keepLocalQuitCopy(std::chrono::steady_clock::time_point deadline);
+    // What a quit could not hand on, kept as a KeptCopies kind on a local
+    // disk; bounded all the same, since the quit ends whatever the disk does.
+    KeptCopies::Kept keepAtQuit(const QString &prefix, const QByteArray &bytes,
+                                std::chrono::steady_clock::time_point deadline) const;
+    // Said where it is seen whatever the disk allows (the log may be on the
+    // very disk that failed): the log and standard error.
+    void logAndSay(PelkLogLevel level, const QString &category, const QString &line) const;
+    // Changes an earlier quit kept go on top of what the first read found,
+    // as that session's save would have put them, and are saved as ours.
+    void putBackKeptChanges();
+    // The copies put back once a write holding them has landed (or, at a
+    // quit, once a newer copy holds them too); `by` bounds it at a quit.
+    void removeKeptChangesPutBack(std::optional<std::chrono::steady_clock::time_point> by);
     // The quit's save: the turn sent, a local copy kept when the store has
     // not answered by `localCopyBy`, and nothing waited for past `deadline`.
     void saveAtQuit(bool storeAnswered, std::chrono::steady_clock::time_point localCopyBy,
@@ -698,6 +714,14 @@ private:
     QString m_unreadableNoticeEN;
     QString m_unreadableNoticeTR;
     QString m_recoveryNoticeEN;
+    // Kept changes of earlier quits: found and waiting for the first read,
+    // put back and waiting for their write to land (from revision on), and
+    // those that cannot be put back into this workspace.
+    QList<std::pair<QString, KeptWorkspaceChanges::Changes>> m_keptChangesWaiting;
+    QStringList m_keptChangesPutBack;
+    quint64 m_keptChangesRevision = 0;
+    QStringList m_keptChangesLeft;
+    bool m_keptChangesLookedFor = false;
     QString m_recoveryNoticeTR;
     bool m_shutdownLostChanges = false;
     // What the first load found at the workspace path: a file it could not

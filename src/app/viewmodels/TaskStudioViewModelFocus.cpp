@@ -334,9 +334,7 @@ void TaskStudioViewModel::writeWaitingFocusSessions(std::chrono::steady_clock::t
     line += kept.isEmpty() ? QStringLiteral("; no copy of them could be kept")
                            : QStringLiteral("; they are kept in ") + kept
                                  + QStringLiteral(", and the next start adds them to the history");
-    m_logger->error(line, QStringLiteral("focus"));
-    std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    logAndSay(PelkLogLevel::error, QStringLiteral("focus"), line);
 }
 
 QString TaskStudioViewModel::keepUnwrittenSessions(std::chrono::steady_clock::time_point deadline)
@@ -344,10 +342,11 @@ QString TaskStudioViewModel::keepUnwrittenSessions(std::chrono::steady_clock::ti
     QList<CompletedFocusSession> sessions;
     for (const auto &sent : std::as_const(m_sessionsNotConfirmed))
         sessions.append(sent.second);
-    auto kept = std::make_shared<QString>();
-    // A local disk, yet bounded all the same: the quit ends whatever it does.
-    if (!PelkOrderedWorker::runBounded([sessions, kept, at = now()] { *kept = KeptFocusSessions::keep(sessions, at); },
-                                       deadline + std::chrono::milliseconds(500)))
+    try {
+        return keepAtQuit(KeptCopies::focusSessions, KeptFocusSessions::encode(sessions),
+                          deadline + std::chrono::milliseconds(500))
+            .path;
+    } catch (const Json::EncodeError &) {
         return {};
-    return *kept;
+    }
 }

@@ -132,22 +132,18 @@ void TaskStudioViewModel::keepUnsyncedProjectRules(std::chrono::steady_clock::ti
     QList<TaskProject> projects;
     for (const auto &sent : std::as_const(m_rulesSyncsNotConfirmed))
         projects.append(sent.second);
-    struct Kept {
-        QString path;
-        QString error;
-    };
-    auto kept = std::make_shared<Kept>();
-    // A local disk, yet bounded all the same: the quit ends whatever it does.
-    const bool ended = PelkOrderedWorker::runBounded(
-        [projects, kept, at = now()] { kept->path = KeptProjectRules::keep(projects, at, &kept->error); },
-        deadline + std::chrono::milliseconds(500));
-    const QString copy = ended ? kept->path : QString();
+    QString copy;
+    try {
+        copy = keepAtQuit(KeptCopies::projectRules, KeptProjectRules::encode(projects),
+                          deadline + std::chrono::milliseconds(500))
+                   .path;
+    } catch (const Json::EncodeError &) {
+        // Said below: no copy could be kept.
+    }
     QString line = QStringLiteral("The project rules were not synced into ") + m_environment.focusStorage->baseDirectory()
                    + QStringLiteral("/settings.json before the app quit (the disk did not answer in time)");
     line += copy.isEmpty() ? QStringLiteral("; no copy of them could be kept: sync them again")
                            : QStringLiteral("; they are kept in ") + copy
                                  + QStringLiteral(", and the next start syncs them");
-    m_logger->error(line, QStringLiteral("focus"));
-    std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    logAndSay(PelkLogLevel::error, QStringLiteral("focus"), line);
 }

@@ -88,6 +88,9 @@ void TaskStudioViewModel::takeTurnResult(TurnResult result, const HeldForTurn &h
     }
     if (!tellWriteOutcome(m_file->takeTurn(result, seenOfTurn(quietFailure, changedSinceTurn))))
         ++m_writeToasts;
+    // Kept changes put back are in the file once a write holding them lands.
+    if (ok && !m_keptChangesPutBack.isEmpty() && sentAt >= m_keptChangesRevision)
+        removeKeptChangesPutBack(std::nullopt);
     // What is shown and published is unchanged when the turn only wrote it.
     // The metrics come with the publish, from the store's thread.
     if (!result.sameAsSent)
@@ -382,30 +385,63 @@ void TaskStudioViewModel::saveAtQuit(bool storeAnswered, std::chrono::steady_clo
         return;
     }
     // Whether the write lands after all is not known here: the next start
-    // compares the copy with the file, and says which holds more.
-    const QString line = QStringLiteral("The workspace folder did not answer before the app quit; what the app held is "
-                                        "kept in %1 until the next start compares it with the workspace file")
-                             .arg(localCopy);
-    m_logger->warn(line, QStringLiteral("store"));
-    std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // puts the copy's changes back, unless the file holds them by then.
+    logAndSay(PelkLogLevel::warn, QStringLiteral("store"),
+              QStringLiteral("The workspace folder did not answer before the app quit; the changes not yet saved are "
+                             "kept in %1, and the next start (or the next change made with pelktask) puts them into "
+                             "the workspace file")
+                  .arg(localCopy));
 }
 
 QString TaskStudioViewModel::keepLocalQuitCopy(std::chrono::steady_clock::time_point deadline)
 {
-    const std::optional<RecoveryCopyRequest> request = recoveryCopyRequest();
-    if (!request)
+    // What the session last knew the file to hold goes with what it holds:
+    // the next writer puts the difference on top of the file as it is then,
+    // whatever another program wrote meanwhile. Before the first read the
+    // session knew nothing of the file, and holds only its own changes.
+    KeptWorkspaceChanges::Changes changes;
+    changes.workspacePath = m_environment.store->workspacePath();
+    changes.readFromFile = m_loadedOnce && m_file->heldFromFile();
+    changes.base = m_file->persisted();
+    changes.mine = m_workspace;
+    QByteArray bytes;
+    try {
+        bytes = KeptWorkspaceChanges::encode(changes);
+    } catch (const Json::EncodeError &e) {
+        logAndSay(PelkLogLevel::error, QStringLiteral("store"),
+                  QStringLiteral("Could not keep the unsaved workspace: ") + QString::fromUtf8(e.what()));
         return {};
-    const RecoveryCopyKept kept = StudioWorkspaceFile::writeLocalRecoveryCopy(*request, deadline);
-    if (kept.path.isEmpty()) {
-        const QString line = QStringLiteral("The workspace folder did not answer at quit, and no local copy of the "
-                                            "unsaved workspace could be written: ")
-                             + kept.error;
-        m_logger->error(line, QStringLiteral("store"));
-        std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-        std::fflush(stderr);
     }
+    const KeptCopies::Kept kept = keepAtQuit(KeptCopies::workspaceChanges, bytes, deadline);
+    if (kept.path.isEmpty()) {
+        logAndSay(PelkLogLevel::error, QStringLiteral("store"),
+                  QStringLiteral("The workspace folder did not answer at quit, and no local copy of the unsaved "
+                                 "workspace could be written: ")
+                      + kept.error);
+        return {};
+    }
+    // Changes an earlier quit kept and this session put back are in this
+    // copy too: put back twice, a focus time would count twice.
+    removeKeptChangesPutBack(deadline);
     return kept.path;
+}
+
+KeptCopies::Kept TaskStudioViewModel::keepAtQuit(const QString &prefix, const QByteArray &bytes,
+                                                 std::chrono::steady_clock::time_point deadline) const
+{
+    auto kept = std::make_shared<KeptCopies::Kept>();
+    // A local disk, yet bounded all the same: the quit ends whatever it does.
+    if (!PelkOrderedWorker::runBounded([prefix, bytes, kept, at = now()] { *kept = KeptCopies::keep(prefix, at, bytes); },
+                                       deadline))
+        return KeptCopies::Kept{QString(), QStringLiteral("the local disk did not answer in time")};
+    return *kept;
+}
+
+void TaskStudioViewModel::logAndSay(PelkLogLevel level, const QString &category, const QString &line) const
+{
+    m_logger->log(level, category, line);
+    std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 void TaskStudioViewModel::stopWorkers(std::chrono::steady_clock::time_point deadline)
@@ -435,16 +471,16 @@ std::optional<TaskStudioViewModel::RecoveryCopyRequest> TaskStudioViewModel::rec
         request.bytes = m_workspace.encode();
     } catch (const Json::EncodeError &e) {
         const QString line = QStringLiteral("Could not keep the unsaved workspace: ") + QString::fromUtf8(e.what());
-        m_logger->error(line, QStringLiteral("store"));
-        std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-        std::fflush(stderr);
+        logAndSay(PelkLogLevel::error, QStringLiteral("store"), line);
         return std::nullopt;
     }
     // What the app holds came from no file: the start found one it could
     // not read, and no write went through since. It is then only what was
     // done since the start, and the file may well hold more.
-    request.changesOnly = !m_file->heldFromFile() && m_startState != WorkspaceFileState::missing
-                          && m_startState != WorkspaceFileState::readable;
+    // Before the first read is back nothing of the file is held either.
+    request.changesOnly = !m_loadedOnce
+                          || (!m_file->heldFromFile() && m_startState != WorkspaceFileState::missing
+                              && m_startState != WorkspaceFileState::readable);
     // The file at its place now is one this version could not read: it may
     // hold more than any copy of what the app holds.
     const std::optional<WorkspaceFileState> &failedTurnState = m_file->failedTurnState();
@@ -463,9 +499,7 @@ bool TaskStudioViewModel::tookRecoveryCopy(const RecoveryCopyRequest &request, c
     if (kept.path.isEmpty()) {
         const QString line = QStringLiteral("The workspace could not be saved, and no recovery copy could be written: ")
                              + kept.error;
-        m_logger->error(line, QStringLiteral("store"));
-        std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-        std::fflush(stderr);
+        logAndSay(PelkLogLevel::error, QStringLiteral("store"), line);
         return false;
     }
     const QString &path = kept.path;
@@ -494,9 +528,7 @@ bool TaskStudioViewModel::tookRecoveryCopy(const RecoveryCopyRequest &request, c
         line += QStringLiteral(". This folder is emptied at logout: move the copy somewhere safe now");
     else if (folder == fallbacks.value(0))
         line += QStringLiteral(". This folder is cleared of old files after some days: move the copy somewhere safe");
-    m_logger->error(line, QStringLiteral("store"));
-    std::fprintf(stderr, "PelkTask: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    logAndSay(PelkLogLevel::error, QStringLiteral("store"), line);
     return true;
 }
 
@@ -523,9 +555,25 @@ void TaskStudioViewModel::showEarlierRecoveryCopies(const EarlierCopies &found)
                                       "was removed: ")
                            + copy,
                        QStringLiteral("store"));
-    const QString en = StudioNoticeText::earlierCopies(found.whole, found.olderThanFile, found.changesOnly, found.aside);
-    const QString tr = StudioNoticeText::earlierCopies(found.whole, found.olderThanFile, found.changesOnly, found.aside,
-                                                       StudioNoticeText::Language::turkish);
+    // Kept changes are taken once, at the start: a later look would find
+    // again those already on their way into the file.
+    if (!std::exchange(m_keptChangesLookedFor, true)) {
+        m_keptChangesWaiting = found.keptChanges.forThisWorkspace;
+        m_keptChangesLeft = found.keptChanges.notPutBack;
+        putBackKeptChanges();
+    }
+    QString en = StudioNoticeText::earlierCopies(found.whole, found.olderThanFile, found.changesOnly, found.aside);
+    QString tr = StudioNoticeText::earlierCopies(found.whole, found.olderThanFile, found.changesOnly, found.aside,
+                                                 StudioNoticeText::Language::turkish);
+    if (!m_keptChangesLeft.isEmpty()) {
+        // Named, never advised over the file: what it holds is another
+        // workspace's, or could not be read.
+        const auto join = [](QString text, const QString &more) {
+            return text.isEmpty() ? more : text + u' ' + more;
+        };
+        en = join(en, StudioNoticeText::keptChangesLeft(m_keptChangesLeft));
+        tr = join(tr, StudioNoticeText::keptChangesLeft(m_keptChangesLeft, StudioNoticeText::Language::turkish));
+    }
     const bool changed = en != m_recoveryNoticeEN;
     m_recoveryNoticeEN = en;
     m_recoveryNoticeTR = tr;
@@ -536,9 +584,69 @@ void TaskStudioViewModel::showEarlierRecoveryCopies(const EarlierCopies &found)
         return;
     // Said where it is seen whatever the disk allows: the log may be on the
     // very disk that filled up.
-    m_logger->warn(en, QStringLiteral("store"));
-    std::fprintf(stderr, "PelkTask: %s\n", en.toLocal8Bit().constData());
-    std::fflush(stderr);
+    logAndSay(PelkLogLevel::warn, QStringLiteral("store"), en);
+}
+
+void TaskStudioViewModel::putBackKeptChanges()
+{
+    // Only on a file this version reads (or none yet): theirs must be known.
+    if (m_keptChangesWaiting.isEmpty() || !m_loadedOnce)
+        return;
+    if (m_lastRead.unreadable || (m_lastRead.state != WorkspaceFileState::readable
+                                  && m_lastRead.state != WorkspaceFileState::missing))
+        return;
+    const QList<std::pair<QString, KeptWorkspaceChanges::Changes>> copies = std::exchange(m_keptChangesWaiting, {});
+    const QStringList paths = KeptWorkspaceChanges::pathsOf(copies);
+    KeptWorkspaceChanges::Summary summary;
+    TaskWorkspaceSnapshot merged = KeptWorkspaceChanges::putBack(copies, m_workspace, &summary);
+    m_keptChangesPutBack += paths;
+    m_logger->info(QStringLiteral("Changes an earlier session kept at its quit are put back into the workspace: ")
+                       + paths.join(QStringLiteral(", ")),
+                   QStringLiteral("store"));
+    if (merged == m_workspace) {
+        // The file holds them already (the quit's save landed after all).
+        m_keptChangesRevision = m_workspaceRevision;
+        if (!m_unsaved && !m_file->writeInFlight())
+            removeKeptChangesPutBack(std::nullopt);
+        return;
+    }
+    // Saved as a change of ours, the way the session's own save would have
+    // gone: on top of whatever the file holds when the write runs.
+    replaceWorkspace(std::move(merged));
+    setUnsaved(true);
+    m_keptChangesRevision = m_workspaceRevision;
+    const quint64 told = m_writeToasts;
+    sendHeldWorkspace(false);
+    recomputeMetrics();
+    publishTaskTelemetry();
+    if (m_writeToasts != told || summary.isEmpty())
+        return;
+    showToast(text(StudioNoticeText::keptChangesBack(summary.captured, summary.completed, summary.focusCredited,
+                                                     summary.otherChanges),
+                   StudioNoticeText::keptChangesBack(summary.captured, summary.completed, summary.focusCredited,
+                                                     summary.otherChanges, StudioNoticeText::Language::turkish)),
+              false);
+}
+
+void TaskStudioViewModel::removeKeptChangesPutBack(std::optional<std::chrono::steady_clock::time_point> by)
+{
+    if (m_keptChangesPutBack.isEmpty())
+        return;
+    const QStringList copies = std::exchange(m_keptChangesPutBack, {});
+    auto removed = std::make_shared<bool>(false);
+    const auto remove = [copies, removed] { *removed = KeptCopies::remove(copies); };
+    const auto say = [copies, removed, logger = m_logger] {
+        if (*removed)
+            logger->info(QStringLiteral("The workspace file holds the changes an earlier session kept; removed ")
+                             + copies.join(QStringLiteral(", ")),
+                         QStringLiteral("store"));
+    };
+    // On the store's thread, never the window's; the quit, whose threads
+    // are ending, removes them itself within its bound.
+    if (!by)
+        m_file->worker().post(this, remove, say);
+    else if (PelkOrderedWorker::runBounded(remove, *by))
+        say();
 }
 
 void TaskStudioViewModel::setUnreadableNotice(const QString &en, const QString &tr)

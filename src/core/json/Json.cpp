@@ -655,7 +655,10 @@ std::string Object::elementText(std::string_view iteratedKey, size_t index, cons
 
 Node::Node(const QDateTime &date) : m_type(Type::String)
 {
-    IsoDate::appendUtf8(m_string, date);
+    // No text would read back as an instant: null, which lenient readers
+    // take as absent, rather than a date no reader of ours accepts.
+    if (!IsoDate::appendUtf8(m_string, date))
+        m_type = Type::Null;
 }
 
 Node::Node(const QUuid &uuid) : m_type(Type::String), m_string(CoreFormat::uuidText(uuid).toStdString()) {}

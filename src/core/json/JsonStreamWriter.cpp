@@ -264,6 +264,11 @@ void StreamWriter::string(QStringView text)
 
 void StreamWriter::date(const QDateTime &instant)
 {
+    // As Node does: null for an instant that has no text.
+    if (!instant.isValid()) {
+        null();
+        return;
+    }
     beforeValue();
     m_out.push_back('"');
     IsoDate::appendUtf8(m_out, instant);

@@ -25,6 +25,10 @@ double ActivitySlice::durationSeconds() const
 
 Json::Node ActivitySlice::toJson() const
 {
+    // Both times are required where a slice is read: one without them is
+    // refused here rather than written for every reader to refuse.
+    if (!startedAt.isValid() || !endedAt.isValid())
+        throw Json::EncodeError("an activity slice without a valid start and end time");
     return Json::Node::object()
         .set("id", id)
         .set("appName", appName)

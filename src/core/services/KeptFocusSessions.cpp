@@ -1,38 +1,38 @@
 #include "KeptFocusSessions.h"
 
 #include "services/FocusStorageService.h"
-#include "services/RecoveryCopyFolders.h"
+#include "services/KeptCopies.h"
 
-#include <QFile>
-
-namespace {
-
-const QString kPrefix = QStringLiteral("completed-sessions.json.recovered-");
-
-} // namespace
+QByteArray KeptFocusSessions::encode(const QList<CompletedFocusSession> &sessions)
+{
+    return FocusStorageService::encodeSessions(sessions);
+}
 
 QString KeptFocusSessions::keep(const QList<CompletedFocusSession> &sessions, const QDateTime &at, QString *error)
 {
     QByteArray bytes;
     try {
-        bytes = FocusStorageService::encodeSessions(sessions);
+        bytes = encode(sessions);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
         return {};
     }
     // The sessions' goals and tasks are the user's own: owner-only.
-    return RecoveryCopyFolders::keepInFallback(kPrefix, at, bytes, error);
+    const KeptCopies::Kept kept = KeptCopies::keep(KeptCopies::focusSessions, at, bytes);
+    if (error)
+        *error = kept.error;
+    return kept.path;
 }
 
 QStringList KeptFocusSessions::holdEarlier(FocusStorageService &storage, const QDateTime &now)
 {
     QStringList read;
-    for (const auto &[path, bytes] : RecoveryCopyFolders::keptInFallbacks(kPrefix)) {
+    for (const KeptCopies::Copy &copy : KeptCopies::earlier(KeptCopies::focusSessions)) {
         // A copy that does not decode is left for the user to look at.
-        if (const std::optional<QList<CompletedFocusSession>> sessions = FocusStorageService::decodeSessions(bytes, now)) {
+        if (const std::optional<QList<CompletedFocusSession>> sessions = FocusStorageService::decodeSessions(copy.bytes, now)) {
             storage.holdSessions(*sessions);
-            read.append(path);
+            read.append(copy.path);
         }
     }
     return read;
@@ -40,6 +40,5 @@ QStringList KeptFocusSessions::holdEarlier(FocusStorageService &storage, const Q
 
 void KeptFocusSessions::remove(const QStringList &copies)
 {
-    for (const QString &copy : copies)
-        QFile::remove(copy);
+    KeptCopies::remove(copies);
 }

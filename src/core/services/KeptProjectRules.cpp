@@ -3,13 +3,9 @@
 #include "engine/TaskSchedulingEngine.h"
 #include "json/Json.h"
 #include "services/FocusStorageService.h"
-#include "services/RecoveryCopyFolders.h"
-
-#include <QFile>
+#include "services/KeptCopies.h"
 
 namespace {
-
-const QString kPrefix = QStringLiteral("project-rules.json.recovered-");
 
 std::optional<QList<TaskProject>> decodeProjects(const QByteArray &bytes, const QDateTime &now)
 {
@@ -24,21 +20,29 @@ std::optional<QList<TaskProject>> decodeProjects(const QByteArray &bytes, const 
 
 } // namespace
 
+QByteArray KeptProjectRules::encode(const QList<TaskProject> &projects)
+{
+    Json::Node list = Json::Node::array(size_t(projects.size()));
+    for (const TaskProject &project : projects)
+        list.push(project.toJson());
+    return Json::writeBytes(list);
+}
+
 QString KeptProjectRules::keep(const QList<TaskProject> &projects, const QDateTime &at, QString *error)
 {
     QByteArray bytes;
     try {
-        Json::Node list = Json::Node::array(size_t(projects.size()));
-        for (const TaskProject &project : projects)
-            list.push(project.toJson());
-        bytes = Json::writeBytes(list);
+        bytes = encode(projects);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
         return {};
     }
     // The projects' names and rates are the user's own: owner-only.
-    return RecoveryCopyFolders::keepInFallback(kPrefix, at, bytes, error);
+    const KeptCopies::Kept kept = KeptCopies::keep(KeptCopies::projectRules, at, bytes);
+    if (error)
+        *error = kept.error;
+    return kept.path;
 }
 
 KeptProjectRules::Applied KeptProjectRules::applyEarlier(FocusStorageService &storage, const QDateTime &now)
@@ -46,11 +50,11 @@ KeptProjectRules::Applied KeptProjectRules::applyEarlier(FocusStorageService &st
     Applied out;
     QList<TaskProject> projects;
     QStringList found;
-    for (const auto &[path, bytes] : RecoveryCopyFolders::keptInFallbacks(kPrefix)) {
+    for (const KeptCopies::Copy &copy : KeptCopies::earlier(KeptCopies::projectRules)) {
         // A copy that does not decode is left for the user to look at.
-        if (const std::optional<QList<TaskProject>> kept = decodeProjects(bytes, now)) {
+        if (const std::optional<QList<TaskProject>> kept = decodeProjects(copy.bytes, now)) {
             projects.append(*kept);
-            found.append(path);
+            found.append(copy.path);
         }
     }
     if (found.isEmpty())
@@ -68,8 +72,7 @@ KeptProjectRules::Applied KeptProjectRules::applyEarlier(FocusStorageService &st
         out.left = found;
         return out;
     }
-    for (const QString &copy : std::as_const(found))
-        QFile::remove(copy);
+    KeptCopies::remove(found);
     out.merged = found;
     return out;
 }

@@ -3,7 +3,8 @@
 // could not see written (its folder on a disk that did not answer in time)
 // is kept on a local disk, beside the kept focus sessions: the projects the
 // sync was to merge, in the workspace's own form, as
-// "project-rules.json.recovered-<UTC time>". The next start merges them into
+// "project-rules.json.recovered-<UTC time>" (a kind of KeptCopies). The next
+// start merges them into
 // the sibling's settings as the sync would have, and removes the copy.
 
 #include "models/TaskProject.h"
@@ -17,6 +18,8 @@ class FocusStorageService;
 
 namespace KeptProjectRules {
 
+// What a copy holds; throws Json::EncodeError for what cannot be written.
+QByteArray encode(const QList<TaskProject> &projects);
 // The copy's path, or empty with the last folder's refusal in `error`.
 QString keep(const QList<TaskProject> &projects, const QDateTime &at, QString *error = nullptr);
 

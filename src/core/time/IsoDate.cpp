@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace IsoDate {
 
 namespace {
@@ -97,31 +99,21 @@ void appendFields(std::string &out, int year, int month, int day, int hour, int 
 
 } // namespace
 
-void appendUtf8(std::string &out, const QDateTime &instant)
+bool appendUtf8(std::string &out, const QDateTime &instant)
 {
-    if (instant.isValid()) {
-        const qint64 secs = floorDiv(instant.toMSecsSinceEpoch(), 1000);
-        const qint64 days = floorDiv(secs, 86400);
-        const int second = int(secs - days * 86400);
-        qint64 year;
-        int month, day;
-        civilFromDays(days, year, month, day);
-        // Years before 1 (where QDate has no year 0) or past 9999 take the
-        // general path below.
-        if (year >= 1 && year <= 9999) {
-            appendFields(out, int(year), month, day, second / 3600, second / 60 % 60, second % 60);
-            return;
-        }
-    }
-    const QDateTime utc = instant.toUTC();
-    const QDate d = utc.date();
-    const QTime t = utc.time();
-    const int year = d.year();
-    if (year < 0 || year > 9999) {
-        out += QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", year, d.month(), d.day(), t.hour(), t.minute(), t.second()).toStdString();
-        return;
-    }
-    appendFields(out, year, d.month(), d.day(), t.hour(), t.minute(), t.second());
+    if (!instant.isValid())
+        return false;
+    // The range parse() accepts, in seconds since the epoch.
+    constexpr qint64 kFirst = -62135596800;  // 0001-01-01T00:00:00Z
+    constexpr qint64 kLast = 253402300799;   // 9999-12-31T23:59:59Z
+    const qint64 secs = std::clamp(floorDiv(instant.toMSecsSinceEpoch(), 1000), kFirst, kLast);
+    const qint64 days = floorDiv(secs, 86400);
+    const int second = int(secs - days * 86400);
+    qint64 year;
+    int month, day;
+    civilFromDays(days, year, month, day);
+    appendFields(out, int(year), month, day, second / 3600, second / 60 % 60, second % 60);
+    return true;
 }
 
 QString format(const QDateTime &instant)

@@ -89,6 +89,8 @@ PelkAppMenuBuilder::PelkAppMenuBuilder(PelkAppMenuOptions options, PelkAppWindow
 {
     m_mainMenu = new QMenuBar;
     m_mainMenu->setObjectName(QStringLiteral("pelkMainMenu"));
+    // A reader that lands on the bar (F10, then Escape) says whose menus they are.
+    m_mainMenu->setAccessibleName(m_appName);
     lastFocusObject() = QGuiApplication::focusObject();
     connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [](QObject *focused) {
         if (focused && !qobject_cast<QMenu *>(focused) && !qobject_cast<QMenuBar *>(focused))

@@ -29,6 +29,16 @@ void PelkMenuShortcutDispatcher::forgetKeysIn(const QMenu *menu)
         m_pendingKey.reset();
 }
 
+bool PelkMenuShortcutDispatcher::isDesktopChord(const QKeyEvent &key)
+{
+    // A chord with the Super key held is the desktop's, never text. Where the
+    // desktop leaves one to the focused window (no grab of the app's own on a
+    // Wayland session, a grab another program holds), any field of any window
+    // of the app would take its letter: Alt+Super+T typed a "t" into the
+    // quick-capture field.
+    return key.modifiers().testFlag(Qt::MetaModifier) && !key.text().isEmpty();
+}
+
 bool PelkMenuShortcutDispatcher::eventFilter(QObject *watched, QEvent *event)
 {
     Q_UNUSED(watched);
@@ -51,13 +61,13 @@ bool PelkMenuShortcutDispatcher::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::KeyPress: {
-        if (!m_pendingKey)
-            return false;
         auto *key = static_cast<QKeyEvent *>(event);
+        if (!m_pendingKey)
+            return isDesktopChord(*key);
         const PendingKey pending = *m_pendingKey;
         m_pendingKey.reset();
         if (PelkMenuShortcut::pressed(key->key(), key->modifiers()) != pending.keys)
-            return false;
+            return isDesktopChord(*key);
         if (pending.action)
             m_perform(pending.action);
         return true;

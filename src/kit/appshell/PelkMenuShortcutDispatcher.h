@@ -4,6 +4,8 @@
 // application (widget or Qt Quick), asks for the first item under them that
 // may run now and runs it on the key press. The menu's actions only show
 // their shortcut, so two items on one key never cancel each other out.
+// A chord of the desktop's (Super held) that no item takes is swallowed, so
+// no field of any window types its letter.
 
 #include <QKeyCombination>
 #include <QObject>
@@ -13,6 +15,7 @@
 #include <optional>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 class PelkMenuShortcutDispatcher final : public QObject {
@@ -29,6 +32,9 @@ public:
     // A key taken for an item of `menu` no longer runs anything: the menu
     // dropped its items. Null forgets any taken key.
     void forgetKeysIn(const QMenu *menu);
+
+    // Keys no window of the app may take as typing: the press is swallowed.
+    static bool isDesktopChord(const QKeyEvent &key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,20 +3,32 @@
 #include "design/PelkI18nState.h"
 #include "design/PelkFocusKeeper.h"
 #include "design/PelkListKeys.h"
+#include "foundation/PelkKitText.h"
 #include "localization/PelkLanguage.h"
 #include "localization/PelkLocalizationStore.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QHash>
 #include <QSet>
 
+#include <functional>
+#include <optional>
+
 #include <QtGui/private/qaccessiblecache_p.h>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qaccessiblequickview_p.h>
@@ -26,6 +38,7 @@
 #include <QtQuickTemplates2/private/qquickcombobox_p.h>
 #include <QtQuickTemplates2/private/qquickpopup_p.h>
 #include <QtQuickTemplates2/private/qquickpopupitem_p_p.h>
+#include <QtQuickTemplates2/private/qquickscrollbar_p.h>
 
 namespace {
 
@@ -54,35 +67,55 @@ bool declaresBool(const QObject *item, const char *name)
     return index >= 0 && item->metaObject()->property(index).typeId() == QMetaType::Bool;
 }
 bool declaresSelected(const QObject *item) { return declaresBool(item, selectedProperty); }
+bool declaresExpanded(const QObject *item) { return declaresBool(item, expandedProperty); }
 
 } // namespace
 
-// Tells the reader each change of its item's `selected`, as the attached
-// `Accessible.selected` tells its own.
-class PelkSelectedRelay : public QObject {
+// Tells the reader each change of its item's declared `selected` and
+// `expanded`, the old choice's loss as well as the new one's gain, as the
+// attached `Accessible.selected` tells its own.
+class PelkStateRelay : public QObject {
     Q_OBJECT
 public:
-    explicit PelkSelectedRelay(QQuickItem *item) : QObject(item), m_item(item)
+    explicit PelkStateRelay(QQuickItem *item) : QObject(item), m_item(item)
     {
-        const QMetaObject *meta = item->metaObject();
-        const QMetaProperty property = meta->property(meta->indexOfProperty(selectedProperty));
-        if (property.hasNotifySignal())
-            QMetaObject::connect(item, property.notifySignalIndex(), this, staticMetaObject.indexOfSlot("changed()"));
+        follow(selectedProperty, "selectedChanged()");
+        follow(expandedProperty, "expandedChanged()");
     }
 
 public Q_SLOTS:
-    void changed()
+    void selectedChanged()
+    {
+        QAccessible::State which;
+        which.selected = true;
+        tell(which);
+    }
+    void expandedChanged()
+    {
+        QAccessible::State which;
+        which.expanded = true;
+        tell(which);
+    }
+
+private:
+    void tell(QAccessible::State which)
     {
         // An item forgotten on its way out tells nothing more.
         if (!QAccessible::isActive() || !QQuickItemPrivate::get(m_item)->isAccessible)
             return;
-        QAccessible::State which;
-        which.selected = true;
         QAccessibleStateChangeEvent event(m_item, which);
         QAccessible::updateAccessibility(&event);
     }
+    void follow(const char *name, const char *slot)
+    {
+        if (!declaresBool(m_item, name))
+            return;
+        const QMetaObject *meta = m_item->metaObject();
+        const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+        if (property.hasNotifySignal())
+            QMetaObject::connect(m_item, property.notifySignalIndex(), this, staticMetaObject.indexOfSlot(slot));
+    }
 
-private:
     QQuickItem *m_item;
 };
 
@@ -116,6 +149,31 @@ bool isKeyedPopupList(const QQuickItem *list)
     return list && list->inherits("QQuickListView") && list->hasActiveFocus() && inPopup(list);
 }
 
+// The list view of an open list (a picker's, a popup list's) that `item` is
+// an entry of, else null.
+QQuickItem *popupListOf(const QQuickItem *item)
+{
+    QQuickItem *list = item && item->parentItem() ? item->parentItem()->parentItem() : nullptr;
+    return list && list->inherits("QQuickListView") && inPopup(list) ? list : nullptr;
+}
+
+// Where an entry of an open list stands among its entries ("3 of 12"), as
+// a row of a list worked by its keys is told.
+std::optional<PelkListKeys::Position> popupEntryPosition(const QQuickItem *item)
+{
+    const QQuickItem *list = popupListOf(item);
+    if (!list)
+        return std::nullopt;
+    QVariant index = item->property("index");
+    if (!index.isValid())
+        if (const QQmlContext *context = qmlContext(item))
+            index = context->contextProperty(QStringLiteral("index"));
+    const int count = list->property("count").toInt();
+    if (!index.isValid() || index.toInt() < 0 || index.toInt() >= count)
+        return std::nullopt;
+    return PelkListKeys::Position{index.toInt(), count};
+}
+
 // The entry of an open list that the keyboard highlights.
 bool isHighlightedEntry(const QQuickItem *item)
 {
@@ -127,46 +185,101 @@ bool isHighlightedEntry(const QQuickItem *item)
     return isKeyedPopupList(list) && list->property("currentItem").value<QQuickItem *>() == item;
 }
 
-QQuickItem *highlightedEntry(QObject *picker)
+QQuickItem *highlightedEntry(QQuickComboBox *picker)
 {
-    auto *popup = picker->property("popup").value<QObject *>();
-    if (!popup || !popup->property("visible").toBool())
+    QQuickPopup *popup = picker->popup();
+    if (!popup || !popup->isVisible())
         return nullptr;
-    auto *list = popup->property("contentItem").value<QQuickItem *>();
-    const int index = picker->property("highlightedIndex").toInt();
-    QQuickItem *entry = nullptr;
-    if (list && index >= 0)
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+    auto *list = qobject_cast<QQuickItemView *>(popup->contentItem());
+    const int index = picker->highlightedIndex();
+    if (!list || index < 0)
+        return nullptr;
+    // A list that has just opened makes its entries at its next layout: the
+    // entry the picker opens on is made now (whatever its index), to be told.
+    QQuickItem *entry = list->itemAtIndex(index);
+    if (!entry) {
+        list->forceLayout();
+        entry = list->itemAtIndex(index);
+    }
     return entry;
 }
 
-// A picker keeps the keyboard focus while its list is open: each move of the
-// highlight is told as the focus going to that entry.
+// Tells, once the present turn of the event loop is over, the focus on what
+// the last `which` asked for then gives: a list that opens and moves its
+// highlight to where it opens, in one turn, is told once, on the entry it
+// settled on; a picker whose list closes on a choice is told itself.
+void tellSoon(QObject *owner, const std::function<QObject *()> &which)
+{
+    // The owner is kept as a guarded pointer: one destroyed before its turn
+    // came leaves a dead entry, which a new object at its address replaces.
+    static QHash<QObject *, std::pair<QPointer<QObject>, std::function<QObject *()>>> pending;
+    const auto it = pending.constFind(owner);
+    const bool posted = it != pending.cend() && it->first;
+    pending.insert(owner, {QPointer<QObject>(owner), which});
+    if (posted)
+        return;
+    QMetaObject::invokeMethod(
+        owner,
+        [owner] {
+            const std::function<QObject *()> last = pending.take(owner).second;
+            if (QObject *told = last ? last() : nullptr)
+                PelkAccessibility::announceFocus(told);
+        },
+        Qt::QueuedConnection);
+}
+
+// A picker keeps the keyboard focus while its list is open: the entry it
+// opens on and each move of the highlight are told as the focus going to
+// that entry, and closing it (by a choice or Escape) tells the picker again
+// with its value, the entries it leaves being gone.
+void followPicker(QQuickComboBox *picker)
+{
+    static const char following[] = "_pelkAccessiblePopup";
+    static const char watching[] = "_pelkAccessiblePopupWatch";
+    // A list made anew while the picker keeps the keyboard (its view
+    // rebuilt in another language) is followed as it comes.
+    if (!picker->property(watching).toBool()) {
+        picker->setProperty(watching, true);
+        QObject::connect(picker, &QQuickComboBox::popupChanged, picker, [picker] { followPicker(picker); });
+    }
+    QQuickPopup *popup = picker->popup();
+    // A picker whose list was replaced (its view made anew) follows the new one.
+    if (!popup || picker->property(following).value<QObject *>() == popup)
+        return;
+    picker->setProperty(following, QVariant::fromValue<QObject *>(popup));
+    const QPointer<QQuickComboBox> guard(picker);
+    const auto entry = [guard]() -> QObject * { return guard ? highlightedEntry(guard) : nullptr; };
+    QObject::connect(picker, &QQuickComboBox::highlightedIndexChanged, popup, [picker, entry] { tellSoon(picker, entry); });
+    QObject::connect(popup, &QQuickPopup::visibleChanged, picker, [picker, popup, entry, guard] {
+        if (popup->isVisible()) {
+            tellSoon(picker, entry);
+            return;
+        }
+        tellSoon(picker, [guard]() -> QObject * { return guard && guard->hasActiveFocus() ? guard.data() : nullptr; });
+    });
+}
+
+// The keyboard's focus has moved to `object`: a popup list's own view tells
+// its current entry as it takes the keyboard and as the highlight moves; a
+// picker follows its list.
 void followHighlight(QObject *object)
 {
     static const char following[] = "_pelkAccessibleHighlight";
-    // A popup list's own view: its current entry is told as it takes the
-    // keyboard and as the highlight moves.
     if (auto *list = qobject_cast<QQuickItem *>(object); isKeyedPopupList(list)) {
-        const auto tell = [list] {
-            if (auto *entry = list->property("currentItem").value<QQuickItem *>(); entry && list->hasActiveFocus())
-                PelkAccessibility::announceFocus(entry);
+        const QPointer<QQuickItem> guard(list);
+        const auto current = [guard]() -> QObject * {
+            QQuickItem *entry = guard && guard->hasActiveFocus() ? guard->property("currentItem").value<QQuickItem *>() : nullptr;
+            return entry;
         };
         if (auto *view = qobject_cast<QQuickItemView *>(list); view && !view->property(following).toBool()) {
             view->setProperty(following, true);
-            QObject::connect(view, &QQuickItemView::currentItemChanged, view, tell);
+            QObject::connect(view, &QQuickItemView::currentItemChanged, view, [view, current] { tellSoon(view, current); });
         }
-        tell();
+        tellSoon(list, current);
         return;
     }
-    auto *picker = qobject_cast<QQuickComboBox *>(object);
-    if (!picker || picker->property(following).toBool())
-        return;
-    picker->setProperty(following, true);
-    QObject::connect(picker, &QQuickComboBox::highlightedIndexChanged, picker, [picker] {
-        if (QQuickItem *entry = highlightedEntry(picker))
-            PelkAccessibility::announceFocus(entry);
-    });
+    if (auto *picker = qobject_cast<QQuickComboBox *>(object))
+        followPicker(picker);
 }
 
 // A popup is named after the control that opened it (a picker's list
@@ -185,21 +298,45 @@ QString popupName(QQuickItem *popupItem)
     return named ? named->text(QAccessible::Name) : QString();
 }
 
-// Where a row of a list worked by its keys stands ("2 of 9"): told after its
-// name, as a reader tells a desktop list's position. Qt 6.4's bridge hands
-// out no position of its own, and a row's place among the items of its
-// view is not its place among the list's rows.
+// A word of the kit's, in the language the item's views show.
+QString kitWord(const PelkKitWord &word, const QQuickItem *item)
+{
+    const PelkI18nState *i18n = PelkEngineSetup::knownI18n(qmlEngine(item));
+    const std::optional<PelkLanguage> shown = i18n ? PelkLanguage::fromRaw(i18n->language()) : std::nullopt;
+    return pelkText(QString::fromUtf8(word.en), QString::fromUtf8(word.tr), QString::fromUtf8(word.key),
+                    shown ? *shown : PelkLanguage::current());
+}
+
+// Where a row of a list worked by its keys, or an entry of an open list,
+// stands ("2 of 9"): told after its name, as a reader tells a desktop
+// list's position. Qt 6.4's bridge hands out no position of its own, and a
+// row's place among the items of its view is not its place among the
+// list's rows.
 QString positionText(const QQuickItem *item)
 {
-    const std::optional<PelkListKeys::Position> at = PelkListKeys::positionOf(item);
+    std::optional<PelkListKeys::Position> at = PelkListKeys::positionOf(item);
+    if (!at)
+        at = popupEntryPosition(item);
     if (!at)
         return {};
-    const QString en = QStringLiteral("%1 of %2");
-    const QString tr = QStringLiteral("%1. sıra, toplam %2");
-    // In the language the item's views show.
-    const PelkI18nState *i18n = PelkEngineSetup::knownI18n(qmlEngine(item));
-    const QString pattern = i18n ? i18n->resolve(i18n->language(), en, tr) : pelkText(en, tr, PelkLanguage::current());
-    return pattern.arg(at->index + 1).arg(at->count);
+    return kitWord(PelkKitWords::listPosition, item).arg(at->index + 1).arg(at->count);
+}
+
+// A scroll bar says what it scrolls: its view's name, else its direction.
+QString scrollBarName(QQuickItem *item)
+{
+    auto *bar = qobject_cast<QQuickScrollBar *>(item);
+    if (!bar)
+        return {};
+    for (QQuickItem *up = bar->parentItem(); up; up = up->parentItem()) {
+        if (!QQuickItemPrivate::get(up)->isAccessible)
+            continue;
+        if (QAccessibleInterface *view = QAccessible::queryAccessibleInterface(up))
+            if (const QString name = view->text(QAccessible::Name); !name.isEmpty())
+                return name;
+        break;
+    }
+    return kitWord(bar->orientation() == Qt::Horizontal ? PelkKitWords::horizontalScrollBar : PelkKitWords::verticalScrollBar, item);
 }
 
 class PelkAccessibleItem : public QAccessibleQuickItem {
@@ -211,19 +348,34 @@ public:
         QString said = QAccessibleQuickItem::text(which);
         if (which == QAccessible::Name && said.isEmpty())
             said = popupName(item());
+        if (which == QAccessible::Name && said.isEmpty())
+            said = scrollBarName(item());
         if (which == QAccessible::Description)
             if (const QString place = positionText(item()); !place.isEmpty())
                 said = said.isEmpty() ? place : said + QStringLiteral(", ") + place;
         return said;
     }
 
-    QRect rect() const override { return onScreen(QAccessibleQuickItem::rect(), window()); }
+    QRect rect() const override
+    {
+        QRect place = onScreen(QAccessibleQuickItem::rect(), window());
+        // Qt 6.4's bridge offers a reader an object's place (its Component
+        // interface) only if the object has a size when the reader first
+        // asks what it offers, and a reader keeps that answer: a control
+        // asked about as its view was made, before its layout, never offered
+        // its place to a reader running then. An item has a place, if only
+        // a point, from the start.
+        if (place.isEmpty())
+            place.setSize(place.size().expandedTo(QSize(1, 1)));
+        return place;
+    }
 
     QAccessible::Role role() const override
     {
         // A row of a list is one of its list's items, though a button
-        // draws it (a task row, a sidebar tab).
-        return rowFocusOf(item()) || PelkListKeys::positionOf(item()) ? QAccessible::ListItem : QAccessibleQuickItem::role();
+        // draws it (a task row, a sidebar tab, a Move menu's target).
+        return rowFocusOf(item()) || PelkListKeys::positionOf(item()) || popupEntryPosition(item()) ? QAccessible::ListItem
+                                                                                                    : QAccessibleQuickItem::role();
     }
 
     QAccessible::State state() const override
@@ -234,7 +386,7 @@ public:
             state.selectable = true;
             state.selected = item()->property(selectedProperty).toBool();
         }
-        if (declaresBool(item(), expandedProperty)) {
+        if (declaresExpanded(item())) {
             state.expandable = true;
             state.expanded = item()->property(expandedProperty).toBool();
         }
@@ -284,8 +436,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     auto *item = static_cast<QQuickItem *>(object);
     if (!QQuickItemPrivate::get(item)->isAccessible)
         return nullptr;
-    if (declaresSelected(item) && !item->findChild<PelkSelectedRelay *>(QString(), Qt::FindDirectChildrenOnly))
-        new PelkSelectedRelay(item);
+    if ((declaresSelected(item) || declaresExpanded(item)) && !item->findChild<PelkStateRelay *>(QString(), Qt::FindDirectChildrenOnly))
+        new PelkStateRelay(item);
     return new PelkAccessibleItem(item);
 }
 
@@ -343,6 +495,103 @@ public:
 
 } // namespace
 
+namespace {
+
+// Whether a listening reader should hear `event`. Qt Quick tells of every
+// item, and a reader asks each event's source what it is: a tab switched
+// told hundreds of items shown and hidden, named as they were made, and
+// every item of the view let go as hidden once it had left its window, for
+// the reader to ask about as it was destroyed. Kept: what a user's step
+// changes in a view that stays (a focus, a name, a check, a selection).
+// Set as the application begins to quit: every window then goes, and
+// nothing told of it could still be asked about.
+bool quitting = false;
+
+bool worthTelling(QAccessibleEvent *event)
+{
+    if (quitting)
+        return false;
+    QObject *object = event->object();
+    if (!object || !object->isQuickItemType())
+        return true;
+    auto *item = static_cast<QQuickItem *>(object);
+    const QQuickItemPrivate *d = QQuickItemPrivate::get(item);
+    // Forgotten on its way out, or outside any window (let go by its view,
+    // or not yet placed): nothing a reader can reach.
+    if (!d->isAccessible || !item->window())
+        return false;
+    switch (event->type()) {
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+        // Each item's "showing" as its view comes and goes: a reader learns
+        // a view from its focus and its tree. A popup's own is told, as the
+        // surface that opens or closes.
+        return item->inherits("QQuickPopupItem");
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+        // A name given while the item is made, or to one not showing, is
+        // no change a reader can have heard of.
+        return d->componentComplete && d->effectiveVisible;
+    case QAccessible::StateChanged:
+        // Nor is a state given while the item is made (a chip of a view
+        // made and let go again in a run of quick switches).
+        return d->componentComplete;
+    default:
+        return true;
+    }
+}
+
+// Tells a listening reader that the object of `told` is now `value` in
+// `state` as its own state-changed event, on the bridge's own connection,
+// from the object the reader knows.
+void sendState(QAccessibleInterface *told, const QString &state, bool value)
+{
+    QDBusConnection bridge(QStringLiteral("a11y"));
+    if (!bridge.isConnected() || !told || !told->isValid())
+        return;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(told));
+    QDBusMessage event = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    event.setArguments({state, int(value), 0, QVariant::fromValue(QDBusVariant(QVariant(0))), QVariant::fromValue(QVariantMap())});
+    bridge.send(event);
+}
+
+// Qt 6.4's bridge turns a state change into a reader's event only for
+// checked, active, enabled and focused: a tab chosen, the tab left, a
+// section opened or closed were never heard. Those go out here.
+void sendStatesQtLeavesOut(QAccessibleStateChangeEvent *event)
+{
+    const QAccessible::State changed = event->changedStates();
+    if (!changed.selected && !changed.expanded)
+        return;
+    QAccessibleInterface *told = event->accessibleInterface();
+    if (!told || !told->isValid())
+        return;
+    const QAccessible::State now = told->state();
+    if (changed.selected)
+        sendState(told, QStringLiteral("selected"), now.selected);
+    if (changed.expanded)
+        sendState(told, QStringLiteral("expanded"), now.expanded);
+}
+
+QAccessible::UpdateHandler qtUpdateHandler = nullptr;
+
+void tellIfWorth(QAccessibleEvent *event)
+{
+    if (!worthTelling(event))
+        return;
+    if (event->type() == QAccessible::StateChanged)
+        sendStatesQtLeavesOut(static_cast<QAccessibleStateChangeEvent *>(event));
+    if (qtUpdateHandler) {
+        qtUpdateHandler(event);
+        return;
+    }
+    if (QPlatformIntegration *platform = QGuiApplicationPrivate::platformIntegration())
+        if (QPlatformAccessibility *bridge = platform->accessibility())
+            bridge->notifyAccessibilityUpdate(event);
+}
+
+} // namespace
+
 namespace PelkAccessibility {
 
 void install()
@@ -354,11 +603,13 @@ void install()
     if (following || !app)
         return;
     following = true;
+    qtUpdateHandler = QAccessible::installUpdateHandler(tellIfWorth);
     // A view torn down forgets its items before they go: one dropped later
     // (a tab switched, an overlay closed) as its deletion comes, every
     // window's at the quit.
     app->installEventFilter(new PelkTeardownWatch(app));
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+        quitting = true;
         for (QWindow *window : QGuiApplication::allWindows())
             forgetBeforeItGoes(window);
     });

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -56,6 +57,8 @@ PelkX11HotkeySystem::~PelkX11HotkeySystem()
 {
     if (!m_connection)
         return;
+    if (isHoldingKeys())
+        releaseKeys();
     delete m_notifier;
     xcb_key_symbols_free(m_keySymbols);
     // Closing the connection would release the grabs too, but only once the
@@ -151,10 +154,12 @@ std::optional<PelkHotkeySystem::Reference> PelkX11HotkeySystem::registerHotKey(q
             return std::nullopt;
     }
 
+    // The keyboard synchronous: the server freezes it at the press, holding
+    // what is typed next until holdKeys lets it go.
     QList<xcb_void_cookie_t> cookies;
     for (const quint16 variant : lockVariants())
         cookies.append(xcb_grab_key_checked(m_connection, 1, m_root, quint16(grab.modifiers | variant), grab.keycode,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
     bool refused = false;
     for (const xcb_void_cookie_t &cookie : cookies)
         if (XcbPtr<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)})
@@ -198,18 +203,90 @@ void PelkX11HotkeySystem::readEvents()
             xcb_refresh_keyboard_mapping(m_keySymbols, reinterpret_cast<xcb_mapping_notify_event_t *>(event.get()));
             continue;
         }
-        if (type != XCB_KEY_PRESS)
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
             continue;
         const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
         const quint16 state = press->state & kRelevantModifiers & ~quint16(XCB_MOD_MASK_LOCK | m_numLockMask);
+        bool ours = false;
+        const Grab *pressed = nullptr;
         for (const auto &[reference, grab] : m_grabs) {
             Q_UNUSED(reference);
-            if (grab.keycode == press->detail && grab.modifiers == state) {
-                PelkX11WindowHints::noteUserInputTime(press->time);
-                if (m_handler)
-                    m_handler(&grab.identity);
-                break;
-            }
+            if (grab.keycode != press->detail)
+                continue;
+            ours = true;
+            if (type == XCB_KEY_PRESS && grab.modifiers == state)
+                pressed = &grab;
         }
+        if (pressed) {
+            // The grab froze the keyboard at this press.
+            PelkX11WindowHints::noteUserInputTime(press->time);
+            holdKeys();
+            if (m_handler)
+                m_handler(&pressed->identity);
+            continue;
+        }
+        // Typed while the hot key's own key is still down, so the grab had
+        // it: the window with the keyboard is where it was meant for.
+        if (!ours)
+            handOn(press);
+        // The held keys come one at a time while the grab lasts, each handed
+        // on before the next is let through, so that the keys typed once
+        // the grab ends (straight to the window) come after them.
+        if (!isHoldingKeys())
+            stepHeldKeys();
     }
+}
+
+void PelkX11HotkeySystem::stepHeldKeys()
+{
+    xcb_allow_events(m_connection, XCB_ALLOW_SYNC_KEYBOARD, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
+
+void PelkX11HotkeySystem::holdKeys()
+{
+    // A press while keys are still held (the key pressed twice quickly)
+    // keeps holding from the first.
+    if (isHoldingKeys())
+        return;
+    XcbPtr<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    m_focusAtPress = focus ? focus->focus : 0;
+    m_heldSince = std::chrono::steady_clock::now();
+    m_holdTimer = new QTimer(this);
+    m_holdTimer->setInterval(holdLook);
+    connect(m_holdTimer, &QTimer::timeout, this, &PelkX11HotkeySystem::lookWhereTheKeyboardIs);
+    m_holdTimer->start();
+}
+
+void PelkX11HotkeySystem::lookWhereTheKeyboardIs()
+{
+    XcbPtr<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    const bool moved = !focus || focus->focus != m_focusAtPress;
+    if (moved || std::chrono::steady_clock::now() - m_heldSince >= holdLimit)
+        releaseKeys();
+}
+
+void PelkX11HotkeySystem::releaseKeys()
+{
+    delete m_holdTimer;
+    m_holdTimer = nullptr;
+    stepHeldKeys();
+}
+
+void PelkX11HotkeySystem::handOn(const void *keyEvent)
+{
+    XcbPtr<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return;
+    xcb_key_press_event_t sent = *static_cast<const xcb_key_press_event_t *>(keyEvent);
+    sent.response_type &= 0x7f;
+    sent.event = focus->focus;
+    sent.child = XCB_NONE;
+    sent.same_screen = 1;
+    const quint32 mask = sent.response_type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_send_event(m_connection, 0, focus->focus, mask, reinterpret_cast<const char *>(&sent));
+    xcb_flush(m_connection);
 }

@@ -87,7 +87,8 @@ FocusScope {
         T.TextField {
             id: field
             objectName: "captureField"
-            Accessible.name: presenter.placeholder
+            Accessible.name: presenter.fieldName
+            Accessible.description: presenter.placeholder
             width: stack.width
             focus: true
             leftPadding: 12
