@@ -3,6 +3,7 @@
 #include "PelkAppMenuBuilder.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
@@ -52,6 +53,9 @@ QObject *toldFocus(QObject *object)
     auto *scene = qobject_cast<QQuickWindow *>(object->property(PelkAppMenuBuilder::hostedSceneProperty).value<QObject *>());
     if (!scene)
         return object;
+    // A scene going (hidden, or the app quitting) has nothing to tell.
+    if (!scene->isVisible() || QCoreApplication::closingDown())
+        return nullptr;
     QQuickItem *focused = scene->activeFocusItem();
     // The control the focused item belongs to, as the scene tells it.
     return focused && focused != scene->contentItem() ? QQuickAccessibleAttached::findAccessible(focused) : nullptr;
