@@ -184,8 +184,10 @@ class Capture:
     counted, not hidden). A panel left shown without the keyboard is closed
     by the same key so that the next capture starts as this one did."""
 
-    def __init__(self, text, patience, opener=None):
+    def __init__(self, text, patience, opener=None, closing_key="Return"):
         self.text = text
+        # Return saves what is typed; Escape closes the panel with nothing typed.
+        self._closing_key = closing_key
         self.ok = False
         # Why the panel did not come with the keyboard, for a miss.
         self.miss = None
@@ -207,9 +209,10 @@ class Capture:
 
         if wait_for(has_keyboard, patience):
             self.shown = time.monotonic()
-            xdotool("type", "--delay", "15", self.text)
+            if self._closing_key == "Return":
+                xdotool("type", "--delay", "15", self.text)
             self.enter = time.monotonic()
-            xdotool("key", "Return")
+            xdotool("key", self._closing_key)
             self.ok = wait_for(lambda: not panel_visible(), 10)
         elif panel_visible():
             self.miss = "shown without the keyboard"

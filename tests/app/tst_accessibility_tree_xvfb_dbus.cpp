@@ -275,7 +275,8 @@ private Q_SLOTS:
     // and from the inspector opened on it; the palette, the shutdown sheet,
     // quick capture and the mini companion open and close; then the session
     // ends the app (SIGTERM). The app lives through all of it and quits
-    // cleanly, and the reader heard the focus move.
+    // cleanly, the reader heard the focus move, and never heard the scene's
+    // nameless container told as the focus.
     void listeningReaderKeepsTheAppAlive_data() { everyShowingControlIsNamed_data(); }
     void listeningReaderKeepsTheAppAlive()
     {
@@ -384,6 +385,20 @@ private Q_SLOTS:
         }
         QVERIFY(press(QStringLiteral("ctrl+2")));
         QVERIFY2((failed = step(QStringLiteral("ctrl+2 after the overlays"), selected(1))).isEmpty(), qPrintable(failed));
+
+        // Each time the studio got the keyboard back (the start, the panels
+        // closed) the reader was told a control of its scene, never the
+        // nameless container that holds the scene ("filler").
+        QStringList container;
+        for (const QJsonObject &o : std::as_const(heard)) {
+            const QString event = o.value(QStringLiteral("event")).toString();
+            const bool focus = event.startsWith(u"focus:")
+                || (event.startsWith(u"object:state-changed:focused") && o.value(QStringLiteral("detail")).toInt() == 1);
+            if (focus && o.value(QStringLiteral("role")).toString() == QStringLiteral("filler") && o.value(QStringLiteral("name")).toString().isEmpty())
+                container << event;
+        }
+        QVERIFY2(container.isEmpty(), qPrintable(QStringLiteral("%1: the reader was told the scene's container as the focus %2 times")
+                                                     .arg(language).arg(container.size())));
 
         // What the reader heard until now, to the sidebar tab focused last.
         QVERIFY(PelkTest::focusControl(pid, titles[1]));

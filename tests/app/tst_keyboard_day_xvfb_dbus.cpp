@@ -8,14 +8,16 @@
 // back. Then, each on a fresh start, the keys of the studio's lists and
 // buttons: Enter presses a button or row as Space does; a list is one Tab
 // stop worked by the arrows, Page Down, Home and End, F6 goes round the
-// sidebar, the content and the inspector; a row completed by Space, a card
+// sidebar, the content and the inspector, Ctrl+1…6 from a row take the
+// keyboard into the new tab; Enter on a row opens the inspector in its title; a row completed by Space, a card
 // moved and the inspector closed leave the focus where the user was; the
 // Move menu and the hour list open on their current value; a second start
 // brings a minimised, maximised studio back maximised. The popup lists
 // opened by keys under a mouse pointer resting where they open: each opens
 // on its current value, one entry selected, and Enter changes nothing; End
 // and Home in the language list land in view and the arrows go on from
-// there. Text typed in the inspector while another program changes that
+// there. A closed picker takes no letter, nor Alt and a letter: the
+// language stays. Text typed in the inspector while another program changes that
 // same field keeps its text and caret, and the file ends with the user's. What each step did
 // is read from the workspace file, the X server and the accessibility bus
 // (what a screen reader is told has the focus).
@@ -231,11 +233,18 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Focus on “Fix checkout crash on iOS”"); }),
                  qPrintable(QStringLiteral("Enter on Focus moved the focus to “%1”").arg(focusedControl(pid))));
 
-        // The row itself: the inspector opens for it.
-        QVERIFY(!focusTodayRow(QStringLiteral("Finalize landing page copy")).isEmpty());
+        // The row itself: the inspector opens for it with the keyboard in
+        // its title; Escape gives it back to the row.
+        const QString row = focusTodayRow(QStringLiteral("Finalize landing page copy"));
+        QVERIFY(!row.isEmpty());
         QVERIFY(pressKeys(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return PelkTest::showingNames(pid).contains(QStringLiteral("Close the inspector")); }),
                  "Enter on a Today row opened no inspector");
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == QStringLiteral("Task Title"); }),
+                 qPrintable(QStringLiteral("Enter on a row left the focus on “%1”, not in the inspector's title").arg(focusedControl(pid))));
+        QVERIFY(pressKeys(QStringLiteral("Escape")));
+        QVERIFY2(waitFor([&] { return focusedControl(pid) == row; }),
+                 qPrintable(QStringLiteral("Escape from the inspector's title went to “%1”").arg(focusedControl(pid))));
 
         // The version badge: its window.
         const auto versionWindow = [&] {
@@ -306,6 +315,17 @@ private Q_SLOTS:
         QVERIFY(pressKeys(QStringLiteral("F6")));
         QVERIFY2(waitFor([&] { return focusedControl(pid) == first; }),
                  qPrintable(QStringLiteral("F6 back to the content went to “%1”").arg(focusedControl(pid))));
+
+        // Ctrl+2 from the row: the keyboard goes into the board, on a card
+        // of its first column; Ctrl+1 from the card brings it back into
+        // Today's lists. Never to the header.
+        QVERIFY(pressKeys(QStringLiteral("ctrl+2")));
+        QString card;
+        QVERIFY2(waitFor([&] { return isRow(card = focusedControl(pid)) && card != first; }),
+                 qPrintable(QStringLiteral("Ctrl+2 from a Today row left the focus on “%1”").arg(focusedControl(pid))));
+        QVERIFY(pressKeys(QStringLiteral("ctrl+1")));
+        QVERIFY2(waitFor([&] { const QString now = focusedControl(pid); return isRow(now) && now != card; }),
+                 qPrintable(QStringLiteral("Ctrl+1 from a board card left the focus on “%1”").arg(focusedControl(pid))));
     }
 
     // Space on the completion toggle of a middle row and of the last row:
@@ -639,6 +659,49 @@ private Q_SLOTS:
             QVERIFY2(waitFor([&] { return field(step.key) == expected; }),
                      qPrintable(QStringLiteral("%1: the file holds “%2”, not the user's “%3”").arg(step.control, field(step.key), expected)));
         }
+    }
+
+    // The closed language picker of a Turkish studio, given letters: a
+    // plain one, a capital, and Alt with one that no Turkish menu title
+    // underlines (Alt+F, reaching for an English File menu). None changes
+    // the language: the picker still holds its value, the studio is still
+    // Turkish. The keys after them still move the focus on, so every key
+    // was handled before the picker is read.
+    void aClosedPickerTakesNoLetters()
+    {
+        if (!m_noReader.isEmpty())
+            QSKIP(qPrintable(m_noReader));
+        QVERIFY(m_app.start({.language = QStringLiteral("tr"),
+                             .environment = {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")},
+                             .channels = QProcess::ForwardedErrorChannel}));
+        const qint64 pid = m_app.process().processId();
+        QVERIFY2(waitFor([&] {
+            const quint32 client = m_eyes.findWindow([](const QString &title) { return title.startsWith(QStringLiteral("PelkTask")); });
+            return client && m_eyes.activeWindow() == client && PelkTest::showingNames(pid).contains(QStringLiteral("Bugün Komuta"));
+        }),
+                 "the Turkish studio did not come up active");
+        QVERIFY(chooseTab(QStringLiteral("Ayarlar & Köprü"), QStringLiteral("PelkFocus")));
+        // Further down than the window shows: reached by Tab.
+        QString picker = focusedControl(pid);
+        for (int tab = 0; tab < 60 && !picker.startsWith(QStringLiteral("Dil: ")); ++tab) {
+            const QString was = picker;
+            QVERIFY(pressKeys(QStringLiteral("Tab")));
+            QVERIFY(waitFor([&] { return (picker = focusedControl(pid)) != was; }));
+        }
+        QVERIFY2(picker.startsWith(QStringLiteral("Dil: ")), "Tab never reached the language picker");
+        for (const QString &keys : {QStringLiteral("e"), QStringLiteral("shift+e"), QStringLiteral("alt+f"), QStringLiteral("t")}) {
+            QVERIFY(pressKeys(keys));
+            // A menu Alt opened goes again; on the picker, Escape does nothing.
+            QVERIFY(pressKeys(QStringLiteral("Escape")));
+            QVERIFY2(focusOn(picker), qPrintable(QStringLiteral("after %1 no control is named “%2”; the focus is on “%3”")
+                                                      .arg(keys, picker, focusedControl(pid))));
+        }
+        QVERIFY(pressKeys(QStringLiteral("Tab")));
+        QVERIFY2(waitFor([&] { return !focusedControl(pid).isEmpty() && focusedControl(pid) != picker; }),
+                 qPrintable(QStringLiteral("the picker now says “%1”").arg(focusedControl(pid))));
+        const QStringList names = PelkTest::showingNames(pid);
+        QVERIFY2(names.contains(picker) && names.contains(QStringLiteral("Bugün Komuta")),
+                 qPrintable(QStringLiteral("letters on the closed picker changed the language: %1").arg(names.mid(0, 12).join(u'|'))));
     }
 
     // Maximised, minimised with Ctrl+M, then started again as a launcher

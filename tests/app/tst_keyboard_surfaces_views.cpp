@@ -525,10 +525,10 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
-    // Enter on a row opens the inspector beside it: with a screen reader
-    // running, the inspector's first control takes the focus, and the reader
-    // is told of it, so the user hears that it opened; without one the focus
-    // stays on the row for the keyboard's next row.
+    // Enter on a row opens the inspector beside it with the keyboard in its
+    // title, with a screen reader running or not; the reader is told of it,
+    // so the user hears that it opened. Escape gives the focus back to the
+    // row.
     void openingTheInspectorIsTold_data()
     {
         QTest::addColumn<bool>("reader");
@@ -570,17 +570,19 @@ private Q_SLOTS:
             }
             drawTwice(window);
             QQuickItem *focused = window->activeFocusItem();
+            if (!focused || focused->objectName() != QStringLiteral("titleField") || !isWithin(focused, drawer))
+                problems << QStringLiteral("the focus went to ") + describe(focused) + QStringLiteral(", not the inspector's title");
             if (reader) {
-                if (!isWithin(focused, drawer))
-                    problems << QStringLiteral("the focus stayed on ") + describe(focused);
                 const bool told = std::any_of(toldFocus.cbegin(), toldFocus.cend(), [&](const QPointer<QObject> &object) {
                     return isWithin(qobject_cast<QQuickItem *>(object.data()), drawer);
                 });
                 if (!told)
                     problems << QStringLiteral("the reader was told of no focus inside the inspector");
-            } else if (todayRowOf(focused) != rows.at(1)) {
-                problems << QStringLiteral("without a reader the focus went to ") + describe(focused);
             }
+            press(window, Qt::Key_Escape);
+            (void)QTest::qWaitFor([&] { return todayRowOf(window->activeFocusItem()) == rows.at(1); }, settleMs);
+            if (todayRowOf(window->activeFocusItem()) != rows.at(1))
+                problems << QStringLiteral("Escape from the title went to ") + describe(window->activeFocusItem());
         };
         const QList<ViewShot> shots = showView(request);
         QVERIFY2(!shots.isEmpty() && shots.first().ok(), qPrintable(shots.first().problems.join(u'\n')));

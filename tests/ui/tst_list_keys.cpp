@@ -1,7 +1,7 @@
 // A list is one Tab stop worked by its keys (PelkListKeys): which row each
 // key goes to, how many rows a page holds, which row takes the focus when
-// the focused one goes away, and which part of a window F6 goes to and
-// where in it. Then a
+// the focused one goes away, which part of a window F6 goes to and where in
+// it, and the letters a picker takes. Then a
 // list of a thousand rows, a row of two lists and a page around them in a
 // real scene: Tab in and out, the arrows, Page Down and End scrolling the
 // row into view, a removed row, a row moved to the other list.
@@ -99,6 +99,33 @@ Item {
         TextInput { objectName: "right-second"; y: 30; width: 100; height: 20; activeFocusOnTab: true }
     }
     PelkFocusRegions { id: regions; regions: [left, right] }
+}
+)";
+
+// A closed picker of two languages among a page that counts the keys passed
+// on to it.
+const char *const picker = R"(
+import QtQuick
+import QtQuick.Templates as T
+import PelkKit.UI
+Item {
+    width: 300; height: 200
+    property int chosen: -1
+    property var passedOn: []
+    // Letters and signs only: a modifier's own press goes by any picker.
+    Keys.onPressed: event => { if (event.key < Qt.Key_Escape) passedOn = passedOn.concat([event.key]) }
+    T.ComboBox {
+        id: picker
+        objectName: "picker"; width: 120; height: 24
+        model: ["English", "Français", "Türkçe"]
+        onActivated: index => chosen = index
+        PelkPickerKeys { picker: picker }
+        delegate: T.ItemDelegate { width: 120; height: 20 }
+        popup: T.Popup {
+            width: 120; height: 80
+            contentItem: ListView { model: picker.delegateModel; currentIndex: picker.highlightedIndex; implicitHeight: contentHeight }
+        }
+    }
 }
 )";
 
@@ -271,6 +298,54 @@ private Q_SLOTS:
         QVERIFY(!PelkX11WindowHints::pressAnswersShow(PelkX11WindowHints::pressAnswersForMs + 1));
         QVERIFY(!PelkX11WindowHints::pressAnswersShow(10 * 60 * 1000));
         QVERIFY(!PelkX11WindowHints::pressAnswersShow(-1));
+    }
+
+    // A letter never changes a closed picker, nor a letter with Ctrl, Alt or
+    // Super any picker: the key goes on to the page as if the picker had no
+    // use for it. In the open list a plain letter moves the highlight and
+    // still chooses nothing until Enter.
+    void aPickerChangesOnlyByAChoice_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("highlighted"); // after the key, in the open list
+        QTest::newRow("closed, a letter") << false << Qt::Key_T << Qt::KeyboardModifiers() << -1;
+        QTest::newRow("closed, a capital") << false << Qt::Key_T << Qt::KeyboardModifiers(Qt::ShiftModifier) << -1;
+        QTest::newRow("closed, Alt and a letter") << false << Qt::Key_F << Qt::KeyboardModifiers(Qt::AltModifier) << -1;
+        QTest::newRow("closed, Super and a letter") << false << Qt::Key_T << Qt::KeyboardModifiers(Qt::MetaModifier) << -1;
+        QTest::newRow("open, Alt and a letter") << true << Qt::Key_F << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
+        QTest::newRow("open, a letter") << true << Qt::Key_T << Qt::KeyboardModifiers() << 2;
+    }
+
+    void aPickerChangesOnlyByAChoice()
+    {
+        QFETCH(bool, open);
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, highlighted);
+        ShownScene shown(picker, {}, QSize(300, 200));
+        QVERIFY2(shown.problem.isEmpty(), qPrintable(shown.problem));
+        QQuickItem *box = PelkTest::namedItem(shown.root(), QStringLiteral("picker"));
+        box->forceActiveFocus(Qt::TabFocusReason);
+        QCOMPARE(box->property("currentIndex").toInt(), 0);
+        if (open) {
+            QTest::keyClick(&shown.window, Qt::Key_Return);
+            QTRY_VERIFY(box->property("popup").value<QObject *>()->property("visible").toBool());
+        }
+        QTest::keyClick(&shown.window, key, modifiers);
+        QCOMPARE(box->property("currentIndex").toInt(), 0);
+        QCOMPARE(shown.root()->property("chosen").toInt(), -1);
+        if (open) {
+            QCOMPARE(box->property("highlightedIndex").toInt(), highlighted);
+            QTest::keyClick(&shown.window, Qt::Key_Escape);
+            QTRY_VERIFY(!box->property("popup").value<QObject *>()->property("visible").toBool());
+            QCOMPARE(box->property("currentIndex").toInt(), 0);
+        }
+        // Passed on, bar the letter the open list took.
+        const QVariantList passedOn = shown.root()->property("passedOn").toList();
+        QCOMPARE(passedOn.size(), open && modifiers == Qt::NoModifier ? 0 : 1);
+        QCOMPARE(passedOn.value(0, int(key)).toInt(), int(key));
     }
 
     // In a scene: a thousand rows are one Tab stop, moved through by keys

@@ -4,6 +4,7 @@
 // the X server, not from Qt.
 
 #include "design/PelkDraggableFloatingPanel.h"
+#include "design/PelkPanelKeyboardLoss.h"
 #include "design/PelkTearOffDragRegion.h"
 #include "design/PelkTitlebarDoubleClick.h"
 #include "desktop/PelkX11WindowHints.h"
@@ -443,12 +444,21 @@ private Q_SLOTS:
     // from before the show then reaches it as if it had lost the keyboard
     // itself. The server's own word tells the two apart: a panel the server
     // never gave the keyboard had nothing to lose, one it gave it to did.
+    // The rule the app's panels close by (PelkPanelKeyboardLoss, quick
+    // capture's) closes only the second.
     void aPanelTakenForActiveByQtAloneNeverHadTheKeyboard()
     {
         click(QPointF(m_studio->position()) + QPointF(200, 150));
         SETTLED_COMPARE(m_x->activeWindow(), xid(m_studio));
         QWindow panel;
         PelkX11WindowHints::configurePanel(&panel);
+        int losses = 0;
+        new PelkPanelKeyboardLoss(&panel, [&] { ++losses; });
+        // The loss is looked at once the events queued with it are handled.
+        const auto handled = [] {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
         panel.setGeometry(600, 420, 200, 120);
         panel.show();
         SETTLED_VERIFY(m_x->isViewable(xid(&panel)));
@@ -466,6 +476,8 @@ private Q_SLOTS:
         SETTLED_COMPARE(m_x->activeWindow(), other);
         SETTLED_VERIFY(!panel.isActive());
         QVERIFY(!PelkX11WindowHints::hadKeyboardSinceShown(&panel));
+        handled();
+        QCOMPARE(losses, 0);
 
         // Given the keyboard by the window manager, then withdrawn and shown
         // again: the new show starts without it.
@@ -475,6 +487,7 @@ private Q_SLOTS:
         click(QPointF(m_x->topLeft(other)) + QPointF(150, 100));
         SETTLED_COMPARE(m_x->activeWindow(), other);
         QVERIFY(PelkX11WindowHints::hadKeyboardSinceShown(&panel));
+        SETTLED_COMPARE(losses, 1);
         panel.hide();
         SETTLED_VERIFY(!m_x->isViewable(xid(&panel)));
         panel.show();

@@ -4,12 +4,12 @@
 
 #include "viewmodels/TaskStudioViewModel.h"
 
+#include "design/PelkPanelKeyboardLoss.h"
 #include "desktop/PelkX11WindowHints.h"
 
 #include <QQmlEngine>
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QTimer>
 
 QuickCapturePanelController::QuickCapturePanelController(TaskStudioViewModel &viewModel, Seams seams, QObject *parent)
     : QObject(parent), m_viewModel(viewModel), m_seams(std::move(seams))
@@ -28,37 +28,18 @@ PelkDraggableFloatingPanel *QuickCapturePanelController::ensurePanel()
         return m_panel.get();
     m_panel = TaskFloatingPanelSetup::makePanel(QSize(panelWidth, panelHeight));
     connect(m_panel.get(), &PelkDraggableFloatingPanel::escapePressed, this, &QuickCapturePanelController::hide);
-    connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
-        if (!m_panel)
+    new PelkPanelKeyboardLoss(m_panel.get(), [this] {
+        // The window manager finishing an activation of the studio asked
+        // for a moment before the press (its frame focused again): no input
+        // of the user's since the panel showed, the keyboard still with the
+        // app. Asked back once.
+        if (!m_reclaimed && QGuiApplication::focusWindow() && !PelkX11WindowHints::pressedInAppAfter(m_pressAtShow)) {
+            m_reclaimed = true;
+            PelkX11WindowHints::reclaimActivation(m_panel.get());
             return;
-        if (m_panel->isActive()) {
-            m_wasActive = true;
-        } else if (m_wasActive && m_panel->isVisible()) {
-            // Looked at once the events already queued are handled: the
-            // click that moved the focus comes after the focus change.
-            QTimer::singleShot(0, this, [this] {
-                if (!m_panel || m_panel->isActive() || !m_panel->isVisible())
-                    return;
-                // Taken for active by Qt alone, then caught by the app's loss
-                // of the keyboard from before the show (the studio minimised
-                // a moment before the press): it lost nothing, and the window
-                // manager's answer to its activation is still to come.
-                if (!PelkX11WindowHints::hadKeyboardSinceShown(m_panel.get()))
-                    return;
-                // The window manager finishing an activation of the studio
-                // asked for a moment before the press (its frame focused
-                // again): no input of the user's since the panel showed, the
-                // keyboard still with the app. Asked back once.
-                if (!m_reclaimed && QGuiApplication::focusWindow()
-                    && !PelkX11WindowHints::pressedInAppAfter(m_pressAtShow)) {
-                    m_reclaimed = true;
-                    PelkX11WindowHints::reclaimActivation(m_panel.get());
-                    return;
-                }
-                // A click elsewhere dismisses quick capture.
-                hide();
-            });
         }
+        // A click elsewhere dismisses quick capture.
+        hide();
     });
     return m_panel.get();
 }
@@ -89,7 +70,6 @@ void QuickCapturePanelController::show()
     panel->resize(panelWidth, panelHeight);
     if (const auto origin = TaskPanelPlacement::quickCaptureOrigin(m_seams.screens(), QSizeF(panelWidth, panelHeight)))
         panel->setPosition(origin->toPoint());
-    m_wasActive = false;
     m_reclaimed = false;
     m_pressAtShow = PelkX11WindowHints::latestPressTime();
     panel->show();
@@ -104,7 +84,6 @@ void QuickCapturePanelController::show()
 void QuickCapturePanelController::hide()
 {
     const bool wasVisible = isVisible();
-    m_wasActive = false;
     if (m_panel)
         m_panel->hide();
     dropRoot();

@@ -55,7 +55,6 @@ private:
     Seams m_seams;
     std::unique_ptr<PelkDraggableFloatingPanel> m_panel;
     QPointer<QQuickItem> m_root;
-    bool m_wasActive = false;
     // Whether the panel asked for the keyboard back since it was shown, and
     // the server time of the newest press the app knew of when it was shown
     // (the hot key's, or the app's own shortcut's).

@@ -7,6 +7,7 @@
 #include "StudioNoticeText.h"
 
 #include "appshell/PelkAppMenuController.h"
+#include "appshell/PelkHostedSceneFocus.h"
 #include "design/PelkPalettes.h"
 #include "design/PelkUnifiedTitlebarMode.h"
 #include "design/PelkWindowChrome.h"
@@ -81,6 +82,8 @@ void TaskStudioWindowController::createWindow()
             qWarning("cannot create %s: %s", qPrintable(m_seams.root.toString()), qPrintable(error.toString()));
     }
     m_view = QWidget::createWindowContainer(m_scene, m_window);
+    // The reader is told the scene's control, never the container.
+    PelkHostedSceneFocus::install();
     m_view->setFocusPolicy(Qt::StrongFocus);
     m_view->setMinimumSize(1, 1);
     // The menu's edit commands look for the item focused inside the scene.

@@ -1,6 +1,7 @@
 #include "design/PelkAccessibility.h"
 #include "design/PelkEngineSetup.h"
 #include "design/PelkI18nState.h"
+#include "design/PelkFocusKeeper.h"
 #include "design/PelkListKeys.h"
 #include "foundation/PelkKitText.h"
 #include "localization/PelkLanguage.h"
@@ -687,8 +688,64 @@ void PelkReaderEntry::setShown(bool shown)
         return;
     m_shown = shown;
     Q_EMIT shownChanged();
-    if (shown && m_surface && QAccessible::isActive())
+    if (!shown || !m_surface)
+        return;
+    if (enterFromARow())
+        return;
+    if (QAccessible::isActive())
         enter(m_surface);
+}
+
+bool PelkReaderEntry::enterFromARow()
+{
+    if (!m_entry || !m_surface)
+        return false;
+    // Opened from a row of a list (a row's Enter, a card's Inspect): the
+    // user means to work in it. Opened from a row's own button (its Focus)
+    // or while typing elsewhere (a search field), the focus stays. The row
+    // may be made again as its task is selected, the focus fallen
+    // meanwhile: that too was the row's.
+    QQuickWindow *window = m_surface->window();
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (focused && m_surface->isAncestorOf(focused))
+        return true;
+    const bool fromARow = window
+        && (PelkFocusKeeper::hasFallen(focused, window->contentItem()) || PelkListKeys::positionOf(focused));
+    if (!fromARow || !m_surface->isAncestorOf(m_entry))
+        return false;
+    // Once the surface's own items show too (they follow its visibility
+    // in the same turn), unless the user has moved on meanwhile.
+    QPointer<QQuickItem> wasFocused = focused;
+    QMetaObject::invokeMethod(this, [this, wasFocused, focused] {
+        QQuickWindow *window = m_surface ? m_surface->window() : nullptr;
+        QQuickItem *now = window ? window->activeFocusItem() : nullptr;
+        const bool stayed = now == focused && wasFocused == focused;
+        if (!m_shown || !m_entry || !m_entry->isVisible()
+            || !(stayed || PelkFocusKeeper::hasFallen(now, window->contentItem())))
+            return;
+        m_entry->forceActiveFocus(Qt::TabFocusReason);
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+void PelkReaderEntry::setSubject(const QString &subject)
+{
+    if (m_subject == subject)
+        return;
+    const bool another = !m_subject.isEmpty() && !subject.isEmpty();
+    m_subject = subject;
+    Q_EMIT subjectChanged();
+    // Another task shown in the open surface, from a row, is opened anew.
+    if (another && m_shown)
+        enterFromARow();
+}
+
+void PelkReaderEntry::setEntry(QQuickItem *entry)
+{
+    if (m_entry == entry)
+        return;
+    m_entry = entry;
+    Q_EMIT entryChanged();
 }
 
 bool PelkReaderEntry::enter(QQuickItem *surface)

@@ -69,11 +69,19 @@ void announceFocus(QObject *item);
 // and closing give the focus back as the surface has it. Without a reader
 // the focus stays where the user was.
 //   PelkReaderEntry { surface: drawer; shown: drawer.visible }
+// With `entry` set, the surface is one the user opened to work in (the
+// inspector a row's Enter opens): the focus goes to that control as the
+// surface shows, with or without a reader, as long as the keyboard was on
+// the list the surface was opened from.
 class PelkReaderEntry : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem *surface READ surface WRITE setSurface NOTIFY surfaceChanged)
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
+    Q_PROPERTY(QQuickItem *entry READ entry WRITE setEntry NOTIFY entryChanged)
+    // What the surface shows (a task's id): another one shown while it is
+    // open counts as an opening.
+    Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
 
 public:
     explicit PelkReaderEntry(QObject *parent = nullptr) : QObject(parent) {}
@@ -82,6 +90,10 @@ public:
     void setSurface(QQuickItem *surface);
     bool isShown() const { return m_shown; }
     void setShown(bool shown);
+    QQuickItem *entry() const { return m_entry; }
+    void setEntry(QQuickItem *entry);
+    QString subject() const { return m_subject; }
+    void setSubject(const QString &subject);
 
     // Gives the focus to the first control inside `surface` unless the focus
     // is already there; false when nothing in it takes the focus.
@@ -90,8 +102,16 @@ public:
 Q_SIGNALS:
     void surfaceChanged();
     void shownChanged();
+    void entryChanged();
+    void subjectChanged();
 
 private:
+    // The entry given the focus when the keyboard was on a row; true when
+    // the focus is in the surface.
+    bool enterFromARow();
+
     QPointer<QQuickItem> m_surface;
+    QPointer<QQuickItem> m_entry;
+    QString m_subject;
     bool m_shown = false;
 };

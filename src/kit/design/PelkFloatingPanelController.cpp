@@ -2,6 +2,7 @@
 
 #include "PelkFirstClickHostingView.h"
 #include "PelkFloatingPanelPlacement.h"
+#include "PelkPanelKeyboardLoss.h"
 
 #include "desktop/PelkX11WindowHints.h"
 
@@ -42,15 +43,11 @@ PelkFloatingNSPanel *PelkFloatingPanelController::ensurePanel()
         if (self)
             self->hide();
     };
-    connect(m_panel.get(), &QWindow::activeChanged, this, [this] {
-        // Qt calls a panel active as soon as it asks for the activation; a
-        // loss of the keyboard left over from another window (one minimised
-        // a moment before) then lands on it. Only a panel the X server gave
-        // the keyboard can lose it to a click elsewhere.
-        if (m_dismissOnResignKey && m_panel && m_panel->isVisible() && !m_panel->isActive()
-            && PelkX11WindowHints::hadKeyboardSinceShown(m_panel.get()))
-            hide();
-    });
+    if (m_dismissOnResignKey)
+        new PelkPanelKeyboardLoss(m_panel.get(), [self] {
+            if (self)
+                self->hide();
+        });
     return m_panel.get();
 }
 

@@ -1,4 +1,5 @@
 #include "PelkFocusRegions.h"
+#include "PelkFocusKeeper.h"
 #include "PelkListKeys.h"
 #include "PelkOverlayFocus.h"
 
@@ -76,12 +77,48 @@ int PelkFocusRegions::nextRegion(int current, const QList<bool> &shown, bool for
 void PelkFocusRegions::focusMoved()
 {
     QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
+    if (!m_window || PelkFocusKeeper::hasFallen(now, m_window->contentItem()))
+        return;
+    m_keyboardIn = nullptr;
     for (const QPointer<QQuickItem> &region : std::as_const(m_regions)) {
         if (region && PelkListKeys::isWithin(now, region) && now != region) {
             m_last.insert(region, now);
             m_lastList.insert(region, PelkListKeys::owning(now));
+            m_keyboardIn = region;
         }
     }
+}
+
+bool PelkFocusRegions::contentReplaced(QQuickItem *region)
+{
+    if (!region || !m_window || region != m_keyboardIn)
+        return false;
+    // Already on a control of the new content (one that asks for the focus
+    // as it is made); on a control elsewhere, the user's choice stands.
+    QQuickItem *now = m_window->activeFocusItem();
+    if (!PelkFocusKeeper::hasFallen(now, m_window->contentItem()))
+        return PelkListKeys::isWithin(now, region);
+    // The first list's row the keyboard lands on, in Tab order; else the
+    // first stop. Bounded: a page has far fewer stops before its first list.
+    QQuickItem *first = PelkOverlayFocus::nextTabStop(m_window, region, true);
+    QQuickItem *entry = PelkListKeys::isWithin(first, region) ? first : nullptr;
+    QQuickItem *stop = entry;
+    for (int step = 0; stop && step < 64 && PelkListKeys::isWithin(stop, region); ++step) {
+        if (PelkListKeys *list = PelkListKeys::owning(stop)) {
+            if (QQuickItem *row = list->stopControl(); canTake(row)) {
+                entry = row;
+                break;
+            }
+        }
+        QQuickItem *after = PelkOverlayFocus::nextTabStop(m_window, stop, true);
+        if (after == stop || after == first)
+            break;
+        stop = after;
+    }
+    if (!entry)
+        return false;
+    entry->forceActiveFocus(Qt::ShortcutFocusReason);
+    return true;
 }
 
 QQuickItem *PelkFocusRegions::entryOf(QQuickItem *region) const

@@ -34,6 +34,12 @@ public:
     // Moves the keyboard to the next (or previous) part; false when none takes it.
     Q_INVOKABLE bool next(bool forward = true);
 
+    // For a part whose content was just made anew (a tab switched by
+    // Ctrl+1…6): when the keyboard was in the content that went, it goes
+    // into the new one, on the row of its first list, else its first stop,
+    // instead of falling to the window. False when it was elsewhere.
+    Q_INVOKABLE bool contentReplaced(QQuickItem *region);
+
 Q_SIGNALS:
     void regionsChanged();
 
@@ -49,4 +55,7 @@ private:
     QHash<QQuickItem *, QPointer<PelkListKeys>> m_lastList;
     QMetaObject::Connection m_focus;
     QPointer<QQuickWindow> m_window;
+    // The part the keyboard was last in (null: outside every part), kept
+    // through a fall of the focus when its control goes away.
+    QPointer<QQuickItem> m_keyboardIn;
 };

@@ -1,5 +1,6 @@
 #include "PelkPickerKeys.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -11,6 +12,24 @@ bool isEnter(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier));
+}
+
+// A key that would make the picker search its entries by a letter: text
+// with no Ctrl, Alt or Super held (Shift makes capitals), Space aside (it
+// opens the list).
+bool isSearchLetter(const QKeyEvent *key)
+{
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isPrint() && key->key() != Qt::Key_Space
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// Text typed with Ctrl, Alt or Super held: a chord meant for a menu or a
+// shortcut, never a letter to search by.
+bool isChord(const QKeyEvent *key)
+{
+    return key->key() >= Qt::Key_Space && key->key() < Qt::Key_Escape
+        && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 } // namespace
@@ -55,6 +74,27 @@ bool PelkPickerKeys::eventFilter(QObject *watched, QEvent *event)
             m_openedByEnter = true;
             return true;
         }
+    }
+    // A ComboBox searches its entries by the letter typed and, closed,
+    // chooses the entry found at once: a letter meant for elsewhere would
+    // change the value unseen (a language picker switching the whole
+    // interface), and so would Alt and a letter no menu title underlines.
+    // Left to the picker's parents as if the picker had no use for it; the
+    // open list still moves its highlight by a letter, which chooses nothing.
+    if (isChord(key) || (isSearchLetter(key) && !listShown())) {
+        key->ignore();
+        return true;
+    }
+    // The open list moves its highlight by the letter but leaves the key
+    // unaccepted, for the page around to act on too: it is the list's alone.
+    if (isSearchLetter(key) && !m_searching) {
+        m_searching = true;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(m_picker, &copy);
+        m_searching = false;
+        key->accept();
+        return true;
     }
     if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && listShown()) {
         jumpTo(key->key() == Qt::Key_Home ? 0 : m_picker->property("count").toInt() - 1);

@@ -4,6 +4,8 @@
 // chooses the highlighted entry on the release of Enter); in the open
 // list Home and End go to the first and the last entry in one move, brought
 // into view, beside Up, Down, Enter and Escape, which the picker takes itself.
+// A closed picker is never changed by a letter, nor any picker by a letter
+// typed with Ctrl, Alt or Super: the key goes on to the picker's parents.
 //   T.ComboBox { id: picker; PelkPickerKeys { picker: picker } }
 
 #include <QObject>
@@ -36,4 +38,6 @@ private:
     QPointer<QQuickItem> m_picker;
     // Enter opened the list: its release is the same keystroke.
     bool m_openedByEnter = false;
+    // A letter handed to the open list, passing this filter once more.
+    bool m_searching = false;
 };

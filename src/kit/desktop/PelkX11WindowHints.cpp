@@ -62,6 +62,38 @@ bool holdsKeyboard(xcb_connection_t *c, xcb_window_t window)
     return false;
 }
 
+// What a client message carries: five 32-bit words (a request to the window
+// manager) or 20 bytes of text (a startup message to a launcher).
+xcb_client_message_data_t words(std::array<quint32, 5> values)
+{
+    xcb_client_message_data_t data = {};
+    std::copy(values.begin(), values.end(), data.data32);
+    return data;
+}
+
+xcb_client_message_data_t textPiece(const QByteArray &piece)
+{
+    xcb_client_message_data_t data = {};
+    std::copy_n(piece.begin(), std::min<qsizetype>(piece.size(), sizeof data.data8), data.data8);
+    return data;
+}
+
+// A client message about `window` sent to its root window, where the window
+// manager (redirecting its children's requests) and launchers (watching its
+// properties) listen.
+void sendClientMessage(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type, const xcb_client_message_data_t &data,
+                       quint8 format = 32,
+                       quint32 eventMask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = format;
+    message.window = window;
+    message.type = type;
+    message.data = data;
+    xcb_send_event(c, 0, rootOf(c, window), eventMask, reinterpret_cast<const char *>(&message));
+}
+
 // Remembers which states a window asks for and writes them onto the still
 // unmapped window at every show; Qt merges its own states into the property
 // right after, before it maps the window.
@@ -83,6 +115,8 @@ public:
     bool skipPager = false;
     bool sticky = false;
     bool allDesktops = false;
+    // Stands alone, not as a transient of the app's other windows.
+    bool ownGroupOnly = false;
 
     void writeBeforeMap()
     {
@@ -142,6 +176,21 @@ public:
             sendWhileMapped("_NET_WM_STATE_ABOVE", true);
         if (allDesktops)
             sendToRoot("_NET_WM_DESKTOP", {0xFFFFFFFF, 1, 0, 0});  // source in the second word
+        if (ownGroupOnly && m_window && !m_window->transientParent())
+            dropGroupTransience();
+    }
+
+    // Qt marks a tool window with no transient parent as transient for the
+    // app's group leader at every show. KWin then takes the panel for one of
+    // the studio's, and when it closes gives the keyboard to the studio,
+    // raised, instead of the program the user was in before the hot key.
+    void dropGroupTransience()
+    {
+        xcb_connection_t *c = connection();
+        if (!c || !m_window || !m_window->handle())
+            return;
+        xcb_delete_property(c, xcb_window_t(m_window->winId()), XCB_ATOM_WM_TRANSIENT_FOR);
+        xcb_flush(c);
     }
 
 protected:
@@ -160,23 +209,13 @@ protected:
     }
 
 private:
-    // A client message from a normal application to the root window, which
-    // is how a mapped window asks the window manager for a change.
-    void sendToRoot(const char *type, std::array<quint32, 4> words)
+    // How a mapped window asks the window manager for a change.
+    void sendToRoot(const char *type, std::array<quint32, 5> values)
     {
         xcb_connection_t *c = connection();
         if (!c || !m_window || !m_window->handle())
             return;
-        const auto window = xcb_window_t(m_window->winId());
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = atom(c, type);
-        std::copy(words.begin(), words.end(), message.data.data32);
-        xcb_send_event(c, 0, rootOf(c, window),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&message));
+        sendClientMessage(c, xcb_window_t(m_window->winId()), atom(c, type), words(values));
         xcb_flush(c);
     }
 
@@ -348,20 +387,12 @@ void activateMapped(QWindow *window)
 
 void askAsPager(xcb_connection_t *c, xcb_window_t id)
 {
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = atom(c, "_NET_ACTIVE_WINDOW");
-    // Asked as a pager asks, for now: the user just pressed for this
-    // window. Metacity and Mutter weighed an application's request
+    // Asked as a pager asks (source 2), for now: the user just pressed for
+    // this window. Metacity and Mutter weighed an application's request
     // stamped with the press against their own idea of the user's last
     // input and left the studio active in most fresh starts (quick
     // capture from Ctrl+N: 2 to 3 of 4 under Metacity).
-    message.data.data32[0] = 2;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
+    sendClientMessage(c, id, atom(c, "_NET_ACTIVE_WINDOW"), words({2, XCB_CURRENT_TIME, 0, 0, 0}));
 }
 
 // Activates its window at the first expose after the show, then goes.
@@ -441,6 +472,7 @@ void configurePanel(QWindow *window)
     keeper->skipPager = true;
     keeper->sticky = true;
     keeper->allDesktops = true;
+    keeper->ownGroupOnly = true;
     if (!KeyboardWatch::of(window))
         new KeyboardWatch(window);
 }
@@ -586,18 +618,9 @@ bool demandAttention(QWindow *window)
         return false;
     if (!screenSelectionOwned(c, "WM_S"))
         return false;
-    const auto id = xcb_window_t(window->winId());
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = atom(c, "_NET_WM_STATE");
     // Add; the source indication (an application) sits in the fourth word.
-    message.data.data32[0] = 1;
-    message.data.data32[1] = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
-    message.data.data32[3] = 1;
-    xcb_send_event(c, 0, rootOf(c, id), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
+    sendClientMessage(c, xcb_window_t(window->winId()), atom(c, "_NET_WM_STATE"),
+                      words({1, atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION"), 0, 1, 0}));
     xcb_flush(c);
     return true;
 }
@@ -621,19 +644,10 @@ void completeStartup(QWindow *window, const QString &startupId)
     // that ends the text included.
     const QByteArray text = "remove: ID=\"" + quoted + "\"" + QByteArray(1, '\0');
     const auto id = xcb_window_t(window->winId());
-    const xcb_window_t root = rootOf(c, id);
     const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN");
     const xcb_atom_t more = atom(c, "_NET_STARTUP_INFO");
-    for (qsizetype at = 0; at < text.size(); at += 20) {
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 8;
-        message.window = id;
-        message.type = at == 0 ? begin : more;
-        const QByteArray piece = text.mid(at, 20);
-        std::copy(piece.begin(), piece.end(), message.data.data8);
-        xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char *>(&message));
-    }
+    for (qsizetype at = 0; at < text.size(); at += 20)
+        sendClientMessage(c, id, at == 0 ? begin : more, textPiece(text.mid(at, 20)), 8, XCB_EVENT_MASK_PROPERTY_CHANGE);
     xcb_flush(c);
 }
 

@@ -20,7 +20,10 @@ bool isAvailable();
 // without taking the focus (it still takes the keyboard when clicked), out of
 // the taskbar and the pager, on every desktop. The window manager drops these
 // states when a window is withdrawn, so they are written again before every
-// show. Call before the first show.
+// show. It stands alone, never as a transient of the app's other windows: a
+// window manager that gives the keyboard back to a closed transient's group
+// (KWin) would hand it to the studio, not the program the user was in.
+// Call before the first show.
 void configurePanel(QWindow *window);
 
 // Whether the X server has put the keyboard in `window` since it was last

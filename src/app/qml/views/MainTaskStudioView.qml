@@ -344,6 +344,8 @@ Item {
                     const control = item && item.autoTimeboxControl ? item.autoTimeboxControl : null
                     if (control && handedFocusReason >= 0)
                         control.forceActiveFocus(handedFocusReason)
+                    else
+                        regions.contentReplaced(content)
                     handedFocusReason = -1
                 }
             }
@@ -383,9 +385,12 @@ Item {
                         focusAccent: presenter.focusAccent
                     }
                 }
-                // Opened from a row, the inspector is told to a screen reader.
+                // Opened from a row, the inspector takes the keyboard in its
+                // title, which a screen reader tells.
                 PelkReaderEntry {
                     surface: drawerLoader
+                    entry: drawerLoader.item ? drawerLoader.item.entryField : null
+                    subject: presenter.drawerTask.id ?? ""
                     shown: drawerLoader.visible && drawerLoader.status === Loader.Ready
                 }
             }

@@ -24,6 +24,8 @@ Item {
     // Escape closes it from wherever the focus is inside (an open list takes
     // its own Escape first); the focus goes back to the row, as by ✕.
     Keys.onEscapePressed: inspector.close()
+    // Where the keyboard goes when a row opens the inspector.
+    readonly property Item entryField: titleField
 
     TaskInspectorDrawerPresenter {
         id: inspector
