@@ -564,6 +564,10 @@ const QList<NoChangeAllowed> &noChangeAllowed()
          "the fixture's machine has no sound device: the ambient sound stays silent"},
         {QRegularExpression(QStringLiteral("^shutdown: (shutdownBackdrop|shutdownCard)/QQuickMouseArea$")),
          "takes the click so that it does not reach what lies behind the sheet"},
+        // Told by its column or quadrant: a card in In Progress, its menu's
+        // In Progress entry.
+        {QRegularExpression(QStringLiteral("^tab-(board|matrix): .*/(column|quadrant)-([A-Za-z]+)/.*/moveMenu/.* > moveTarget-\\3/")),
+         "a Move menu's entry for where the task already is: no move, the task and its time of change stay as they were"},
     };
     return allowed;
 }

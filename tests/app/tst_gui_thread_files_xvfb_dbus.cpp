@@ -79,6 +79,10 @@ const QList<QRegularExpression> &toolkitLookUps()
         QRegularExpression(QStringLiteral("^(\\.|config/)XCompose$")),
         QRegularExpression(QStringLiteral("^\\.Xdefaults")),
         QRegularExpression(QStringLiteral("^\\.Xresources$")),
+        // The runtime folder, which every test keeps in its home: Qt's
+        // paths make and check it, and its portal code asks whether it runs
+        // in a sandbox (flatpak-info there).
+        QRegularExpression(QStringLiteral("^runtime(/flatpak-info)?$")),
     };
     return patterns;
 }

@@ -99,8 +99,12 @@ void KeychainServiceTest::initTestCase()
         QSKIP("gnome-keyring-daemon or dbus-daemon is not installed");
     qDBusRegisterMetaType<SecretValue>();
 
+    // The bus's and the keyring's sockets go in the runtime folder: kept at
+    // the test's own home (as the run gives it), not deeper in the temporary
+    // home made below, whose path can pass a socket path's 108 bytes.
+    const QString runtime = QDir::homePath() + QStringLiteral("/r");
     m_home = std::make_unique<PelkTest::TempHome>();
-    const QString runtime = m_home->path() + QStringLiteral("/runtime");
+    QDir(runtime).removeRecursively(); // an earlier run's sockets
     QVERIFY(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());

@@ -13,6 +13,7 @@
 #include "StudioNoticeText.h"
 
 #include "appshell/PelkAlertBox.h"
+#include "design/PelkAccessibility.h"
 #include "design/PelkEngineSetup.h"
 #include "desktop/PelkGlobalHotkeyManager.h"
 #include "desktop/PelkHotkeyDescriptor.h"
@@ -567,6 +568,8 @@ void PelkTaskAppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
+    // The panels and windows going from here on are no news to a reader.
+    PelkAccessibility::quitBegins();
     if (m_viewModel.focusBridge()->isFocusDockedInside()) {
         m_viewModel.focusBridge()->undockPelkFocus(std::nullopt);
         Q_EMIT teardownStep(QStringLiteral("undock"));

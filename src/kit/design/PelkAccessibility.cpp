@@ -609,11 +609,7 @@ void install()
     // (a tab switched, an overlay closed) as its deletion comes, every
     // window's at the quit.
     app->installEventFilter(new PelkTeardownWatch(app));
-    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
-        quitting = true;
-        for (QWindow *window : QGuiApplication::allWindows())
-            forgetBeforeItGoes(window);
-    });
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, &PelkAccessibility::quitBegins);
     // Qt tells of the focus as an item takes it; a picker's list is worked
     // from the picker, whose highlight it follows.
     QObject::connect(app, &QGuiApplication::focusObjectChanged, app, [](QObject *focused) { followHighlight(focused); });
@@ -658,6 +654,15 @@ bool activate(QQuickItem *item)
     QCoreApplication::sendEvent(item, &press);
     QCoreApplication::sendEvent(item, &release);
     return true;
+}
+
+void quitBegins()
+{
+    if (quitting)
+        return;
+    quitting = true;
+    for (QWindow *window : QGuiApplication::allWindows())
+        forgetBeforeItGoes(window);
 }
 
 void announceFocus(QObject *object)

@@ -60,6 +60,12 @@ bool activate(QQuickItem *item);
 
 // Tells the reader that `item` (or the control it belongs to) has the focus.
 void announceFocus(QObject *item);
+
+// The application has begun to end: nothing more is told to a reader, and
+// every window's items are forgotten before they go. Called by the quit
+// before it hides its windows (their focus moving as they close would name
+// objects on their way out); the application's aboutToQuit calls it too.
+void quitBegins();
 } // namespace PelkAccessibility
 
 // A surface shown beside the keyboard's focus, not over it (a drawer opened
