@@ -611,8 +611,15 @@ void StudioStoreThreadTest::changesKeptAtASilentQuitComeBackByThemselves()
     QVERIFY(titles(file).contains(QStringLiteral("Typed before the logout")));
     QVERIFY(file.settings == original.settings);
     QVERIFY(file.projects == original.projects);
-    QCOMPARE(next.toastMessageText(),
-             beforeTheFirstRead ? QStringLiteral("1 task captured before the last quit is back.") : QString());
+    // After the first read the save the quit gave up on may still land once
+    // the folder answers (the file then holds the copy: nothing said), or
+    // stop at the quit's bound, which runs on the real clock (the copy put
+    // back and said). Either way the capture is in the file once.
+    const QString said = next.toastMessageText();
+    if (beforeTheFirstRead)
+        QCOMPARE(said, QStringLiteral("1 task captured before the last quit is back."));
+    else
+        QVERIFY2(said.isEmpty() || said == QStringLiteral("1 task captured before the last quit is back."), qPrintable(said));
 }
 
 // The workspace's folder does not answer at quit (a network home gone
@@ -666,6 +673,10 @@ void StudioStoreThreadTest::aQuitTheFolderDoesNotAnswerKeepsTheChangeOnTheLocalD
     QCOMPARE(PelkTest::readFile(fixture.workspacePath()), before);
     QCOMPARE(QDir(fixture.workspaceDirectory()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
              QStringList());
+    // The copy waits for a next start this test does not make: the next
+    // test's start must not find it.
+    for (const QString &copy : copies)
+        QVERIFY(QFile::remove(keptIn + u'/' + copy));
 }
 
 // The heat map reads 84 days of the sibling's files, one after another,
@@ -759,7 +770,6 @@ void StudioStoreThreadTest::liveStatusNeverWaitsForTheWorkspaceFolderNorTellsOfA
 {
     // The gate no longer holds the first read once the start also looks for
     // changes kept at an earlier quit: the test must hold the read itself.
-    QSKIP("the store gate holds a later call than the first read since kept changes are looked for at start");
     StudioFixture::Options options = onItsOwnThread();
     options.createViewModel = false;
     StudioFixture fixture(options);
