@@ -435,11 +435,14 @@ private Q_SLOTS:
         // as the studio goes is still told (one or two focus changes). Any
         // other event of an object gone, or more of them (a teardown that
         // forgets nothing at the quit tells thousands), fails.
+        // (A focus change reaches a reader as two events: focus: and
+        // object:state-changed:focused.)
         QStringList unexpected = told;
         unexpected.removeAll(QStringLiteral("object:state-changed:focused"));
+        unexpected.removeAll(QStringLiteral("focus:"));
         if (!told.isEmpty())
-            qInfo("%s | the quit told %lld focus changes of objects going", qPrintable(language), qint64(told.size()));
-        QVERIFY2(unexpected.isEmpty() && told.size() <= 2,
+            qInfo("%s | the quit told %lld focus events of objects going", qPrintable(language), qint64(told.size()));
+        QVERIFY2(unexpected.isEmpty() && told.size() <= 4,
                  qPrintable(QStringLiteral("%1: the quit told the reader of %2 objects gone or going, the first %3")
                                 .arg(language).arg(told.size()).arg(unexpected.value(0, told.value(0)))));
         qInfo("%s | %lld events heard", qPrintable(language), qint64(heard.size()));
